@@ -1,0 +1,1 @@
+orbelant_add_benchmark(engineGeometryBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/engineGeometryBench.cpp)

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the packages, builds everything and runs the whole test suite through CTest.
+#   scripts/test.sh            the normal suite
+#   scripts/test.sh --tsan     the threaded tests (label "threads") under ThreadSanitizer
+#   scripts/test.sh --asan     the suite under AddressSanitizer
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+mode="${1:-}"
+export QT_QPA_PLATFORM=offscreen
+case "$mode" in
+  --tsan)
+    export BUILD_DIR=build-tsan TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+    bash scripts/build.sh -DORBELANT_SANITIZE=thread -DORBELANT_BUILD_BENCH=OFF
+    ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -L threads
+    ;;
+  --asan)
+    export BUILD_DIR=build-asan ASAN_OPTIONS="detect_leaks=0"
+    bash scripts/build.sh -DORBELANT_SANITIZE=address -DORBELANT_BUILD_BENCH=OFF
+    ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+    ;;
+  "")
+    bash scripts/build.sh
+    ctest --test-dir build --output-on-failure -j "$(nproc)"
+    ;;
+  *)
+    echo "usage: scripts/test.sh [--tsan|--asan]" >&2
+    exit 2
+    ;;
+esac
