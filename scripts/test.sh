@@ -13,16 +13,16 @@ case "$mode" in
   --tsan)
     export BUILD_DIR=build-tsan TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
     bash scripts/build.sh -DORBELANT_SANITIZE=thread -DORBELANT_BUILD_BENCH=OFF
-    ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -L threads
+    ctest --test-dir build-tsan --output-on-failure -j "${BUILD_JOBS:-$(nproc)}" -L threads
     ;;
   --asan)
     export BUILD_DIR=build-asan ASAN_OPTIONS="detect_leaks=0"
     bash scripts/build.sh -DORBELANT_SANITIZE=address -DORBELANT_BUILD_BENCH=OFF
-    ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+    ctest --test-dir build-asan --output-on-failure -j "${BUILD_JOBS:-$(nproc)}"
     ;;
   "")
     bash scripts/build.sh
-    ctest --test-dir build --output-on-failure -j "$(nproc)"
+    ctest --test-dir build --output-on-failure -j "${BUILD_JOBS:-$(nproc)}"
     ;;
   *)
     echo "usage: scripts/test.sh [--tsan|--asan]" >&2
