@@ -102,6 +102,8 @@ private:
         const QChar letter = m_command.toUpper();
         m_next = 0;
         bool firstGroup = true;
+        if (letter == u'Z')
+            applyGroup(letter, relative, firstGroup);
         while (m_next < m_numbers.size()) {
             applyGroup(letter, relative, firstGroup);
             firstGroup = false;
