@@ -15,14 +15,6 @@ QString newPartId()
     return QUuid::createUuid().toString(QUuid::Id128);
 }
 
-QRectF unitedSize(const QList<QPolygonF> &loops)
-{
-    QRectF united;
-    for (const QPolygonF &loop : loops)
-        united = united.isNull() ? loop.boundingRect() : united.united(loop.boundingRect());
-    return QRectF(0.0, 0.0, united.width(), united.height());
-}
-
 double positiveOrZero(double value)
 {
     return value > 0.0 ? value : 0.0;
@@ -74,7 +66,8 @@ int PartImportController::restoreParts(const QVariantList &storedParts, int mach
         }
         const QString storedNote = stored.value(QStringLiteral("statusNote")).toString();
         if (!part.loops.isEmpty() && stored.value(QStringLiteral("valid"), true).toBool()) {
-            part.bounds = unitedSize(part.loops);
+            const QRectF united = loopsBounds(part.loops);
+            part.bounds = QRectF(0.0, 0.0, united.width(), united.height());
             computePartMeasures(part);
             const bool warning = stored.value(QStringLiteral("warning"), false).toBool();
             part.status = warning ? PartIssues : PartLoaded;

@@ -22,14 +22,6 @@ double distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
     return QLineF(p, a + t * ab).length();
 }
 
-QRectF unitedBounds(const QList<QPolygonF> &loops)
-{
-    QRectF bounds;
-    for (const QPolygonF &loop : loops)
-        bounds = bounds.isNull() ? loop.boundingRect() : bounds.united(loop.boundingRect());
-    return bounds;
-}
-
 // Painter paths of candidate loops, built only when a candidate is first tested.
 class LazyPaths
 {
@@ -49,6 +41,14 @@ private:
 };
 
 } // namespace
+
+QRectF loopsBounds(const QList<QPolygonF> &loops)
+{
+    QRectF bounds;
+    for (const QPolygonF &loop : loops)
+        bounds = bounds.isNull() ? loop.boundingRect() : bounds.united(loop.boundingRect());
+    return bounds;
+}
 
 QPainterPath outlinePath(const QPolygonF &loop)
 {
@@ -117,7 +117,7 @@ QList<ImportedPart> loopsToParts(const QList<QPolygonF> &loops, QList<QRectF> *p
             if (i != o && container[i] == o)
                 partLoops.append(loops[i]);
         }
-        const QRectF bounds = unitedBounds(partLoops);
+        const QRectF bounds = loopsBounds(partLoops);
         ImportedPart part;
         part.qty = 1;
         part.bounds = QRectF(0.0, 0.0, bounds.width(), bounds.height());

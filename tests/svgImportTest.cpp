@@ -207,8 +207,8 @@ TEST_F(SvgImport, transformsPlaceShapesWhereTheyAreDrawn)
         {"translated group", "<rect width=\"100\" height=\"100\"/><g transform=\"translate(40,40)\"><rect width=\"20\" height=\"20\"/></g>",
          QRectF(40, 40, 20, 20)},
         {"nested groups compose",
-         "<rect width=\"100\" height=\"100\"/><g transform=\"translate(40)\"><g transform=\"translate(0 30)\">"
-         "<rect width=\"20\" height=\"20\"/></g></g>",
+         "<rect width=\"100\" height=\"100\"/><g transform=\"translate(40)\"><g transform=\"scale(2)\">"
+         "<rect y=\"15\" width=\"10\" height=\"10\"/></g></g>",
          QRectF(40, 30, 20, 20)},
         {"list applies right to left",
          "<rect width=\"100\" height=\"100\"/><rect transform=\"translate(50,50) scale(2)\" width=\"10\" height=\"10\"/>",
