@@ -34,7 +34,8 @@ void pathToClosedLoops(const QPainterPath &path, QList<QPolygonF> &loops,
     const QList<QPolygonF> polygons = path.toSubpathPolygons(flattenUp());
     for (const QPolygonF &scaled : polygons) {
         const QPolygonF polygon = flattenDown().map(scaled);
-        if (polygon.size() < 3)
+        // Overflowing drawing numbers or transforms give coordinates no later step can use.
+        if (polygon.size() < 3 || !NestGeometry::coordinateProblem(polygon).isEmpty())
             continue;
         if (QLineF(polygon.first(), polygon.last()).length() > kMaxClosingGapMm) {
             skipped.append({SkippedOutline::OpenPath, polygon.boundingRect()});

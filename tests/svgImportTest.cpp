@@ -97,6 +97,7 @@ TEST_F(SvgImport, failureReasons)
         {"upper-case element name", "<RECT width=\"100\" height=\"20\"/>", noGeometry},
         {"too few polygon points", "<polygon points=\"0,0 10,0 10\"/>", noGeometry},
         {"empty path data", "<path d=\"\"/>", noGeometry},
+        {"coordinates beyond any sheet", "<rect transform=\"scale(1e200)\" width=\"10\" height=\"10\"/>", noGeometry},
     };
     for (const auto &tc : cases) {
         SCOPED_TRACE(tc.name);

@@ -17,7 +17,8 @@ struct SkippedOutline {
 // Flattens `path` (drawing mm) subpath by subpath and appends every kept loop to `loops`
 // (explicitly closed: last point equals the first) and one record per open path or sliver to
 // `skipped`, in subpath order. Neither list is cleared, so one pair collects a whole file.
-// Polygons under 3 points and loops under 0.05 mm in both directions vanish without a record.
+// Polygons under 3 points, with a coordinate that is not finite or beyond the engine's range,
+// and loops under 0.05 mm in both directions vanish without a record.
 // Thread-safe.
 void pathToClosedLoops(const QPainterPath &path, QList<QPolygonF> &loops,
                        QList<SkippedOutline> &skipped);
