@@ -158,6 +158,25 @@ TEST(SvgPathData, arcsFollowTheEllipse)
     }
     EXPECT_GT(onArc, 8);
 
+    // A quarter of an ellipse (radii 20 and 10) turned by 30 degrees about the origin, drawn
+    // from its angle 0 to its angle 90: every point lies on that ellipse.
+    const double phi = 30 * std::numbers::pi / 180;
+    const QPointF start(20 * std::cos(phi), 20 * std::sin(phi));
+    const QPointF end(-10 * std::sin(phi), 10 * std::cos(phi));
+    const QPainterPath turned = svgPathData(QStringLiteral("M %1 %2 A 20 10 30 0 1 %3 %4")
+                                                .arg(start.x(), 0, 'g', 17)
+                                                .arg(start.y(), 0, 'g', 17)
+                                                .arg(end.x(), 0, 'g', 17)
+                                                .arg(end.y(), 0, 'g', 17));
+    for (const QPointF &scaled : turned.toSubpathPolygons(QTransform::fromScale(100, 100))[0]) {
+        const QPointF p = scaled / 100;
+        const double u = (p.x() * std::cos(phi) + p.y() * std::sin(phi)) / 20;
+        const double v = (-p.x() * std::sin(phi) + p.y() * std::cos(phi)) / 10;
+        EXPECT_NEAR(u * u + v * v, 1.0, 1e-3);
+        EXPECT_GE(u, -1e-9);
+        EXPECT_GE(v, -1e-9);
+    }
+
     // Compact flags ("0120" is flag 0, flag 1, then 20) and relative form draw the same arc.
     EXPECT_EQ(elementPoints(svgPathData(QStringLiteral("M0 0a10 10 0 0120 0"))),
               elementPoints(svgPathData(QStringLiteral("M 0 0 A 10 10 0 0 1 20 0"))));
