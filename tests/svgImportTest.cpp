@@ -168,7 +168,9 @@ TEST(SvgPathData, arcsFollowTheEllipse)
                                                 .arg(start.y(), 0, 'g', 17)
                                                 .arg(end.x(), 0, 'g', 17)
                                                 .arg(end.y(), 0, 'g', 17));
-    for (const QPointF &scaled : turned.toSubpathPolygons(QTransform::fromScale(100, 100))[0]) {
+    const QPolygonF turnedFlat = turned.toSubpathPolygons(QTransform::fromScale(100, 100)).value(0);
+    ASSERT_GT(turnedFlat.size(), 8);
+    for (const QPointF &scaled : turnedFlat) {
         const QPointF p = scaled / 100;
         const double u = (p.x() * std::cos(phi) + p.y() * std::sin(phi)) / 20;
         const double v = (-p.x() * std::sin(phi) + p.y() * std::cos(phi)) / 10;
