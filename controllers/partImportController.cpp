@@ -273,6 +273,7 @@ void PartImportController::setMachineQuantity(int qty)
     const int n = clampedMachineQuantity(qty);
     if (n == m_machineQuantity)
         return;
+    Q_ASSERT(m_quantityBases.size() == m_records.size());
     // Each row scales from its base, not from its shown value, so 3 → 1 → 3 gives back what
     // was there; the shown value rounds the exact n / m scaling to nearest, halves up.
     for (qsizetype i = 0; i < m_records.size(); ++i) {

@@ -131,6 +131,8 @@ private:
     QString m_importStockMaterial;
     double m_importStockThickness = 0.0;
     int m_libraryGeneration = 0;
+    // Rows change only through appendRow, removeRow and removeAllRows, which keep the
+    // selection flags and the quantity bases index for index with the records.
     QList<ImportedPart> m_records;
     QList<bool> m_selectedFlags;
     QVariantList m_rowCache;
