@@ -1,4 +1,4 @@
-// Cost of the refinement kernel's layout validators on a full sheet.
+// Cost of the refinement kernel's layout validators and hole search on a full sheet.
 #include "nestingRefinement.h"
 
 #include <benchmark/benchmark.h>
@@ -59,6 +59,18 @@ void BM_validatePlacementList(benchmark::State &state)
         benchmark::DoNotOptimize(NestingRefinement::validatePlacementList(parts, kSheet, 3.0, {}));
 }
 BENCHMARK(BM_validatePlacementList)->Unit(benchmark::kMicrosecond);
+
+// The engine's hole-first request: one position inside one named hole of the full sheet.
+void BM_findHoleCandidatesInHole(benchmark::State &state)
+{
+    const QList<Group> placed = sheetOf200();
+    Group part;
+    part.contour = ring(0, 0, 12, 16, 0.2);
+    const NestingRefinement::CandidateRequest request{1, 24, true, 84, 0};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NestingRefinement::findHoleCandidates(part, placed, kSheet, 3.0, request, {}));
+}
+BENCHMARK(BM_findHoleCandidatesInHole)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -21,13 +21,7 @@ bool validSpacing(double spacing)
 
 bool validSheetAndSpacing(const QSizeF &sheet, double spacing, const StopPredicate &stop)
 {
-    const double w = sheet.width();
-    const double h = sheet.height();
-    if (!std::isfinite(w) || !std::isfinite(h) || w <= 0.0 || h <= 0.0)
-        return false;
-    if (w > kMaxKernelCoordinate || h > kMaxKernelCoordinate || !validSpacing(spacing))
-        return false;
-    return !stopRequested(stop);
+    return sheetAndSpacingValid(sheet, spacing) && !stopRequested(stop);
 }
 
 bool boundsWithinHole(const QRectF &part, const QRectF &hole)
@@ -89,6 +83,15 @@ bool nestedInSomeHole(const PolygonGroup &part, const PolygonGroup &host, double
 }
 
 } // namespace
+
+bool sheetAndSpacingValid(const QSizeF &sheet, double spacing)
+{
+    const double w = sheet.width();
+    const double h = sheet.height();
+    if (!std::isfinite(w) || !std::isfinite(h) || w <= 0.0 || h <= 0.0)
+        return false;
+    return w <= kMaxKernelCoordinate && h <= kMaxKernelCoordinate && validSpacing(spacing);
+}
 
 bool validateSheetPlacements(const PolygonGroup &part, const QList<PolygonGroup> &placed,
                              const QSizeF &sheet, double spacing, const StopPredicate &stop)

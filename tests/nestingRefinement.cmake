@@ -1,4 +1,5 @@
-# Refinement kernel: prepared shapes, exact predicates, clearance tests and validators.
+# Refinement kernel: prepared shapes, exact predicates, clearance tests, validators and the
+# candidate search.
 orbelant_add_gtest(nestingRefinementKernelTest
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/nestingRefinementShapesTest.cpp
@@ -8,3 +9,8 @@ orbelant_add_gtest(nestingRefinementKernelTest
 orbelant_add_gtest(nestingRefinementThreadsTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingRefinementThreadsTest.cpp
   LABELS threads)
+orbelant_add_gtest(nestingRefinementSearchTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/nestingRefinementKeysRegionsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/nestingRefinementCandidatesTest.cpp
+  LABELS engine)

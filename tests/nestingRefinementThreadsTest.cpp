@@ -1,4 +1,5 @@
-// The layout validators called from many threads at once, each with its own shape cache.
+// The layout validators and the candidate search called from many threads at once, each
+// thread with its own shape and sum caches.
 #include "nestingRefinement.h"
 #include "nestingRefinementFixtures.h"
 
@@ -26,7 +27,7 @@ QList<Group> randomLayout(std::mt19937 &rng)
     return parts;
 }
 
-TEST(ValidatorThreads, eightThreadsAgreeWithOneThread)
+TEST(KernelThreads, eightThreadsAgreeWithOneThread)
 {
     std::mt19937 rng(77);
     const QList<Group> layout = randomLayout(rng);
@@ -38,6 +39,12 @@ TEST(ValidatorThreads, eightThreadsAgreeWithOneThread)
     for (const Group &probe : probes)
         expected.append(validateSheetPlacements(probe, layout, sheet, 3, {}));
     const bool listExpected = validatePlacementList(layout, sheet, 3, {});
+    // The candidate search uses the per-thread sum cache as well.
+    const Group plate = group(rect(0, 0, 50, 50), {rect(10, 10, 30, 30)});
+    const QList<Group> hostLayout = {plate, square(12, 12, 6)};
+    const CandidateRequest inHole{4, 12, true, -1, -1};
+    const QList<Group> candidatesExpected = findHoleCandidates(square(0, 0, 8), hostLayout, sheet, 1, inHole, {});
+    ASSERT_FALSE(candidatesExpected.isEmpty());
     ASSERT_TRUE(listExpected);
     ASSERT_TRUE(expected.contains(true));
     ASSERT_TRUE(expected.contains(false));
@@ -52,6 +59,10 @@ TEST(ValidatorThreads, eightThreadsAgreeWithOneThread)
                         mismatches.fetch_add(1);
                 }
                 if (validatePlacementList(layout, sheet, 3, {}) != listExpected)
+                    mismatches.fetch_add(1);
+                const QList<Group> found = findHoleCandidates(square(0, 0, 8), hostLayout, sheet, 1, inHole, {});
+                if (found.size() != candidatesExpected.size()
+                    || found.first().contour != candidatesExpected.first().contour)
                     mismatches.fetch_add(1);
             }
         });

@@ -117,7 +117,96 @@ bool checkPlacement(const Prepared &part, const QList<Prepared> &placed, const Q
 // part's outline inside ring, boundary contact allowed.
 bool outlineInsideRing(const Prepared &part, const PreparedRing &ring, const StopPredicate &stop);
 
+// Sheet sides finite and in (0, 1e8] mm, spacing finite and in [0, 1e8] mm.
+bool sheetAndSpacingValid(const QSizeF &sheet, double spacing);
+
 // Bounds inside the sheet rectangle with 1e-7 mm slack; NaN fails.
 bool boundsInsideSheet(const QRectF &bounds, const QSizeF &sheet);
+
+// --- Feasible regions from Minkowski sums --------------------------------------------------------
+
+// Translations t at which b + t meets a (filled) or their boundaries meet (not filled), grown by
+// the spacing; in a's coordinates. Costs nA·nB pairs of `pairBudget` unless cached.
+bool minkowskiSum(const ClipperLib::Paths &a, const ClipperLib::Paths &b, double spacing, bool filled,
+                  quint64 &pairBudget, const StopPredicate &stop, ClipperLib::Paths &out);
+bool subtractPaths(const ClipperLib::Paths &subject, const ClipperLib::Paths &clip, ClipperLib::Paths &out,
+                   const StopPredicate &stop);
+// Translations of `moving` (bounding box at the origin) that keep it inside `hole` and clear of
+// the placed shapes near the hole, except the hole's owner `ownerIndex`.
+bool feasibleRegion(const PreparedRing &hole, const Prepared &moving, const QList<Prepared> &placed,
+                    int ownerIndex, double spacing, quint64 &pairBudget, const StopPredicate &stop,
+                    ClipperLib::Paths &out);
+// The calling thread's sum cache: entries and running cost total.
+qsizetype sumCacheEntries();
+quint64 sumCacheTotalCost();
+
+inline constexpr quint64 kSearchPairBudget = 131072;
+inline constexpr quint64 kMaxPairsPerSum = 32768;
+
+// --- Candidate points ------------------------------------------------------------------------------
+
+// One searched region: a hole of a placed shape, or the whole sheet (ring null).
+struct CandidateRegion {
+    const PreparedRing *ring = nullptr;
+    QRectF bounds;
+    QPolygonF samplePoints;
+    int partIndex = -1;
+    int holeIndex = -1;
+};
+
+// Translations inside [xMin, xMax] × [yMin, yMax] (1e-7 mm slack), deduplicated by point key,
+// at most 2·limit.
+class PointCollector
+{
+public:
+    PointCollector(double xMin, double xMax, double yMin, double yMax, int limit);
+    void add(double x, double y);
+    const QList<QPointF> &points() const { return m_points; }
+    const QSet<QByteArray> &seen() const { return m_seen; }
+
+private:
+    double m_xMin;
+    double m_xMax;
+    double m_yMin;
+    double m_yMax;
+    int m_limit;
+    QList<QPointF> m_points;
+    QSet<QByteArray> m_seen;
+};
+
+QPolygonF samplePolygon(const QPolygonF &points, int k);
+QPolygonF offsetSamplePoints(const ClipperLib::Paths &paths, double delta, int n, const StopPredicate &stop);
+void thinAxisValues(QList<double> &values, int n);
+QList<QPointF> sampleFeasibleRegion(const ClipperLib::Paths &region, int limit, const StopPredicate &stop);
+QPolygonF regionAnchors(const CandidateRegion &region, const QList<Prepared> &placed, double spacing, int n,
+                        const StopPredicate &stop);
+QList<QPointF> candidatePoints(const PolygonGroup &turned, const CandidateRegion &region, double xMin,
+                               double xMax, double yMin, double yMax, const QPolygonF &anchors,
+                               const QList<Prepared> &placed, double spacing, int n, int m,
+                               quint64 &pairBudget, const StopPredicate &stop);
+
+// --- Candidate search ------------------------------------------------------------------------
+
+// Limits of one search, derived from its request.
+struct SearchLimits {
+    int samples = 4;       // N: samples and anchors per region, clamp(samples, 4, 256)
+    int maxOut = 1;        // positions returned at most, min(maxCandidates, 64)
+    int perTurn = 128;     // M: translations tried per region and turn, clamp(N², 128, 8192)
+    int evaluations = 512; // translations tried over the whole call, 4·M
+};
+SearchLimits searchLimits(const CandidateRequest &request);
+
+// What one search did, for callers that tune or test it.
+struct SearchTrace {
+    int regions = 0;          // regions searched, the open sheet included
+    int evaluated = 0;        // translations tested exactly
+    quint64 pairsLeft = 0;    // Minkowski pair budget left at the end
+    QList<int> rotations;     // quarter-turns of the returned positions, in result order
+};
+
+// findHoleCandidates, filling `trace` (may be null) as it goes.
+QList<PolygonGroup> findHoleCandidates(const PolygonGroup &part, const QList<PolygonGroup> &placed,
+                                       const QSizeF &sheet, double spacing, const CandidateRequest &request,
+                                       const StopPredicate &stop, SearchTrace *trace);
 
 } // namespace NestingRefinement
