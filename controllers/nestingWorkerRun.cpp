@@ -10,18 +10,7 @@
 
 namespace {
 
-enum class OnStop {
-    Continue,  // the stage itself ends early or is gated; the run goes on
-    EndRun,    // a stop seen after the stage ends the run with an empty result
-};
-
-struct NestStage {
-    const char *name;
-    bool (*gate)(const NestingWorker &, const NestRun &); // null: always runs
-    void (*body)(NestingWorker &, NestRun &);
-    OnStop onStop;
-    bool finishing; // still runs after a stage failed, to deliver the best layout
-};
+using OnStop = NestStage::OnStop;
 
 void enterRun(NestingWorker &worker, NestRun &run)
 {
@@ -102,26 +91,31 @@ void runStage(const NestStage &stage, NestingWorker &worker, NestRun &run)
 
 } // namespace
 
-void NestingWorker::runNest()
+void runNestStages(NestingWorker &worker, NestRun &run, std::span<const NestStage> stages)
 {
-    NestRun run;
-    for (const NestStage &stage : kNestStages) {
+    for (const NestStage &stage : stages) {
         if (run.finishedSent)
             break;
         if (run.failed && !stage.finishing)
             continue;
-        if (stage.gate && !stage.gate(*this, run))
+        if (stage.gate && !stage.gate(worker, run))
             continue;
-        runStage(stage, *this, run);
-        if (stage.onStop == OnStop::EndRun && !run.finishedSent && isStopRequested())
-            endWithEmptyResult(*this, run);
+        runStage(stage, worker, run);
+        if (stage.onStop == OnStop::EndRun && !run.finishedSent && worker.isStopRequested())
+            endWithEmptyResult(worker, run);
     }
     // Last resort when even delivering the result failed: the job must still end.
     if (!run.finishedSent) {
         try {
-            endWithEmptyResult(*this, run);
+            endWithEmptyResult(worker, run);
         } catch (...) {
             qWarning("Nest run could not deliver its result.");
         }
     }
+}
+
+void NestingWorker::runNest()
+{
+    NestRun run;
+    runNestStages(*this, run, kNestStages);
 }

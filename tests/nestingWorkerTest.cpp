@@ -1,4 +1,5 @@
 // The worker object: its records, the stop request, the engine hand-over and the job dispatch.
+#include "nestingRun.h"
 #include "nestingWorker.h"
 
 #include "messageCapture.h"
@@ -244,4 +245,98 @@ TEST(NestResultRecords, flatListsAndPathFollowTheGroups)
     EXPECT_TRUE(path.contains(QPointF(50, 50)));
     EXPECT_FALSE(path.contains(QPointF(25, 25))); // inside a hole
     EXPECT_TRUE(groupPath(PlacedGroup{}).isEmpty());
+}
+
+namespace {
+
+void countCopies(NestingWorker &, NestRun &run)
+{
+    run.tables.copyCount = 2;
+}
+
+void addSheet(NestingWorker &, NestRun &run)
+{
+    run.results.append(sheetWithSources(QStringLiteral("S"), 1));
+}
+
+void addSheetThenThrow(NestingWorker &w, NestRun &run)
+{
+    addSheet(w, run);
+    throw std::runtime_error("coordinate outside allowed range");
+}
+
+void throwUnknown(NestingWorker &, NestRun &)
+{
+    throw 42;
+}
+
+void deliver(NestingWorker &w, NestRun &run)
+{
+    run.finishedSent = true;
+    emit w.finished(stripWorkerLists(run.results), run.tables.copyCount, run.totalPlaced);
+}
+
+} // namespace
+
+// A stage that throws leaves the layout as it found it; the stages after it are skipped except
+// the finishing ones, and the job still ends with one `finished`.
+TEST(NestRunStages, aThrowingStageEndsTheRunWithTheLastValidLayout)
+{
+    using OnStop = NestStage::OnStop;
+    struct Case {
+        const char *label;
+        QList<NestStage> stages;
+        int expectedSheets;
+        QString warning;
+    };
+    const Case cases[] = {
+        {"failure after a valid layout",
+         {{"count", nullptr, countCopies, OnStop::EndRun, false},
+          {"first", nullptr, addSheet, OnStop::Continue, false},
+          {"second", nullptr, addSheetThenThrow, OnStop::Continue, false},
+          {"third", nullptr, addSheet, OnStop::Continue, false},
+          {"deliver", nullptr, deliver, OnStop::Continue, true}},
+         1, "Nest run stage \"second\" failed: coordinate outside allowed range"},
+        {"delivery itself fails",
+         {{"count", nullptr, countCopies, OnStop::EndRun, false},
+          {"first", nullptr, addSheet, OnStop::Continue, false},
+          {"deliver", nullptr, throwUnknown, OnStop::Continue, true}},
+         0, "Nest run stage \"deliver\" failed with an unknown error"},
+    };
+    for (const Case &c : cases) {
+        auto worker = makeWorker();
+        SignalSpies spies(*worker);
+        MessageCapture capture;
+        NestRun run;
+        runNestStages(*worker, run, c.stages);
+
+        ASSERT_EQ(spies.finished.count(), 1) << c.label;
+        const QList<QVariant> args = spies.finished.first();
+        EXPECT_EQ(args[0].value<QList<SheetNestResult>>().size(), c.expectedSheets) << c.label;
+        EXPECT_EQ(args[1].toInt(), 2) << c.label;
+        EXPECT_EQ(capture.lines(QtWarningMsg), QStringList{c.warning}) << c.label;
+    }
+}
+
+TEST(NestRunStages, gatesSkipStagesAndAStopEndsTheRunAfterAnEndingStage)
+{
+    using OnStop = NestStage::OnStop;
+    const auto never = [](const NestingWorker &, const NestRun &) { return false; };
+    const QList<NestStage> stages{{"count", nullptr, countCopies, OnStop::Continue, false},
+                                  {"gated", never, addSheet, OnStop::Continue, false},
+                                  {"first", nullptr, addSheet, OnStop::EndRun, false},
+                                  {"second", nullptr, addSheet, OnStop::Continue, false},
+                                  {"deliver", nullptr, deliver, OnStop::Continue, true}};
+    for (const bool stop : {false, true}) {
+        auto worker = makeWorker();
+        SignalSpies spies(*worker);
+        if (stop)
+            worker->requestStop();
+        NestRun run;
+        runNestStages(*worker, run, stages);
+        ASSERT_EQ(spies.finished.count(), 1) << stop;
+        const auto sheets = spies.finished.first()[0].value<QList<SheetNestResult>>();
+        EXPECT_EQ(sheets.size(), stop ? 0 : 2) << stop;
+        EXPECT_EQ(spies.finished.first()[1].toInt(), 2) << stop;
+    }
 }

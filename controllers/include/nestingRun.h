@@ -13,6 +13,10 @@
 #include <QSet>
 #include <QString>
 
+#include <span>
+
+class NestingWorker;
+
 // Copy ids at or above this mark a unit that stands for two copies.
 inline constexpr int kDoubleCopyIdBase = 1000000;
 
@@ -96,3 +100,21 @@ struct NestRun {
     bool failed = false;       // a stage threw; only the finishing stages still run
     bool finishedSent = false; // `finished` went out; nothing more runs
 };
+
+// One stage of a nest run, as the run's stage table lists it.
+struct NestStage {
+    enum class OnStop {
+        Continue, // the stage ends early itself or is gated; the run goes on
+        EndRun,   // a stop seen after the stage ends the run with an empty result
+    };
+    const char *name;
+    bool (*gate)(const NestingWorker &, const NestRun &); // null: always runs
+    void (*body)(NestingWorker &, NestRun &);
+    OnStop onStop;
+    bool finishing; // still runs after a stage failed, to deliver the best layout
+};
+
+// Walks the stages in order on the worker thread. An exception never leaves a stage: it is
+// logged, the layout goes back to what it was before the stage, and only the finishing stages
+// still run. Ends with exactly one `finished` of the worker, an empty one if no stage sent it.
+void runNestStages(NestingWorker &worker, NestRun &run, std::span<const NestStage> stages);
