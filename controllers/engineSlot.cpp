@@ -3,24 +3,23 @@
 
 #include "polygonNesting.h"
 
-#include <QMutexLocker>
 
 void EngineSlot::publish(PolygonNesting *engine)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     m_engine = engine;
 }
 
 void EngineSlot::clear(PolygonNesting *engine)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     if (m_engine == engine)
         m_engine = nullptr;
 }
 
 bool EngineSlot::cancelEngine()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     if (!m_engine)
         return false;
     m_engine->cancelFlag.exchange(true);
@@ -29,7 +28,7 @@ bool EngineSlot::cancelEngine()
 
 bool EngineSlot::isEmpty() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     return m_engine == nullptr;
 }
 

@@ -48,6 +48,7 @@ TEST(SheetCompaction, slideLengthsFollowProbesAndBisection)
         double spacing;
         double gap;
         double expectedSlide;
+        double startX = -1.0; // -1: half the spacing from the left edge
     };
     const Case cases[] = {
         {"0.2 mm of room is not worth a slide", 0.0, 0.2, 0.0},
@@ -55,18 +56,20 @@ TEST(SheetCompaction, slideLengthsFollowProbesAndBisection)
         {"1 mm of room", 0.0, 1.0, 0.937},
         {"spacing 0 slides until touching", 0.0, 50.0, 50.0},
         {"spacing 4 stops at the spacing", 4.0, 20.0, 15.937},
+        {"a grown outline past the edge blocks every move", 4.0, 20.0, 0.0, 0.0},
     };
     for (const Case &c : cases) {
         const double edge = c.spacing / 2.0;
+        const double startX = c.startX < 0 ? edge : c.startX;
         const double anchorTop = 100 - edge - 10;
         const double startY = anchorTop - c.gap - 10;
         SheetNestResult sheet = sheetOf(100, 100, {part(rect(edge, anchorTop, 10, 10), 0),
-                                                   part(rect(edge, startY, 10, 10), 1)});
+                                                   part(rect(startX, startY, 10, 10), 1)});
         compactSheetLayout(sheet, c.spacing);
         EXPECT_EQ(sheet.groups[0].contour, rect(edge, anchorTop, 10, 10)) << c.label;
         EXPECT_NEAR(sheet.groups[1].contour.boundingRect().top() - startY, c.expectedSlide, 1e-9)
             << c.label;
-        EXPECT_NEAR(sheet.groups[1].contour.boundingRect().left(), edge, 1e-9) << c.label;
+        EXPECT_NEAR(sheet.groups[1].contour.boundingRect().left(), startX, 1e-9) << c.label;
         EXPECT_EQ(sheet.flatPolygons.size(), 2) << c.label;
         EXPECT_TRUE(ExactCheck::layoutProblems(engineGroups(sheet), 100, 100, c.spacing).isEmpty())
             << c.label;

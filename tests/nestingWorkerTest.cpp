@@ -5,6 +5,7 @@
 #include "messageCapture.h"
 #include "polygonNesting.h"
 
+#include <QMetaMethod>
 #include <QMetaType>
 #include <QSignalSpy>
 
@@ -145,6 +146,17 @@ TEST(NestingWorker, freshWorkerHasNoModesAndRegistersTheQueuedTypes)
     EXPECT_EQ(worker->parent(), nullptr);
     EXPECT_EQ(worker->ids, (QList<int>{5, 5, 7}));
     EXPECT_STREQ(worker->metaObject()->className(), "NestingWorker");
+
+    // The controller connects by these names; the order is the meta-method order.
+    const QMetaObject *meta = worker->metaObject();
+    const char *methods[] = {"progress",         "preliminaryResult", "finished", "liveResult",
+                             "utilizationTrend", "refinementStatus",  "run"};
+    ASSERT_EQ(meta->methodCount() - meta->methodOffset(), 7);
+    for (int i = 0; i < 7; ++i) {
+        const QMetaMethod method = meta->method(meta->methodOffset() + i);
+        EXPECT_EQ(method.name(), QByteArray(methods[i]));
+        EXPECT_EQ(method.methodType(), i < 6 ? QMetaMethod::Signal : QMetaMethod::Slot);
+    }
 
     for (const char *name : {"SheetNestResult", "QVector<SheetNestResult>", "QVector<QPolygonF>",
                              "QVector<QString>"})

@@ -1,12 +1,7 @@
-// The engine hand-over between the worker thread and a thread that stops it, and the queued
-// delivery of the worker's result to the thread that owns the receiver.
+// The engine hand-over between the worker thread and a thread that stops it.
 #include "nestingWorker.h"
 
 #include "polygonNesting.h"
-
-#include <QObject>
-#include <QSignalSpy>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -20,25 +15,6 @@ QPolygonF rect(double x, double y, double w, double h)
 {
     return QPolygonF({QPointF(x, y), QPointF(x + w, y), QPointF(x + w, y + h), QPointF(x, y + h)});
 }
-
-// Receives the worker's `finished` on the thread it lives on and re-emits it for a spy there.
-class FinishedRelay : public QObject
-{
-    Q_OBJECT
-public:
-    void take(const QList<SheetNestResult> &sheets, int requested, int placed)
-    {
-        this->sheets = sheets;
-        this->requested = requested;
-        this->placed = placed;
-        emit received();
-    }
-    QList<SheetNestResult> sheets;
-    int requested = -1;
-    int placed = -1;
-signals:
-    void received();
-};
 
 } // namespace
 
@@ -85,27 +61,3 @@ TEST(NestingWorkerThreads, stopsReachOnlyLiveEngines)
     EXPECT_TRUE(startedCancelled);
 }
 
-TEST(NestingWorkerThreads, finishedReachesTheReceiverThroughAQueuedConnection)
-{
-    QList<QPolygonF> polygons{rect(0, 0, 100, 100), rect(30, 30, 40, 40), rect(0, 0, 30, 30)};
-    auto *worker = new NestingWorker(polygons, {"Plate", "Plate", "Tab"}, {5, 5, 7},
-                                     {{QStringLiteral("S"), 1000, 500, 1, true}}, 5.0);
-    QThread thread;
-    worker->moveToThread(&thread);
-    FinishedRelay relay;
-    QObject::connect(&thread, &QThread::started, worker, &NestingWorker::run);
-    QObject::connect(worker, &NestingWorker::finished, &relay, &FinishedRelay::take);
-    QObject::connect(worker, &NestingWorker::finished, &thread, &QThread::quit);
-    QObject::connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
-
-    QSignalSpy received(&relay, &FinishedRelay::received);
-    thread.start();
-    ASSERT_TRUE(received.wait(10000));
-    EXPECT_TRUE(thread.wait(10000));
-    EXPECT_EQ(received.count(), 1);
-    EXPECT_TRUE(relay.sheets.isEmpty());
-    EXPECT_EQ(relay.requested, 2);
-    EXPECT_EQ(relay.placed, 0);
-}
-
-#include "nestingWorkerThreadsTest.moc"

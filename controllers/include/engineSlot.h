@@ -2,7 +2,7 @@
 // thread can cancel that engine without ever touching one that is already destroyed.
 #pragma once
 
-#include <QMutex>
+#include <mutex>
 
 class PolygonNesting;
 
@@ -28,7 +28,7 @@ public:
     bool isEmpty() const;
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     PolygonNesting *m_engine = nullptr;
 };
 
