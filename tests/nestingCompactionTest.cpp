@@ -210,3 +210,24 @@ TEST(SheetCompaction, emptyContourNeverMovesAndBlocksNothing)
     EXPECT_TRUE(sheet.groups[0].contour.isEmpty());
     EXPECT_EQ(sheet.groups[1].contour, rect(0, 90, 10, 10));
 }
+
+// The cache keeps the 32 latest answers of the thread, oldest out first; a hit does not make an
+// entry younger.
+TEST(SheetCompaction, cacheEvictsTheOldestOfThirtyTwoEntries)
+{
+    const auto sheetNumber = [](int n) {
+        return sheetOf(200, 100, {part(rect(10 + n, 10, 10, 10), 0), part(rect(100, 10, 10, 10), 1)});
+    };
+    const auto hits = [&](int n) {
+        SheetNestResult sheet = sheetNumber(n);
+        CompactionTrace trace;
+        compactSheetLayout(sheet, 1.0, &trace);
+        return trace.cacheHit;
+    };
+    for (int n = 0; n < 32; ++n)
+        ASSERT_FALSE(hits(n)) << n;
+    EXPECT_TRUE(hits(0));
+    EXPECT_FALSE(hits(32)); // evicts sheet 0, the oldest entry despite its recent hit
+    EXPECT_TRUE(hits(1));
+    EXPECT_FALSE(hits(0));
+}
