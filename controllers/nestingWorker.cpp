@@ -34,6 +34,20 @@ void NestingWorker::cancelEngine(PolygonNesting &engine)
     engine.cancelFlag.exchange(true);
 }
 
+std::function<void(int, int, int)> NestingWorker::placementProgressRelay(int base, int total)
+{
+    return [this, base, total](int done, int placed, int) {
+        emit progress(base + done, base + placed, total);
+    };
+}
+
+std::function<void(int, int, int)> NestingWorker::fillProgressRelay(int base, int total)
+{
+    return [this, base, total](int done, int placed, int) {
+        emit progress(done, base + placed, total);
+    };
+}
+
 void NestingWorker::run()
 {
     if (refineMode)

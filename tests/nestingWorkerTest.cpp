@@ -236,6 +236,17 @@ TEST(NestingWorker, nestRunPrintsPlanAndSplitAndEndsWithOneFinished)
     EXPECT_EQ(spies.othersThanFinished(), 0);
 }
 
+TEST(NestingWorker, progressRelaysOffsetTheEngineCountsAndIgnoreItsTotal)
+{
+    auto worker = makeWorker();
+    QSignalSpy progress(worker.get(), &NestingWorker::progress);
+    worker->placementProgressRelay(10, 40)(3, 2, 7);
+    worker->fillProgressRelay(10, 40)(3, 2, 7);
+    ASSERT_EQ(progress.count(), 2);
+    EXPECT_EQ(progress[0], (QList<QVariant>{13, 12, 40}));
+    EXPECT_EQ(progress[1], (QList<QVariant>{3, 12, 40}));
+}
+
 TEST(NestResultRecords, flatListsAndPathFollowTheGroups)
 {
     SheetNestResult sheet;

@@ -12,6 +12,7 @@
 #include <QVariantList>
 
 #include <atomic>
+#include <functional>
 
 class PolygonNesting;
 
@@ -47,6 +48,13 @@ public:
             cancelEngine(engine);
         body(engine);
     }
+
+    // Progress callbacks to install on an engine (done, placed, engine total). The placement
+    // relay emits `progress`(base + done, base + placed, total); the fill relay emits
+    // `progress`(done, base + placed, total). The engine's own total is ignored. They emit on the
+    // thread the engine runs on and must not outlive the worker.
+    std::function<void(int, int, int)> placementProgressRelay(int base, int total);
+    std::function<void(int, int, int)> fillProgressRelay(int base, int total);
 
     QList<QPolygonF> polygons;
     QList<QString> names;
