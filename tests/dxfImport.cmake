@@ -1,0 +1,9 @@
+# The DXF reader, the DXF receiver and its curve geometry.
+orbelant_add_gtest(dxfReaderTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/dxfReaderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dxfReaderRobustnessTest.cpp
+  LABELS unit)
+orbelant_add_gtest(dxfReaderThreadTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dxfReaderThreadTest.cpp
+  LABELS threads)
