@@ -7,3 +7,8 @@ orbelant_add_gtest(dxfReaderTest
 orbelant_add_gtest(dxfReaderThreadTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/dxfReaderThreadTest.cpp
   LABELS threads)
+orbelant_add_gtest(dxfImportTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/dxfImportGeometryTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dxfImportReceiverTest.cpp
+  LABELS unit)

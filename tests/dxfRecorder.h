@@ -1,5 +1,5 @@
 // A DXF receiver for tests that writes every record it gets as one line of text, so that two reads
-// can be compared whole and single records inspected.
+// can be compared whole and single records looked at.
 #pragma once
 
 #include "dxfEntities.h"
