@@ -127,7 +127,11 @@ void appendArcAsCubics(QPainterPath &path, double cx, double cy, double r, doubl
     const double sweep = a1 - a0;
     if (!(std::fabs(sweep) >= 1e-12) || !std::isfinite(sweep))
         return;
-    const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (kPi / 2) - 1e-12)));
+    // Sweeps of many turns come only from damaged files; they are not drawn.
+    const double quarters = std::ceil(std::fabs(sweep) / (kPi / 2) - 1e-12);
+    if (quarters > 4096)
+        return;
+    const int n = std::max(1, static_cast<int>(quarters));
     const double step = sweep / n;
     const double k = 4.0 / 3.0 * std::tan(step / 4.0) * r;
     for (int i = 0; i < n; ++i) {

@@ -241,7 +241,12 @@ void DU_DXF_Reader::addArc(const DRW_Arc &arc)
 {
     ensureModelSpace();
     const double cx = arc.basePoint.x, cy = arc.basePoint.y, r = arc.radious;
-    const double a0 = arc.staangle, a1 = arc.endangle;
+    double a0 = arc.staangle, a1 = arc.endangle;
+    // Angles far outside one turn name the same points as their remainder.
+    if (std::fabs(a0) > 4 * kPi || std::fabs(a1) > 4 * kPi) {
+        a0 = std::fmod(a0, 2 * kPi);
+        a1 = std::fmod(a1, 2 * kPi);
+    }
     const QPointF s(cx + r * std::cos(a0), cy + r * std::sin(a0));
     const QPointF e(cx + r * std::cos(a1), cy + r * std::sin(a1));
     auto forward = [&] { DxfGeometry::appendArcAsCubics(currentPath, cx, cy, r, a0, a0 > a1 ? a1 + 2 * kPi : a1); };
@@ -480,8 +485,12 @@ void DU_DXF_Reader::placeInsert(const DRW_Insert &insert, const QTransform &oute
     stack.append(block);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            if (m_insertedPaths >= kMaxInsertedPaths)
-                break;
+            // Every copy costs, also of an empty block, so that no count in the file can keep
+            // this loop going.
+            if (!spendInsertBudget()) {
+                stack.removeLast();
+                return;
+            }
             const QPointF at = xy(insert.basePoint) + along * (column * insert.colspace)
                                + across * (row * insert.rowspace);
             // Block coordinates relative to the base point, scaled, turned and moved to the copy.
@@ -500,15 +509,22 @@ void DU_DXF_Reader::placeBlock(const DxfBlock &block, const QTransform &transfor
                                QList<const DxfBlock *> &stack)
 {
     for (const QPainterPath &path : block.paths) {
-        if (m_insertedPaths >= kMaxInsertedPaths) {
-            if (!m_insertBudgetWarned)
-                qWarning() << "Too many inserted outlines, the rest skipped:" << kMaxInsertedPaths;
-            m_insertBudgetWarned = true;
+        if (!spendInsertBudget())
             return;
-        }
         addToCurrentBlock(transform.map(path));
-        ++m_insertedPaths;
     }
     for (const DRW_Insert &nested : block.inserts)
         placeInsert(nested, transform, depth + 1, stack);
+}
+
+bool DU_DXF_Reader::spendInsertBudget()
+{
+    if (m_insertedPaths >= kMaxInsertedPaths) {
+        if (!m_insertBudgetWarned)
+            qWarning() << "Too many inserted outlines, the rest skipped:" << kMaxInsertedPaths;
+        m_insertBudgetWarned = true;
+        return false;
+    }
+    ++m_insertedPaths;
+    return true;
 }

@@ -50,6 +50,7 @@ TEST(DxfCurves, arcSegmentCountsAndAccuracy)
         {"clockwise quarter", kPi / 2, 0, 1},
         {"full turn", 0, 2 * kPi, 4},
         {"nothing", 1, 1 + 1e-13, 0},
+        {"thousands of turns from a damaged file", 0, 1e6, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,11 +3,13 @@
 #include "dxfImport.h"
 #include "messageCapture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <random>
 
 namespace {
 
@@ -296,6 +298,26 @@ TEST(DxfReceiver, nestedInsertsExpandWithDepthCapAndSelfInsertSkipped)
     EXPECT_EQ(log.lines(QtWarningMsg), QStringList{"Block inserts itself, skipped: \"LOOP\""});
 }
 
+TEST(DxfReceiver, hugeInsertArraysStopAtTheBudget)
+{
+    MessageCapture log;
+    DU_DXF_Reader r;
+    r.addBlock(blockNamed("EMPTY"));
+    r.endBlock();
+    r.addBlock(blockNamed("DOT"));
+    r.addLine(line(0, 0, 0, 1));
+    r.endBlock();
+    for (const char *name : {"EMPTY", "DOT"}) {
+        DRW_Insert huge = insertOf(name, 0, 0);
+        huge.colcount = huge.rowcount = 2'000'000'000;
+        huge.colspace = huge.rowspace = 1;
+        r.addInsert(huge);
+    }
+    EXPECT_LE(modelPaths(r).size(), DU_DXF_Reader::kMaxInsertedPaths);
+    EXPECT_EQ(log.lines(QtWarningMsg),
+              QStringList{"Too many inserted outlines, the rest skipped: 200000"});
+}
+
 TEST(DxfReceiver, hatchLoops)
 {
     DU_DXF_Reader r;
@@ -407,6 +429,30 @@ TEST(DxfReceiver, sameDrawingInEveryFormGivesIdenticalOutlines)
         found = found || (QLineF(p.boundingRect().center(), QPointF(100, 60)).length() < 1e-9
                           && std::fabs(p.boundingRect().width() - 12) < 1e-9);
     EXPECT_TRUE(found);
+}
+
+TEST(DxfReceiver, corruptedDrawingsNeverCrashOrHang)
+{
+    QByteArray sources[2];
+    const char *names[2] = {"classic_r12_binary.dxf", "modern_ascii.dxf"};
+    for (int i = 0; i < 2; ++i) {
+        QFile file(fixture(names[i]));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        sources[i] = file.readAll();
+    }
+    MessageCapture quiet;
+    std::mt19937 rng(77);
+    QElapsedTimer clock;
+    clock.start();
+    for (int round = 0; round < 600 && clock.elapsed() < 3000; ++round) {
+        QByteArray data = sources[round % 2];
+        std::uniform_int_distribution<qsizetype> where(0, data.size() - 1);
+        for (int i = 0; i <= round % 6; ++i)
+            data[where(rng)] = static_cast<char>(rng() & 0xff);
+        DU_DXF_Reader r;
+        dxfRW::readData(data, &r, true);
+        r.finishRead();
+    }
 }
 
 TEST(DxfReceiver, reversedExtrusionLandsWhereEzdxfPutsIt)

@@ -114,8 +114,9 @@ public:
 
     // Nested inserts deeper than this are not expanded.
     static constexpr int kMaxInsertDepth = 16;
-    // Paths all inserts of one drawing may place together; arrays and nesting multiply quickly.
-    static constexpr qsizetype kMaxInsertedPaths = 1'000'000;
+    // Copies and paths all inserts of one drawing may place together; arrays and nesting multiply
+    // quickly.
+    static constexpr qsizetype kMaxInsertedPaths = 200'000;
 
 private:
     void addToCurrentBlock(const QPainterPath &path);
@@ -123,6 +124,7 @@ private:
     void closeChainIfLooped();
     void closeSolidStrip();
     void placeBlock(const DxfBlock &block, const QTransform &transform, int depth, QList<const DxfBlock *> &stack);
+    bool spendInsertBudget();
     void placeInsert(const DRW_Insert &insert, const QTransform &outer, int depth, QList<const DxfBlock *> &stack);
 
     qsizetype m_insertedPaths = 0;
