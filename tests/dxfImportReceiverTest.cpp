@@ -412,13 +412,15 @@ QList<QPainterPath> readDrawing(const char *name, DU_DXF_Reader &r)
 
 TEST(DxfReceiver, sameDrawingInEveryFormGivesIdenticalOutlines)
 {
-    DU_DXF_Reader ascii, r12, r2010;
+    DU_DXF_Reader ascii;
     const QList<QPainterPath> reference = readDrawing("classic_r2010_ascii.dxf", ascii);
     // Rectangle, circle, point, polyline, trace, face, the two outlines of the insert, the solid
     // and the arc still pending at the end of the read.
     EXPECT_EQ(reference.size(), 10);
-    for (DU_DXF_Reader *r : {&r12, &r2010}) {
-        const QList<QPainterPath> other = readDrawing(r == &r12 ? "classic_r12_binary.dxf" : "classic_r2010_binary.dxf", *r);
+    for (const char *name : {"classic_r12_ascii.dxf", "classic_r12_binary.dxf", "classic_r2010_binary.dxf"}) {
+        SCOPED_TRACE(name);
+        DU_DXF_Reader r;
+        const QList<QPainterPath> other = readDrawing(name, r);
         ASSERT_EQ(other.size(), reference.size());
         for (int i = 0; i < reference.size(); ++i)
             EXPECT_EQ(elementPoints(other[i]), elementPoints(reference[i])) << i;

@@ -54,7 +54,9 @@ TEST(DxfReader, asciiAndBothBinaryFormsYieldTheSameRecords)
     const DxfRecorder ascii = readFile("classic_r2010_ascii.dxf");
     const DxfRecorder binR12 = readFile("classic_r12_binary.dxf");
     const DxfRecorder bin2010 = readFile("classic_r2010_binary.dxf");
+    const DxfRecorder asciiR12 = readFile("classic_r12_ascii.dxf");
     ASSERT_GT(ascii.lines.size(), 10);
+    EXPECT_EQ(drawnRecords(asciiR12), drawnRecords(ascii));
     EXPECT_EQ(drawnRecords(binR12), drawnRecords(ascii));
     EXPECT_EQ(drawnRecords(bin2010), drawnRecords(ascii));
 
@@ -74,6 +76,7 @@ TEST(DxfReader, headerValuesOfEveryForm)
         bool hasUnits; // R12 has no $INSUNITS or $MEASUREMENT
     };
     for (const Case &c : {Case{"classic_r2010_ascii.dxf", true}, Case{"classic_r12_binary.dxf", false},
+                          Case{"classic_r12_ascii.dxf", false},
                           Case{"classic_r2010_binary.dxf", true}}) {
         SCOPED_TRACE(c.name);
         const DxfRecorder rec = readFile(c.name);

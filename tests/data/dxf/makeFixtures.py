@@ -79,8 +79,7 @@ def main():
         doc = ezdxf.new(version)
         classic_drawing(doc)
         doc.saveas(name + "_binary.dxf", fmt="bin")
-        if version == "R2010":
-            doc.saveas(name + "_ascii.dxf")
+        doc.saveas(name + "_ascii.dxf")
     doc = ezdxf.new("R2010")
     modern_drawing(doc)
     doc.saveas("modern_ascii.dxf")
