@@ -1,6 +1,7 @@
 // The DXF receiver: chaining, simple entities, polylines, solids, inserts, hatches, dimensions, and
 // whole drawings read from files.
 #include "dxfImport.h"
+#include "dxfRecorder.h"
 #include "messageCapture.h"
 
 #include <QElapsedTimer>
@@ -459,27 +460,27 @@ TEST(DxfReceiver, corruptedDrawingsNeverCrashOrHang)
 
 TEST(DxfReceiver, reversedExtrusionLandsWhereEzdxfPutsIt)
 {
-    QMap<QString, QList<QPointF>> expected;
-    QFile file(fixture("ocs_expected.txt"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QStringList f = in.readLine().split(' ', Qt::SkipEmptyParts);
-        if (f.isEmpty() || f[0].startsWith('#'))
-            continue;
-        for (int i = 1; i + 1 < f.size(); i += 2)
-            expected[f[0]].append(QPointF(f[i].toDouble(), f[i + 1].toDouble()));
-    }
+    const auto expected = ezdxfWorldPoints();
+    ASSERT_FALSE(expected.isEmpty());
     DU_DXF_Reader r;
     const QList<QPainterPath> paths = readDrawing("ocs.dxf", r);
-    ASSERT_EQ(paths.size(), 4);
+    ASSERT_EQ(paths.size(), 5);
     expectNear(paths[0].boundingRect().center(), expected["circle"][0]);
+    // The insert: block base point, scales and rotation all given in the reversed OCS. The block's
+    // two lines share their start and were chained into one path.
+    const QList<QPointF> ends = expected["insert"];
+    ASSERT_EQ(ends.size(), 4);
+    const QList<QPointF> corner = elementPoints(paths[3]);
+    ASSERT_EQ(corner.size(), 3);
+    expectNear(corner[0], ends[3]);
+    expectNear(corner[1], ends[0]);
+    expectNear(corner[2], ends[1]);
     // The arc, pending at the end of the read, comes last: a quarter between its two ends.
     const QList<QPointF> arcPts = expected["arc"];
-    const QList<QPointF> a = elementPoints(paths[3]);
+    const QList<QPointF> a = elementPoints(paths[4]);
     EXPECT_TRUE((QLineF(a.first(), arcPts[1]).length() < 1e-9 && QLineF(a.last(), arcPts[2]).length() < 1e-9)
                 || (QLineF(a.first(), arcPts[2]).length() < 1e-9 && QLineF(a.last(), arcPts[1]).length() < 1e-9));
-    const QPointF mid = paths[3].pointAtPercent(0.5);
+    const QPointF mid = paths[4].pointAtPercent(0.5);
     EXPECT_NEAR(QLineF(mid, arcPts[0]).length(), 4.0, 1e-3);
     // Polylines: every vertex where ezdxf puts it, the bulge arc bulging the same way for both kinds.
     EXPECT_LT(QLineF(mid, (arcPts[1] + arcPts[2]) / 2).length(), 4.0 - 4.0 / std::sqrt(2.0) + 1e-3);

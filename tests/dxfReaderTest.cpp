@@ -188,23 +188,6 @@ TEST(DxfReader, modernDrawingContent)
     EXPECT_EQ(edges.objlist[4].spline.knotslist.size(), 8u);
 }
 
-// World points of ocs.dxf as ezdxf's own object-coordinate conversion gives them.
-QMap<QString, QList<QPointF>> ezdxfWorldPoints()
-{
-    QMap<QString, QList<QPointF>> out;
-    QFile file(fixture("ocs_expected.txt"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QStringList f = in.readLine().split(' ', Qt::SkipEmptyParts);
-        if (f.isEmpty() || f[0].startsWith('#'))
-            continue;
-        for (int i = 1; i + 1 < f.size(); i += 2)
-            out[f[0]].append(QPointF(f[i].toDouble(), f[i + 1].toDouble()));
-    }
-    return out;
-}
-
 void expectNear(const QPointF &got, const QPointF &want, const char *what)
 {
     EXPECT_NEAR(got.x(), want.x(), 1e-9) << what;
@@ -214,6 +197,7 @@ void expectNear(const QPointF &got, const QPointF &want, const char *what)
 TEST(DxfReader, extrusionMapsEveryEntityKindToWorldCoordinates)
 {
     const auto expected = ezdxfWorldPoints();
+    ASSERT_FALSE(expected.isEmpty());
     const DxfRecorder rec = readFile("ocs.dxf", true);
     ASSERT_EQ(rec.circles.size(), 1u);
     expectNear({rec.circles[0].basePoint.x, rec.circles[0].basePoint.y}, expected["circle"][0], "circle");

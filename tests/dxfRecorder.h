@@ -4,8 +4,12 @@
 
 #include "dxfEntities.h"
 
+#include <QFile>
+#include <QMap>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
+#include <QTextStream>
 
 class DxfRecorder : public DRW_Interface {
 public:
@@ -111,3 +115,22 @@ private:
         return c(e.basePoint) + " " + c(e.secPoint) + " " + c(e.thirdPoint) + " " + c(e.fourPoint);
     }
 };
+
+// World points of the drawing ocs.dxf as ezdxf's own object-coordinate conversion gives them,
+// by entity kind (written by makeFixtures.py beside the drawing).
+inline QMap<QString, QList<QPointF>> ezdxfWorldPoints()
+{
+    QMap<QString, QList<QPointF>> out;
+    QFile file(QStringLiteral(ORBELANT_TEST_DATA_DIR "/dxf/ocs_expected.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QStringList f = in.readLine().split(' ', Qt::SkipEmptyParts);
+        if (f.isEmpty() || f[0].startsWith('#'))
+            continue;
+        for (int i = 1; i + 1 < f.size(); i += 2)
+            out[f[0]].append(QPointF(f[i].toDouble(), f[i + 1].toDouble()));
+    }
+    return out;
+}

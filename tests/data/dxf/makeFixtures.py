@@ -71,6 +71,15 @@ def ocs_drawing(doc):
     pl = msp.add_polyline2d([(70, 0), (80, 0), (80, 8)], dxfattribs={"extrusion": ex})
     pl.vertices[0].dxf.bulge = 0.5
     expect.append(("polyline", [ocs.to_wcs(v.dxf.location) for v in pl.vertices]))
+    blk = doc.blocks.new(name="CORNER", base_point=(1, 1))
+    blk.add_line((1, 1), (4, 1))
+    blk.add_line((1, 1), (1, 3))
+    ins = msp.add_blockref("CORNER", (90, 5), dxfattribs={"extrusion": ex, "rotation": 30,
+                                                           "xscale": 2, "yscale": 1.5})
+    ends = []
+    for line in ins.virtual_entities():
+        ends += [line.dxf.start, line.dxf.end]
+    expect.append(("insert", ends))
     return expect
 
 
@@ -90,7 +99,7 @@ def main():
     with open("ocs_expected.txt", "w") as out:
         out.write("# kind x y ... world points of ocs.dxf as ezdxf computes them\n")
         for kind, pts in expect:
-            out.write(kind + " " + " ".join("%.9g %.9g" % (p.x, p.y) for p in pts) + "\n")
+            out.write(kind + " " + " ".join("%.15g %.15g" % (p.x, p.y) for p in pts) + "\n")
 
 
 if __name__ == "__main__":
