@@ -261,6 +261,16 @@ TEST(DxfReader, decodesTextByCodePageAndEscapes)
     }
 }
 
+TEST(DxfReader, windowsLineEndsAndIndentedCodes)
+{
+    QByteArray text = entities("  0\nLINE\n  8\nCUT\n 10\n1.5\n 20\n2\n 11\n3\n 21\n4\n");
+    text.replace("\n", "\r\n");
+    bool ok = false;
+    const DxfRecorder rec = readText(text, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(rec.lines, QStringList{"LINE 1.5,2,0 3,4,0"});
+}
+
 TEST(DxfReader, polylineWithoutSeqendEndsAtTheNextEntity)
 {
     const DxfRecorder rec = readText(entities("0\nPOLYLINE\n66\n1\n70\n0\n"
