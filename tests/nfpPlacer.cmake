@@ -4,3 +4,6 @@ orbelant_add_gtest(nfpPlacerTest
     ${CMAKE_CURRENT_LIST_DIR}/nfpVariantsTrialTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/nfpSearchTest.cpp
   LABELS engine)
+orbelant_add_gtest(nfpPlacementTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/nfpPlacementTest.cpp
+  LABELS engine)
