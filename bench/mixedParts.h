@@ -42,17 +42,26 @@ private:
     std::uint32_t m_state;
 };
 
-// `count` parts cycling through six kinds with sizes drawn from a fixed seed, each with its
-// own id (the group index). Sizes suit a 3000 x 1500 mm sheet; the mix covers about half of it
-// at 60 parts and more than one sheet at 200.
-inline QList<PolygonNesting::PolygonGroup> parts(int count, std::uint32_t seed = 20261215u)
+// `count` parts as copies of shapes that cycle through six kinds, with sizes drawn from a
+// fixed seed: `copiesPerShape` consecutive parts share one shape, as order quantities do (1
+// makes every part a shape of its own). Each part has its own id, the group index. Sizes suit
+// a 3000 x 1500 mm sheet: 60 parts cover about a third of it, 200 more than the whole sheet.
+inline QList<PolygonNesting::PolygonGroup> parts(int count, int copiesPerShape = 1,
+                                                 std::uint32_t seed = 20261215u)
 {
     Sequence rnd(seed);
     QList<PolygonNesting::PolygonGroup> groups;
     for (int i = 0; i < count; ++i) {
+        if (copiesPerShape > 1 && i % copiesPerShape != 0) {
+            PolygonNesting::PolygonGroup copy = groups.last();
+            copy.id = i;
+            groups.append(copy);
+            continue;
+        }
+        const int kind = copiesPerShape > 1 ? (i / copiesPerShape) % 6 : i % 6;
         PolygonNesting::PolygonGroup g;
         g.id = i;
-        switch (i % 6) {
+        switch (kind) {
         case 0: {
             g.contour = rectangle(0, 0, rnd.next(80, 400), rnd.next(40, 200));
             g.name = QStringLiteral("Rect %1").arg(i);

@@ -7,3 +7,6 @@ orbelant_add_gtest(nfpPlacerTest
 orbelant_add_gtest(nfpPlacementTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/nfpPlacementTest.cpp
   LABELS engine)
+orbelant_add_gtest(nfpPlacerThreadsTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/nfpPlacerThreadsTest.cpp
+  LABELS engine threads)
