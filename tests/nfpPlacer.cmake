@@ -9,4 +9,4 @@ orbelant_add_gtest(nfpPlacementTest
   LABELS engine)
 orbelant_add_gtest(nfpPlacerThreadsTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/nfpPlacerThreadsTest.cpp
-  LABELS engine threads)
+  LABELS threads)
