@@ -186,14 +186,20 @@ bool collectNfps(NfpGroupSearch &search, const RotationVariant &v, const Clipper
         const int k = state.committedShapeKeys[qsizetype(j)];
         const auto [ox, oy] = state.committedOffsets[qsizetype(j)];
         if (movingClass >= 0 && k >= 0) {
+            // Copies of one class may come from loops drawn at different places, so the memo
+            // holds the sum for the committed outline moved to put its variant's corner at
+            // (0, 0); each use moves it to that part's own corner.
+            const RotationVariant &committed = search.variantsByGroup[k / 4][k % 4];
             const qint64 memoKey = classKey(k, search.shapeClass) | (movingClass << 32);
             auto memo = search.nfpMemo.constFind(memoKey);
             if (memo == search.nfpMemo.constEnd()) {
-                const RotationVariant &committed = search.variantsByGroup[k / 4][k % 4];
                 std::shared_ptr<ClipperLib::Paths> value;
                 if (committed.nfpOutline.size() > 2) {
                     bool computed = false;
-                    value = minkowskiNfp(reflected, committed.nfpOutline, &computed);
+                    value = minkowskiNfp(reflected,
+                                         translatePath(committed.nfpOutline, -committed.bounds.minX,
+                                                       -committed.bounds.minY),
+                                         &computed);
                     if (computed)
                         ++search.stats.minkCalls;
                 } else {
@@ -202,7 +208,7 @@ bool collectNfps(NfpGroupSearch &search, const RotationVariant &v, const Clipper
                 memo = search.nfpMemo.insert(memoKey, value);
             }
             if (!memo.value()->empty()) {
-                appendMoved(nfps, *memo.value(), ox, oy);
+                appendMoved(nfps, *memo.value(), committed.bounds.minX + ox, committed.bounds.minY + oy);
                 continue;
             }
         }

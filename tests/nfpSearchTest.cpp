@@ -233,6 +233,26 @@ TEST(NfpCandidates, besideACommittedPartOffersAValidPositionWithoutCommitting)
     EXPECT_EQ(bench.context.state.committedInflated.size(), 1u);
 }
 
+// Regression: two copies of one shape drawn at different places share a class and so a memo
+// entry; the sum must land at each copy's own position. Copy 1 stands at the bottom right,
+// copy 0 (drawn 500 mm further left) at the top left; the best place is under copy 0.
+TEST(NfpCandidates, memoSharedByCopiesDrawnApartFollowsEachCopy)
+{
+    SearchBench bench(rect(0, 0, 1000, 500), 0.0);
+    bench.addGroup(group(rect(0, 0, 100, 100)));
+    bench.addGroup(group(rect(500, 0, 100, 100)));
+    bench.addGroup(group(rect(0, 0, 100, 50)));
+    bench.shapeClass = {0, 0, 1};
+    ASSERT_TRUE(bench.context.tryPlaceVariant(bench.variantsByGroup[1][0], 900000, 0, true));
+    ASSERT_TRUE(bench.context.tryPlaceVariant(bench.variantsByGroup[0][0], 0, 400000, true));
+    const BestCandidate best = bench.searchNfp(2);
+    EXPECT_EQ(best.variantIdx, 0);
+    EXPECT_EQ(best.x, 0);
+    EXPECT_EQ(best.y, 350000);
+    EXPECT_DOUBLE_EQ(best.score, 501007.0);
+    EXPECT_EQ(bench.memo.size(), 4);
+}
+
 TEST(NfpCandidates, oversizedGroupSkipsEveryVariantAndLeavesBestAlone)
 {
     SearchBench bench(rect(0, 0, 1000, 500), 0.0);
