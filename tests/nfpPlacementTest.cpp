@@ -254,3 +254,26 @@ TEST(NfpPlacement, mixedJobKeepsSheetAndSpacing)
     }
     EXPECT_EQ(ids.size(), groups.size());
 }
+
+// The search's best place here is the far corner at the high-y edge (contact with the sheet
+// beats contact with the fixed part, whose grown box is 2 mm away); the slide then moves the
+// part left until it stands exactly the spacing from the fixed part, without moving it in y.
+TEST(NfpPlacement, slideMovesAPartAtTheHighEdgeOnlyInX)
+{
+    PolygonNesting engine(rectangle(0, 0, 1000, 500), {}, {}, {}, 30, 60, 0.15, 4.0);
+    QList<PolygonGroup> fixed{part(rectangle(0, 0, 200, 500), QStringLiteral("Fixed"), 1)};
+    const QList<PolygonGroup> groups{part(rectangle(0, 0, 100, 50), QStringLiteral("Tab"), 2)};
+    const QList<PolygonGroup> placed = engine.nfpPlacement(groups, {0}, &fixed);
+    ASSERT_EQ(placed.size(), 1);
+    EXPECT_EQ(boundsOf(placed[0]), QRectF(204, 450, 100, 50));
+}
+
+TEST(NfpPlacement, exhaustedTimeBudgetReturnsTheValidPartialLayout)
+{
+    const QList<PolygonGroup> groups = MixedParts::parts(60);
+    PolygonNesting engine(rectangle(0, 0, 3000, 1500), {}, {}, {}, 30, 60, 0.15, 3.0);
+    engine.nfpTimeBudgetMs = 1;
+    const QList<PolygonGroup> placed = engine.nfpPlacement(groups, inputOrder(groups.size()), nullptr);
+    EXPECT_LT(placed.size(), groups.size());
+    EXPECT_EQ(ExactCheck::layoutProblems(placed, 3000, 1500, 3.0), QStringList());
+}

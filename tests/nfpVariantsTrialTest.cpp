@@ -3,6 +3,8 @@
 #include "polygonNestingGeometry.h"
 #include "polygonNestingNfp.h"
 
+#include <QTransform>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -280,4 +282,29 @@ TEST(PlacementStopRequested, budgetOfOneMillisecondRunsOut)
     while (clock.elapsed() < 3) {
     }
     EXPECT_TRUE(context.placementStopRequested());
+}
+
+// Only an axis-aligned four-corner sheet skips the containment test.
+TEST(PlacementContext, recognisesRectangularSheets)
+{
+    QPolygonF closedRect = rect(0, 0, 300, 200);
+    closedRect.append(closedRect.first());
+    QTransform turn;
+    turn.rotate(30);
+    const struct {
+        const char *name;
+        QPolygonF sheet;
+        bool rectangle;
+    } cases[] = {
+        {"rectangle", rect(0, 0, 300, 200), true},
+        {"rectangle with closing point", closedRect, true},
+        {"rectangle turned by 30 degrees", turn.map(rect(0, 0, 300, 200)), false},
+        {"L-shape", QPolygonF({QPointF(0, 0), QPointF(300, 0), QPointF(300, 100), QPointF(100, 100),
+                               QPointF(100, 200), QPointF(0, 200)}), false},
+        {"triangle", QPolygonF({QPointF(0, 0), QPointF(300, 0), QPointF(0, 200)}), false},
+    };
+    for (const auto &c : cases) {
+        PolygonNesting engine(c.sheet, {}, {}, {}, 30, 60, 0.15, 0.0);
+        EXPECT_EQ(PlacementContext(engine).state.containerIsRectangle, c.rectangle) << c.name;
+    }
 }
