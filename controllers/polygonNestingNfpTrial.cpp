@@ -31,6 +31,37 @@ bool isAxisRectangle(const ClipperLib::Path &path, const IntRect &bounds)
     return true;
 }
 
+// Quick overlap proof for crowded sheets: when a few sampled vertices of the moving outline
+// include one strictly inside the committed material (non-zero winding over the nearby paths,
+// on no boundary), the two shapes share an area of positive size, so the full intersection
+// would refuse the position as well. Any boundary contact leaves the decision to it.
+bool vertexInsideMaterial(const ClipperLib::Path &outline, const ClipperLib::Paths &committed,
+                          const std::vector<size_t> &nearby)
+{
+    constexpr size_t kSamples = 8;
+    const size_t n = outline.size();
+    if (n == 0)
+        return false;
+    const size_t stride = std::max<size_t>(1, n / kSamples);
+    for (size_t s = 0; s < n; s += stride) {
+        const ClipperLib::IntPoint &p = outline[s];
+        int winding = 0;
+        bool onBoundary = false;
+        for (size_t i : nearby) {
+            const int where = ClipperLib::PointInPolygon(p, committed[i]);
+            if (where < 0) {
+                onBoundary = true;
+                break;
+            }
+            if (where > 0)
+                winding += ClipperLib::Orientation(committed[i]) ? 1 : -1;
+        }
+        if (!onBoundary && winding != 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 PlacementContext::PlacementContext(const PolygonNesting &engine)
@@ -90,18 +121,20 @@ bool PlacementContext::tryPlaceVariant(const RotationVariant &variant, qint64 x,
 
     if (!state.committedInflated.empty()) {
         const IntRect box = pathBounds(collision.front());
-        bool anyClip = false;
+        m_nearby.clear();
         for (qsizetype i = 0; i < state.committedInflatedBounds.size(); ++i) {
-            if (!boxesOverlap(state.committedInflatedBounds[i], box))
-                continue;
-            if (!anyClip) {
-                m_clipper.Clear();
-                m_clipper.AddPaths(collision, ClipperLib::ptSubject, true);
-                anyClip = true;
-            }
-            m_clipper.AddPath(state.committedInflated[size_t(i)], ClipperLib::ptClip, true);
+            if (boxesOverlap(state.committedInflatedBounds[i], box))
+                m_nearby.push_back(size_t(i));
         }
-        if (anyClip) {
+        if (!m_nearby.empty()) {
+            if (vertexInsideMaterial(collision.front(), state.committedInflated, m_nearby)) {
+                ++trialStats.collisionF;
+                return false;
+            }
+            m_clipper.Clear();
+            m_clipper.AddPaths(collision, ClipperLib::ptSubject, true);
+            for (size_t i : m_nearby)
+                m_clipper.AddPath(state.committedInflated[i], ClipperLib::ptClip, true);
             m_clipper.Execute(ClipperLib::ctIntersection, m_intersection, ClipperLib::pftNonZero,
                               ClipperLib::pftNonZero);
             if (!m_intersection.empty()) {

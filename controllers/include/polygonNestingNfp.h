@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace NfpPlacer {
 
@@ -153,6 +154,7 @@ private:
     ClipperLib::Clipper m_clipper;
     ClipperLib::Paths m_intersection;
     ClipperLib::Paths m_difference;
+    std::vector<size_t> m_nearby;
 };
 
 // Closed Minkowski sum of the two paths, from this thread's cache when the same pair (up to a
