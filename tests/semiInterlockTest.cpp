@@ -218,6 +218,10 @@ TEST(SemiInterlock, combCopiesInterlockAndKeepSpacing)
         EXPECT_EQ(ExactCheck::layoutProblems(placed, 3000, 400, 3.0), QStringList()) << m.interlock << m.skip;
         const bool interlocked = !capture.linesStartingWith(QStringLiteral("Interlock placed: trigger ")).isEmpty();
         EXPECT_EQ(interlocked, m.interlock) << m.skip;
+        // Some twenty pairs, but the trace stops at twelve lines per call.
+        const qsizetype traces = capture.linesStartingWith(QStringLiteral("Interlock placed: ")).size()
+            + capture.linesStartingWith(QStringLiteral("Interlock skip: ")).size();
+        EXPECT_EQ(traces, m.interlock ? 12 : 0) << m.skip;
         lengths.push_back(usedLength(placed));
     }
     RecordProperty("lengthInterlockOff", QString::number(lengths[0], 'f', 1).toStdString());

@@ -10,7 +10,7 @@ orbelant_add_gtest(semiThreadsTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/semiThreadsTest.cpp
   LABELS threads)
 orbelant_add_gtest(semiInterlockTest
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/semiInterlockTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/semiInterlockTest.cpp ${CMAKE_CURRENT_LIST_DIR}/semiChainSwitchTest.cpp
   LABELS engine)
 # The pre-pairing switch is read once per process; every case of this executable runs in a
 # process of its own and sets the switch before the first placement.
