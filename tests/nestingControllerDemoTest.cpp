@@ -41,6 +41,8 @@ TEST_F(NestingControllerTest, demoPartsAreSevenShapesOfFortyPieces)
     EXPECT_EQ(controller->machineQuantity(), 1);
     EXPECT_EQ(log.names,
               QStringList({"machineQuantityChanged", "partsChanged", "totalQuantityChanged"}));
+    // No saved job owns them yet.
+    EXPECT_TRUE(controller->hasUnsavedParts());
 
     const auto &parts = controller->partEntries();
     expectRegularPolygon(parts.at(2).polygons.first(), 6, 35, parts.at(2).name);
