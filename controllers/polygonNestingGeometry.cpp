@@ -235,7 +235,7 @@ PolygonGroup translateGroup(const PolygonGroup &group, double dx, double dy)
     return moved;
 }
 
-PolygonGroup rotateGroupToOrigin(const PolygonGroup &group, double angle)
+PolygonGroup rotateGroup(const PolygonGroup &group, double angle)
 {
     QTransform turn;
     turn.rotate(angle);
@@ -243,6 +243,12 @@ PolygonGroup rotateGroupToOrigin(const PolygonGroup &group, double angle)
     turned.contour = turn.map(group.contour);
     for (QPolygonF &hole : turned.holes)
         hole = turn.map(hole);
+    return turned;
+}
+
+PolygonGroup rotateGroupToOrigin(const PolygonGroup &group, double angle)
+{
+    const PolygonGroup turned = rotateGroup(group, angle);
     const QPointF corner = turned.contour.boundingRect().topLeft();
     return translateGroup(turned, -corner.x(), -corner.y());
 }

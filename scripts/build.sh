@@ -4,4 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build}"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
+# Headers added since the last build (a merge, a new subsystem) are not always seen by the
+# automatic moc step of an existing build folder; dropping its stamps makes it rescan.
+find "$BUILD_DIR" -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build "$BUILD_DIR" --parallel "${BUILD_JOBS:-$(nproc)}"

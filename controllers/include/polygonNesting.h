@@ -91,6 +91,11 @@ public:
     QList<PolygonGroup> nfpPlacement(const QList<PolygonGroup> &groups, const QList<int> &order,
                                      QList<PolygonGroup> *fixedGroups);
 
+    // The group turned by `angleDeg` about the origin with its Clipper outlines, the outline
+    // grown and the holes shrunk by half the `spacing`, and the simplified grown outline that
+    // no-fit polygons are built from. `shapeKey` is left at -1.
+    RotationVariant makeRotationVariant(const PolygonGroup &group, double angleDeg) const;
+
 public slots:
     // Groups the loops, places them once and fills the out-lists, `placedGroups`,
     // `placedIds` and `groupCount`.

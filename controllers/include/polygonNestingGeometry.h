@@ -61,6 +61,10 @@ QPolygonF offsetOutline(const QPolygonF &polygon, double delta);
 // The group moved by (dx, dy); name, hole names and id unchanged.
 PolygonGroup translateGroup(const PolygonGroup &group, double dx, double dy);
 
+// The group turned by `angle` degrees about the origin (a QTransform rotation); name, hole
+// names and id unchanged.
+PolygonGroup rotateGroup(const PolygonGroup &group, double angle);
+
 // The group turned by `angle` degrees about the origin, then moved so that its contour's
 // bounding rectangle starts at (0, 0).
 PolygonGroup rotateGroupToOrigin(const PolygonGroup &group, double angle);

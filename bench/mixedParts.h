@@ -1,0 +1,113 @@
+// A reproducible mixed job of laser parts for placer benchmarks and layout tests: rectangles,
+// L-shapes, plates with holes, discs and sloped-edge parts, in a fixed pseudo-random mix.
+#pragma once
+
+#include "polygonNesting.h"
+
+#include <QPolygonF>
+#include <QString>
+
+#include <cmath>
+#include <cstdint>
+
+namespace MixedParts {
+
+inline QPolygonF rectangle(double x, double y, double w, double h)
+{
+    return QPolygonF({QPointF(x, y), QPointF(x + w, y), QPointF(x + w, y + h), QPointF(x, y + h)});
+}
+
+inline QPolygonF disc(double cx, double cy, double r, int points)
+{
+    QPolygonF p;
+    for (int i = 0; i < points; ++i) {
+        const double a = 2.0 * M_PI * i / points;
+        p.append(QPointF(cx + r * std::cos(a), cy + r * std::sin(a)));
+    }
+    return p;
+}
+
+// A small linear congruential generator: the same sequence on every standard library.
+class Sequence
+{
+public:
+    explicit Sequence(std::uint32_t seed) : m_state(seed) {}
+    double next(double lo, double hi)
+    {
+        m_state = m_state * 1664525u + 1013904223u;
+        return lo + (hi - lo) * double(m_state >> 8) / double(1u << 24);
+    }
+
+private:
+    std::uint32_t m_state;
+};
+
+// `count` parts as copies of shapes that cycle through six kinds, with sizes drawn from a
+// fixed seed: `copiesPerShape` consecutive parts share one shape, as order quantities do (1
+// makes every part a shape of its own). Each part has its own id, the group index. Sizes suit
+// a 3000 x 1500 mm sheet: 60 parts cover about a third of it, 200 more than the whole sheet.
+inline QList<PolygonNesting::PolygonGroup> parts(int count, int copiesPerShape = 1,
+                                                 std::uint32_t seed = 20261215u)
+{
+    Sequence rnd(seed);
+    QList<PolygonNesting::PolygonGroup> groups;
+    for (int i = 0; i < count; ++i) {
+        if (copiesPerShape > 1 && i % copiesPerShape != 0) {
+            PolygonNesting::PolygonGroup copy = groups.last();
+            copy.id = i;
+            groups.append(copy);
+            continue;
+        }
+        const int kind = copiesPerShape > 1 ? (i / copiesPerShape) % 6 : i % 6;
+        PolygonNesting::PolygonGroup g;
+        g.id = i;
+        switch (kind) {
+        case 0: {
+            g.contour = rectangle(0, 0, rnd.next(80, 400), rnd.next(40, 200));
+            g.name = QStringLiteral("Rect %1").arg(i);
+            break;
+        }
+        case 1: {
+            const double w = rnd.next(120, 300), h = rnd.next(100, 250);
+            const double t = rnd.next(30, 60);
+            g.contour = QPolygonF({QPointF(0, 0), QPointF(w, 0), QPointF(w, t), QPointF(t, t),
+                                   QPointF(t, h), QPointF(0, h)});
+            g.name = QStringLiteral("L %1").arg(i);
+            break;
+        }
+        case 2: {
+            const double w = rnd.next(150, 350), h = rnd.next(120, 250);
+            g.contour = rectangle(0, 0, w, h);
+            g.holes.append(rectangle(w * 0.2, h * 0.2, w * 0.6, h * 0.6));
+            g.holeNames.append(QStringLiteral("Window"));
+            g.name = QStringLiteral("Frame %1").arg(i);
+            break;
+        }
+        case 3: {
+            const double r = rnd.next(30, 120);
+            g.contour = disc(r, r, r, 48);
+            g.name = QStringLiteral("Disc %1").arg(i);
+            break;
+        }
+        case 4: {
+            const double w = rnd.next(150, 350), h = rnd.next(60, 160);
+            const double slope = rnd.next(20, 60);
+            g.contour = QPolygonF({QPointF(0, 0), QPointF(w, 0), QPointF(w - slope, h), QPointF(slope, h)});
+            g.name = QStringLiteral("Trapezoid %1").arg(i);
+            break;
+        }
+        default: {
+            const double r = rnd.next(80, 160);
+            g.contour = disc(r, r, r, 64);
+            g.holes.append(disc(r, r, r * 0.4, 32));
+            g.holeNames.append(QStringLiteral("Bore"));
+            g.name = QStringLiteral("Flange %1").arg(i);
+            break;
+        }
+        }
+        groups.append(g);
+    }
+    return groups;
+}
+
+} // namespace MixedParts

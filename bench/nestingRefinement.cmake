@@ -1,0 +1,1 @@
+orbelant_add_benchmark(nestingRefinementBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingRefinementBench.cpp)

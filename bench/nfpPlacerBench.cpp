@@ -1,0 +1,62 @@
+// Time and sheet utilisation of the no-fit-polygon placer on the shared 200-part mixed job.
+#include "mixedParts.h"
+#include "polygonNesting.h"
+#include "polygonNestingGeometry.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtGlobal>
+
+namespace {
+
+// The placer's diagnostics would dominate the run time on a terminal.
+void dropDebugLines(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg)
+        fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+double netArea(const PolygonNesting::PolygonGroup &g)
+{
+    double area = NestGeometry::polygonArea(g.contour);
+    for (const QPolygonF &hole : g.holes)
+        area -= NestGeometry::polygonArea(hole);
+    return area;
+}
+
+void BM_nfpPlacementMixed200(benchmark::State &state)
+{
+    const QtMessageHandler previous = qInstallMessageHandler(dropDebugLines);
+    const QList<PolygonNesting::PolygonGroup> groups = MixedParts::parts(200, int(state.range(0)));
+    QList<int> order;
+    for (int i = 0; i < groups.size(); ++i)
+        order.append(i);
+    // Largest bounding box first, as the initial order places them.
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const QRectF ra = groups[a].contour.boundingRect();
+        const QRectF rb = groups[b].contour.boundingRect();
+        return ra.width() * ra.height() > rb.width() * rb.height();
+    });
+    const QPolygonF sheet = MixedParts::rectangle(0, 0, 3000, 1500);
+    qsizetype placedCount = 0;
+    double placedArea = 0.0;
+    for (auto _ : state) {
+        PolygonNesting engine(sheet, {}, {}, {}, 30, 60, 0.15, 3.0);
+        engine.nfpCandidateLimit = 128;
+        const QList<PolygonNesting::PolygonGroup> placed = engine.nfpPlacement(groups, order, nullptr);
+        placedCount = placed.size();
+        placedArea = 0.0;
+        for (const auto &g : placed)
+            placedArea += netArea(g);
+    }
+    state.counters["placed"] = double(placedCount);
+    state.counters["utilisation_pct"] = 100.0 * placedArea / (3000.0 * 1500.0);
+    qInstallMessageHandler(previous);
+}
+// Argument: copies per shape. 5 is an ordinary job with order quantities; 1 makes every part
+// unique, the worst case for the per-run NFP memo and the shape memory.
+BENCHMARK(BM_nfpPlacementMixed200)->ArgName("copies")->Arg(5)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();

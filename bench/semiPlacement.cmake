@@ -1,0 +1,1 @@
+orbelant_add_benchmark(semiPlacementBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/semiPlacementBench.cpp)

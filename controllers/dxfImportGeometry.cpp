@@ -1,0 +1,300 @@
+// Curve geometry of the DXF import: arcs, bulges, ellipses and B-splines turned into painter paths.
+#include "dxfImportGeometry.h"
+
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace DxfGeometry {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+int clampedCount(double value, int low, int high)
+{
+    if (!(value > low)) // NaN included
+        return low;
+    return value >= high ? high : static_cast<int>(value);
+}
+
+bool validDegree(int degree, size_t ctrlCount, size_t knotCount)
+{
+    return degree >= 1 && static_cast<size_t>(degree) < ctrlCount && knotCount >= ctrlCount + degree + 1;
+}
+
+// The span s in [p, n-1] with u[s] <= t < u[s+1]; the last span for t at or past u[n]. Terminates
+// and stays in range for any knot values, ordered or not.
+int findSpan(double t, int p, int n, const std::vector<double> &u)
+{
+    if (t >= u[n])
+        return n - 1;
+    if (t <= u[p])
+        return p;
+    int lo = p;
+    int hi = n - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (t < u[mid])
+            hi = mid - 1;
+        else
+            lo = mid;
+    }
+    return lo;
+}
+
+// The p + 1 non-zero basis functions at t on span s (triangular recursion). Divisions by a zero
+// knot interval count as zero.
+void basisFunctions(double t, int s, int p, const std::vector<double> &u, std::vector<double> &N)
+{
+    thread_local std::vector<double> left, right;
+    N.assign(p + 1, 0.0);
+    left.assign(p + 1, 0.0);
+    right.assign(p + 1, 0.0);
+    N[0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = t - u[s + 1 - j];
+        right[j] = u[s + j] - t;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            const double denom = right[r + 1] + left[j - r];
+            const double temp = std::fabs(denom) < 1e-300 ? 0.0 : N[r] / denom;
+            N[r] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        N[j] = saved;
+    }
+}
+
+void lineToAll(QPainterPath &path, const std::vector<QPointF> &points, bool joinFirst)
+{
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (i == 0 && !joinFirst)
+            path.moveTo(points[i]);
+        else
+            path.lineTo(points[i]);
+    }
+}
+
+// Bézier form: each cubic span is one segment from the curve's ends and end tangents.
+void appendCubicSpans(QPainterPath &path, const DRW_Spline &s)
+{
+    const auto &P = s.controllist;
+    const auto &u = s.knotslist;
+    const size_t n = P.size();
+    for (size_t k = 4; k <= n; ++k) {
+        const double ua = u[k - 1];
+        const double ub = u[k];
+        const double d = ub - ua;
+        if (std::fabs(d) < 1e-10)
+            continue;
+        const QPointF S = bSplinePoint(ua, 3, P, u, {});
+        const QPointF D0 = bSplineDerivative(ua, 3, P, u);
+        const QPointF E = bSplinePoint(ub, 3, P, u, {});
+        // The end tangent is taken just inside the span.
+        const QPointF D1 = bSplineDerivative(ub - d * 1e-10, 3, P, u);
+        path.cubicTo(S + D0 * (d / 3.0), E - D1 * (d / 3.0), E);
+    }
+}
+
+void appendSampledSpans(QPainterPath &path, const DRW_Spline &s)
+{
+    const auto &P = s.controllist;
+    const auto &u = s.knotslist;
+    const int n = static_cast<int>(P.size());
+    const int p = s.degree;
+    for (int i = p; i <= n - 1; ++i) {
+        const double ua = u[i];
+        const double d = u[i + 1] - ua;
+        if (std::fabs(d) < 1e-10)
+            continue;
+        const int lo = std::max(0, i - p);
+        const int hi = std::min(i + 1, n - 1);
+        double length = 0.0;
+        for (int j = lo; j < hi; ++j)
+            length += std::hypot(P[j + 1].x - P[j].x, P[j + 1].y - P[j].y);
+        const int steps = lo < hi ? clampedCount(std::floor(2.0 * length), 5, 100) : 5;
+        for (int j = 0; j <= steps; ++j)
+            path.lineTo(bSplinePoint(ua + j * d / steps, p, P, u, s.weightlist));
+    }
+}
+
+}
+
+void appendArcAsCubics(QPainterPath &path, double cx, double cy, double r, double a0, double a1)
+{
+    const double sweep = a1 - a0;
+    if (!(std::fabs(sweep) >= 1e-12) || !std::isfinite(sweep))
+        return;
+    // Sweeps of many turns come only from damaged files; they are not drawn.
+    const double quarters = std::ceil(std::fabs(sweep) / (kPi / 2) - 1e-12);
+    if (quarters > 4096)
+        return;
+    const int n = std::max(1, static_cast<int>(quarters));
+    const double step = sweep / n;
+    const double k = 4.0 / 3.0 * std::tan(step / 4.0) * r;
+    for (int i = 0; i < n; ++i) {
+        const double th = a0 + i * step;
+        const double th1 = th + step;
+        const QPointF p0(cx + r * std::cos(th), cy + r * std::sin(th));
+        const QPointF p3(cx + r * std::cos(th1), cy + r * std::sin(th1));
+        const QPointF c1 = p0 + k * QPointF(-std::sin(th), std::cos(th));
+        const QPointF c2 = p3 - k * QPointF(-std::sin(th1), std::cos(th1));
+        path.cubicTo(c1, c2, p3);
+    }
+}
+
+void appendBulgeArc(QPainterPath &path, double x1, double y1, double x2, double y2, double b)
+{
+    const double phi = std::atan2(y2 - y1, x2 - x1);
+    const double h = std::hypot(x2 - x1, y2 - y1) / 2.0;
+    const double s = h * std::fabs(b);
+    if (!(s > 0.0)) {
+        path.lineTo(x2, y2);
+        return;
+    }
+    const double r = (h * h + s * s) / (2.0 * s);
+    const double alpha = (kPi - 4.0 * std::atan(std::fabs(b))) / 2.0;
+    const double dir = b > 0 ? phi + alpha : phi - alpha;
+    const double mx = x1 + r * std::cos(dir);
+    const double my = y1 + r * std::sin(dir);
+    double as = std::atan2(y1 - my, x1 - mx);
+    double ae = std::atan2(y2 - my, x2 - mx);
+    if (b > 0 && as > ae)
+        ae += 2 * kPi;
+    if (b < 0 && as < ae)
+        as += 2 * kPi;
+    appendArcAsCubics(path, mx, my, r, as, ae);
+}
+
+std::vector<QPointF> sampledEllipseArc(QPointF c, QPointF a, double k, double t0, double t1)
+{
+    const double rho = std::atan2(a.y(), a.x());
+    const double R = std::hypot(a.x(), a.y());
+    if (t0 > t1)
+        t1 += 2 * kPi;
+    const double sweep = t1 - t0;
+    const int n = clampedCount(std::floor(2.0 * R * sweep), 8, 120);
+    std::vector<QPointF> points;
+    points.reserve(n);
+    const double cr = std::cos(rho), sr = std::sin(rho);
+    for (int i = 0; i < n; ++i) {
+        const double t = t0 + i * sweep / (n - 1);
+        const double ex = R * std::cos(t), ey = k * R * std::sin(t);
+        points.emplace_back(c.x() + cr * ex - sr * ey, c.y() + sr * ex + cr * ey);
+    }
+    return points;
+}
+
+QPainterPath ellipseOutline(const DRW_Ellipse &e)
+{
+    QPainterPath path;
+    const QPointF c(e.basePoint.x, e.basePoint.y);
+    const QPointF a(e.secPoint.x, e.secPoint.y);
+    if (std::fabs(e.staparam) < 1e-10 && std::fabs(e.endparam - 2 * kPi) < 1e-10) {
+        const double R = std::hypot(a.x(), a.y());
+        QPainterPath full;
+        full.addEllipse(QRectF(-R, -e.ratio * R, 2 * R, 2 * e.ratio * R));
+        QTransform t;
+        t.translate(c.x(), c.y());
+        t.rotate(std::atan2(a.y(), a.x()) * 180.0 / kPi);
+        return t.map(full);
+    }
+    lineToAll(path, sampledEllipseArc(c, a, e.ratio, e.staparam, e.endparam), false);
+    return path;
+}
+
+std::vector<QPointF> sampledCircleArc(QPointF c, double r, double a0, double sweep)
+{
+    const int n = clampedCount(std::floor(2.0 * std::fabs(r * sweep)), 8, 120);
+    std::vector<QPointF> points;
+    points.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const double t = a0 + i * sweep / (n - 1);
+        points.emplace_back(c.x() + r * std::cos(t), c.y() + r * std::sin(t));
+    }
+    return points;
+}
+
+QPainterPath splineOutline(const DRW_Spline &s)
+{
+    QPainterPath path;
+    if (s.controllist.empty() || s.knotslist.empty())
+        return path;
+    const DRW_Coord &first = s.controllist.front();
+    path.moveTo(first.x, first.y);
+    const size_t n = s.controllist.size();
+    if (s.degree >= 1 && static_cast<size_t>(s.degree) >= n)
+        return path; // no span: the first point only
+    if (!validDegree(s.degree, n, s.knotslist.size())) {
+        // Too few knots (or no usable degree) to evaluate anything: keep the control polygon.
+        for (size_t i = 1; i < n; ++i)
+            path.lineTo(s.controllist[i].x, s.controllist[i].y);
+        return path;
+    }
+    const bool bezierForm = s.degree == 3 && s.weightlist.empty() && n > 3 && s.knotslist.size() > n + 3;
+    if (bezierForm)
+        appendCubicSpans(path, s);
+    else
+        appendSampledSpans(path, s);
+    return path;
+}
+
+QPointF bSplinePoint(double t, int degree, const std::vector<DRW_Coord> &ctrl, const std::vector<double> &knots,
+                     const std::vector<double> &weights)
+{
+    if (ctrl.empty())
+        return {};
+    const int n = static_cast<int>(ctrl.size());
+    if (!validDegree(degree, ctrl.size(), knots.size()))
+        return QPointF(ctrl.front().x, ctrl.front().y);
+    const int s = findSpan(t, degree, n, knots);
+    thread_local std::vector<double> N;
+    basisFunctions(t, s, degree, knots, N);
+    double x = 0.0, y = 0.0, sum = 0.0;
+    for (int j = 0; j <= degree; ++j) {
+        const int idx = s - degree + j;
+        const double w = static_cast<size_t>(idx) < weights.size() ? weights[idx] : 1.0;
+        const double nw = N[j] * w;
+        x += nw * ctrl[idx].x;
+        y += nw * ctrl[idx].y;
+        sum += nw;
+    }
+    if (!weights.empty() && std::fabs(sum) > 1e-10)
+        return QPointF(x / sum, y / sum);
+    return QPointF(x, y);
+}
+
+QPointF bSplineDerivative(double t, int degree, const std::vector<DRW_Coord> &ctrl, const std::vector<double> &knots)
+{
+    const size_t n = ctrl.size();
+    if (!validDegree(degree, n, knots.size()) || n < 2)
+        return {};
+    std::vector<DRW_Coord> q(n - 1);
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const double d = knots[i + degree + 1] - knots[i + 1];
+        if (std::fabs(d) >= 1e-12)
+            q[i] = DRW_Coord(degree * (ctrl[i + 1].x - ctrl[i].x) / d, degree * (ctrl[i + 1].y - ctrl[i].y) / d);
+    }
+    const std::vector<double> inner(knots.begin() + 1, knots.end() - 1);
+    if (degree == 1) {
+        // The derivative of a polyline is constant on each span.
+        const int s = findSpan(t, 1, static_cast<int>(n), knots);
+        return QPointF(q[s - 1].x, q[s - 1].y);
+    }
+    return bSplinePoint(t, degree - 1, q, inner, {});
+}
+
+QPointF cubicBSplinePoint(double t, const std::vector<DRW_Coord> &ctrl, const std::vector<double> &knots,
+                          const std::vector<double> &weights, bool rational)
+{
+    return bSplinePoint(t, 3, ctrl, knots, rational ? weights : std::vector<double>{});
+}
+
+QPointF cubicBSplineDerivative(double t, const std::vector<DRW_Coord> &ctrl, const std::vector<double> &knots)
+{
+    return bSplineDerivative(t, 3, ctrl, knots);
+}
+
+}

@@ -1,0 +1,530 @@
+// The DXF receiver of the parts import: blocks, chaining of lines and arcs, simple entities,
+// polylines, solids, dimensions, inserts and hatches as painter paths.
+#include "dxfImport.h"
+#include "dxfImportGeometry.h"
+
+#include <QDebug>
+#include <QLineF>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+bool meets(QPointF a, QPointF b) { return std::fabs(a.x() - b.x()) < 1e-6 && std::fabs(a.y() - b.y()) < 1e-6; }
+
+QPointF xy(const DRW_Coord &c) { return QPointF(c.x, c.y); }
+
+QPointF firstPoint(const QPainterPath &path)
+{
+    const QPainterPath::Element e = path.elementAt(0);
+    return QPointF(e.x, e.y);
+}
+
+// Millimetres per unit of the DXF unit codes 1 to 20.
+double millimetresPerUnitCode(int code)
+{
+    static constexpr double table[] = {
+        25.4, 304.8, 1609344.0, 1.0, 10.0, 1000.0, 1.0e6, 2.54e-5, 0.0254, 914.4,
+        1.0e-7, 1.0e-6, 1.0e-3, 100.0, 1.0e4, 1.0e5, 1.0e12, 1.495978707e14, 9.4607304725808e18,
+        3.0856775814913673e19,
+    };
+    return table[code - 1];
+}
+
+// Appends the vertices of a polyline with their bulges; the first vertex is moved to or, with
+// joinFirst, joined with a line.
+void appendBulgedVertices(QPainterPath &path, const QList<QPointF> &points, const QList<double> &bulges,
+                          bool closed, bool joinFirst)
+{
+    if (points.isEmpty())
+        return;
+    if (joinFirst)
+        path.lineTo(points[0]);
+    else
+        path.moveTo(points[0]);
+    auto segment = [&](int from, int to) {
+        if (bulges[from] != 0.0)
+            DxfGeometry::appendBulgeArc(path, points[from].x(), points[from].y(), points[to].x(), points[to].y(),
+                                        bulges[from]);
+        else
+            path.lineTo(points[to]);
+    };
+    for (int i = 1; i < points.size(); ++i)
+        segment(i - 1, i);
+    if (closed)
+        segment(static_cast<int>(points.size()) - 1, 0);
+}
+
+void lineThrough(QPainterPath &path, const std::vector<QPointF> &points, bool moveFirst)
+{
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (i == 0 && moveFirst)
+            path.moveTo(points[i]);
+        else if (i > 0)
+            path.lineTo(points[i]);
+    }
+}
+
+void segment(QPainterPath &path, QPointF a, QPointF b)
+{
+    path.moveTo(a);
+    path.lineTo(b);
+}
+
+}
+
+DU_DXF_Reader::~DU_DXF_Reader()
+{
+    qDeleteAll(blocksByName);
+    qDeleteAll(blocks);
+}
+
+void DU_DXF_Reader::addHeader(const DRW_Header &header)
+{
+    DRW_Coord c;
+    if (header.getCoord("$EXTMIN", &c))
+        extMin = xy(c);
+    if (header.getCoord("$EXTMAX", &c))
+        extMax = xy(c);
+    const double width = std::fabs(extMax.x() - extMin.x());
+    const double height = std::fabs(extMax.y() - extMin.y());
+    std::int64_t code = 0;
+    if (header.getInteger("$INSUNITS", &code) && code >= 1 && code <= 20) {
+        unitToMm = millimetresPerUnitCode(static_cast<int>(code));
+    } else if (header.getInteger("$MEASUREMENT", &code)) {
+        unitToMm = code == 0 ? 25.4 : 1.0;
+    } else {
+        const double larger = std::max(width, height);
+        unitToMm = (larger > 100.0 || larger == 0.0) ? 1.0 : 25.4;
+    }
+    drawingSizeMm = QSizeF(width * unitToMm, height * unitToMm);
+}
+
+void DU_DXF_Reader::newModelSpaceBlock()
+{
+    auto *block = new DxfBlock;
+    block->name = fileBaseName;
+    blocks.append(block);
+    currentBlock = block;
+}
+
+void DU_DXF_Reader::ensureModelSpace()
+{
+    if (!inBlock && (!currentBlock || currentBlock->isBlock))
+        newModelSpaceBlock();
+}
+
+void DU_DXF_Reader::addToCurrentBlock(const QPainterPath &path)
+{
+    if (currentBlock)
+        currentBlock->paths.append(path);
+}
+
+void DU_DXF_Reader::finishChain()
+{
+    // A chain holding only its start point carries no outline.
+    if (!currentPath.isEmpty())
+        addToCurrentBlock(currentPath);
+    currentPath = QPainterPath();
+}
+
+void DU_DXF_Reader::closeChainIfLooped()
+{
+    if (currentPath.elementCount() > 1 && meets(currentPath.currentPosition(), firstPoint(currentPath))) {
+        currentPath.closeSubpath();
+        finishChain();
+    }
+}
+
+void DU_DXF_Reader::closeSolidStrip()
+{
+    if (solidStripA.isEmpty() || !currentBlock)
+        return;
+    QPainterPath path;
+    path.moveTo(solidStripA.first());
+    for (const QPointF &p : solidStripA)
+        path.lineTo(p);
+    for (auto it = solidStripB.crbegin(); it != solidStripB.crend(); ++it)
+        path.lineTo(*it);
+    path.closeSubpath();
+    addToCurrentBlock(path);
+    solidStripA.clear();
+    solidStripB.clear();
+}
+
+void DU_DXF_Reader::finishRead()
+{
+    if (!currentBlock || currentBlock->isBlock)
+        return;
+    closeSolidStrip();
+    finishChain();
+}
+
+void DU_DXF_Reader::addBlock(const DRW_Block &b)
+{
+    if (currentBlock) {
+        // A model-space SOLID strip ends where the BLOCK starts.
+        if (!currentBlock->isBlock)
+            closeSolidStrip();
+        if (!currentPath.isEmpty())
+            finishChain();
+    }
+    currentPath = QPainterPath();
+    auto *block = new DxfBlock;
+    block->name = QString::fromStdString(b.name);
+    block->basePoint = xy(b.basePoint);
+    block->isBlock = true;
+    if (DxfBlock *earlier = blocksByName.value(block->name))
+        delete earlier;
+    blocksByName.insert(block->name, block);
+    currentBlock = block;
+    inBlock = true;
+}
+
+void DU_DXF_Reader::endBlock()
+{
+    if (!currentBlock)
+        return;
+    closeSolidStrip();
+    if (!currentPath.isEmpty())
+        finishChain();
+    currentPath = QPainterPath();
+    inBlock = false;
+    currentBlock = nullptr;
+}
+
+void DU_DXF_Reader::addPoint(const DRW_Point &point)
+{
+    ensureModelSpace();
+    const QPointF p = xy(point.basePoint);
+    QPainterPath path;
+    segment(path, p - QPointF(0.5, 0), p + QPointF(0.5, 0));
+    segment(path, p - QPointF(0, 0.5), p + QPointF(0, 0.5));
+    addToCurrentBlock(path);
+}
+
+void DU_DXF_Reader::addLine(const DRW_Line &line)
+{
+    ensureModelSpace();
+    const QPointF p1 = xy(line.basePoint);
+    const QPointF p2 = xy(line.secPoint);
+    if (currentPath.isEmpty()) {
+        currentPath = QPainterPath();
+        segment(currentPath, p1, p2);
+    } else {
+        const QPointF c = currentPath.currentPosition();
+        const QPointF f = firstPoint(currentPath);
+        if (meets(p1, c)) {
+            currentPath.lineTo(p2);
+        } else if (meets(p2, c)) {
+            currentPath.lineTo(p1);
+        } else if (meets(p1, f) || meets(p2, f)) {
+            // The line goes in front of the chain, ending at its first point.
+            QPainterPath front;
+            if (meets(p1, f))
+                segment(front, p2, p1);
+            else
+                segment(front, p1, p2);
+            front.connectPath(currentPath);
+            currentPath = front;
+        } else {
+            finishChain();
+            segment(currentPath, p1, p2);
+        }
+    }
+    closeChainIfLooped();
+}
+
+void DU_DXF_Reader::addArc(const DRW_Arc &arc)
+{
+    ensureModelSpace();
+    const double cx = arc.basePoint.x, cy = arc.basePoint.y, r = arc.radious;
+    double a0 = arc.staangle, a1 = arc.endangle;
+    // Angles far outside one turn name the same points as their remainder.
+    if (std::fabs(a0) > 4 * kPi || std::fabs(a1) > 4 * kPi) {
+        a0 = std::fmod(a0, 2 * kPi);
+        a1 = std::fmod(a1, 2 * kPi);
+    }
+    const QPointF s(cx + r * std::cos(a0), cy + r * std::sin(a0));
+    const QPointF e(cx + r * std::cos(a1), cy + r * std::sin(a1));
+    auto forward = [&] { DxfGeometry::appendArcAsCubics(currentPath, cx, cy, r, a0, a0 > a1 ? a1 + 2 * kPi : a1); };
+    if (!currentPath.isEmpty() && meets(s, currentPath.currentPosition())) {
+        forward();
+    } else if (!currentPath.isEmpty() && meets(e, currentPath.currentPosition())) {
+        // Traversed clockwise so that the chain continues from the arc's start point.
+        DxfGeometry::appendArcAsCubics(currentPath, cx, cy, r, a1, a0 > a1 ? a0 - 2 * kPi : a0);
+    } else {
+        finishChain();
+        currentPath.moveTo(s);
+        forward();
+    }
+    closeChainIfLooped();
+}
+
+void DU_DXF_Reader::addCircle(const DRW_Circle &circle)
+{
+    ensureModelSpace();
+    const double r = circle.radious;
+    QPainterPath path;
+    path.addEllipse(QRectF(circle.basePoint.x - r, circle.basePoint.y - r, 2 * r, 2 * r));
+    addToCurrentBlock(path);
+}
+
+void DU_DXF_Reader::addEllipse(const DRW_Ellipse &ellipse)
+{
+    ensureModelSpace();
+    addToCurrentBlock(DxfGeometry::ellipseOutline(ellipse));
+}
+
+void DU_DXF_Reader::addLWPolyline(const DRW_LWPolyline &polyline)
+{
+    ensureModelSpace();
+    if (polyline.vertlist.empty())
+        return;
+    // The reader delivers the vertices in world coordinates; bulges follow the mapping.
+    QList<QPointF> points;
+    QList<double> bulges;
+    for (const DRW_Vertex2D &v : polyline.vertlist) {
+        points.append(QPointF(v.x, v.y));
+        bulges.append(v.bulge);
+    }
+    QPainterPath path;
+    appendBulgedVertices(path, points, bulges, polyline.flags & 1, false);
+    addToCurrentBlock(path);
+}
+
+void DU_DXF_Reader::addPolyline(const DRW_Polyline &polyline)
+{
+    ensureModelSpace();
+    if (polyline.vertlist.empty()) {
+        qWarning() << "addPolyline: No vertices in the list";
+        return;
+    }
+    QList<QPointF> points;
+    QList<double> bulges;
+    for (const DRW_Vertex &v : polyline.vertlist) {
+        points.append(xy(v.basePoint));
+        bulges.append(v.bulge);
+    }
+    QPainterPath path;
+    appendBulgedVertices(path, points, bulges, polyline.flags & 1, false);
+    addToCurrentBlock(path);
+}
+
+void DU_DXF_Reader::addSpline(const DRW_Spline *spline)
+{
+    if (!spline)
+        return;
+    ensureModelSpace();
+    const QPainterPath path = DxfGeometry::splineOutline(*spline);
+    if (path.elementCount() > 0)
+        addToCurrentBlock(path);
+}
+
+void DU_DXF_Reader::addTrace(const DRW_Trace &t)
+{
+    ensureModelSpace();
+    QPainterPath path;
+    path.moveTo(xy(t.basePoint));
+    path.lineTo(xy(t.secPoint));
+    path.lineTo(xy(t.fourPoint));
+    path.lineTo(xy(t.thirdPoint));
+    path.closeSubpath();
+    addToCurrentBlock(path);
+}
+
+void DU_DXF_Reader::add3dFace(const DRW_3Dface &f)
+{
+    ensureModelSpace();
+    QPainterPath path;
+    path.moveTo(xy(f.basePoint));
+    path.lineTo(xy(f.secPoint));
+    path.lineTo(xy(f.thirdPoint));
+    path.lineTo(xy(f.fourPoint));
+    path.closeSubpath();
+    addToCurrentBlock(path);
+}
+
+void DU_DXF_Reader::addSolid(const DRW_Solid &solid)
+{
+    // Model-space SOLIDs get a block too; their strip is closed by finishRead.
+    ensureModelSpace();
+    if (!currentBlock) {
+        qWarning() << "No current block available to add solid.";
+        return;
+    }
+    if (solidStripA.isEmpty()) {
+        solidStripA << xy(solid.basePoint) << xy(solid.secPoint);
+        solidStripB << xy(solid.thirdPoint) << xy(solid.fourPoint);
+    } else {
+        solidStripA << xy(solid.secPoint);
+        solidStripB << xy(solid.fourPoint);
+    }
+}
+
+void DU_DXF_Reader::addMText(const DRW_MText &)
+{
+    if (!inBlock)
+        ensureModelSpace();
+}
+
+void DU_DXF_Reader::addText(const DRW_Text &)
+{
+    if (!inBlock)
+        ensureModelSpace();
+}
+
+void DU_DXF_Reader::addLeader(const DRW_Leader *leader)
+{
+    if (!leader || leader->vertexlist.empty())
+        return;
+    ensureModelSpace();
+    QPainterPath path;
+    path.moveTo(xy(leader->vertexlist.front()));
+    for (size_t i = 1; i < leader->vertexlist.size(); ++i)
+        path.lineTo(xy(leader->vertexlist[i]));
+    addToCurrentBlock(path);
+}
+
+void DU_DXF_Reader::addHatch(const DRW_Hatch *hatch)
+{
+    if (!hatch || hatch->looplist.empty())
+        return;
+    ensureModelSpace();
+    for (const DRW_HatchLoop &loop : hatch->looplist) {
+        QPainterPath path;
+        if (loop.type & 2) {
+            QList<QPointF> points;
+            QList<double> bulges;
+            for (const DRW_Vertex2D &v : loop.polyline.vertlist) {
+                points.append(QPointF(v.x, v.y));
+                bulges.append(v.bulge);
+            }
+            appendBulgedVertices(path, points, bulges, loop.polyline.flags & 1, path.elementCount() > 0);
+        }
+        for (const DRW_HatchEdge &e : loop.objlist) {
+            const bool empty = path.elementCount() == 0;
+            switch (e.type) {
+            case DRW_HatchEdge::Line:
+                if (empty)
+                    path.moveTo(xy(e.basePoint));
+                path.lineTo(xy(e.secPoint));
+                break;
+            case DRW_HatchEdge::Arc: {
+                const double a1 = e.endangle < e.staangle ? e.endangle + 2 * kPi : e.endangle;
+                lineThrough(path, DxfGeometry::sampledCircleArc(xy(e.basePoint), e.radious, e.staangle, a1 - e.staangle),
+                            empty);
+                break;
+            }
+            case DRW_HatchEdge::Ellipse: {
+                const auto points = DxfGeometry::sampledEllipseArc(xy(e.basePoint), xy(e.secPoint), e.radious,
+                                                                   e.staangle, e.endangle);
+                for (size_t i = 0; i < points.size(); ++i) {
+                    if (i == 0 && empty)
+                        path.moveTo(points[i]);
+                    else
+                        path.lineTo(points[i]);
+                }
+                break;
+            }
+            default:
+                break; // spline edges are left out
+            }
+        }
+        if (path.elementCount() > 0) {
+            path.closeSubpath();
+            addToCurrentBlock(path);
+        }
+    }
+}
+
+void DU_DXF_Reader::addInsert(const DRW_Insert &insert)
+{
+    if (inBlock) {
+        // Expanded when the enclosing block is inserted.
+        if (currentBlock)
+            currentBlock->inserts.append(insert);
+        return;
+    }
+    const QString name = QString::fromStdString(insert.name);
+    if (!blocksByName.contains(name)) {
+        qWarning() << "Block not found for insertion:" << name;
+        return;
+    }
+    ensureModelSpace();
+    QList<const DxfBlock *> stack;
+    placeInsert(insert, QTransform(), 0, stack);
+}
+
+// Places every copy of an insert (arrays included); outer maps the insert's own coordinates to
+// model space.
+void DU_DXF_Reader::placeInsert(const DRW_Insert &insert, const QTransform &outer, int depth,
+                                QList<const DxfBlock *> &stack)
+{
+    const QString name = QString::fromStdString(insert.name);
+    const DxfBlock *block = blocksByName.value(name);
+    if (!block) {
+        qWarning() << "Block not found for insertion:" << name;
+        return;
+    }
+    if (stack.contains(block)) {
+        qWarning() << "Block inserts itself, skipped:" << name;
+        return;
+    }
+    if (depth >= kMaxInsertDepth) {
+        qWarning() << "Nested inserts deeper than" << kMaxInsertDepth << "levels skipped:" << name;
+        return;
+    }
+    const int columns = std::max(1, insert.colcount);
+    const int rows = std::max(1, insert.rowcount);
+    const double degrees = insert.angle * 180.0 / kPi;
+    const QPointF along(std::cos(insert.angle), std::sin(insert.angle));
+    const QPointF across(-along.y(), along.x());
+    stack.append(block);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            // Every copy costs, also of an empty block, so that no count in the file can keep
+            // this loop going.
+            if (!spendInsertBudget()) {
+                stack.removeLast();
+                return;
+            }
+            const QPointF at = xy(insert.basePoint) + along * (column * insert.colspace)
+                               + across * (row * insert.rowspace);
+            // Block coordinates relative to the base point, scaled, turned and moved to the copy.
+            QTransform t;
+            t.translate(at.x(), at.y());
+            t.rotate(degrees);
+            t.scale(insert.xscale, insert.yscale);
+            t.translate(-block->basePoint.x(), -block->basePoint.y());
+            placeBlock(*block, t * outer, depth, stack);
+        }
+    }
+    stack.removeLast();
+}
+
+void DU_DXF_Reader::placeBlock(const DxfBlock &block, const QTransform &transform, int depth,
+                               QList<const DxfBlock *> &stack)
+{
+    for (const QPainterPath &path : block.paths) {
+        if (!spendInsertBudget())
+            return;
+        addToCurrentBlock(transform.map(path));
+    }
+    for (const DRW_Insert &nested : block.inserts)
+        placeInsert(nested, transform, depth + 1, stack);
+}
+
+bool DU_DXF_Reader::spendInsertBudget()
+{
+    if (m_insertedPaths >= kMaxInsertedPaths) {
+        if (!m_insertBudgetWarned)
+            qWarning() << "Too many inserted outlines, the rest skipped:" << kMaxInsertedPaths;
+        m_insertBudgetWarned = true;
+        return false;
+    }
+    ++m_insertedPaths;
+    return true;
+}

@@ -1,0 +1,132 @@
+// The DXF receiver of the parts import: turns the entities of one drawing into painter-path outlines
+// filed by block.
+#pragma once
+
+#include "dxfReader.h"
+
+#include <QList>
+#include <QMap>
+#include <QPainterPath>
+#include <QPointF>
+#include <QSizeF>
+#include <QLineF>
+#include <QString>
+#include <QTransform>
+#include <memory>
+
+// The outlines of one BLOCK definition, or of one run of model-space entities.
+struct DxfBlock {
+    QString name;            // the BLOCK's name; for model space the drawing's base name
+    QPointF basePoint;       // (0, 0) for model space
+    QList<QPainterPath> paths;
+    bool isBlock = false;
+    bool hasText = false;
+    // INSERTs met inside this BLOCK definition, expanded when the block itself is inserted.
+    QList<DRW_Insert> inserts;
+};
+
+// One receiver reads one file on one thread. Drawing coordinates are kept: one drawing unit is one
+// millimetre, y as drawn, z dropped. The records in `blocks` belong to the import routine, which
+// takes them after the read; whatever is still listed there is freed with the receiver.
+class DU_DXF_Reader : public DRW_Interface {
+public:
+    DU_DXF_Reader() = default;
+    ~DU_DXF_Reader() override;
+    DU_DXF_Reader(const DU_DXF_Reader &) = delete;
+    DU_DXF_Reader &operator=(const DU_DXF_Reader &) = delete;
+
+    void addHeader(const DRW_Header &header) override;
+    void addLType(const DRW_LType &) override {}
+    void addLayer(const DRW_Layer &) override {}
+    void addDimStyle(const DRW_Dimstyle &) override {}
+    void addVport(const DRW_Vport &) override {}
+    void addTextStyle(const DRW_Textstyle &) override {}
+    void addAppId(const DRW_AppId &) override {}
+    void addBlock(const DRW_Block &block) override;
+    void setBlock(int) override {}
+    void endBlock() override;
+    void addPoint(const DRW_Point &point) override;
+    void addLine(const DRW_Line &line) override;
+    void addRay(const DRW_Ray &) override {}
+    void addXline(const DRW_Xline &) override {}
+    void addArc(const DRW_Arc &arc) override;
+    void addCircle(const DRW_Circle &circle) override;
+    void addEllipse(const DRW_Ellipse &ellipse) override;
+    void addLWPolyline(const DRW_LWPolyline &polyline) override;
+    void addPolyline(const DRW_Polyline &polyline) override;
+    void addSpline(const DRW_Spline *spline) override;
+    void addKnot(const DRW_Entity &) override {}
+    void addInsert(const DRW_Insert &insert) override;
+    void addTrace(const DRW_Trace &trace) override;
+    void add3dFace(const DRW_3Dface &face) override;
+    void addSolid(const DRW_Solid &solid) override;
+    void addMText(const DRW_MText &text) override;
+    void addText(const DRW_Text &text) override;
+    void addDimAlign(const DRW_DimAligned *dim) override;
+    void addDimLinear(const DRW_DimLinear *dim) override;
+    void addDimRadial(const DRW_DimRadial *dim) override;
+    void addDimDiametric(const DRW_DimDiametric *dim) override;
+    void addDimAngular(const DRW_DimAngular *dim) override;
+    void addDimAngular3P(const DRW_DimAngular3p *dim) override;
+    void addDimOrdinate(const DRW_DimOrdinate *dim) override;
+    void addLeader(const DRW_Leader *leader) override;
+    void addHatch(const DRW_Hatch *hatch) override;
+    void addViewport(const DRW_Viewport &) override {}
+    void addImage(const DRW_Image *) override {}
+    void linkImage(const DRW_ImageDef *) override {}
+    void addComment(const char *) override {}
+    void addPlotSettings(const DRW_PlotSettings *) override {}
+    void writeHeader(DRW_Header &) override {}
+    void writeBlocks() override {}
+    void writeBlockRecords() override {}
+    void writeEntities() override {}
+    void writeLTypes() override {}
+    void writeLayers() override {}
+    void writeTextstyles() override {}
+    void writeVports() override {}
+    void writeDimstyles() override {}
+    void writeObjects() override {}
+    void writeAppId() override {}
+
+    // Creates a model-space block named after the file and makes it current.
+    void newModelSpaceBlock();
+    // Opens a model-space block unless inside a BLOCK definition or one is already current.
+    void ensureModelSpace();
+    // The end of the read: closes the model-space SOLID strip and the pending chain into the current
+    // model-space block. Call once after the reader's read.
+    void finishRead();
+
+    std::unique_ptr<dxfRW> dxfFile;
+    QMap<QString, DxfBlock *> blocksByName;
+    QString fileBaseName;
+    bool inBlock = false;
+    QList<QPointF> solidStripA;
+    QList<QPointF> solidStripB;
+    QList<DxfBlock *> blocks;
+    DxfBlock *currentBlock = nullptr;
+    QPainterPath currentPath;
+
+    // Header values, not applied to any outline.
+    QPointF extMin;
+    QPointF extMax;
+    double unitToMm = 1.0;   // millimetres per drawing unit
+    QSizeF drawingSizeMm;
+
+    // Nested inserts deeper than this are not expanded.
+    static constexpr int kMaxInsertDepth = 16;
+    // Copies and paths all inserts of one drawing may place together; arrays and nesting multiply
+    // quickly.
+    static constexpr qsizetype kMaxInsertedPaths = 200'000;
+
+private:
+    void addToCurrentBlock(const QPainterPath &path);
+    void finishChain();
+    void closeChainIfLooped();
+    void closeSolidStrip();
+    void placeBlock(const DxfBlock &block, const QTransform &transform, int depth, QList<const DxfBlock *> &stack);
+    bool spendInsertBudget();
+    void placeInsert(const DRW_Insert &insert, const QTransform &outer, int depth, QList<const DxfBlock *> &stack);
+
+    qsizetype m_insertedPaths = 0;
+    bool m_insertBudgetWarned = false;
+};

@@ -1,0 +1,44 @@
+// The parts library's record: one imported, restored or demo part, or one failed file.
+#pragma once
+
+#include <QList>
+#include <QPolygonF>
+#include <QRectF>
+#include <QString>
+
+// Status of a library row; the row maps show it as "loaded", "issues" or "failed".
+enum PartStatus : int {
+    PartLoaded = 0,
+    PartIssues = 1,
+    PartFailed = 2,
+};
+
+// One row of the parts library. Lengths in mm, areas in mm². A new record is a failed row
+// with quantity 1; the code that fills it sets the status it ends with. Plain value type.
+struct ImportedPart {
+    // 32 lower-case hexadecimal digits, no braces or dashes.
+    QString partId;
+    QString name;
+    // File name with suffix; a restored part carries its name here, a demo part its job's name.
+    QString fileName;
+    // Absolute path of the source file; empty for restored and demo parts.
+    QString filePath;
+    int status = PartFailed;
+    QString statusNote;
+    // Closed outlines, explicitly closed: the first is the outer contour, the others holes.
+    QList<QPolygonF> loops;
+    // (0, 0, width, height) of the union of the loops' bounding boxes.
+    QRectF bounds;
+    double contourArea = 0.0;
+    double holeArea = 0.0;
+    double netArea = 0.0;
+    double contourCut = 0.0;
+    double holeCut = 0.0;
+    int holeCount = 0;
+    int openPathsSkipped = 0;
+    int sliversSkipped = 0;
+    int qty = 1;
+    QString material;
+    // 0 means not set.
+    double thickness = 0.0;
+};

@@ -1,0 +1,74 @@
+// Records of a nest run's result, shared by the run pipeline, the nesting controller, the job
+// store and the reports: the stock sheet a run receives, one placed copy, one nested sheet.
+#pragma once
+
+#include "polygonNestingGeometry.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QString>
+
+// One stock sheet type offered to a run. Sizes are the usable area in mm (edge margins already
+// taken off); quantity is at least 1; autoQuantity allows as many sheets as the job needs.
+struct RunSheet {
+    QString name;
+    double width = 0.0;
+    double height = 0.0;
+    int quantity = 1;
+    bool autoQuantity = false;
+};
+
+// One placed copy of a part, in sheet millimetres (origin at the usable area's top-left
+// corner, y down). sourceItemId is the copy id, -1 when the group has none.
+struct PlacedGroup {
+    QPolygonF contour;
+    QList<QPolygonF> holes;
+    QString name;
+    int sourceItemId = -1;
+};
+
+// One nested sheet. A default record is all zero. The three source lists are the worker's
+// own: the input outlines of the copies assigned to the sheet, as received (contour and holes
+// as separate entries, one id per outline); they never leave the worker (`stripWorkerLists`).
+struct SheetNestResult {
+    QString name;
+    double width = 0.0;
+    double height = 0.0;
+    QString material;
+    double thickness = 0.0;
+    double edgeMargin = 0.0;
+    double marginLeft = 0.0;
+    double marginTop = 0.0;
+    double marginRight = 0.0;
+    double marginBottom = 0.0;
+    QList<QPolygonF> flatPolygons;
+    QList<QString> flatNames;
+    QList<PlacedGroup> groups;
+    int placedCopies = 0;
+    QList<QPolygonF> sourcePolygons;
+    QList<QString> sourceNames;
+    QList<int> sourceIds;
+};
+
+Q_DECLARE_METATYPE(SheetNestResult)
+
+// Unsigned shoelace area of a closed ring in mm²; 0 for fewer than three points.
+using NestGeometry::polygonArea;
+
+// A path of the group's contour and then each hole, with the odd-even fill rule, so that holes
+// are empty. Empty path for a group without points.
+QPainterPath groupPath(const PlacedGroup &group);
+
+// Refills the drawing lists from the groups (per group: its contour, then its holes; one name
+// per group) and sets placedCopies to the number of groups.
+void rebuildFlatLists(SheetNestResult &sheet);
+
+// A copy of the list with the worker-only source lists emptied on every sheet: the form in which
+// a list leaves the worker.
+QList<SheetNestResult> stripWorkerLists(const QList<SheetNestResult> &sheets);
+
+// Registers "SheetNestResult" and the list aliases "QVector<QPolygonF>", "QVector<QString>" and
+// "QVector<SheetNestResult>" so that queued signals can carry them. Idempotent; any thread.
+void registerNestMetaTypes();

@@ -1,0 +1,212 @@
+// Internal records and steps of the layout refinement kernel, shared by its source files and
+// its tests; callers outside the kernel use nestingRefinement.h.
+#pragma once
+
+#include "nestingRefinement.h"
+
+#include <QHash>
+#include <QPointF>
+#include <QRectF>
+#include <QSet>
+
+#include <clipper.hpp>
+
+#include <cmath>
+#include <memory>
+
+namespace NestingRefinement {
+
+// Kernel integer geometry: 1 Clipper unit = 1e-6 mm. Every conversion goes through these.
+inline constexpr double kKernelScale = 1.0e6;
+// Largest coordinate magnitude (mm) a prepared shape accepts.
+inline constexpr double kMaxKernelCoordinate = 1.0e8;
+
+inline ClipperLib::cInt toKernelUnits(double mm)
+{
+    return static_cast<ClipperLib::cInt>(std::llround(mm * kKernelScale));
+}
+inline ClipperLib::IntPoint toKernelPoint(const QPointF &p)
+{
+    return ClipperLib::IntPoint(toKernelUnits(p.x()), toKernelUnits(p.y()));
+}
+inline QPointF fromKernelPoint(const ClipperLib::IntPoint &p)
+{
+    return QPointF(static_cast<double>(p.X) / kKernelScale, static_cast<double>(p.Y) / kKernelScale);
+}
+
+inline bool stopRequested(const StopPredicate &stop)
+{
+    return stop && stop();
+}
+
+// --- Prepared shapes ---------------------------------------------------------------------------
+
+// One directed edge of a ring; `box` is its normalised bounding rectangle.
+struct PreparedEdge {
+    QPointF p1;
+    QPointF p2;
+    QRectF box;
+};
+
+// One closed ring: at least 3 cleaned vertices (not closed), the same ring in kernel units
+// (no consecutive duplicates, not closed), its bounds and one edge per vertex.
+struct PreparedRing {
+    QPolygonF points;
+    ClipperLib::Path path;
+    QRectF bounds;
+    QList<PreparedEdge> edges;
+};
+
+// One part: the outline's ring fields, its holes, the material as a NonZero path set (outline
+// positive, holes negative orientation) and every edge, outline first.
+struct Prepared {
+    QPolygonF points;
+    ClipperLib::Path path;
+    QRectF bounds;
+    QList<PreparedEdge> edges;
+    QList<PreparedRing> holes;
+    ClipperLib::Paths clipPaths;
+    QList<PreparedEdge> allEdges;
+
+    PreparedRing outline() const { return PreparedRing{points, path, bounds, edges}; }
+};
+
+// Builds one ring into an empty `out`. Rejects fewer than 3 distinct points, coordinates that
+// are not finite or beyond 1e8 mm, zero area and, unless `trusted`, spikes and rings that touch
+// or cross themselves.
+bool prepareRing(const QPolygonF &polygon, PreparedRing &out, const StopPredicate &stop, bool trusted);
+
+// Builds the whole shape into an empty `out`. Unless `trusted`, holes must lie strictly inside
+// the outline and apart from each other.
+bool buildPrepared(const PolygonGroup &group, Prepared &out, const StopPredicate &stop, bool trusted);
+
+// Fully validated shape, from the calling thread's cache when the group's coordinates are
+// bit-identical to a cached one. `out` must be empty.
+bool prepareShape(const PolygonGroup &group, Prepared &out, const StopPredicate &stop);
+
+// The cache key of a group: the raw bytes of its point counts and coordinates.
+bool shapeCacheKey(const PolygonGroup &group, QByteArray &key, const StopPredicate &stop);
+// Estimated bytes a cached shape costs.
+quint64 shapeCacheCost(qsizetype keyLength, const Prepared &shape);
+// The calling thread's shape cache: entries and running cost total.
+qsizetype shapeCacheEntries();
+quint64 shapeCacheTotalCost();
+
+inline constexpr qsizetype kCacheEntryLimit = 256;
+inline constexpr quint64 kCacheCostLimit = 33554432;
+
+// --- Exact predicates (extended precision) ----------------------------------------------------
+
+bool segmentsCross(const PreparedEdge &e, const PreparedEdge &f);
+long double boxGapSquared(const QRectF &r, const QRectF &s);
+long double pointSegmentDistanceSquared(const QPointF &p, const PreparedEdge &e);
+long double segmentDistanceSquared(const PreparedEdge &e, const PreparedEdge &f);
+// 1 inside, 0 on the boundary (within 1e-10 mm), -1 outside; even-odd rule.
+int pointInRing(const QPointF &p, const PreparedRing &r);
+// No edge of one crosses or comes within 1e-10 mm of an edge of the other.
+bool ringsApart(const PreparedRing &r, const PreparedRing &s, const StopPredicate &stop);
+
+// --- Clearance and containment -----------------------------------------------------------------
+
+// a and b share no area and all their boundary edges are at least spacing − tolerance apart.
+bool shapeClearance(const Prepared &a, const Prepared &b, double spacing, const StopPredicate &stop,
+                    double tolerance);
+// part inside the sheet (1e-7 mm slack) and clear of every shape of placed.
+bool checkPlacement(const Prepared &part, const QList<Prepared> &placed, const QSizeF &sheet,
+                    double spacing, const StopPredicate &stop, double tolerance);
+// part's outline inside ring, boundary contact allowed.
+bool outlineInsideRing(const Prepared &part, const PreparedRing &ring, const StopPredicate &stop);
+
+// Sheet sides finite and in (0, 1e8] mm, spacing finite and in [0, 1e8] mm.
+bool sheetAndSpacingValid(const QSizeF &sheet, double spacing);
+
+// Bounds inside the sheet rectangle with 1e-7 mm slack; NaN fails.
+bool boundsInsideSheet(const QRectF &bounds, const QSizeF &sheet);
+
+// --- Feasible regions from Minkowski sums --------------------------------------------------------
+
+// Translations t at which b + t meets a (filled) or their boundaries meet (not filled), grown by
+// the spacing; in a's coordinates. Costs nA·nB pairs of `pairBudget` unless cached.
+bool minkowskiSum(const ClipperLib::Paths &a, const ClipperLib::Paths &b, double spacing, bool filled,
+                  quint64 &pairBudget, const StopPredicate &stop, ClipperLib::Paths &out);
+bool subtractPaths(const ClipperLib::Paths &subject, const ClipperLib::Paths &clip, ClipperLib::Paths &out,
+                   const StopPredicate &stop);
+// Translations of `moving` (bounding box at the origin) that keep it inside `hole` and clear of
+// the placed shapes near the hole, except the hole's owner `ownerIndex`.
+bool feasibleRegion(const PreparedRing &hole, const Prepared &moving, const QList<Prepared> &placed,
+                    int ownerIndex, double spacing, quint64 &pairBudget, const StopPredicate &stop,
+                    ClipperLib::Paths &out);
+// The calling thread's sum cache: entries and running cost total.
+qsizetype sumCacheEntries();
+quint64 sumCacheTotalCost();
+
+inline constexpr quint64 kSearchPairBudget = 131072;
+inline constexpr quint64 kMaxPairsPerSum = 32768;
+
+// --- Candidate points ------------------------------------------------------------------------------
+
+// One searched region: a hole of a placed shape, or the whole sheet (ring null).
+struct CandidateRegion {
+    const PreparedRing *ring = nullptr;
+    QRectF bounds;
+    QPolygonF samplePoints;
+    int partIndex = -1;
+    int holeIndex = -1;
+};
+
+// Translations inside [xMin, xMax] × [yMin, yMax] (1e-7 mm slack), deduplicated by point key,
+// at most 2·limit.
+class PointCollector
+{
+public:
+    PointCollector(double xMin, double xMax, double yMin, double yMax, int limit);
+    void add(double x, double y);
+    const QList<QPointF> &points() const { return m_points; }
+    const QSet<QByteArray> &seen() const { return m_seen; }
+
+private:
+    double m_xMin;
+    double m_xMax;
+    double m_yMin;
+    double m_yMax;
+    int m_limit;
+    QList<QPointF> m_points;
+    QSet<QByteArray> m_seen;
+};
+
+QPolygonF samplePolygon(const QPolygonF &points, int k);
+QPolygonF offsetSamplePoints(const ClipperLib::Paths &paths, double delta, int n, const StopPredicate &stop);
+void thinAxisValues(QList<double> &values, int n);
+QList<QPointF> sampleFeasibleRegion(const ClipperLib::Paths &region, int limit, const StopPredicate &stop);
+QPolygonF regionAnchors(const CandidateRegion &region, const QList<Prepared> &placed, double spacing, int n,
+                        const StopPredicate &stop);
+QList<QPointF> candidatePoints(const PolygonGroup &turned, const CandidateRegion &region, double xMin,
+                               double xMax, double yMin, double yMax, const QPolygonF &anchors,
+                               const QList<Prepared> &placed, double spacing, int n, int m,
+                               quint64 &pairBudget, const StopPredicate &stop);
+
+// --- Candidate search ------------------------------------------------------------------------
+
+// Limits of one search, derived from its request.
+struct SearchLimits {
+    int samples = 4;       // N: samples and anchors per region, clamp(samples, 4, 256)
+    int maxOut = 1;        // positions returned at most, min(maxCandidates, 64)
+    int perTurn = 128;     // M: translations tried per region and turn, clamp(N², 128, 8192)
+    int evaluations = 512; // translations tried over the whole call, 4·M
+};
+SearchLimits searchLimits(const CandidateRequest &request);
+
+// What one search did, for callers that tune or test it.
+struct SearchTrace {
+    int regions = 0;          // regions searched, the open sheet included
+    int evaluated = 0;        // translations tested exactly
+    quint64 pairsLeft = 0;    // Minkowski pair budget left at the end
+    QList<int> rotations;     // quarter-turns of the returned positions, in result order
+};
+
+// findHoleCandidates, filling `trace` (may be null) as it goes.
+QList<PolygonGroup> findHoleCandidates(const PolygonGroup &part, const QList<PolygonGroup> &placed,
+                                       const QSizeF &sheet, double spacing, const CandidateRequest &request,
+                                       const StopPredicate &stop, SearchTrace *trace);
+
+} // namespace NestingRefinement

@@ -1,0 +1,120 @@
+// State and stage steps of one nest run: the per-copy tables built before placement, the
+// material plan, the split into big and filler units, and the run state that crosses stages.
+// Everything here lives on the worker thread for the length of one run.
+#pragma once
+
+#include "nestTypes.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QPolygonF>
+#include <QRectF>
+#include <QSet>
+#include <QString>
+
+#include <span>
+
+class NestingWorker;
+
+// Copy ids at or above this mark a unit that stands for two copies.
+inline constexpr int kDoubleCopyIdBase = 1000000;
+
+// Per-copy tables of a run, keyed by copy id. A part type is a shape: copies with equal name
+// and equal outlines relative to their bounds' top-left corner (to 0.001 mm) share one.
+// A hole host has a hole some smaller copy fits into (with the spacing all round); a
+// close-fit candidate fills some hole of a larger copy to at least 70 %.
+struct RunTables {
+    int copyCount = 0;
+    QList<int> copyOrder;                    // copy ids in order of their first outline
+    QHash<int, QList<int>> copyOutlines;     // ascending outline indices
+    QHash<int, QRectF> copyBounds;
+    QHash<int, double> copyNetArea;
+    QHash<int, QList<QRectF>> copyHoleRects; // only copies that have holes
+    QHash<int, int> copyPartType;
+    QHash<int, QString> partTypeName;
+    QHash<int, double> copyBoxArea;          // largest outline bounding-box area
+    QSet<int> holeHosts;
+    QSet<int> closeFitCandidates;
+    double totalNetArea = 0.0;
+};
+
+// Builds the tables from the worker's flat input (parallel lists; see NestingWorker). Pure;
+// empty input gives empty tables. `spacing` in mm widens a part's box on every side for the
+// hole-fit test.
+RunTables prepareRunTables(const QList<QPolygonF> &polygons, const QList<QString> &names,
+                           const QList<int> &ids, double spacing);
+
+// Flat outline lists in the worker's input form.
+struct UnitLists {
+    QList<QPolygonF> polygons;
+    QList<QString> names;
+    QList<int> ids;
+};
+
+// One placement order the run tries: engine placement mode, engine order mode, label.
+struct OrderEntry {
+    int placementMode = 1;
+    int orderMode = 0;
+    QString label;
+};
+
+struct MaterialPlan {
+    int estimatedSheets = 1;
+    int targetSheets = 1;
+};
+
+// Largest width x height among the sheets; 0 for none.
+double largestSheetArea(const QList<RunSheet> &sheets);
+
+// Copies whose box area reaches this open sheets of their own; the others fill gaps.
+double bigPartThreshold(double maxSheetArea, int copyCount);
+
+// Sheet estimate from the parts' net area; prints the "Global material plan:" debug line.
+MaterialPlan planMaterial(double totalNetArea, double maxSheetArea, int copyCount);
+
+// Splits the input into big units and filler units (every outline of a copy on the same side)
+// and prints the "Two-phase split:" debug line.
+void splitUnits(const QList<QPolygonF> &polygons, const QList<QString> &names,
+                const QList<int> &ids, const RunTables &tables, double threshold,
+                UnitLists &big, UnitLists &filler);
+
+// Run state that crosses stages. Later stages add their own members here.
+struct NestRun {
+    QElapsedTimer jobTimer;
+    QElapsedTimer orderTimer;
+    QElapsedTimer placementTimer;
+    qint64 prepareMs = 0;
+
+    RunTables tables;
+    double maxSheetArea = 0.0;
+    MaterialPlan plan;
+    UnitLists bigUnits;
+    UnitLists fillerUnits;
+    QList<OrderEntry> orders;
+
+    // The working layout, with the worker-only source lists.
+    QList<SheetNestResult> results;
+    int totalPlaced = 0;
+
+    bool failed = false;       // a stage threw; only the finishing stages still run
+    bool finishedSent = false; // `finished` went out; nothing more runs
+};
+
+// One stage of a nest run, as the run's stage table lists it.
+struct NestStage {
+    enum class OnStop {
+        Continue, // the stage ends early itself or is gated; the run goes on
+        EndRun,   // a stop seen after the stage ends the run with an empty result
+    };
+    const char *name;
+    bool (*gate)(const NestingWorker &, const NestRun &); // null: always runs
+    void (*body)(NestingWorker &, NestRun &);
+    OnStop onStop;
+    bool finishing; // still runs after a stage failed, to deliver the best layout
+};
+
+// Walks the stages in order on the worker thread. An exception never leaves a stage: it is
+// logged, the layout goes back to what it was before the stage, and only the finishing stages
+// still run. Ends with exactly one `finished` of the worker, an empty one if no stage sent it.
+void runNestStages(NestingWorker &worker, NestRun &run, std::span<const NestStage> stages);

@@ -1,0 +1,157 @@
+// The parts library: its rows, selection, quantities and stock, as the interface sees them.
+#pragma once
+
+#include "importedPart.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QPolygonF>
+#include <QString>
+#include <QThread>
+#include <QVariant>
+
+#include <atomic>
+
+// Back end of the parts library. Holds the rows in order with one selection flag each, the
+// machine quantity (1..9999) and the stock given to the blank rows of a threaded import.
+// GUI thread only; rows are 0-based and an index outside the rows is ignored silently.
+class PartImportController : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList parts READ parts NOTIFY partsChanged)
+    Q_PROPERTY(int count READ count NOTIFY partsChanged)
+    Q_PROPERTY(int loadedCount READ loadedCount NOTIFY partsChanged)
+    Q_PROPERTY(int issuesCount READ issuesCount NOTIFY partsChanged)
+    Q_PROPERTY(int failedCount READ failedCount NOTIFY partsChanged)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY partsChanged)
+    Q_PROPERTY(int machineQuantity READ machineQuantity WRITE setMachineQuantity NOTIFY machineQuantityChanged)
+    Q_PROPERTY(int totalQuantity READ totalQuantity NOTIFY partsChanged)
+    Q_PROPERTY(bool importing READ importing NOTIFY importProgressChanged)
+    Q_PROPERTY(int importDone READ importDone NOTIFY importProgressChanged)
+    Q_PROPERTY(int importTotal READ importTotal NOTIFY importProgressChanged)
+    Q_PROPERTY(QString importCurrentFile READ importCurrentFile NOTIFY importProgressChanged)
+
+public:
+    explicit PartImportController(QObject *parent = nullptr);
+    // Cancels a running threaded import and waits for its thread, without a time limit.
+    ~PartImportController() override;
+
+    // Row maps with thinned outline previews; cached until the next change.
+    QVariantList parts();
+    int count() const { return int(m_records.size()); }
+    int loadedCount() const { return countStatus(PartLoaded); }
+    int issuesCount() const { return countStatus(PartIssues); }
+    int failedCount() const { return countStatus(PartFailed); }
+    int selectedCount() const { return int(m_selectedFlags.count(true)); }
+    int machineQuantity() const { return m_machineQuantity; }
+    // Sum of max(qty, 1) over selected rows that did not fail; 2147483647 when it overflows.
+    int totalQuantity() const;
+    bool importing() const { return !m_importThread.isNull(); }
+    int importDone() const { return m_importDone; }
+    int importTotal() const { return m_importTotal; }
+    QString importCurrentFile() const { return m_importCurrentFile; }
+
+    // Read access for the nesting controller's adoption of the library: one flag per record.
+    const QList<ImportedPart> &records() const { return m_records; }
+    const QList<bool> &selectedFlags() const { return m_selectedFlags; }
+
+    // Replaces the library with a saved job's part maps, outlines as stored; sets the machine
+    // quantity (clamped to 1..9999) without rescaling. Returns the number of rows.
+    Q_INVOKABLE int restoreParts(const QVariantList &storedParts, int machineQty = 1);
+    // Imports one drawing on the calling thread; returns the number of rows it produced.
+    Q_INVOKABLE int importFile(const QString &fileUrl);
+    // Starts a background import of the listed drawings; returns the number of files queued,
+    // 0 when nothing was started.
+    Q_INVOKABLE int importFiles(const QVariant &fileUrls);
+    // Asks a running threaded import to stop before its next file.
+    Q_INVOKABLE void cancelImport();
+    // Quantity below 1 becomes 1; no upper limit.
+    Q_INVOKABLE void setQuantity(int row, int qty);
+    // Trimmed; a blank name is ignored.
+    Q_INVOKABLE void setName(int row, const QString &name);
+    // Trimmed; empty clears the material.
+    Q_INVOKABLE void setMaterial(int row, const QString &material);
+    // Text such as "3", "3 mm" or "1.5MM" (C-locale point); anything not above 0 clears it.
+    Q_INVOKABLE void setThickness(int row, const QString &thickness);
+    // Gives the material and thickness to every row that has none.
+    Q_INVOKABLE void fillBlankStock(const QString &material, double thickness);
+    // Stock for the blank rows of the next threaded imports; emits nothing.
+    Q_INVOKABLE void setImportStock(const QString &material, double thickness);
+    Q_INVOKABLE void setSelected(int row, bool selected);
+    // True selects every row that did not fail and unselects failed rows.
+    Q_INVOKABLE void setAllSelected(bool selected);
+    // `rows` is a list of row numbers; elements that are no number or no row are skipped.
+    Q_INVOKABLE void setSelectedRows(const QVariant &rows, bool selected);
+    Q_INVOKABLE void removePart(int row);
+    // Removes each listed row once; returns how many were removed.
+    Q_INVOKABLE int removeParts(const QVariant &rows);
+    // Empties the library and resets the machine quantity to 1; a running threaded import's
+    // results are discarded when it ends, also when the library was already empty.
+    Q_INVOKABLE void clear();
+    // Replaces the library with a demo job's parts rebuilt from their outline lists. Returns
+    // the number of rows, or 0 (nothing changed) when the job has no parts.
+    Q_INVOKABLE int loadDemoJob(const QVariant &job);
+    // Clamped to 1..9999; every row's quantity follows, rounded halves up.
+    Q_INVOKABLE void setMachineQuantity(int qty);
+
+signals:
+    void partsChanged();
+    void machineQuantityChanged();
+    void importFailed(const QString &fileName, const QString &reason);
+    void importFinished(int added, int failed);
+    void importProgressChanged();
+
+private:
+    // What a row's quantity was when it was last set, and at which machine quantity, so that
+    // rescaling always starts from there and never compounds rounding.
+    struct QuantityBase {
+        qint64 qty = 1;
+        int machineQuantity = 1;
+        int shownQty = 1;
+    };
+
+    int countStatus(int status) const;
+    bool isRow(int row) const { return row >= 0 && row < m_records.size(); }
+    void appendRow(const ImportedPart &part, bool selected);
+    void removeRow(qsizetype row);
+    void removeAllRows();
+    void rebaseQuantity(qsizetype row);
+    void markRowsChanged();
+    void markLibraryChanged();
+    bool applyMachineQuantity(int qty);
+    void rebuildLoopCache();
+    QVariantMap rowMap(qsizetype row) const;
+
+    QPointer<QThread> m_importThread;
+    std::atomic<bool> m_cancelRequested{false};
+    int m_importDone = 0;
+    int m_importTotal = 0;
+    QString m_importCurrentFile;
+    QString m_importStockMaterial;
+    double m_importStockThickness = 0.0;
+    int m_libraryGeneration = 0;
+    // Rows change only through appendRow, removeRow and removeAllRows, which keep the
+    // selection flags and the quantity bases index for index with the records.
+    QList<ImportedPart> m_records;
+    QList<bool> m_selectedFlags;
+    QVariantList m_rowCache;
+    bool m_rowCacheDirty = true;
+    int m_machineQuantity = 1;
+    QVariantList m_loopCache;
+    bool m_loopCacheDirty = true;
+    QList<QuantityBase> m_quantityBases;
+};
+
+// A text that begins with "file:" is read as a URL and becomes its local file path; any other
+// text comes back unchanged.
+QString fileUrlToLocalPath(const QString &text);
+
+// One stored outline: a list of {"x", "y"} maps when its first element is a map, else flat
+// numbers x0, y0, x1, y1, … (a trailing odd number is ignored). Unconvertible values read 0.
+QPolygonF decodeStoredLoop(const QVariantList &list);
+
+// Preview reduction of one loop: loops of 8 points or fewer pass unchanged; otherwise points
+// closer than `tolerance` (mm) to the last kept one are dropped and the rest sampled down to at
+// most 241 points for an outer loop, 65 for a hole. First and last points always survive.
+QPolygonF thinLoopForRow(const QPolygonF &loop, bool isOuter, double tolerance);

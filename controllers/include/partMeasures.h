@@ -1,0 +1,39 @@
+// Closed loops to parts with holes, and the measures the parts library shows per part.
+#pragma once
+
+#include "importedPart.h"
+#include "partLoops.h"
+
+#include <QList>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRectF>
+
+// Groups the closed loops of one file (drawing mm) into parts: every loop that no strictly
+// larger loop holds is an outer contour, and every loop it holds, at any depth, belongs to it.
+// Parts come largest outer loop first, their loops (outer first, the others in input order)
+// moved so that the part's bounding box starts at (0, 0), with measures, qty 1 and status
+// loaded. When `partBounds` is given it is cleared and receives each part's bounding box in
+// drawing coordinates, in part order. Thread-safe.
+QList<ImportedPart> loopsToParts(const QList<QPolygonF> &loops, QList<QRectF> *partBounds = nullptr);
+
+// Recomputes the areas, cut lengths and hole count of `part` from its loops; nothing else.
+// A nested loop that holds another loop of the part (the hole around an island) and a loop
+// within 1 % of the contour's area (a contour drawn twice) are cut but not counted as holes.
+void computePartMeasures(ImportedPart &part);
+
+// True when every vertex of `inner` lies inside `outerPath` or within 0.25 mm of an edge of
+// the explicitly closed loop `outer`; `outerPath` is `outlinePath(outer)`.
+bool loopInsideLoop(const QPainterPath &outerPath, const QPolygonF &outer, const QPolygonF &inner);
+
+// The union of the loops' bounding rectangles, in their own coordinates; null for no loops.
+QRectF loopsBounds(const QList<QPolygonF> &loops);
+
+// The closed odd-even painter path of one loop, as `loopInsideLoop` expects it.
+QPainterPath outlinePath(const QPolygonF &loop);
+
+// Charges every skipped outline to the smallest part whose drawing bounds, grown by 0.25 mm,
+// contain the outline's centre (the earlier part on a tie); entry i of `partBounds` belongs to
+// part i. Outlines near no part are counted nowhere. Null or empty `parts` is ignored.
+void attributeSkippedOutlines(const QList<SkippedOutline> &skipped, const QList<QRectF> &partBounds,
+                              QList<ImportedPart> *parts);

@@ -1,0 +1,201 @@
+// Raster records of the semi-discrete placer: column spans, the obstacle raster, the four
+// orientations of a shape cut into columns, footprints of placed groups and chain results.
+#pragma once
+
+#include "polygonNesting.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPointF>
+#include <QPolygonF>
+#include <QRectF>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace NestRaster {
+
+using PolygonGroup = PolygonNesting::PolygonGroup;
+
+// One y-interval of one column, measured from the owning record's reference y (mm).
+struct Span {
+    double lo = 0.0;
+    double hi = 0.0;
+};
+using SpanList = std::vector<Span>;
+using ColumnSpans = std::vector<SpanList>;
+
+// Everything already on the sheet, per column. Spans are measured from the sheet box's top,
+// sorted by lo, may overlap and are never merged. `usedColumns` is one past the right-most
+// column reached so far.
+struct ObstacleRaster {
+    ColumnSpans columns;
+    int usedColumns = 0;
+};
+
+// One quarter turn of one shape, grown by half the spacing and cut into columns. Spans are
+// measured from minY; column k covers x from minX + k × cell to minX + (k + 1) × cell.
+struct Disc {
+    double angle = 0.0;
+    double minX = 0.0;
+    double minY = 0.0;
+    int columnCount = 0;
+    double width = 0.0;
+    double height = 0.0;
+    double orientationPenalty = 0.0;
+    ColumnSpans columns;
+    bool valid = false;
+};
+using DiscArray = std::array<Disc, 4>;
+using DiscArrayPtr = std::shared_ptr<const DiscArray>;
+
+// The spans of a group that already stands at its sheet position.
+struct Footprint {
+    int firstColumn = 0;
+    ColumnSpans columns;
+    bool nonEmpty = false;
+};
+
+// The best position of one disc array on the current raster.
+struct DiscFit {
+    bool found = false;
+    int column = 0;
+    double offsetY = 0.0;
+    int discIndex = 0;
+    double gapSum = 0.0;
+    double score = 0.0;
+};
+
+// Fit results keyed by disc array identity; valid only until the raster changes.
+using FitMemo = std::unordered_map<const DiscArray *, DiscFit>;
+inline constexpr std::size_t kFitMemoLimit = 512;
+
+// The raster geometry one placement call fixes: sheet box, column width, column count and
+// the half spacing every outline is grown by.
+struct RasterGeometry {
+    QRectF box;
+    double cell = 2.0;
+    int columnCount = 1;
+    double halfSpacing = 0.0;
+};
+
+inline constexpr std::array<double, 4> kAngleTable{0.0, 90.0, 180.0, 270.0};
+
+// Column width from the engine's resolution and spacing (mm): a positive resolution raised to
+// at least 0.5, otherwise the spacing when above 2, else 2.
+double cellWidthFor(double rasterResolution, double spacing);
+// ceil(width / cell); anything below 2 (including non-finite quotients) gives 1.
+int columnCountFor(double width, double cell);
+RasterGeometry rasterGeometryFor(const QRectF &sheetBox, double rasterResolution, double spacing);
+
+// The material of a grown outline less its shrunk holes, as Clipper paths at a fine scale,
+// ready to be cut into vertical strips.
+struct StripShape {
+    ClipperLib::Paths material;
+    ClipperLib::cInt minY = 0;
+    ClipperLib::cInt maxY = 0;
+};
+StripShape makeStripShape(const QPolygonF &grownOutline, const QList<QPolygonF> &holes);
+// The y-extents of the shape's material inside the strip x0 ≤ x ≤ x1, ascending by lo. Every
+// point of material in the strip lies in one of the returned spans (pieces separated by a
+// hole that crosses the whole strip stay separate spans), so fits tested on these spans are
+// exact between columns rather than true only on one sample line.
+SpanList stripSpans(const StripShape &shape, double x0, double x1);
+
+// A column quotient as an int; values beyond the int range (huge or non-finite coordinates)
+// become INT_MIN so that the callers' clamps reject them instead of wrapping.
+int columnIndexOf(double quotient);
+// Cache-key helpers: raw bytes in the machine's order; a loop is its point count (8 bytes)
+// followed by every point's x and y (8-byte doubles).
+void appendKeyDouble(QByteArray &key, double value);
+void appendKeyCount(QByteArray &key, qint64 count);
+void appendKeyLoop(QByteArray &key, const QPolygonF &loop);
+// Holes with more than two points shrunk by the half spacing; those that vanish are dropped.
+QList<QPolygonF> shrunkHoles(const QList<QPolygonF> &holes, double halfSpacing);
+
+// Inserts after every span whose lo is at most s.lo, keeping the list sorted and equal keys in
+// insertion order.
+void insertSpanSorted(SpanList &column, const Span &s);
+
+// Both valid, same column count, same span counts per column, ends within 1e-6.
+bool sameDisc(const Disc &a, const Disc &b);
+
+// Contour area over its bounding-box area; 1 for a degenerate box.
+double rectangleFill(const QPolygonF &contour);
+// QUILLON_RECT_THRESHOLD when it parses to a value in (0, 1], else 0.8. Read once per process.
+double rectangleThreshold();
+
+// The key of the per-thread disc cache for one shape (untranslated coordinates).
+QByteArray discCacheKey(const PolygonGroup &group, bool rectangleLike, double cell,
+                        double sheetHeight, double spacing);
+// Builds the four orientations of a group (angle table order), drops half-turn duplicates and
+// sets the stacking penalties. Never fails: degenerate orientations stay invalid.
+DiscArray buildDiscs(const PolygonGroup &group, bool rectangleLike, double cell,
+                     double sheetHeight, double halfSpacing);
+// buildDiscs through the calling thread's disc cache (at most 512 entries and 64 MiB, never
+// evicted, freed when the thread ends). The returned array is immutable and shared.
+DiscArrayPtr cachedDiscs(const PolygonGroup &group, bool rectangleLike, double cell,
+                         double sheetHeight, double spacing);
+struct CacheUsage {
+    std::size_t entries = 0;
+    std::uint64_t bytes = 0;
+};
+// The calling thread's disc cache, for diagnostics and tests.
+CacheUsage discCacheUsage();
+
+// The spans of a group standing at its sheet position; nonEmpty false for a degenerate
+// outline or one that leaves the sheet box by more than 1e-6.
+Footprint rasterFootprint(const RasterGeometry &geometry, const PolygonGroup &group);
+// Drops the fit memo, inserts the footprint's spans at their sorted places and raises
+// usedColumns for every span longer than 1e-6. Every covered column must exist.
+void addFootprint(ObstacleRaster &raster, FitMemo &memo, const Footprint &footprint);
+// False for an empty footprint or one outside the raster; true when no span meets a raster
+// span by more than a touch.
+bool footprintFits(const ObstacleRaster &raster, const Footprint &footprint);
+// True when either footprint is empty or some spans of a shared column overlap.
+bool footprintsOverlap(const Footprint &a, const Footprint &b);
+
+// The group turned by the disc's angle about the origin and moved so that the disc's box
+// corner stands at column `column`, `offsetY` below the sheet box top.
+PolygonGroup placedGroupAt(const RasterGeometry &geometry, const PolygonGroup &group,
+                           int column, double offsetY, const Disc &disc);
+// Contour followed by the holes.
+QList<QPolygonF> groupLoops(const PolygonGroup &group);
+
+// Signature of one loop relative to `origin`: point count, area and points at 0.01 mm.
+QString loopSignature(const QPolygonF &loop, const QPointF &origin);
+// Equal for groups of the same shape wherever they stand (same points in the same order).
+QString shapeSignature(const PolygonGroup &group);
+
+// How a second copy of a shape, turned by a half turn, nests against the first.
+struct ChainResult {
+    QPointF offset;
+    QList<QPointF> alternatives;
+    QRectF pairRect;
+    bool found = false;
+    double saving = 0.0;
+    QPointF thirdOffset;
+    bool thirdFound = false;
+    double thirdSaving = 0.0;
+    bool thirdSameOrientation = true;
+};
+
+// Memo key of a chain search: signature, angle × 10 and spacing × 100, rounded.
+QString chainMemoKey(const QString &signature, double angle, double spacing);
+// The chain search for a shape's loops (contour first) in one orientation, served from and
+// stored in the process-wide memo (lock held only for lookups and insertions; at most
+// kChainMemoLimit entries are stored, later results are computed but not kept). Any thread.
+// When `stop` turns true the search ends early with found false and nothing is stored.
+ChainResult chainSearch(const QString &signature, const QList<QPolygonF> &loops, double angle,
+                        double spacing, const std::function<bool()> &stop = {});
+inline constexpr int kChainMemoLimit = 4096;
+// Number of stored memo entries and of searches actually run, for diagnostics and tests.
+int chainMemoSize();
+std::uint64_t chainSearchRuns();
+
+} // namespace NestRaster

@@ -1,0 +1,125 @@
+// Clearance between two prepared parts, placement of a part on a sheet and containment of a
+// part's outline in a ring.
+#include "nestingRefinementKernel.h"
+
+#include <algorithm>
+
+namespace NestingRefinement {
+
+namespace {
+
+constexpr double kSheetSlack = 1e-7;
+
+// Runs one Clipper operation on two NonZero path sets; true when it succeeded and left no
+// ring with area. Exact zero: a ring of any area means shared (or missing) material.
+bool booleanLeavesNoArea(const ClipperLib::Paths &subject, const ClipperLib::Paths &clip,
+                         ClipperLib::ClipType operation)
+{
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(subject, ClipperLib::ptSubject, true);
+    clipper.AddPaths(clip, ClipperLib::ptClip, true);
+    ClipperLib::Paths result;
+    if (!clipper.Execute(operation, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
+        return false;
+    return std::all_of(result.cbegin(), result.cend(),
+                       [](const ClipperLib::Path &path) { return ClipperLib::Area(path) == 0.0; });
+}
+
+// No boundary edge of a crosses one of b, nor comes closer than sqrt(limit).
+bool edgesKeepDistance(const Prepared &a, const Prepared &b, long double limit, const StopPredicate &stop)
+{
+    for (const PreparedEdge &e : a.allEdges) {
+        if (stopRequested(stop))
+            return false;
+        for (qsizetype i = 0; i < b.allEdges.size(); ++i) {
+            if (i % 128 == 0 && stopRequested(stop))
+                return false;
+            const PreparedEdge &f = b.allEdges[i];
+            if (boxGapSquared(e.box, f.box) > limit)
+                continue;
+            if (segmentsCross(e, f) || segmentDistanceSquared(e, f) < limit)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Every outline vertex of a that lies inside b's outline lies inside or on one of b's holes,
+// i.e. not in b's material. Catches a part lying wholly inside another.
+bool outlineVerticesOffMaterial(const Prepared &a, const Prepared &b, const StopPredicate &stop)
+{
+    const PreparedRing outline = b.outline();
+    for (const QPointF &v : a.points) {
+        if (stopRequested(stop))
+            return false;
+        if (pointInRing(v, outline) != 1)
+            continue;
+        const bool inHole = std::any_of(b.holes.cbegin(), b.holes.cend(),
+                                        [&v](const PreparedRing &hole) { return pointInRing(v, hole) >= 0; });
+        if (!inHole)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool boundsInsideSheet(const QRectF &bounds, const QSizeF &sheet)
+{
+    return bounds.left() >= -kSheetSlack && bounds.top() >= -kSheetSlack
+        && bounds.left() + bounds.width() <= sheet.width() + kSheetSlack
+        && bounds.top() + bounds.height() <= sheet.height() + kSheetSlack;
+}
+
+bool shapeClearance(const Prepared &a, const Prepared &b, double spacing, const StopPredicate &stop,
+                    double tolerance)
+{
+    if (stopRequested(stop))
+        return false;
+    const double d = spacing - tolerance;
+    long double limit = static_cast<long double>(d) * d;
+    const long double gap = boxGapSquared(a.bounds, b.bounds);
+    if (d > 0) {
+        if (gap > 0 && gap >= limit)
+            return !stopRequested(stop);
+    } else {
+        if (gap > 0)
+            return !stopRequested(stop);
+        // Touching boundaries pass the edge test; the area test decides.
+        limit = 0;
+    }
+    if (!edgesKeepDistance(a, b, limit, stop))
+        return false;
+    if (!outlineVerticesOffMaterial(a, b, stop) || !outlineVerticesOffMaterial(b, a, stop))
+        return false;
+    if (stopRequested(stop))
+        return false;
+    if (!booleanLeavesNoArea(a.clipPaths, b.clipPaths, ClipperLib::ctIntersection))
+        return false;
+    return !stopRequested(stop);
+}
+
+bool checkPlacement(const Prepared &part, const QList<Prepared> &placed, const QSizeF &sheet,
+                    double spacing, const StopPredicate &stop, double tolerance)
+{
+    if (!boundsInsideSheet(part.bounds, sheet) || stopRequested(stop))
+        return false;
+    for (const Prepared &other : placed) {
+        if (!shapeClearance(part, other, spacing, stop, tolerance))
+            return false;
+    }
+    return !stopRequested(stop);
+}
+
+bool outlineInsideRing(const Prepared &part, const PreparedRing &ring, const StopPredicate &stop)
+{
+    for (const QPointF &v : part.points) {
+        if (stopRequested(stop) || pointInRing(v, ring) == -1)
+            return false;
+    }
+    if (stopRequested(stop))
+        return false;
+    return booleanLeavesNoArea({part.path}, {ring.path}, ClipperLib::ctDifference) && !stopRequested(stop);
+}
+
+} // namespace NestingRefinement

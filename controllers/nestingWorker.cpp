@@ -1,0 +1,81 @@
+// The worker object: construction, the stop request and the dispatch of a job by its mode.
+#include "nestingWorker.h"
+
+#include "polygonNesting.h"
+
+#include <QDebug>
+#include <QSet>
+
+#include <algorithm>
+
+NestingWorker::NestingWorker(QList<QPolygonF> polygons, QList<QString> names, QList<int> ids,
+                             QList<RunSheet> sheets, double spacing, QObject *parent)
+    : QObject(parent)
+    , polygons(std::move(polygons))
+    , names(std::move(names))
+    , ids(std::move(ids))
+    , sheets(std::move(sheets))
+    , spacing(spacing)
+{
+    registerNestMetaTypes();
+}
+
+NestingWorker::~NestingWorker() = default;
+
+void NestingWorker::requestStop()
+{
+    stopRequested.exchange(true);
+    if (engineSlot)
+        engineSlot->cancelEngine();
+}
+
+void NestingWorker::cancelEngine(PolygonNesting &engine)
+{
+    engine.cancelFlag.exchange(true);
+}
+
+std::function<void(int, int, int)> NestingWorker::placementProgressRelay(int base, int total)
+{
+    return [this, base, total](int done, int placed, int) {
+        emit progress(base + done, base + placed, total);
+    };
+}
+
+std::function<void(int, int, int)> NestingWorker::fillProgressRelay(int base, int total)
+{
+    return [this, base, total](int done, int placed, int) {
+        emit progress(done, base + placed, total);
+    };
+}
+
+void NestingWorker::run()
+{
+    if (refineMode)
+        runRefinement();
+    else if (fillMode)
+        runFill();
+    else
+        runNest();
+}
+
+// The refinement search is not part of this build yet: the layout goes back as it came, with
+// the totals the refinement reports for an unchanged layout.
+void NestingWorker::runRefinement()
+{
+    int placed = 0;
+    for (const SheetNestResult &sheet : std::as_const(inputLayout))
+        placed += sheet.placedCopies;
+    qWarning() << "Layout refinement is not available in this build; layout kept unchanged.";
+    emit finished(stripWorkerLists(inputLayout), std::max(requestedTotal, placed), placed);
+}
+
+// The free-space fill is not part of this build yet: nothing is placed and the layout goes back
+// as it came; the requested count is the number of filler copies offered.
+void NestingWorker::runFill()
+{
+    QSet<int> units;
+    for (qsizetype i = 0; i < polygons.size(); ++i)
+        units.insert(i < ids.size() ? ids[i] : int(i));
+    qWarning() << "Free-space fill is not available in this build; layout kept unchanged.";
+    emit finished(stripWorkerLists(inputLayout), int(units.size()), 0);
+}

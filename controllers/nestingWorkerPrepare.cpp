@@ -1,0 +1,167 @@
+// Run preparation: groups the flat input into copies and builds the per-copy tables (bounds,
+// net areas, hole boxes, part types, hole hosts and close-fit candidates).
+#include "nestingRun.h"
+
+#include <QPainterPath>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Ratio of a part's spaced box to a hole's box from which the part counts as a close fit.
+constexpr double kCloseFitRatio = 0.7;
+constexpr double kFitTolerance = 1e-6;
+
+QString outlineSignature(const QPolygonF &outline, const QRectF &bounds)
+{
+    QStringList vertices;
+    vertices.reserve(outline.size());
+    for (const QPointF &p : outline) {
+        const qint64 x = std::llround(1000.0 * (p.x() - bounds.left()));
+        const qint64 y = std::llround(1000.0 * (p.y() - bounds.top()));
+        vertices.append(QString::number(x) + QLatin1Char(',') + QString::number(y));
+    }
+    return vertices.join(QLatin1Char(';'));
+}
+
+void groupOutlines(const QList<QPolygonF> &polygons, const QList<int> &ids, RunTables &t)
+{
+    for (qsizetype i = 0; i < ids.size() && i < polygons.size(); ++i) {
+        const int id = ids[i];
+        const QRectF box = polygons[i].boundingRect();
+        auto bounds = t.copyBounds.find(id);
+        if (bounds == t.copyBounds.end()) {
+            t.copyOrder.append(id);
+            t.copyBounds.insert(id, box);
+        } else {
+            *bounds = bounds->united(box);
+        }
+        t.copyOutlines[id].append(int(i));
+    }
+    t.copyCount = int(t.copyOrder.size());
+}
+
+// Net area, holes and part type of one copy. The largest outline (strictly largest area, so an
+// outline of area 0 never qualifies) is the contour; any other outline of three or more points
+// lying wholly inside it is a hole.
+void describeCopy(int id, const QList<QPolygonF> &polygons, const QList<QString> &names,
+                  QHash<QString, int> &typeOfKey, RunTables &t)
+{
+    const QList<int> &indices = t.copyOutlines[id];
+    const QRectF bounds = t.copyBounds.value(id);
+
+    QStringList signatures;
+    int largest = -1;
+    double largestArea = 0.0;
+    double areaSum = 0.0;
+    for (int index : indices) {
+        const QPolygonF &outline = polygons[index];
+        signatures.append(outlineSignature(outline, bounds));
+        const double area = polygonArea(outline);
+        if (area > largestArea) {
+            largestArea = area;
+            largest = index;
+        }
+        areaSum += area;
+    }
+
+    double netArea = 0.0;
+    if (largest >= 0) {
+        QPainterPath contour;
+        contour.addPolygon(polygons[largest]);
+        for (int index : indices) {
+            const QPolygonF &outline = polygons[index];
+            if (index == largest || outline.size() < 3)
+                continue;
+            const bool inside = std::all_of(outline.cbegin(), outline.cend(),
+                                            [&](const QPointF &p) { return contour.contains(p); });
+            if (inside)
+                t.copyHoleRects[id].append(outline.boundingRect());
+        }
+        netArea = std::max(0.0, 2.0 * largestArea - areaSum);
+    }
+    t.copyNetArea.insert(id, netArea);
+    t.totalNetArea += netArea;
+
+    const int first = indices.isEmpty() ? -1 : indices.first();
+    const QString name = first >= 0 && first < names.size() ? names[first] : QString();
+    std::sort(signatures.begin(), signatures.end());
+    const QString key = name + QLatin1Char('|') + signatures.join(QLatin1Char('|'));
+    auto type = typeOfKey.constFind(key);
+    if (type == typeOfKey.cend())
+        type = typeOfKey.insert(key, int(typeOfKey.size()));
+    t.copyPartType.insert(id, *type);
+    t.partTypeName.insert(*type, name);
+}
+
+void measureBoxAreas(const QList<QPolygonF> &polygons, const QList<int> &ids, RunTables &t)
+{
+    for (qsizetype i = 0; i < ids.size() && i < polygons.size(); ++i) {
+        const QRectF box = polygons[i].boundingRect();
+        double &area = t.copyBoxArea[ids[i]];
+        area = std::max(area, box.width() * box.height());
+        QRectF &bounds = t.copyBounds[ids[i]];
+        bounds = bounds.united(box);
+    }
+}
+
+bool fitsInHole(double w, double h, const QRectF &hole)
+{
+    const double hw = hole.width();
+    const double hh = hole.height();
+    return (hw + kFitTolerance >= w && hh + kFitTolerance >= h)
+        || (hw + kFitTolerance >= h && hh + kFitTolerance >= w);
+}
+
+// Every copy against every larger copy that has holes; a candidate's search ends as soon as it
+// qualifies as a close fit.
+void findHoleHosts(double spacing, RunTables &t)
+{
+    QList<int> withHoles;
+    for (int id : std::as_const(t.copyOrder)) {
+        if (t.copyHoleRects.contains(id))
+            withHoles.append(id);
+    }
+
+    for (int a : std::as_const(t.copyOrder)) {
+        const QRectF bounds = t.copyBounds.value(a);
+        if (!(bounds.width() > 0.0 && bounds.height() > 0.0))
+            continue;
+        const double w = bounds.width() + 2.0 * spacing;
+        const double h = bounds.height() + 2.0 * spacing;
+        const double boxArea = t.copyBoxArea.value(a, 0.0);
+        for (int q : std::as_const(withHoles)) {
+            if (q == a || !(boxArea < t.copyBoxArea.value(q, 0.0)))
+                continue;
+            for (const QRectF &hole : std::as_const(t.copyHoleRects[q])) {
+                if (!fitsInHole(w, h, hole))
+                    continue;
+                t.holeHosts.insert(q);
+                const double holeArea = hole.width() * hole.height();
+                if (holeArea > 1e-6 && w * h / holeArea >= kCloseFitRatio) {
+                    t.closeFitCandidates.insert(a);
+                    break;
+                }
+            }
+            if (t.closeFitCandidates.contains(a))
+                break;
+        }
+    }
+}
+
+} // namespace
+
+RunTables prepareRunTables(const QList<QPolygonF> &polygons, const QList<QString> &names,
+                           const QList<int> &ids, double spacing)
+{
+    RunTables tables;
+    groupOutlines(polygons, ids, tables);
+    QHash<QString, int> typeOfKey;
+    for (int id : std::as_const(tables.copyOrder))
+        describeCopy(id, polygons, names, typeOfKey, tables);
+    measureBoxAreas(polygons, ids, tables);
+    findHoleHosts(spacing, tables);
+    return tables;
+}

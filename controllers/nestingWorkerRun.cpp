@@ -1,0 +1,121 @@
+// The nest run: its stages in execution order as one table, with each stage's gate, its stop
+// rule and the failure boundary around it.
+#include "nestingRun.h"
+#include "nestingWorker.h"
+
+#include <QDebug>
+#include <QSet>
+
+#include <exception>
+
+namespace {
+
+using OnStop = NestStage::OnStop;
+
+void enterRun(NestingWorker &worker, NestRun &run)
+{
+    run.jobTimer.start();
+    run.tables.copyCount = int(QSet<int>(worker.ids.cbegin(), worker.ids.cend()).size());
+}
+
+void prepareRun(NestingWorker &worker, NestRun &run)
+{
+    run.tables = prepareRunTables(worker.polygons, worker.names, worker.ids, worker.spacing);
+}
+
+void planMaterialStage(NestingWorker &worker, NestRun &run)
+{
+    run.maxSheetArea = largestSheetArea(worker.sheets);
+    run.plan = planMaterial(run.tables.totalNetArea, run.maxSheetArea, run.tables.copyCount);
+}
+
+void splitStage(NestingWorker &worker, NestRun &run)
+{
+    splitUnits(worker.polygons, worker.names, worker.ids, run.tables,
+               bigPartThreshold(run.maxSheetArea, run.tables.copyCount), run.bigUnits,
+               run.fillerUnits);
+    run.prepareMs = run.jobTimer.elapsed();
+}
+
+void setUpOrders(NestingWorker &, NestRun &run)
+{
+    run.orders = {OrderEntry{1, 0, QStringLiteral("semi/area")}};
+    run.orderTimer.start();
+    run.placementTimer.start();
+}
+
+void emitResult(NestingWorker &worker, NestRun &run)
+{
+    const QList<SheetNestResult> delivered = stripWorkerLists(run.results);
+    run.finishedSent = true;
+    emit worker.finished(delivered, run.tables.copyCount, run.totalPlaced);
+}
+
+// Stages still to come between the order set-up and the result: the per-sheet placement loop,
+// the first preliminary result, the end of placement, the initial compaction, the second
+// preliminary result with the known-good copy, the consolidation, the post-optimisation passes
+// (tidy-up, drain, elimination, resettle, pair rebalance, late-sheet search, final compaction,
+// tail column pack, hole affinity, largest-first re-pack), and the finishing stages before the
+// result (final invariant, identity line, sheet order and names, trend, sheet lines, overlap
+// check, layout dump, profile line).
+const NestStage kNestStages[] = {
+    {"entry", nullptr, enterRun, OnStop::EndRun, false},
+    {"run preparation", nullptr, prepareRun, OnStop::Continue, false},
+    {"global material plan", nullptr, planMaterialStage, OnStop::Continue, false},
+    {"two-phase split", nullptr, splitStage, OnStop::Continue, false},
+    {"order set-up", nullptr, setUpOrders, OnStop::EndRun, false},
+    {"finished", nullptr, emitResult, OnStop::Continue, true},
+};
+
+void endWithEmptyResult(NestingWorker &worker, NestRun &run)
+{
+    run.finishedSent = true;
+    emit worker.finished({}, run.tables.copyCount, 0);
+}
+
+// Runs one stage; an exception ends the stage with the layout as it was before it.
+void runStage(const NestStage &stage, NestingWorker &worker, NestRun &run)
+{
+    const QList<SheetNestResult> before = run.results;
+    try {
+        stage.body(worker, run);
+        return;
+    } catch (const std::exception &error) {
+        qWarning("Nest run stage \"%s\" failed: %s", stage.name, error.what());
+    } catch (...) {
+        qWarning("Nest run stage \"%s\" failed with an unknown error", stage.name);
+    }
+    run.results = before;
+    run.failed = true;
+}
+
+} // namespace
+
+void runNestStages(NestingWorker &worker, NestRun &run, std::span<const NestStage> stages)
+{
+    for (const NestStage &stage : stages) {
+        if (run.finishedSent)
+            break;
+        if (run.failed && !stage.finishing)
+            continue;
+        if (stage.gate && !stage.gate(worker, run))
+            continue;
+        runStage(stage, worker, run);
+        if (stage.onStop == OnStop::EndRun && !run.finishedSent && worker.isStopRequested())
+            endWithEmptyResult(worker, run);
+    }
+    // Last resort when even delivering the result failed: the job must still end.
+    if (!run.finishedSent) {
+        try {
+            endWithEmptyResult(worker, run);
+        } catch (...) {
+            qWarning("Nest run could not deliver its result.");
+        }
+    }
+}
+
+void NestingWorker::runNest()
+{
+    NestRun run;
+    runNestStages(*this, run, kNestStages);
+}

@@ -1,0 +1,309 @@
+// Parts library rows: edits, selection, removal, machine quantity and import stock.
+#include "partImportController.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr int kMaxMachineQuantity = 9999;
+
+int clampedMachineQuantity(int qty)
+{
+    return std::clamp(qty, 1, kMaxMachineQuantity);
+}
+
+// The rows named by a QML list: every element that converts to an int and names a row,
+// in list order, duplicates kept.
+QList<int> rowsOf(const QVariant &rows, qsizetype rowCount)
+{
+    QList<int> result;
+    for (const QVariant &element : rows.toList()) {
+        bool ok = false;
+        const int row = element.toInt(&ok);
+        if (ok && row >= 0 && row < rowCount)
+            result.append(row);
+    }
+    return result;
+}
+
+} // namespace
+
+PartImportController::PartImportController(QObject *parent) : QObject(parent) {}
+
+PartImportController::~PartImportController()
+{
+    if (m_importThread) {
+        m_cancelRequested = true;
+        m_importThread->wait();
+    }
+}
+
+int PartImportController::countStatus(int status) const
+{
+    return int(std::count_if(m_records.cbegin(), m_records.cend(),
+                             [status](const ImportedPart &p) { return p.status == status; }));
+}
+
+int PartImportController::totalQuantity() const
+{
+    qint64 total = 0;
+    for (qsizetype i = 0; i < m_records.size(); ++i) {
+        if (m_selectedFlags.value(i) && m_records[i].status != PartFailed)
+            total += std::max(m_records[i].qty, 1);
+    }
+    return int(std::min<qint64>(total, std::numeric_limits<int>::max()));
+}
+
+void PartImportController::appendRow(const ImportedPart &part, bool selected)
+{
+    m_records.append(part);
+    m_selectedFlags.append(selected);
+    m_quantityBases.append({std::max(part.qty, 1), m_machineQuantity, part.qty});
+}
+
+void PartImportController::removeRow(qsizetype row)
+{
+    m_records.removeAt(row);
+    m_selectedFlags.removeAt(row);
+    m_quantityBases.removeAt(row);
+}
+
+void PartImportController::removeAllRows()
+{
+    m_records.clear();
+    m_selectedFlags.clear();
+    m_quantityBases.clear();
+}
+
+// A quantity written by anyone but the rescaling becomes the row's new base.
+void PartImportController::rebaseQuantity(qsizetype row)
+{
+    QuantityBase &base = m_quantityBases[row];
+    const int qty = m_records[row].qty;
+    if (base.shownQty != qty)
+        base = {std::max(qty, 1), m_machineQuantity, qty};
+}
+
+void PartImportController::markRowsChanged()
+{
+    m_rowCacheDirty = true;
+    emit partsChanged();
+}
+
+void PartImportController::markLibraryChanged()
+{
+    m_loopCacheDirty = true;
+    m_rowCacheDirty = true;
+    emit partsChanged();
+}
+
+int PartImportController::importFile(const QString &fileUrl)
+{
+    const QString fileName = QFileInfo(fileUrlToLocalPath(fileUrl)).fileName();
+    emit importFailed(fileName, tr("File import is not available in this build yet."));
+    return 0;
+}
+
+int PartImportController::importFiles(const QVariant &fileUrls)
+{
+    Q_UNUSED(fileUrls);
+    emit importFailed(QString(), tr("File import is not available in this build yet."));
+    return 0;
+}
+
+void PartImportController::cancelImport()
+{
+    m_cancelRequested = true;
+}
+
+void PartImportController::setQuantity(int row, int qty)
+{
+    if (!isRow(row))
+        return;
+    qty = std::max(qty, 1);
+    if (m_records[row].qty == qty)
+        return;
+    m_records[row].qty = qty;
+    rebaseQuantity(row);
+    markRowsChanged();
+}
+
+void PartImportController::setName(int row, const QString &name)
+{
+    if (!isRow(row))
+        return;
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    m_records[row].name = trimmed;
+    markRowsChanged();
+}
+
+void PartImportController::setMaterial(int row, const QString &material)
+{
+    if (!isRow(row))
+        return;
+    m_records[row].material = material.trimmed();
+    markRowsChanged();
+}
+
+void PartImportController::setThickness(int row, const QString &thickness)
+{
+    if (!isRow(row))
+        return;
+    static const QRegularExpression millimetres(QStringLiteral("mm"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    QString text = thickness.trimmed();
+    text.remove(millimetres);
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    m_records[row].thickness = (ok && value > 0.0) ? value : 0.0;
+    markRowsChanged();
+}
+
+void PartImportController::fillBlankStock(const QString &material, double thickness)
+{
+    const QString stockMaterial = material.trimmed();
+    bool changed = false;
+    for (ImportedPart &part : m_records) {
+        if (part.material.isEmpty() && !stockMaterial.isEmpty()) {
+            part.material = stockMaterial;
+            changed = true;
+        }
+        if (thickness > 0.0 && !(part.thickness > 0.0)) {
+            part.thickness = thickness;
+            changed = true;
+        }
+    }
+    if (changed)
+        markRowsChanged();
+}
+
+void PartImportController::setImportStock(const QString &material, double thickness)
+{
+    m_importStockMaterial = material;
+    m_importStockThickness = thickness > 0.0 ? thickness : 0.0;
+}
+
+void PartImportController::setSelected(int row, bool selected)
+{
+    if (row < 0 || row >= m_selectedFlags.size() || m_selectedFlags[row] == selected)
+        return;
+    m_selectedFlags[row] = selected;
+    markRowsChanged();
+}
+
+void PartImportController::setAllSelected(bool selected)
+{
+    bool changed = false;
+    for (qsizetype i = 0; i < m_selectedFlags.size(); ++i) {
+        const bool flag = selected && m_records[i].status != PartFailed;
+        if (m_selectedFlags[i] != flag) {
+            m_selectedFlags[i] = flag;
+            changed = true;
+        }
+    }
+    if (changed)
+        markRowsChanged();
+}
+
+void PartImportController::setSelectedRows(const QVariant &rows, bool selected)
+{
+    bool changed = false;
+    for (int row : rowsOf(rows, m_selectedFlags.size())) {
+        if (m_selectedFlags[row] != selected) {
+            m_selectedFlags[row] = selected;
+            changed = true;
+        }
+    }
+    if (changed)
+        markRowsChanged();
+}
+
+void PartImportController::removePart(int row)
+{
+    if (!isRow(row))
+        return;
+    removeRow(row);
+    markLibraryChanged();
+}
+
+int PartImportController::removeParts(const QVariant &rows)
+{
+    QList<int> unique;
+    QSet<int> seen;
+    for (int row : rowsOf(rows, m_records.size())) {
+        if (!seen.contains(row)) {
+            seen.insert(row);
+            unique.append(row);
+        }
+    }
+    if (unique.isEmpty())
+        return 0;
+    // Highest first, so that a removal never shifts a row still to be removed.
+    std::sort(unique.begin(), unique.end(), std::greater<int>());
+    for (int row : unique)
+        removeRow(row);
+    markLibraryChanged();
+    return int(unique.size());
+}
+
+void PartImportController::clear()
+{
+    ++m_libraryGeneration;
+    if (m_records.isEmpty())
+        return;
+    removeAllRows();
+    if (m_machineQuantity != 1) {
+        m_machineQuantity = 1;
+        emit machineQuantityChanged();
+    }
+    markLibraryChanged();
+}
+
+void PartImportController::setMachineQuantity(int qty)
+{
+    const int n = clampedMachineQuantity(qty);
+    if (n == m_machineQuantity)
+        return;
+    Q_ASSERT(m_quantityBases.size() == m_records.size());
+    // Each row scales from its base, not from its shown value, so 3 → 1 → 3 gives back what
+    // was there; the shown value rounds the exact n / m scaling to nearest, halves up.
+    for (qsizetype i = 0; i < m_records.size(); ++i) {
+        rebaseQuantity(i);
+        QuantityBase &base = m_quantityBases[i];
+        const qint64 m = base.machineQuantity;
+        const qint64 scaled = (qint64(n) * base.qty + m / 2) / m;
+        const int shown = int(std::clamp<qint64>(scaled, 1, std::numeric_limits<int>::max()));
+        m_records[i].qty = shown;
+        base.shownQty = shown;
+    }
+    m_machineQuantity = n;
+    emit machineQuantityChanged();
+    markRowsChanged();
+}
+
+// Sets the machine quantity without touching row quantities; emits on a change only.
+bool PartImportController::applyMachineQuantity(int qty)
+{
+    const int n = clampedMachineQuantity(qty);
+    if (n == m_machineQuantity)
+        return false;
+    m_machineQuantity = n;
+    emit machineQuantityChanged();
+    return true;
+}
+
+QString fileUrlToLocalPath(const QString &text)
+{
+    if (!text.startsWith(QLatin1String("file:")))
+        return text;
+    return QUrl(text, QUrl::TolerantMode).toLocalFile();
+}

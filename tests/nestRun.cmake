@@ -1,0 +1,16 @@
+# Nest run pipeline: worker object and records, run preparation, material plan, result checks
+# and sheet compaction.
+orbelant_add_gtest(nestingRunFrameTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/nestingWorkerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/nestingWorkerQueuedTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/nestingRunPrepareTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/nestingIdentityTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/nestingCompactionTest.cpp
+  LABELS pipeline)
+
+# The engine hand-over across threads; run under ThreadSanitizer too. (The queued delivery test
+# stays out of this label: its hand-over happens inside Qt, which ThreadSanitizer cannot see.)
+orbelant_add_gtest(nestingWorkerThreadsTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingWorkerThreadsTest.cpp
+  LABELS threads)

@@ -1,0 +1,320 @@
+// Row edits, selection, removal, clearing and machine-quantity rescaling of the parts library.
+#include "partImportController.h"
+
+#include "partImportFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace PartImportFixtures;
+
+namespace {
+
+// A library with one loaded row per quantity, named "p0", "p1", …
+void fill(PartImportController &c, const QList<int> &quantities)
+{
+    QVariantList stored;
+    for (qsizetype i = 0; i < quantities.size(); ++i)
+        stored.append(storedSquare(QStringLiteral("p%1").arg(i), quantities[i]));
+    c.restoreParts(stored);
+}
+
+QList<int> quantities(const PartImportController &c)
+{
+    QList<int> result;
+    for (const ImportedPart &p : c.records())
+        result.append(p.qty);
+    return result;
+}
+
+QStringList names(const PartImportController &c)
+{
+    QStringList result;
+    for (const ImportedPart &p : c.records())
+        result.append(p.name);
+    return result;
+}
+
+TEST(PartImportController, quantityEditsClampBelowAndIgnoreRepeats)
+{
+    PartImportController c;
+    fill(c, {4});
+    QSignalSpy changed(&c, &PartImportController::partsChanged);
+    c.setQuantity(0, 0);
+    EXPECT_EQ(c.records()[0].qty, 1);
+    c.setQuantity(0, -5);
+    EXPECT_EQ(c.records()[0].qty, 1);
+    EXPECT_EQ(changed.count(), 1) << "the repeat of 1 emits nothing";
+    c.setQuantity(0, 250000);
+    EXPECT_EQ(c.records()[0].qty, 250000);
+    c.setQuantity(5, 3);
+    c.setQuantity(-1, 3);
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST(PartImportController, nameAndMaterialAreTrimmed)
+{
+    PartImportController c;
+    fill(c, {1});
+    QSignalSpy changed(&c, &PartImportController::partsChanged);
+    c.setName(0, QStringLiteral("   "));
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(c.records()[0].name, QStringLiteral("p0"));
+    c.setName(0, QStringLiteral("  bracket  "));
+    EXPECT_EQ(c.records()[0].name, QStringLiteral("bracket"));
+    c.setName(0, QStringLiteral("bracket"));
+    EXPECT_EQ(changed.count(), 2) << "an unchanged name still signals";
+    c.setMaterial(0, QStringLiteral(" S235 "));
+    EXPECT_EQ(c.records()[0].material, QStringLiteral("S235"));
+    c.setMaterial(0, QStringLiteral(" "));
+    EXPECT_TRUE(c.records()[0].material.isEmpty());
+}
+
+TEST(PartImportController, thicknessTexts)
+{
+    const struct {
+        const char *text;
+        double stored;
+        const char *shown;
+    } cases[] = {
+        {"3MM", 3, "3 mm"},
+        {" 1.5 mm ", 1.5, "1.5 mm"},
+        {"2,5 mm", 0, ""},
+        {"-1", 0, ""},
+        {"0", 0, ""},
+        {"abc", 0, ""},
+        {"0.1234567", 0.1234567, "0.123457 mm"},
+    };
+    PartImportController c;
+    fill(c, {1});
+    for (const auto &tc : cases) {
+        SCOPED_TRACE(tc.text);
+        c.setThickness(0, QString::fromLatin1(tc.text));
+        EXPECT_DOUBLE_EQ(c.records()[0].thickness, tc.stored);
+        EXPECT_EQ(c.parts()[0].toMap()[QStringLiteral("thickness")].toString(), QString::fromLatin1(tc.shown));
+    }
+}
+
+TEST(PartImportController, machineQuantityRescalesRoundingHalvesUp)
+{
+    PartImportController c;
+    fill(c, {2, 5});
+    QSignalSpy machine(&c, &PartImportController::machineQuantityChanged);
+    QSignalSpy rows(&c, &PartImportController::partsChanged);
+    c.setMachineQuantity(3);
+    EXPECT_EQ(quantities(c), (QList<int>{6, 15}));
+    c.setMachineQuantity(2);
+    EXPECT_EQ(quantities(c), (QList<int>{4, 10}));
+    EXPECT_EQ(machine.count(), 2);
+    EXPECT_EQ(rows.count(), 2);
+    c.setMachineQuantity(2);
+    EXPECT_EQ(machine.count(), 2);
+
+    PartImportController one;
+    fill(one, {1});
+    one.setMachineQuantity(3);
+    one.setQuantity(0, 1);
+    one.setMachineQuantity(2);
+    EXPECT_EQ(quantities(one), QList<int>{1});
+}
+
+TEST(PartImportController, machineQuantityIsClamped)
+{
+    PartImportController c;
+    c.setMachineQuantity(0);
+    EXPECT_EQ(c.machineQuantity(), 1);
+    QSignalSpy machine(&c, &PartImportController::machineQuantityChanged);
+    QSignalSpy rows(&c, &PartImportController::partsChanged);
+    c.setMachineQuantity(12000);
+    EXPECT_EQ(c.machineQuantity(), 9999);
+    EXPECT_EQ(machine.count(), 1);
+    EXPECT_EQ(rows.count(), 1) << "rows are marked changed also when there are none";
+    EXPECT_TRUE(c.setProperty("machineQuantity", -3));
+    EXPECT_EQ(c.machineQuantity(), 1);
+}
+
+// Rescaling 3 → 1 → 3 once turned a quantity of 7 into 6; each row now scales from the
+// quantity it was given, and quantity edits on the way become the new base.
+TEST(PartImportController, rescalingRoundTripKeepsQuantities)
+{
+    PartImportController c;
+    c.restoreParts({storedSquare("a", 7), storedSquare("b", 1), storedSquare("c", 2147483647)}, 3);
+    c.setMachineQuantity(1);
+    EXPECT_EQ(quantities(c), (QList<int>{2, 1, 715827882}));
+    c.setMachineQuantity(3);
+    EXPECT_EQ(quantities(c), (QList<int>{7, 1, 2147483647}));
+    c.setMachineQuantity(9999);
+    EXPECT_EQ(quantities(c), (QList<int>{23331, 3333, 2147483647}));
+    c.setQuantity(0, 10);
+    c.setMachineQuantity(3);
+    EXPECT_EQ(quantities(c), (QList<int>{1, 1, 2147483647}));
+    c.setMachineQuantity(9999);
+    EXPECT_EQ(quantities(c)[0], 10);
+}
+
+TEST(PartImportController, removePartsTakesEachValidRowOnceHighestFirst)
+{
+    PartImportController c;
+    fill(c, {1, 1, 1, 1, 1});
+    QSignalSpy changed(&c, &PartImportController::partsChanged);
+    EXPECT_EQ(c.removeParts(QVariantList{3, QStringLiteral("x"), 3, 1, 99}), 2);
+    EXPECT_EQ(names(c), (QStringList{"p0", "p2", "p4"}));
+    EXPECT_EQ(c.selectedFlags().size(), 3);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(c.removeParts(QVariantList{}), 0);
+    EXPECT_EQ(c.removeParts(QVariantList{-1, 3}), 0);
+    EXPECT_EQ(changed.count(), 1);
+    c.removePart(0);
+    c.removePart(7);
+    EXPECT_EQ(names(c), (QStringList{"p2", "p4"}));
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST(PartImportController, selectionAndTotalsSkipFailedRows)
+{
+    PartImportController c;
+    c.restoreParts({storedSquare("a", 3), storedFailed("broken", 50), storedSquare("b", 4)});
+    EXPECT_EQ(c.failedCount(), 1);
+    EXPECT_EQ(c.loadedCount(), 2);
+    EXPECT_EQ(c.selectedCount(), 3) << "restored rows come back checked, failed included";
+    EXPECT_EQ(c.totalQuantity(), 7);
+
+    QSignalSpy changed(&c, &PartImportController::partsChanged);
+    c.setAllSelected(true);
+    EXPECT_EQ(c.selectedFlags(), (QList<bool>{true, false, true}));
+    c.setAllSelected(true);
+    EXPECT_EQ(changed.count(), 1);
+    c.setSelected(2, false);
+    EXPECT_EQ(c.totalQuantity(), 3);
+    c.setSelected(2, false);
+    c.setSelected(3, true);
+    EXPECT_EQ(changed.count(), 2);
+    c.setSelectedRows(QVariantList{QStringLiteral("2"), QStringLiteral("y"), 9, 1}, true);
+    EXPECT_EQ(c.selectedFlags(), (QList<bool>{true, true, true}));
+    EXPECT_EQ(c.totalQuantity(), 7);
+    EXPECT_EQ(changed.count(), 3);
+    c.setAllSelected(false);
+    EXPECT_EQ(c.selectedCount(), 0);
+    EXPECT_EQ(c.totalQuantity(), 0);
+}
+
+TEST(PartImportController, totalQuantityStopsAtIntMaximum)
+{
+    PartImportController c;
+    fill(c, {2147483647, 2147483647, 5});
+    EXPECT_EQ(c.totalQuantity(), 2147483647);
+}
+
+TEST(PartImportController, stockFillsOnlyBlankFields)
+{
+    PartImportController c;
+    fill(c, {1, 1});
+    c.setMaterial(0, QStringLiteral("Alu"));
+    c.setThickness(1, QStringLiteral("4"));
+    QSignalSpy changed(&c, &PartImportController::partsChanged);
+    c.fillBlankStock(QStringLiteral("  "), 0);
+    EXPECT_EQ(changed.count(), 0);
+    c.fillBlankStock(QStringLiteral(" Steel "), 2);
+    EXPECT_EQ(c.records()[0].material, QStringLiteral("Alu"));
+    EXPECT_EQ(c.records()[0].thickness, 2.0);
+    EXPECT_EQ(c.records()[1].material, QStringLiteral("Steel"));
+    EXPECT_EQ(c.records()[1].thickness, 4.0);
+    EXPECT_EQ(changed.count(), 1);
+    c.setImportStock(QStringLiteral("Steel"), -1);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(PartImportController, clearResetsMachineQuantityOnlyWhenRowsGo)
+{
+    PartImportController c;
+    c.setMachineQuantity(4);
+    QSignalSpy machine(&c, &PartImportController::machineQuantityChanged);
+    QSignalSpy rows(&c, &PartImportController::partsChanged);
+    c.clear();
+    EXPECT_EQ(c.machineQuantity(), 4);
+    EXPECT_EQ(machine.count(), 0);
+    EXPECT_EQ(rows.count(), 0);
+
+    c.restoreParts({storedSquare("a")}, 4);
+    rows.clear();
+    c.clear();
+    EXPECT_EQ(c.count(), 0);
+    EXPECT_EQ(c.machineQuantity(), 1);
+    EXPECT_EQ(machine.count(), 1);
+    EXPECT_EQ(rows.count(), 1);
+}
+
+TEST(PartImportController, fileImportReportsNotAvailableWithoutAddingRows)
+{
+    PartImportController c;
+    QSignalSpy failed(&c, &PartImportController::importFailed);
+    QSignalSpy rows(&c, &PartImportController::partsChanged);
+    EXPECT_EQ(c.importFile(QStringLiteral("file:///tmp/plate.svg")), 0);
+    EXPECT_EQ(c.importFiles(QVariantList{QStringLiteral("/tmp/a.dxf")}), 0);
+    ASSERT_EQ(failed.count(), 2);
+    EXPECT_EQ(failed[0][0].toString(), QStringLiteral("plate.svg"));
+    EXPECT_EQ(failed[0][1].toString(), QStringLiteral("File import is not available in this build yet."));
+    EXPECT_EQ(c.count(), 0);
+    EXPECT_EQ(rows.count(), 0);
+    EXPECT_FALSE(c.importing());
+}
+
+TEST(PartImportController, fileUrlsBecomeLocalPaths)
+{
+    EXPECT_EQ(fileUrlToLocalPath(QStringLiteral("file:///tmp/a%20b.dxf")), QStringLiteral("/tmp/a b.dxf"));
+    EXPECT_EQ(fileUrlToLocalPath(QStringLiteral("/tmp/a.dxf")), QStringLiteral("/tmp/a.dxf"));
+    EXPECT_EQ(fileUrlToLocalPath(QStringLiteral("FILE:///tmp/a.dxf")), QStringLiteral("FILE:///tmp/a.dxf"));
+}
+
+// Part and file names come from drawings and saved jobs; they are stored as text only and
+// never used to build a path or touch the file system.
+TEST(PartImportController, outsideNamesNeverReachTheFileSystem)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const QString hostile = QStringLiteral("../evil; rm -rf x $(touch pwned)");
+    PartImportController c;
+    c.restoreParts({storedSquare(hostile), storedFailed(hostile)});
+    c.setName(0, QStringLiteral("./") + hostile);
+    c.loadDemoJob(QVariantMap{{QStringLiteral("name"), hostile},
+                              {QStringLiteral("parts"), QVariantList{storedSquare(hostile)}}});
+    c.parts();
+    EXPECT_EQ(c.records()[0].name, hostile);
+    EXPECT_EQ(c.records()[0].fileName, hostile);
+    EXPECT_TRUE(c.records()[0].filePath.isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(dir.path() + QStringLiteral("/..")).entryList({QStringLiteral("evil*")}).isEmpty());
+    QDir::setCurrent(before);
+}
+
+TEST(PartImportController, interfaceOrderSeenByTheInterface)
+{
+    const QMetaObject &meta = PartImportController::staticMetaObject;
+    EXPECT_STREQ(meta.className(), "PartImportController");
+    const QStringList expectedMethods{
+        "partsChanged()", "machineQuantityChanged()", "importFailed(QString,QString)",
+        "importFinished(int,int)", "importProgressChanged()", "restoreParts(QVariantList,int)",
+        "restoreParts(QVariantList)", "importFile(QString)", "importFiles(QVariant)", "cancelImport()",
+        "setQuantity(int,int)", "setName(int,QString)", "setMaterial(int,QString)",
+        "setThickness(int,QString)", "fillBlankStock(QString,double)", "setImportStock(QString,double)",
+        "setSelected(int,bool)", "setAllSelected(bool)", "setSelectedRows(QVariant,bool)",
+        "removePart(int)", "removeParts(QVariant)", "clear()", "loadDemoJob(QVariant)",
+        "setMachineQuantity(int)"};
+    QStringList methods;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        methods.append(QString::fromLatin1(meta.method(i).methodSignature()));
+    EXPECT_EQ(methods, expectedMethods);
+    QStringList properties;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
+        properties.append(QString::fromLatin1(meta.property(i).name()));
+    EXPECT_EQ(properties, (QStringList{"parts", "count", "loadedCount", "issuesCount", "failedCount",
+                                       "selectedCount", "machineQuantity", "totalQuantity", "importing",
+                                       "importDone", "importTotal", "importCurrentFile"}));
+}
+
+} // namespace

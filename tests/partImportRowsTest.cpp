@@ -1,0 +1,150 @@
+// Row maps of the parts library, their caching and the thinned outline previews.
+#include "partImportController.h"
+
+#include "partImportFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineF>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+using namespace PartImportFixtures;
+
+namespace {
+
+QPolygonF circlePoints(int n, double radius)
+{
+    QPolygonF loop;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * std::numbers::pi * i / (n - 1);
+        loop.append(QPointF(radius + radius * std::cos(a), radius + radius * std::sin(a)));
+    }
+    return loop;
+}
+
+QPolygonF closePoints(int n)
+{
+    QPolygonF loop;
+    for (int i = 0; i < n; ++i)
+        loop.append(QPointF(i * 0.001, 0));
+    return loop;
+}
+
+TEST(PartImportRows, thinningPassesSmallLoopsAndCapsLargeOnes)
+{
+    const QPolygonF eight = closePoints(8);
+    EXPECT_EQ(thinLoopForRow(eight, true, 1.0), eight) << "8 points pass even when closer than the tolerance";
+    EXPECT_EQ(thinLoopForRow(closePoints(9), true, 1.0), (QPolygonF{{0, 0}, {0.008, 0}}));
+
+    struct Case {
+        const char *name;
+        QPolygonF loop;
+        bool outer;
+        double tolerance;
+        qsizetype maxPoints;
+    };
+    const Case cases[] = {
+        {"2000-point circle of 100 mm, outer", circlePoints(2000, 50), true, 0.25, 241},
+        {"same circle as a hole", circlePoints(2000, 50), false, 0.25, 65},
+        {"zero tolerance still capped", circlePoints(1000, 0.0), true, 0.0, 241},
+        {"thinning alone is enough", circlePoints(2000, 50), true, 5.0, 240},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPolygonF thin = thinLoopForRow(c.loop, c.outer, c.tolerance);
+        EXPECT_LE(thin.size(), c.maxPoints);
+        EXPECT_GT(thin.size(), 8);
+        EXPECT_EQ(thin.first(), c.loop.first());
+        EXPECT_EQ(thin.last(), c.loop.last());
+        for (qsizetype i = 1; i + 1 < thin.size(); ++i)
+            EXPECT_GE(QLineF(thin[i - 1], thin[i]).length(), c.tolerance);
+    }
+    // 480 kept points sample every second one: the cap plus the last point, exactly.
+    EXPECT_EQ(thinLoopForRow(circlePoints(480, 50), true, 0.0).size(), 241);
+    EXPECT_EQ(thinLoopForRow(circlePoints(128, 50), false, 0.0).size(), 65);
+}
+
+TEST(PartImportRows, thinningDropsPointsThatAreNotNumbers)
+{
+    QPolygonF loop = closePoints(12);
+    for (QPointF &p : loop)
+        p.rx() *= 1000;
+    loop[5] = QPointF(std::numeric_limits<double>::quiet_NaN(), 0);
+    const QPolygonF thin = thinLoopForRow(loop, false, 0.5);
+    EXPECT_EQ(thin.size(), 11);
+    for (const QPointF &p : thin)
+        EXPECT_FALSE(std::isnan(p.x()));
+}
+
+TEST(PartImportRows, rowMapCarriesEveryField)
+{
+    PartImportController c;
+    EXPECT_TRUE(c.parts().isEmpty());
+    QVariantMap stored = storedSquare(QStringLiteral("plate"), 3, 100);
+    stored[QStringLiteral("partId")] = QStringLiteral("0123456789abcdef0123456789abcdef");
+    stored[QStringLiteral("material")] = QStringLiteral("S235");
+    stored[QStringLiteral("thickness")] = 2.0;
+    stored[QStringLiteral("polygons")] = QVariantList{flatSquare(0, 0, 100), flatSquare(40, 40, 20)};
+    c.restoreParts({stored, storedFailed(QStringLiteral("bad"))});
+
+    const QVariantList rows = c.parts();
+    ASSERT_EQ(rows.size(), 2);
+    const QVariantMap row = rows[0].toMap();
+    EXPECT_EQ(row.keys(), (QStringList{"contourArea", "contourCut", "fileName", "filePath", "heightMm",
+                                       "holeArea", "holeCount", "holeCut", "loopCount", "loops", "material",
+                                       "name", "netArea", "openPathsSkipped", "partId", "partStatus", "qty",
+                                       "row", "selected", "sliversSkipped", "statusNote", "thickness",
+                                       "totalCut", "widthMm"}));
+    EXPECT_EQ(row["partId"].toString(), QStringLiteral("0123456789abcdef0123456789abcdef"));
+    EXPECT_EQ(row["partStatus"].toString(), QStringLiteral("loaded"));
+    EXPECT_EQ(row["thickness"].toString(), QStringLiteral("2 mm"));
+    EXPECT_EQ(row["qty"].toInt(), 3);
+    EXPECT_EQ(row["widthMm"].toDouble(), 100.0);
+    EXPECT_EQ(row["netArea"].toDouble(), 9600.0);
+    EXPECT_EQ(row["totalCut"].toDouble(), 480.0);
+    EXPECT_EQ(row["loopCount"].typeId(), QMetaType::LongLong);
+    EXPECT_EQ(row["loopCount"].toLongLong(), 2);
+    EXPECT_TRUE(row["selected"].toBool());
+    const QVariantList loops = row["loops"].toList();
+    ASSERT_EQ(loops.size(), 2);
+    const QVariantMap hole0 = loops[1].toList()[0].toMap();
+    EXPECT_EQ(hole0["x"].toDouble(), 40.0);
+    EXPECT_EQ(hole0["y"].toDouble(), 40.0);
+
+    const QVariantMap failed = rows[1].toMap();
+    EXPECT_EQ(failed["partStatus"].toString(), QStringLiteral("failed"));
+    EXPECT_EQ(failed["row"].toInt(), 1);
+    EXPECT_TRUE(failed["loops"].toList().isEmpty());
+    EXPECT_TRUE(failed["thickness"].toString().isEmpty());
+}
+
+// The previews are the expensive part of a row; edits that keep the geometry reuse them.
+TEST(PartImportRows, editsReuseThinnedLoopsAndRemovalRebuildsThem)
+{
+    PartImportController c;
+    c.restoreParts({storedSquare("a"), storedSquare("b"), storedSquare("c")});
+    const QVariantList first = c.parts();
+    const auto loopsData = [](const QVariantList &rows, int r) {
+        return rows[r].toMap()[QStringLiteral("loops")].toList().constData();
+    };
+    EXPECT_EQ(c.parts().constData(), first.constData()) << "no change, no rebuild";
+
+    c.setQuantity(1, 9);
+    const QVariantList edited = c.parts();
+    EXPECT_NE(edited.constData(), first.constData());
+    EXPECT_EQ(edited[1].toMap()["qty"].toInt(), 9);
+    EXPECT_EQ(loopsData(edited, 2), loopsData(first, 2));
+
+    c.removePart(0);
+    const QVariantList removed = c.parts();
+    ASSERT_EQ(removed.size(), 2);
+    EXPECT_EQ(removed[0].toMap()["name"].toString(), QStringLiteral("b"));
+    EXPECT_EQ(removed[0].toMap()["row"].toInt(), 0);
+    EXPECT_EQ(removed[1].toMap()["row"].toInt(), 1);
+    EXPECT_NE(loopsData(removed, 1), loopsData(first, 2));
+}
+
+} // namespace

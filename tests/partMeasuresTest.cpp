@@ -1,0 +1,147 @@
+// Grouping loops into parts with holes, the part measures and the skipped-outline counts.
+#include "partMeasures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QPolygonF square(double x, double y, double size)
+{
+    return QPolygonF{{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}, {x, y}};
+}
+
+TEST(PartMeasures, noLoopsGiveNoPartsAndEmptyBounds)
+{
+    QList<QRectF> bounds{QRectF(1, 1, 1, 1)};
+    EXPECT_TRUE(loopsToParts({}, &bounds).isEmpty());
+    EXPECT_TRUE(bounds.isEmpty());
+}
+
+TEST(PartMeasures, disjointLoopsBecomePartsLargestFirstAtOrigin)
+{
+    QList<QRectF> bounds;
+    const QList<ImportedPart> parts = loopsToParts({square(200, 10, 30), square(5, 7, 50)}, &bounds);
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts[0].bounds, QRectF(0, 0, 50, 50));
+    EXPECT_EQ(parts[1].bounds, QRectF(0, 0, 30, 30));
+    EXPECT_EQ(parts[0].loops[0].boundingRect(), QRectF(0, 0, 50, 50));
+    EXPECT_EQ(bounds, (QList<QRectF>{QRectF(5, 7, 50, 50), QRectF(200, 10, 30, 30)}));
+    for (const ImportedPart &part : parts) {
+        EXPECT_EQ(part.status, PartLoaded);
+        EXPECT_EQ(part.qty, 1);
+        EXPECT_EQ(part.holeCount, 0);
+        EXPECT_EQ(part.holeCut, 0.0);
+        EXPECT_EQ(part.netArea, part.contourArea);
+    }
+}
+
+TEST(PartMeasures, squareWithSquareHole)
+{
+    const QList<ImportedPart> parts = loopsToParts({square(40, 40, 20), square(0, 0, 100)});
+    ASSERT_EQ(parts.size(), 1);
+    const ImportedPart &p = parts[0];
+    ASSERT_EQ(p.loops.size(), 2);
+    EXPECT_EQ(p.loops[0].boundingRect(), QRectF(0, 0, 100, 100)) << "outer loop first";
+    EXPECT_DOUBLE_EQ(p.contourArea, 10000);
+    EXPECT_DOUBLE_EQ(p.holeArea, 400);
+    EXPECT_DOUBLE_EQ(p.netArea, 9600);
+    EXPECT_DOUBLE_EQ(p.contourCut, 400);
+    EXPECT_DOUBLE_EQ(p.holeCut, 80);
+    EXPECT_EQ(p.holeCount, 1);
+}
+
+TEST(PartMeasures, nestedLoopsBelongToOutermostLoop)
+{
+    struct Case {
+        const char *name;
+        QList<QPolygonF> loops;
+        int loopCount;
+        int holeCount;
+        double holeArea;
+        double holeCut;
+    };
+    const QPolygonF outer = square(0, 0, 100);
+    // The copy of the outer contour is 0.5 % smaller in area.
+    const double copySide = 100 * std::sqrt(0.995);
+    const Case cases[] = {
+        {"hole with an island: the hole holds the island and is not counted",
+         {outer, square(20, 20, 60), square(40, 40, 20)}, 3, 1, 400, 240 + 80},
+        {"contour drawn twice with two holes: the copy is not a hole",
+         {outer, square(0.1, 0.1, copySide), square(10, 10, 10), square(60, 60, 20)}, 4, 2, 500,
+         4 * copySide + 40 + 80},
+        {"hole along the outer edge still belongs to it",
+         {outer, QPolygonF{{0, 30}, {20, 30}, {20, 50}, {0, 50}, {0, 30}}}, 2, 1, 400, 80},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<ImportedPart> parts = loopsToParts(c.loops);
+        ASSERT_EQ(parts.size(), 1);
+        EXPECT_EQ(parts[0].loops.size(), c.loopCount);
+        EXPECT_EQ(parts[0].holeCount, c.holeCount);
+        EXPECT_NEAR(parts[0].holeArea, c.holeArea, 1e-6);
+        EXPECT_NEAR(parts[0].holeCut, c.holeCut, 1e-6);
+        EXPECT_NEAR(parts[0].netArea, 10000 - c.holeArea, 1e-6);
+    }
+}
+
+TEST(PartMeasures, loopsThatDoNotHoldEachOtherStaySeparateParts)
+{
+    const QPolygonF lShape{{0, 0}, {100, 0}, {100, 20}, {20, 20}, {20, 100}, {0, 100}, {0, 0}};
+    struct Case {
+        const char *name;
+        QList<QPolygonF> loops;
+    };
+    const Case cases[] = {
+        {"square in the notch of an L", {lShape, square(50, 50, 20)}},
+        {"two coincident squares: equal areas never hold each other", {square(0, 0, 30), square(0, 0, 30)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<ImportedPart> parts = loopsToParts(c.loops);
+        ASSERT_EQ(parts.size(), 2);
+        EXPECT_EQ(parts[0].loops.size(), 1);
+        EXPECT_EQ(parts[1].loops.size(), 1);
+    }
+}
+
+TEST(PartMeasures, loopInsideLoopAcceptsVerticesNearTheOutline)
+{
+    const QPolygonF outer = square(0, 0, 10);
+    const QPainterPath path = outlinePath(outer);
+    EXPECT_TRUE(loopInsideLoop(path, outer, QPolygonF{{10.2, 5}, {5, 5}, {5, 6}}));
+    EXPECT_FALSE(loopInsideLoop(path, outer, QPolygonF{{10.3, 5}, {5, 5}, {5, 6}}));
+    EXPECT_TRUE(loopInsideLoop(path, outer, QPolygonF()));
+}
+
+TEST(PartMeasures, skippedOutlinesGoToSmallestPartAround)
+{
+    QList<QRectF> bounds;
+    QList<ImportedPart> parts = loopsToParts({square(0, 0, 100), square(200, 0, 10)}, &bounds);
+    // Part 1 is a small square that also lies inside part 0's grown bounds.
+    bounds[1] = QRectF(40, 40, 10, 10);
+    const QList<SkippedOutline> skipped{
+        {SkippedOutline::OpenPath, QRectF(44, 44, 2, 2)},
+        {SkippedOutline::Sliver, QRectF(10, 10, 1, 1)},
+        {SkippedOutline::Sliver, QRectF(100.1, 50, 0.1, 0.1)},
+        {SkippedOutline::OpenPath, QRectF(500, 500, 1, 1)},
+    };
+    attributeSkippedOutlines(skipped, bounds, &parts);
+    EXPECT_EQ(parts[0].openPathsSkipped, 0);
+    EXPECT_EQ(parts[0].sliversSkipped, 2) << "one inside, one within the 0.25 mm growth";
+    EXPECT_EQ(parts[1].openPathsSkipped, 1);
+    EXPECT_EQ(parts[1].sliversSkipped, 0);
+    attributeSkippedOutlines(skipped, bounds, nullptr);
+}
+
+TEST(PartMeasures, computeMeasuresOfEmptyPartIsZero)
+{
+    ImportedPart part;
+    part.contourArea = 5;
+    part.holeCount = 3;
+    computePartMeasures(part);
+    EXPECT_EQ(part.contourArea, 0.0);
+    EXPECT_EQ(part.netArea, 0.0);
+    EXPECT_EQ(part.holeCount, 0);
+}
+
+} // namespace

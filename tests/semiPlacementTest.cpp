@@ -1,0 +1,179 @@
+// The semi-discrete placer end to end: layouts checked by the independent exact test,
+// fixed groups and their cached starting raster, progress calls and stopping.
+#include "exactGeometry.h"
+#include "polygonNestingSemi.h"
+#include "semiShapes.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace SemiShapes;
+
+namespace {
+
+struct Progress {
+    int done;
+    int placed;
+    int total;
+};
+
+PolygonNesting makeEngine(double w, double h, double spacing)
+{
+    return PolygonNesting(rect(0, 0, w, h), {}, {}, {}, 30, 60, 0.15, spacing);
+}
+
+QList<int> ids(const QList<Group> &groups)
+{
+    QList<int> out;
+    for (const Group &g : groups)
+        out.append(g.id);
+    return out;
+}
+
+} // namespace
+
+TEST(SemiPlacement, tenRectanglesKeepSpacingInsideTheSheet)
+{
+    QList<Group> parts;
+    for (int i = 0; i < 10; ++i)
+        parts.append(group(rect(0, 0, 100, 50), i));
+    PolygonNesting engine = makeEngine(1000, 500, 4.0);
+    const QList<Group> placed = engine.semiDiscretePlacement(parts, identityOrder(parts.size()), nullptr);
+    ASSERT_EQ(placed.size(), 10);
+    EXPECT_EQ(ExactCheck::layoutProblems(placed, 1000, 500, 4.0), QStringList());
+    QList<int> placedIds = ids(placed);
+    std::sort(placedIds.begin(), placedIds.end());
+    EXPECT_EQ(placedIds, identityOrder(10));
+    for (const Group &g : placed)
+        EXPECT_NEAR(ExactCheck::netArea(g), 5000.0, 1e-6);
+}
+
+TEST(SemiPlacement, mixedPartsKeepSpacingInsideTheSheet)
+{
+    const QList<Group> parts = mixedParts(60);
+    for (double spacing : {2.0, 5.0}) {
+        PolygonNesting engine = makeEngine(3000, 1500, spacing);
+        const QList<Group> placed = engine.semiDiscretePlacement(parts, identityOrder(parts.size()), nullptr);
+        EXPECT_EQ(placed.size(), 60) << spacing;
+        EXPECT_EQ(ExactCheck::layoutProblems(placed, 3000, 1500, spacing), QStringList()) << spacing;
+        QList<int> placedIds = ids(placed);
+        std::sort(placedIds.begin(), placedIds.end());
+        EXPECT_EQ(std::unique(placedIds.begin(), placedIds.end()), placedIds.end());
+        for (const Group &g : placed)
+            EXPECT_EQ(g.holes.size(), parts[g.id].holes.size());
+    }
+}
+
+TEST(SemiPlacement, cancelBeforeTheCallPlacesNothingAndReportsNothing)
+{
+    const QList<Group> parts = mixedParts(60);
+    PolygonNesting engine = makeEngine(3000, 1500, 3.0);
+    int calls = 0;
+    engine.progressCallback = [&](int, int, int) { ++calls; };
+    std::atomic<bool> stop{true};
+    engine.externalCancel = &stop;
+    EXPECT_TRUE(engine.semiDiscretePlacement(parts, identityOrder(parts.size()), nullptr).isEmpty());
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(SemiPlacement, stopDuringTheRunReturnsThePlacementsSoFar)
+{
+    const QList<Group> parts = mixedParts(40);
+    PolygonNesting engine = makeEngine(3000, 1500, 3.0);
+    engine.progressCallback = [&](int, int placed, int) {
+        if (placed == 5)
+            engine.cancelFlag = true;
+    };
+    const QList<Group> placed = engine.semiDiscretePlacement(parts, identityOrder(parts.size()), nullptr);
+    EXPECT_EQ(placed.size(), 5);
+    EXPECT_EQ(ExactCheck::layoutProblems(placed, 3000, 1500, 3.0), QStringList());
+}
+
+TEST(SemiPlacement, progressReportsOrderPositionsAndSkipsWhatIsNotPlaced)
+{
+    // Position 1 is out of range, position 2 does not fit on the sheet.
+    const QList<Group> parts{group(rect(0, 0, 40, 20), 0), group(rect(0, 0, 400, 400), 1),
+                             group(rect(0, 0, 30, 30), 2)};
+    PolygonNesting engine = makeEngine(200, 100, 2.0);
+    std::vector<Progress> calls;
+    engine.progressCallback = [&](int d, int p, int t) { calls.push_back({d, p, t}); };
+    const QList<Group> placed = engine.semiDiscretePlacement(parts, {0, 9, 1, 2}, nullptr);
+    ASSERT_EQ(placed.size(), 2);
+    EXPECT_EQ(placed[0].id, 0);
+    EXPECT_EQ(placed[1].id, 2);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].done, 0);
+    EXPECT_EQ(calls[0].placed, 1);
+    EXPECT_EQ(calls[0].total, 4);
+    EXPECT_EQ(calls[1].done, 3);
+    EXPECT_EQ(calls[1].placed, 2);
+}
+
+TEST(SemiPlacement, emptyInputsAndDegenerateSheetsPlaceNothing)
+{
+    PolygonNesting flat = makeEngine(1000, 0, 2.0);
+    EXPECT_TRUE(flat.semiDiscretePlacement(mixedParts(4), identityOrder(4), nullptr).isEmpty());
+    PolygonNesting engine = makeEngine(1000, 500, 2.0);
+    EXPECT_TRUE(engine.semiDiscretePlacement({}, {0, 1}, nullptr).isEmpty());
+    PolygonNesting huge = makeEngine(1.0e8, 500, 2.0);
+    EXPECT_TRUE(huge.semiDiscretePlacement(mixedParts(4), identityOrder(4), nullptr).isEmpty());
+}
+
+TEST(SemiPlacement, partsStayClearOfFixedGroupsAndTheirHoles)
+{
+    // A fixed frame with a large window: parts go around the frame and into the window.
+    QList<Group> fixed{group(rect(20, 20, 400, 300), 100, {rect(60, 60, 320, 220)})};
+    QList<Group> parts;
+    for (int i = 0; i < 12; ++i)
+        parts.append(group(rect(0, 0, 90, 60), i));
+    PolygonNesting engine = makeEngine(600, 400, 4.0);
+    const QList<Group> placed = engine.semiDiscretePlacement(parts, identityOrder(parts.size()), &fixed);
+    EXPECT_EQ(placed.size(), 12);
+    EXPECT_EQ(ExactCheck::layoutProblems(placed + fixed, 600, 400, 4.0), QStringList());
+    const bool inWindow = std::any_of(placed.begin(), placed.end(), [](const Group &g) {
+        return QRectF(60, 60, 320, 220).contains(g.contour.boundingRect());
+    });
+    EXPECT_TRUE(inWindow);
+}
+
+TEST(SemiPlacement, cachedStartingRasterPlacesAsAFreshOne)
+{
+    std::thread worker([] {
+        QList<Group> fixed{group(circle(550, 250, 120), 100), group(lShape(200, 150).translated(20, 20), 101)};
+        const QList<Group> parts = mixedParts(12);
+        PolygonNesting engine = makeEngine(800, 500, 3.0);
+        const QList<Group> first = engine.semiDiscretePlacement(parts, identityOrder(parts.size()), &fixed);
+        EXPECT_EQ(NestRaster::startingRasterCacheUsage().entries, 1u);
+        const QList<Group> second = engine.semiDiscretePlacement(parts, identityOrder(parts.size()), &fixed);
+        EXPECT_EQ(NestRaster::startingRasterCacheUsage().entries, 1u);
+        ASSERT_EQ(second.size(), first.size());
+        for (qsizetype i = 0; i < first.size(); ++i)
+            EXPECT_EQ(second[i].contour, first[i].contour) << i;
+        EXPECT_EQ(ExactCheck::layoutProblems(first + fixed, 800, 500, 3.0), QStringList());
+
+        fixed[0].contour[0].rx() += 1e-9;
+        engine.semiDiscretePlacement(parts, identityOrder(parts.size()), &fixed);
+        EXPECT_EQ(NestRaster::startingRasterCacheUsage().entries, 2u);
+
+        // An empty fixed list builds no key.
+        QList<Group> none;
+        engine.semiDiscretePlacement(parts, identityOrder(parts.size()), &none);
+        EXPECT_EQ(NestRaster::startingRasterCacheUsage().entries, 2u);
+    });
+    worker.join();
+}
+
+TEST(SemiPlacement, startingRasterCacheHoldsAtMost64Rasters)
+{
+    std::thread worker([] {
+        const QList<Group> parts{group(rect(0, 0, 10, 10), 0)};
+        PolygonNesting engine = makeEngine(300, 100, 2.0);
+        for (int i = 0; i < 66; ++i) {
+            QList<Group> fixed{group(rect(i, 0, 20, 20), 100)};
+            engine.semiDiscretePlacement(parts, {0}, &fixed);
+        }
+        EXPECT_EQ(NestRaster::startingRasterCacheUsage().entries, 64u);
+    });
+    worker.join();
+}
