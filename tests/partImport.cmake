@@ -8,3 +8,6 @@ orbelant_add_gtest(partImportTest
     ${CMAKE_CURRENT_LIST_DIR}/partImportRestoreTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/svgImportTest.cpp
   LABELS import)
+orbelant_add_gtest(partImportFilesTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/partImportFilesTest.cpp
+  LABELS import threads)
