@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonArray>
+#include <QJSEngine>
+#include <QJSValue>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -145,6 +147,24 @@ TEST(PartImportFiles, nothingToImportStartsNothing)
         EXPECT_EQ(c.importFiles(v), 0);
     EXPECT_EQ(progress.count(), 0);
     EXPECT_FALSE(c.importing());
+}
+
+TEST(PartImportFiles, javascriptValuesListTheirFiles)
+{
+    QTemporaryDir dir;
+    const QString path = writeDrawing(dir, QStringLiteral("a.dxf"), plate());
+    QJSEngine engine;
+    engine.globalObject().setProperty(QStringLiteral("path"), path);
+    PartImportController c;
+    EXPECT_EQ(c.importFiles(QVariant::fromValue(engine.evaluate(QStringLiteral("undefined")))), 0);
+    EXPECT_EQ(c.importFiles(QVariant::fromValue(engine.evaluate(QStringLiteral("null")))), 0);
+    EXPECT_EQ(c.importFiles(QVariant::fromValue(engine.evaluate(QStringLiteral("[]")))), 0);
+    QSignalSpy finished(&c, &PartImportController::importFinished);
+    // Repeats are imported again; empty entries are dropped.
+    ASSERT_EQ(c.importFiles(QVariant::fromValue(engine.evaluate(QStringLiteral("[path, '', 'file://' + path]")))), 2);
+    ASSERT_TRUE(waitForFinished(finished));
+    ASSERT_EQ(c.count(), 2);
+    EXPECT_NE(c.records()[0].partId, c.records()[1].partId);
 }
 
 TEST(PartImportFiles, threadedImportMergesAllFilesAtTheEnd)
