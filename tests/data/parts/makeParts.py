@@ -53,7 +53,7 @@ def new_doc(version="R2010"):
 
 
 def flange():
-    doc, msp = new_doc()
+    doc, msp = new_doc("R12")
     msp.add_circle((0, 0), 82.5)
     msp.add_circle((0, 0), 30.5)
     for k in range(4):
@@ -77,7 +77,7 @@ def l_bracket():
 
 
 def slotted_plate():
-    doc, msp = new_doc()
+    doc, msp = new_doc("R12")
     # The outline as four loose lines, shuffled and partly reversed, as exporters write them.
     msp.add_line((150, 80), (150, 0))
     msp.add_line((0, 0), (150, 0))
@@ -176,7 +176,7 @@ def mounting_plate():
 
 
 def spacers():
-    doc, msp = new_doc()
+    doc, msp = new_doc("R12")
     for k in range(3):
         msp.add_circle((40 * k, 0), 15)
         msp.add_circle((40 * k, 0), 5)
@@ -206,7 +206,7 @@ def link_plate_ocs():
 
 
 def disc_two_arcs():
-    doc, msp = new_doc()
+    doc, msp = new_doc("R12")
     # The rim as two half arcs with the hole between them in the file, so no chain joins them
     # while reading.
     msp.add_arc((0, 0), 50, 0, 180)
