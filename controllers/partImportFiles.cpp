@@ -231,6 +231,10 @@ void PartImportController::mergeImportResults(const QList<FileImportResult> &res
         if (!(part.thickness > 0.0) && m_importStockThickness > 0.0)
             part.thickness = m_importStockThickness;
     }
+    // The thread has posted its last call and is only returning; waiting for its end orders
+    // its deferred deletion after everything the thread still does while finishing.
+    if (QThread *thread = m_importThread.data())
+        thread->wait();
     m_importThread = nullptr;
     m_importCurrentFile.clear();
     if (added > 0)

@@ -32,9 +32,17 @@ QString writeDrawing(const QTemporaryDir &dir, const QString &name, const QByteA
 
 QByteArray plate() { return drawing(rectangle(0, 0, 40, 20) + circle(10, 10, 3)); }
 
-bool waitForFinished(QSignalSpy &finished)
+// Waits for importFinished, then lets the finished import thread's deferred deletion run, so
+// that no event the thread posted is still queued when the test ends.
+bool waitForFinished(QSignalSpy &finished, int count = 1)
 {
-    return finished.count() > 0 || finished.wait(10000);
+    while (finished.count() < count) {
+        if (!finished.wait(10000))
+            return false;
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
 }
 
 } // namespace
@@ -69,9 +77,10 @@ TEST(PartImportFiles, importFileFillsTheRowsOfOneDrawing)
     EXPECT_TRUE(c.selectedFlags()[0]);
     EXPECT_EQ(rows.count(), 1);
     // The same file again gives new rows with new ids.
+    const QString firstId = part.partId;
     c.importFile(path);
     ASSERT_EQ(c.count(), 2);
-    EXPECT_NE(c.records()[1].partId, part.partId);
+    EXPECT_NE(c.records()[1].partId, firstId);
 }
 
 TEST(PartImportFiles, unreadableFilesBecomeOneFailedRowEach)
@@ -249,7 +258,7 @@ TEST(PartImportFiles, clearDuringAnImportDiscardsItsRows)
     EXPECT_FALSE(c.importing());
     // The library takes a new import afterwards.
     ASSERT_EQ(c.importFiles(QVariant(path)), 1);
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(waitForFinished(finished, 2));
     EXPECT_EQ(c.count(), 1);
 }
 
