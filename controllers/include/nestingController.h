@@ -1,0 +1,389 @@
+// The nesting back end as the interface sees it: the job's parts and sheet stock, the nesting
+// settings, the runs, the shown result, the saved-job catalogue and the exports.
+#pragma once
+
+#include "engineSlot.h"
+#include "nestTypes.h"
+#include "nestingJobTypes.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QThreadPool>
+#include <QVariant>
+
+class NestingWorker;
+class PartImportController;
+
+// Where a run sheet came from, so that a result sheet can be given back its full size.
+// Lengths in mm; the margins are those applied (all 0 when the sheet was too small for them).
+struct RunSheetSource {
+    QString name;
+    double fullWidth = 0.0;
+    double fullHeight = 0.0;
+    double left = 0.0;
+    double top = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+    QString material;
+    double thickness = 0.0;
+};
+
+// One object, created once by the application on the GUI thread and published to QML. Every
+// member is GUI-thread only. Invokables never throw: bad rows are ignored, out-of-range values
+// are clamped, and refusals and failures are reported through `errorReported`.
+class NestingController : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList parts READ parts NOTIFY partsChanged)
+    Q_PROPERTY(QVariantList sheets READ sheets NOTIFY sheetsChanged)
+    Q_PROPERTY(QVariantList materials READ materials NOTIFY partsChanged)
+    Q_PROPERTY(int totalQuantity READ totalQuantity NOTIFY totalQuantityChanged)
+    Q_PROPERTY(int machineQuantity READ machineQuantity NOTIFY machineQuantityChanged)
+    Q_PROPERTY(int editRevision READ editRevision NOTIFY editRevisionChanged)
+    Q_PROPERTY(QVariantList savedJobs READ savedJobs NOTIFY savedJobsChanged)
+    Q_PROPERTY(double spacing READ spacing WRITE setSpacing NOTIFY spacingChanged)
+    Q_PROPERTY(double edgeMargin READ edgeMargin WRITE setEdgeMargin NOTIFY edgeMarginChanged)
+    Q_PROPERTY(QVariantMap edgeMargins READ edgeMargins NOTIFY edgeMarginChanged)
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+    Q_PROPERTY(bool isCanceling READ isCanceling NOTIFY cancelingChanged)
+    Q_PROPERTY(bool isConsolidating READ isConsolidating NOTIFY consolidatingChanged)
+    Q_PROPERTY(bool isRefining READ isRefining NOTIFY consolidatingChanged)
+    Q_PROPERTY(const QString &consolidationStatus READ consolidationStatus NOTIFY consolidatingChanged)
+    Q_PROPERTY(int progressCur READ progressCur NOTIFY progressChanged)
+    Q_PROPERTY(int progressTot READ progressTot NOTIFY progressChanged)
+    Q_PROPERTY(int progressPlaced READ progressPlaced NOTIFY progressChanged)
+    Q_PROPERTY(QVariantList resultPolygons READ resultPolygons NOTIFY resultChanged)
+    Q_PROPERTY(QVariantList resultSheets READ resultSheets NOTIFY resultChanged)
+    Q_PROPERTY(const QString &resultSummary READ resultSummary NOTIFY resultChanged)
+    Q_PROPERTY(double resultSheetW READ resultSheetW NOTIFY resultChanged)
+    Q_PROPERTY(double resultSheetH READ resultSheetH NOTIFY resultChanged)
+    Q_PROPERTY(QStringList fillerParts READ fillerParts NOTIFY fillerPartsChanged)
+    Q_PROPERTY(QVariantList utilizationTrend READ utilizationTrend NOTIFY utilizationTrendChanged)
+    Q_PROPERTY(double minReusableRemnant READ minReusableRemnant WRITE setMinReusableRemnant
+                   NOTIFY minReusableRemnantChanged)
+    Q_PROPERTY(const QString &saveState READ saveState NOTIFY saveStateChanged)
+    Q_PROPERTY(const QString &saveError READ saveError NOTIFY saveStateChanged)
+    Q_PROPERTY(const QString &lastSavedAt READ lastSavedAt NOTIFY saveStateChanged)
+    Q_PROPERTY(const QString &currentJobId READ currentJobId NOTIFY currentJobChanged)
+    Q_PROPERTY(const QString &currentJobName READ currentJobName NOTIFY currentJobChanged)
+
+public:
+    explicit NestingController(QObject *parent = nullptr);
+    // Saves nothing beyond a pending autosave, waits for the save pool without a limit, and
+    // stops a running worker thread (10 s, then terminated).
+    ~NestingController() override;
+
+    // A text beginning with "file://" (case-sensitive) is read as a URL in tolerant mode and
+    // becomes its local file path; any other text, plain paths included, comes back unchanged.
+    static QString toLocalFilePath(const QString &text);
+
+    // Property reads.
+    QVariantList parts() const;
+    QVariantList sheets() const;
+    QVariantList materials() const;
+    int totalQuantity() const;
+    int machineQuantity() const { return m_machineQuantity; }
+    int editRevision() const { return m_editRevision; }
+    QVariantList savedJobs() const { return m_savedJobs; }
+    double spacing() const { return m_spacing; }
+    // The largest of the four margins.
+    double edgeMargin() const;
+    QVariantMap edgeMargins() const;
+    bool isRunning() const { return m_isRunning; }
+    bool isCanceling() const { return m_isCanceling; }
+    bool isConsolidating() const { return m_isConsolidating; }
+    bool isRefining() const { return m_isRefining; }
+    QString consolidationStatus() const { return m_consolidationStatus; }
+    int progressCur() const { return m_progressCur; }
+    int progressTot() const { return m_progressTot; }
+    int progressPlaced() const { return m_progressPlaced; }
+    QVariantList resultPolygons() const { return m_resultPolygonsCache; }
+    QVariantList resultSheets() const { return m_resultSheetsCache; }
+    QString resultSummary() const { return m_resultSummary; }
+    double resultSheetW() const { return m_resultSheetW; }
+    double resultSheetH() const { return m_resultSheetH; }
+    QStringList fillerParts() const;
+    QVariantList utilizationTrend() const { return m_utilizationTrend; }
+    double minReusableRemnant() const { return m_minReusableRemnant; }
+    QString saveState() const { return m_saveState; }
+    QString saveError() const { return m_saveError; }
+    QString lastSavedAt() const { return m_lastSavedAt; }
+    QString currentJobId() const { return m_currentJobId; }
+    // The catalogue name of the current job, or empty.
+    QString currentJobName() const;
+
+    // Negative values store 0; a value equal to the stored one (relative test, unclamped
+    // argument) emits nothing.
+    void setMinReusableRemnant(double mm);
+    // Used when a stored job is opened: clamps to 1..9999 and never rescales part quantities.
+    void restoreMachineQuantity(int qty);
+    // The parts library this controller adopts from; not owned, may be null. Moves the
+    // connection of the library's `partsChanged` from the previous importer to this one.
+    void setPartImportController(PartImportController *importer);
+
+    // Read access for the job store, the imports and the runs.
+    const QList<NestingPartEntry> &partEntries() const { return m_parts; }
+    const QList<StockSheet> &stockSheets() const { return m_sheets; }
+    const QList<NestingPartEntry> &fillerEntries() const { return m_fillers; }
+    // Appends parts to the filler list (the filler import's last step) and emits
+    // `fillerPartsChanged`; an empty list changes nothing.
+    void appendFillerEntries(const QList<NestingPartEntry> &entries);
+
+    // Settings (mm). Values not above 0 are stored as 0; unchanged values emit nothing.
+    Q_INVOKABLE void setSpacing(double mm);
+    Q_INVOKABLE void setEdgeMargin(double mm);
+    Q_INVOKABLE void setEdgeMargins(double left, double top, double right, double bottom);
+
+    // Job parts list rows. A row outside the list makes a call do nothing.
+    Q_INVOKABLE void setPartChecked(int row, bool checked);
+    // Quantity below 1 stores 1, above 9999 stores 9999.
+    Q_INVOKABLE void setPartQuantity(int row, int qty);
+    // Clamped to 1..9999; rescales every part's quantity so the count per set is kept.
+    Q_INVOKABLE void setMachineQuantity(int qty);
+    // max(qty, 1) of the row; 1 for a row outside the list.
+    Q_INVOKABLE int partQuantity(int row) const;
+    Q_INVOKABLE void setPartThickness(int row, double mm);
+    Q_INVOKABLE void setPartMaterial(int row, const QString &mat);
+    // Gives the material to rows with an empty one and the thickness to rows without one.
+    Q_INVOKABLE void fillBlankPartStock(const QString &material, double thickness);
+    Q_INVOKABLE void removePart(int row);
+
+    // Sheet stock list. Row lists accept numbers and texts holding whole numbers; other
+    // elements and rows outside the list are skipped.
+    Q_INVOKABLE void addSheet();
+    Q_INVOKABLE void duplicateSheet(int row);
+    Q_INVOKABLE void duplicateSheets(const QVariantList &rows);
+    Q_INVOKABLE void removeSheet(int row);
+    Q_INVOKABLE void removeSheets(const QVariantList &rows);
+    // Enables exactly the listed sheets.
+    Q_INVOKABLE void setRunSheetSelection(const QVariantList &rows);
+    Q_INVOKABLE void setSheetEnabled(int row, bool en);
+    Q_INVOKABLE void setSheetDefault(int row);
+    Q_INVOKABLE void setSheetName(int row, const QString &name);
+    Q_INVOKABLE void setSheetSize(int row, double w, double h);
+    Q_INVOKABLE void setSheetThickness(int row, double mm);
+    Q_INVOKABLE void setSheetMaterial(int row, const QString &mat);
+    Q_INVOKABLE void setSheetQuantity(int row, int qty);
+    Q_INVOKABLE void setSheetAutoQuantity(int row, bool enabled);
+
+    // Material densities in g/cm³.
+    Q_INVOKABLE double materialDensity(const QString &material);
+    Q_INVOKABLE double defaultMaterialDensity(const QString &material);
+    Q_INVOKABLE void setMaterialDensity(const QString &material, double gPerCm3);
+
+    // Replaces the job's parts with the library's selected rows; returns the number of parts
+    // then held, or -1 (with `errorReported`) when no part importer is connected.
+    Q_INVOKABLE int adoptImportedParts();
+    Q_INVOKABLE void clearResult();
+    // Replaces the job's parts with the seven demo parts (40 pieces), machine quantity 1.
+    Q_INVOKABLE void seedDemoParts();
+    // Empties the job's parts and leaves the current job; fillers and the result stay.
+    Q_INVOKABLE void clearParts();
+    // Appends a 100 × 100 mm square part whose quantity is the machine quantity.
+    Q_INVOKABLE void addBlankPart();
+    Q_INVOKABLE int importSvg(const QString &fileUrl);
+    Q_INVOKABLE int importDxf(const QString &fileUrl);
+    Q_INVOKABLE int importImage(const QString &fileUrl);
+    // "empty", "mixed", "rectangles", "circles", "mosaic" or "sheetmetal", in any letter
+    // case. An unknown name leaves the job as it is and reports "Unknown template: <name>".
+    Q_INVOKABLE void loadTemplate(const QString &name);
+    Q_INVOKABLE bool saveJob(const QString &fileUrl);
+    Q_INVOKABLE bool loadJob(const QString &fileUrl);
+    Q_INVOKABLE QString createSavedJob(const QString &requestedName);
+    Q_INVOKABLE QString createSavedJob();
+    Q_INVOKABLE QString adoptJobNamed(const QString &name);
+    Q_INVOKABLE QString ensureJobForLoadedParts();
+    // True when the job has parts that no catalogue entry owns.
+    Q_INVOKABLE bool hasUnsavedParts() const;
+    Q_INVOKABLE QVariantMap jobGeometry(const QString &jobId);
+    Q_INVOKABLE QVariantMap jobPreview(const QString &jobId);
+    Q_INVOKABLE int loadJobPartsIntoLibrary(const QString &jobId);
+    Q_INVOKABLE bool loadSavedJob(const QString &name);
+    Q_INVOKABLE bool loadSavedJobById(const QString &jobId);
+    Q_INVOKABLE void renameSavedJobById(const QString &jobId, const QString &newName);
+    Q_INVOKABLE void deleteSavedJobById(const QString &jobId);
+    Q_INVOKABLE QString duplicateSavedJob(const QString &jobId);
+    Q_INVOKABLE bool restoreStoredResult(const QString &jobId);
+    Q_INVOKABLE bool hasStoredResult(const QString &jobId);
+    Q_INVOKABLE void discardJobResult(const QString &jobId);
+    Q_INVOKABLE void setJobStatus(const QString &jobId, const QString &status);
+    Q_INVOKABLE void setJobFavorite(const QString &jobId, bool favorite);
+    // A copy of the catalogue entry, or an empty map for an unknown id.
+    Q_INVOKABLE QVariantMap jobById(const QString &jobId) const;
+    // Entries left with a run in progress or marked "interrupted", in catalogue order.
+    Q_INVOKABLE QVariantList interruptedJobs() const;
+    Q_INVOKABLE void clearInterruptedFlag(const QString &jobId);
+    Q_INVOKABLE QString ensureCurrentJob(const QString &preferredName);
+    Q_INVOKABLE QString ensureCurrentJob();
+    Q_INVOKABLE void autosaveCurrentJob();
+    Q_INVOKABLE void saveNow();
+    Q_INVOKABLE void keepEditingCurrentJob();
+    Q_INVOKABLE void forkIntoNewJob();
+    Q_INVOKABLE void setRunTimeLimitMinutes(int minutes);
+    Q_INVOKABLE int runTimeLimitMinutes() const { return m_runTimeLimitMinutes; }
+    Q_INVOKABLE bool runTimeLimitConfigured() const { return m_runTimeLimitConfigured; }
+    // Milliseconds of the run in progress, else of the last run.
+    Q_INVOKABLE qlonglong runElapsedMs() const;
+    Q_INVOKABLE void runNest();
+    Q_INVOKABLE void cancel();
+    Q_INVOKABLE void optimizeNest();
+    Q_INVOKABLE void addFillerParts(const QString &fileUrl);
+    // Empties the filler list; an empty list emits nothing.
+    Q_INVOKABLE void clearFillers();
+    Q_INVOKABLE void runFillFreeSpace();
+    Q_INVOKABLE bool moveResultPart(int sourceSheet, int sourceGroupIndex, int targetSheet,
+                                    double dx, double dy);
+    Q_INVOKABLE bool rotateResultPart(int sheet, int groupIndex, double degrees);
+    // A quarter turn: the three-argument form with 90 degrees.
+    Q_INVOKABLE bool rotateResultPart(int sheet, int groupIndex);
+    Q_INVOKABLE bool exportReport(const QString &fileUrl);
+    Q_INVOKABLE bool exportSheetSummary(const QString &fileUrl, int sheetIndex);
+    Q_INVOKABLE bool exportDxf(const QString &fileUrl);
+    // Asks the interface to show tab `idx`; nothing else.
+    Q_INVOKABLE void goToTab(int idx);
+
+signals:
+    void partsChanged();
+    void totalQuantityChanged();
+    void machineQuantityChanged();
+    void partEdited(int row);
+    void editRevisionChanged();
+    void sheetsChanged();
+    void spacingChanged();
+    void minReusableRemnantChanged();
+    void materialDensitiesChanged();
+    void edgeMarginChanged();
+    void isRunningChanged();
+    void cancelingChanged();
+    void consolidatingChanged();
+    void progressChanged();
+    void resultChanged();
+    void fillerPartsChanged();
+    void utilizationTrendChanged();
+    void errorReported(const QString &msg);
+    void noticeReported(const QString &msg);
+    void resultEditFeedback(const QString &message, bool accepted);
+    void partsImported(int addedCount);
+    void jobForked(const QString &newJobId, const QString &newName);
+    void requestTabIndex(int idx);
+    void savedJobsChanged();
+    void currentJobChanged();
+    void saveStateChanged();
+    void forkDecisionRequested(const QString &jobName, int addedCount);
+
+private slots:
+    // Re-adopts the library into the current saved job when the library changes.
+    void onImportedPartsChanged();
+    // Worker results, queued from the worker thread.
+    void onWorkerProgress(int cur, int placed, int total);
+    void onWorkerPreliminary(const QList<SheetNestResult> &sheetResults, int totalRequested,
+                             int totalPlaced);
+    void onWorkerFinished(const QList<SheetNestResult> &sheetResults, int totalRequested,
+                          int totalPlaced);
+    void onLiveResult(const QList<SheetNestResult> &sheetResults);
+    void onUtilizationTrend(const QVariantList &points);
+    void onRefinementStatus(const QString &status);
+    // Stops an optimise run when the job it refines is edited.
+    void discardRefinementOnEdit();
+
+private:
+    // Position of the first catalogue entry whose "jobId" equals `jobId`; -1 for an empty id.
+    int savedJobIndex(const QString &jobId) const;
+    // Replaces the job's parts with the library's selected rows and takes over its machine
+    // quantity without rescaling.
+    void adoptPartsFromLibrary(const PartImportController &importer);
+    // Gives every part without an id a fresh 32-digit lower-case hexadecimal one.
+    void ensurePartIds();
+    // The closing steps of an import into the job's list: ids, change signals, autosave.
+    void finishPartImport();
+    // Ids, change signals and autosave after the list was replaced, then placeholder pruning.
+    void finishPartListChange();
+    // Empties the job's parts, sets the machine quantity back to 1 without rescaling, then
+    // takes `entries` as the new list and finishes the change.
+    void startPartList(QList<NestingPartEntry> entries);
+    // Removes placeholder sheets from the job's list; signals and arms the autosave when any
+    // went.
+    void pruneSheetsAfterPartChange();
+    // Arms the autosave after an edit of the job.
+    void scheduleAutosave();
+    // Emits the "not available yet" refusal for an operation this build does not carry.
+    void reportUnavailable(const QString &what);
+    bool isSheetRow(int row) const { return row >= 0 && row < m_sheets.size(); }
+    bool isPartRow(int row) const { return row >= 0 && row < m_parts.size(); }
+    // The valid, distinct rows of a QML row list, ascending.
+    QList<int> sheetRowsFrom(const QVariantList &rows) const;
+    void sheetsEdited();
+    void partRowEdited();
+    QVariantList buildPartsView() const;
+
+    // Job content.
+    QList<NestingPartEntry> m_parts;
+    QList<StockSheet> m_sheets;
+    QList<NestingPartEntry> m_fillers;
+    double m_spacing = 5.0;
+    double m_marginLeft = 0.0;
+    double m_marginTop = 0.0;
+    double m_marginRight = 0.0;
+    double m_marginBottom = 0.0;
+    int m_machineQuantity = 1;
+    int m_editRevision = 0;
+    double m_minReusableRemnant = 200.0;
+    QHash<QString, double> m_materialDensityOverrides;
+    mutable QVariantList m_partsViewCache;
+    mutable bool m_partsViewStale = true;
+
+    // Run state.
+    bool m_isRunning = false;
+    bool m_isCanceling = false;
+    bool m_isConsolidating = false;
+    bool m_isRefining = false;
+    QString m_consolidationStatus;
+    int m_progressCur = 0;
+    int m_progressTot = 0;
+    int m_progressPlaced = 0;
+    bool m_refineDiscarded = false;
+    bool m_refineHadLiveResult = false;
+    bool m_fillRunActive = false;
+    int m_preliminarySheetCount = 0;
+    QThread *m_workerThread = nullptr;
+    NestingWorker *m_worker = nullptr;
+    // Written by the worker thread; every access goes through the slot's own lock.
+    EngineSlot m_activeEngine;
+    int m_runTimeLimitMinutes = 0;
+    bool m_runTimeLimitConfigured = false;
+    bool m_runLimitReached = false;
+    bool m_placementLimitNoticed = false;
+    QElapsedTimer m_runClock;
+    qint64 m_lastRunElapsedMs = 0;
+
+    // Result.
+    QList<SheetNestResult> m_nestResults;
+    QList<SheetNestResult> m_lastCompleteResults;
+    QList<RunSheetSource> m_runSheetSources;
+    QHash<int, QString> m_copyPartIds;
+    QHash<QString, QString> m_partIdNames;
+    QString m_resultSummary;
+    QList<QPolygonF> m_firstSheetOutlines;
+    QList<QString> m_firstSheetNames;
+    double m_resultSheetW = 0.0;
+    double m_resultSheetH = 0.0;
+    QVariantList m_utilizationTrend;
+    bool m_resultListsStale = true;
+    QVariantList m_resultSheetsCache;
+    QVariantList m_resultPolygonsCache;
+
+    // Jobs and saving.
+    QVariantList m_savedJobs;
+    QString m_currentJobId;
+    QString m_saveState = QStringLiteral("saved");
+    QString m_saveError;
+    QString m_lastSavedAt;
+    QThreadPool m_savePool;
+    QPointer<PartImportController> m_importController;
+};

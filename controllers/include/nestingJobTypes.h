@@ -1,0 +1,79 @@
+// The job's own records: the part rows a nest run consumes and the stock sheets it cuts from.
+#pragma once
+
+#include <QList>
+#include <QPolygonF>
+#include <QRectF>
+#include <QString>
+
+// Largest quantity one part row may ask for; the interface's quantity fields stop there too,
+// and it keeps a file or a caller from requesting billions of copies.
+inline constexpr int kMaxPartQuantity = 9999;
+
+// Machine quantity range: how many complete sets of the job are cut.
+inline constexpr int kMinMachineQuantity = 1;
+inline constexpr int kMaxMachineQuantity = 9999;
+
+// One part row of the job. Lengths in mm; outlines in mm with y growing downwards, element 0
+// the outer contour and the others its holes. Plain value type, copied by value.
+struct NestingPartEntry {
+    // 32 lower-case hexadecimal digits once the controller has given ids; empty before.
+    QString partId;
+    QString name;
+    // Position in the job's list when a file import appended the row.
+    int sequence = 0;
+    // The row has a usable outline; only valid rows are nested and counted.
+    bool valid = false;
+    bool checked = true;
+    // Pieces over all sets of the machine quantity together; writers keep it in
+    // 1..kMaxPartQuantity.
+    int qty = 1;
+    // 0 means unknown.
+    double thickness = 0.0;
+    // As entered, not trimmed; may be empty.
+    QString material;
+    QRectF bounds;
+    // Empty when the part imported cleanly.
+    QString statusNote;
+    bool warning = false;
+    QList<QPolygonF> polygons;
+
+    // Rescaling memory for machine-quantity changes: the quantity as it was last set by
+    // anything other than a rescale, and the machine quantity in force then. A rescale
+    // always starts from this pair, so repeated changes never compound rounding or lose a
+    // quantity to the cap. `qtyScaled` is what the last rescale wrote into `qty`; when `qty`
+    // differs from it, someone set the quantity since and the pair is taken afresh.
+    qint64 qtyBase = 0;
+    int qtyBaseMachine = 0;
+    int qtyScaled = 0;
+};
+
+// One stock sheet of the job. Lengths in mm. Plain value type; a default record is the
+// builders' starting point ("Sheet", 500 × 700, enabled, automatic quantity).
+struct StockSheet {
+    // As entered, not trimmed.
+    QString name = QStringLiteral("Sheet");
+    double width = 500.0;
+    double height = 700.0;
+    // 0 means unknown.
+    double thickness = 0.0;
+    QString material;
+    // Sheets of this stock available; setters keep it at 1 or more.
+    int quantity = 1;
+    // The run decides how many sheets of this stock it takes.
+    bool autoQuantity = true;
+    // Stock for the next run.
+    bool enabled = true;
+    bool isDefault = false;
+};
+
+// True for the two fixed sheet descriptions that older versions put into every job as
+// placeholders: "Sheet 3" at 2000 × 1000 (any flags), and "Sheet 2" at 2500 × 1250 while it is
+// neither the default nor enabled. Names are compared trimmed and case-blind, sizes within
+// 0.001 mm. Job file writers leave such sheets out.
+bool isLegacyPlaceholderSheet(const StockSheet &sheet);
+
+// Removes placeholder sheets from the list, last row first, but never the last remaining
+// sheet. When it removed any, exactly one sheet is left the default: the first one that was
+// marked, else row 0. Returns whether anything was removed; the flags are untouched otherwise.
+bool pruneBuiltInSheets(QList<StockSheet> &sheets);

@@ -1,0 +1,212 @@
+// The controller object: construction and teardown, the nesting settings and the members the
+// property and method dispatch computes directly.
+#include "nestingController.h"
+
+#include "nestingWorker.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QUrl>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Two doubles are the same setting when the smaller magnitude is at least 1e12 times their
+// difference; two zeros are equal.
+bool sameSetting(double a, double b)
+{
+    return std::abs(a - b) * 1000000000000.0 <= std::min(std::abs(a), std::abs(b));
+}
+
+// Margins are compared absolutely: they are typed in whole or tenth millimetres.
+bool sameMargin(double a, double b)
+{
+    return std::abs(a - b) <= 1e-9;
+}
+
+// Values not above 0, and NaN, become 0.
+double positiveOrZero(double mm)
+{
+    return mm > 0.0 ? mm : 0.0;
+}
+
+} // namespace
+
+NestingController::NestingController(QObject *parent)
+    : QObject(parent)
+{
+    connect(this, &NestingController::partsChanged, this,
+            [this] { m_partsViewStale = true; }, Qt::DirectConnection);
+
+    StockSheet defaultSheet;
+    defaultSheet.name = QStringLiteral("Sheet 1");
+    defaultSheet.width = 3000.0;
+    defaultSheet.height = 1500.0;
+    defaultSheet.enabled = false;
+    defaultSheet.isDefault = true;
+    m_sheets.append(defaultSheet);
+
+    m_savePool.setMaxThreadCount(1);
+
+    connect(this, &NestingController::partsChanged, this,
+            &NestingController::discardRefinementOnEdit);
+    connect(this, &NestingController::sheetsChanged, this,
+            &NestingController::discardRefinementOnEdit);
+    connect(this, &NestingController::spacingChanged, this,
+            &NestingController::discardRefinementOnEdit);
+    connect(this, &NestingController::edgeMarginChanged, this,
+            &NestingController::discardRefinementOnEdit);
+}
+
+NestingController::~NestingController()
+{
+    m_savePool.waitForDone();
+    // The save task reports back through a queued call on the application object; delivering
+    // it now lets this object record the outcome while it still exists.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
+
+    if (m_workerThread) {
+        if (m_worker)
+            m_worker->requestStop();
+        m_activeEngine.cancelEngine();
+        m_workerThread->quit();
+        if (!m_workerThread->wait(QDeadlineTimer(10000, Qt::PreciseTimer))) {
+            m_workerThread->terminate();
+            m_workerThread->wait();
+        }
+    }
+}
+
+QString NestingController::toLocalFilePath(const QString &text)
+{
+    if (text.startsWith(QLatin1String("file://")))
+        return QUrl(text, QUrl::TolerantMode).toLocalFile();
+    return text;
+}
+
+int NestingController::totalQuantity() const
+{
+    qint64 sum = 0;
+    for (const NestingPartEntry &part : m_parts) {
+        if (part.checked && part.valid)
+            sum += std::max(part.qty, 1);
+    }
+    return int(std::min<qint64>(sum, std::numeric_limits<int>::max()));
+}
+
+double NestingController::edgeMargin() const
+{
+    return std::max({m_marginLeft, m_marginTop, m_marginRight, m_marginBottom});
+}
+
+QVariantMap NestingController::edgeMargins() const
+{
+    return {{QStringLiteral("left"), m_marginLeft},
+            {QStringLiteral("top"), m_marginTop},
+            {QStringLiteral("right"), m_marginRight},
+            {QStringLiteral("bottom"), m_marginBottom}};
+}
+
+int NestingController::partQuantity(int row) const
+{
+    return isPartRow(row) ? std::max(m_parts.at(row).qty, 1) : 1;
+}
+
+qlonglong NestingController::runElapsedMs() const
+{
+    return m_runClock.isValid() ? m_runClock.elapsed() : m_lastRunElapsedMs;
+}
+
+void NestingController::setSpacing(double mm)
+{
+    // Compared with the argument as given, so a negative value while 0 is stored still
+    // counts as a change and is reported again.
+    if (sameSetting(m_spacing, mm))
+        return;
+    m_spacing = positiveOrZero(mm);
+    emit spacingChanged();
+}
+
+void NestingController::setEdgeMargin(double mm)
+{
+    setEdgeMargins(mm, mm, mm, mm);
+}
+
+void NestingController::setEdgeMargins(double left, double top, double right, double bottom)
+{
+    left = positiveOrZero(left);
+    top = positiveOrZero(top);
+    right = positiveOrZero(right);
+    bottom = positiveOrZero(bottom);
+    if (sameMargin(m_marginLeft, left) && sameMargin(m_marginTop, top)
+        && sameMargin(m_marginRight, right) && sameMargin(m_marginBottom, bottom)) {
+        return;
+    }
+    m_marginLeft = left;
+    m_marginTop = top;
+    m_marginRight = right;
+    m_marginBottom = bottom;
+    emit edgeMarginChanged();
+}
+
+void NestingController::setMinReusableRemnant(double mm)
+{
+    const double value = positiveOrZero(mm);
+    // Offset by 1 so that values near 0 compare sensibly under the relative test.
+    if (sameSetting(m_minReusableRemnant + 1.0, value + 1.0))
+        return;
+    m_minReusableRemnant = value;
+    emit minReusableRemnantChanged();
+    m_resultListsStale = true;
+    emit resultChanged();
+}
+
+void NestingController::restoreMachineQuantity(int qty)
+{
+    const int value = std::clamp(qty, kMinMachineQuantity, kMaxMachineQuantity);
+    if (value == m_machineQuantity)
+        return;
+    m_machineQuantity = value;
+    emit machineQuantityChanged();
+}
+
+QStringList NestingController::fillerParts() const
+{
+    QStringList texts;
+    texts.reserve(m_fillers.size());
+    for (const NestingPartEntry &filler : m_fillers) {
+        texts.append(filler.qty > 1 ? QStringLiteral("%1  (x%2)").arg(filler.name).arg(filler.qty)
+                                    : filler.name);
+    }
+    return texts;
+}
+
+void NestingController::appendFillerEntries(const QList<NestingPartEntry> &entries)
+{
+    if (entries.isEmpty())
+        return;
+    m_fillers.append(entries);
+    emit fillerPartsChanged();
+}
+
+void NestingController::clearFillers()
+{
+    if (m_fillers.isEmpty())
+        return;
+    m_fillers.clear();
+    emit fillerPartsChanged();
+}
+
+bool NestingController::rotateResultPart(int sheet, int groupIndex)
+{
+    return rotateResultPart(sheet, groupIndex, 90.0);
+}
+
+void NestingController::goToTab(int idx)
+{
+    emit requestTabIndex(idx);
+}

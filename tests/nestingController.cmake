@@ -1,0 +1,9 @@
+# The nesting controller: object and settings, sheet stock, job parts, built-in parts.
+orbelant_add_gtest(nestingControllerTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerSettingsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerSheetsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerPartsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerDemoTest.cpp
+  LABELS controller)
