@@ -20,4 +20,5 @@ orbelant_add_gtest(nestingRunStagesTest
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/nestingPlacementTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/nestingFinalTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/nestingRunFlowTest.cpp
   LABELS pipeline)
