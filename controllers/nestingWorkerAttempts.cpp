@@ -81,12 +81,12 @@ EngineCall WorkerSheetEngine::place(const QPolygonF &container, const UnitLists 
 EngineCall WorkerSheetEngine::fillAround(const QPolygonF &container, const UnitLists &pool,
                                          const QList<PolygonNesting::PolygonGroup> &obstacles)
 {
-    // The engine's free-space fill is not part of this build yet: nothing lands, so each
-    // sheet gets its one compaction and the rounds end.
-    Q_UNUSED(container);
-    Q_UNUSED(pool);
-    Q_UNUSED(obstacles);
+    PolygonNesting engine(container, pool.polygons, pool.names, pool.ids, 30, 60, 0.15,
+                          m_worker.spacing);
     EngineCall call;
+    m_worker.runPublished(engine, [&](PolygonNesting &e) {
+        call.groups = e.fillFreeSpaceSemi(obstacles);
+    });
     call.stopped = m_worker.isStopRequested();
     return call;
 }

@@ -22,3 +22,9 @@ orbelant_add_gtest(nestingRunStagesTest
     ${CMAKE_CURRENT_LIST_DIR}/nestingFinalTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/nestingRunFlowTest.cpp
   LABELS pipeline)
+
+# A whole nest run with the real engine on a worker thread.
+orbelant_add_gtest(nestingRunEndToEndTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingRunEndToEndTest.cpp
+  LABELS pipeline engine
+  TIMEOUT 120)
