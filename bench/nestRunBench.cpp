@@ -4,8 +4,6 @@
 #include "mixedParts.h"
 #include "nestingWorker.h"
 
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -71,11 +69,4 @@ BENCHMARK(BM_nestRunMixed)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMilli
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
