@@ -78,41 +78,6 @@ ClipperLib::Paths translatedPaths(ClipperLib::Paths paths, ClipperLib::cInt dx, 
     return paths;
 }
 
-ClipperLib::Paths shapePaths(const QList<QPolygonF> &loops, double halfSpacingUnits)
-{
-    ClipperLib::Paths grown;
-    {
-        ClipperLib::ClipperOffset offset(2.0, 0.25);
-        offset.AddPath(toClipperPath(loops.front()), ClipperLib::jtMiter,
-                       ClipperLib::etClosedPolygon);
-        offset.Execute(grown, halfSpacingUnits);
-    }
-    if (grown.empty())
-        grown.push_back(toClipperPath(loops.front()));
-    ClipperLib::Paths holes;
-    for (qsizetype i = 1; i < loops.size(); ++i) {
-        if (loops[i].size() <= 2)
-            continue;
-        ClipperLib::ClipperOffset offset(2.0, 0.25);
-        offset.AddPath(toClipperPath(loops[i]), ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
-        ClipperLib::Paths shrunk;
-        offset.Execute(shrunk, -halfSpacingUnits);
-        for (ClipperLib::Path &p : shrunk) {
-            if (p.size() > 2)
-                holes.push_back(std::move(p));
-        }
-    }
-    if (holes.empty())
-        return grown;
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(grown, ClipperLib::ptSubject, true);
-    clipper.AddPaths(holes, ClipperLib::ptClip, true);
-    ClipperLib::Paths material;
-    clipper.Execute(ClipperLib::ctDifference, material, ClipperLib::pftNonZero,
-                    ClipperLib::pftNonZero);
-    return material.empty() ? grown : material;
-}
-
 // Overlap of a moving shape against a fixed one, both in Clipper units; the box test rejects
 // distant positions before any Clipper call.
 struct OverlapTest {
@@ -305,9 +270,11 @@ ChainResult chainSearch(const QString &signature, const QList<QPolygonF> &loops,
     QList<QPolygonF> turned;
     for (const QPolygonF &loop : loops)
         turned.append(rotate180About(loop, centre));
-    const double halfUnits = 0.5 * s * kClipperScale;
-    const ClipperLib::Paths a = shapePaths(loops, halfUnits);
-    const ClipperLib::Paths b = shapePaths(turned, halfUnits);
+    // One unit more than half the spacing: contact positions are found to within a fraction
+    // of a unit and the outlines are rounded to units, so this keeps pairs at the full spacing.
+    const double grow = 0.5 * s + 1.0 / kClipperScale;
+    const ClipperLib::Paths a = grownMaterialPaths(loops, grow, kClipperScale);
+    const ClipperLib::Paths b = grownMaterialPaths(turned, grow, kClipperScale);
     if (a.empty() || b.empty()) {
         store(key, result);
         return result;

@@ -440,6 +440,67 @@ bool footprintsOverlap(const Footprint &a, const Footprint &b)
     return false;
 }
 
+ClipperLib::Paths grownMaterialPaths(const QList<QPolygonF> &loops, double delta, double scale)
+{
+    if (loops.isEmpty())
+        return {};
+    const auto toPath = [scale](const QPolygonF &polygon) {
+        ClipperLib::Path path;
+        path.reserve(static_cast<size_t>(polygon.size()));
+        for (const QPointF &p : polygon)
+            path.emplace_back(static_cast<ClipperLib::cInt>(std::llround(p.x() * scale)),
+                              static_cast<ClipperLib::cInt>(std::llround(p.y() * scale)));
+        return path;
+    };
+    // The arc tolerance only matters for round joins; mitred corners contain the round offset.
+    const double arcTolerance = 0.25 * scale / kClipperScale;
+    ClipperLib::Paths grown;
+    {
+        ClipperLib::ClipperOffset offset(2.0, arcTolerance);
+        offset.AddPath(toPath(loops.front()), ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+        offset.Execute(grown, delta * scale);
+    }
+    if (grown.empty())
+        grown.push_back(toPath(loops.front()));
+    ClipperLib::Paths holes;
+    for (qsizetype i = 1; i < loops.size(); ++i) {
+        if (loops[i].size() <= 2)
+            continue;
+        ClipperLib::ClipperOffset offset(2.0, arcTolerance);
+        offset.AddPath(toPath(loops[i]), ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+        ClipperLib::Paths shrunk;
+        offset.Execute(shrunk, -delta * scale);
+        for (ClipperLib::Path &p : shrunk) {
+            if (p.size() > 2)
+                holes.push_back(std::move(p));
+        }
+    }
+    if (holes.empty())
+        return grown;
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(grown, ClipperLib::ptSubject, true);
+    clipper.AddPaths(holes, ClipperLib::ptClip, true);
+    ClipperLib::Paths material;
+    clipper.Execute(ClipperLib::ctDifference, material, ClipperLib::pftNonZero,
+                    ClipperLib::pftNonZero);
+    return material.empty() ? grown : material;
+}
+
+bool membersOverlap(const PolygonGroup &a, const Footprint &fa, const PolygonGroup &b,
+                    const Footprint &fb, double halfSpacing)
+{
+    if (!fa.nonEmpty || !fb.nonEmpty)
+        return true;
+    if (!footprintsOverlap(fa, fb))
+        return false;
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(grownMaterialPaths(groupLoops(a), halfSpacing, kStripScale), ClipperLib::ptSubject, true);
+    clipper.AddPaths(grownMaterialPaths(groupLoops(b), halfSpacing, kStripScale), ClipperLib::ptClip, true);
+    ClipperLib::Paths common;
+    clipper.Execute(ClipperLib::ctIntersection, common, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return !common.empty();
+}
+
 PolygonGroup placedGroupAt(const RasterGeometry &geometry, const PolygonGroup &group,
                            int column, double offsetY, const Disc &disc)
 {

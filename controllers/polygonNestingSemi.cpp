@@ -91,12 +91,31 @@ void rasteriseFixedGroup(ObstacleRaster &raster, const RasterGeometry &geometry,
     }
 }
 
+QList<int> identityPositions(int count)
+{
+    QList<int> positions;
+    positions.reserve(count);
+    for (int i = 0; i < count; ++i)
+        positions.append(i);
+    return positions;
+}
+
 } // namespace
 
 CacheUsage startingRasterCacheUsage()
 {
     const StartingRasterCache &cache = threadRasterCache();
     return {static_cast<std::size_t>(cache.entries.size()), cache.bytes};
+}
+
+bool usesBestOfBatch(const PolygonNesting &engine, int positionCount)
+{
+    return engine.interlock && positionCount <= 700 && !engine.skipInterlock;
+}
+
+std::pair<int, int> batchSizes(int positionCount)
+{
+    return positionCount <= 200 ? std::pair{16, 32} : std::pair{8, 16};
 }
 
 bool prePairingSwitch()
@@ -207,6 +226,7 @@ void SemiPlacementRun::commitPlacement(const PolygonGroup &group, int column, do
 void SemiPlacementRun::runInOrder()
 {
     std::vector<bool> placed(static_cast<size_t>(positionCount), false);
+    int left = positionCount;
     for (int k = 0; k < positionCount; ++k) {
         if (engine.isCancelled())
             return;
@@ -217,11 +237,208 @@ void SemiPlacementRun::runInOrder()
         const DiscFit f = bestDiscFit(*discs);
         if (!f.found)
             continue;
-        commitPlacement(groups[g], f.column, f.offsetY, (*discs)[f.discIndex]);
-        placed[static_cast<size_t>(k)] = true;
+        if (!interlockPass(k, f.column, f.offsetY, f.discIndex, placed, left)) {
+            commitPlacement(groups[g], f.column, f.offsetY, (*discs)[f.discIndex]);
+            placed[static_cast<size_t>(k)] = true;
+            --left;
+        }
         if (engine.progressCallback)
             engine.progressCallback(k, placedCount, positionCount);
     }
+}
+
+void SemiPlacementRun::prePair()
+{
+    const double sheetWidth = geometry.box.width();
+    const double sheetHeight = geometry.box.height();
+    for (auto it = sameShapeIndex.cbegin(); it != sameShapeIndex.cend(); ++it) {
+        const QList<int> &positions = it.value();
+        if (positions.size() < 2)
+            continue;
+        const PolygonGroup &g = groups[groupAt(positions.front())];
+        // Only concave outlines and outlines with a large void nest into a turned copy.
+        if (irregularityReason(g, sheetWidth, sheetHeight).isEmpty())
+            continue;
+        if (rectangleFill(g.contour) < rectangleThreshold())
+            continue;
+        const ChainResult r = chainSearch(it.key(), groupLoops(g), 0.0, engine.spacing,
+                                          [this] { return engine.isCancelled(); });
+        if (!pairCapable(r))
+            continue;
+        const double weight = std::max(1.0, 2.0 * (1.0 - r.saving));
+        for (qsizetype j = 1; j < positions.size(); j += 2) {
+            const int first = positions[j - 1];
+            const int second = positions[j];
+            partnerOf[static_cast<size_t>(first)] = second;
+            reservedBy[static_cast<size_t>(second)] = first;
+            pairWeight[static_cast<size_t>(first)] = weight;
+            ++prePairStats.reservedPairs;
+        }
+    }
+}
+
+QList<int> SemiPlacementRun::nextBatch(const QList<int> &sorted, int big, int batchMax) const
+{
+    QList<int> batch;
+    std::vector<bool> inBatch(static_cast<size_t>(positionCount), false);
+    const auto waiting = [this](int p) {
+        return !done[static_cast<size_t>(p)] && reservedBy[static_cast<size_t>(p)] < 0;
+    };
+    for (qsizetype i = 0; i < sorted.size() && batch.size() < big; ++i) {
+        const int p = sorted[i];
+        if (waiting(p)) {
+            batch.append(p);
+            inBatch[static_cast<size_t>(p)] = true;
+        }
+    }
+    for (qsizetype i = sorted.size() - 1; i >= 0 && batch.size() < batchMax; --i) {
+        const int p = sorted[i];
+        if (waiting(p) && !inBatch[static_cast<size_t>(p)]) {
+            batch.append(p);
+            inBatch[static_cast<size_t>(p)] = true;
+        }
+    }
+    return batch;
+}
+
+void SemiPlacementRun::placeSingle(int position, int column, double offsetY, int discIndex)
+{
+    if (interlockPass(position, column, offsetY, discIndex, done, remaining))
+        return;
+    // Placed alone: its reserved partner becomes an ordinary waiting position.
+    releaseReservation(position);
+    commitPlacement(groups[groupAt(position)], column, offsetY, (*shapeDiscs(position))[discIndex]);
+    done[static_cast<size_t>(position)] = true;
+    --remaining;
+}
+
+void SemiPlacementRun::runBestOfBatch()
+{
+    QList<int> sorted = identityPositions(positionCount);
+    std::vector<double> area(static_cast<size_t>(positionCount), 0.0);
+    for (int p = 0; p < positionCount; ++p) {
+        const int g = groupAt(p);
+        if (g >= 0) {
+            const QRectF box = groups[g].contour.boundingRect();
+            area[static_cast<size_t>(p)] = box.width() * box.height();
+        }
+    }
+    std::sort(sorted.begin(), sorted.end(), [&area](int a, int b) {
+        return area[static_cast<size_t>(a)] > area[static_cast<size_t>(b)];
+    });
+    const auto [big, batchMax] = batchSizes(positionCount);
+
+    while (remaining > 0 && !engine.isCancelled()) {
+        const QList<int> batch = nextBatch(sorted, big, batchMax);
+        SemiCandidate pick = semiCandidateSearch(batch);
+        if (!pick.found && remaining > batch.size()) {
+            QList<int> everyone;
+            for (int p = 0; p < positionCount; ++p) {
+                if (!done[static_cast<size_t>(p)] && reservedBy[static_cast<size_t>(p)] < 0)
+                    everyone.append(p);
+            }
+            pick = semiCandidateSearch(everyone);
+        }
+        if (!pick.found) {
+            // Reserved second positions never wait in a batch; free them before giving up.
+            int released = 0;
+            for (int i = 0; i < positionCount; ++i) {
+                const int first = reservedBy[static_cast<size_t>(i)];
+                if (!done[static_cast<size_t>(i)] && first >= 0) {
+                    partnerOf[static_cast<size_t>(first)] = -1;
+                    reservedBy[static_cast<size_t>(i)] = -1;
+                    ++prePairStats.releasedPairs;
+                    ++released;
+                }
+            }
+            if (released == 0)
+                break;
+            continue;
+        }
+        const int p = pick.position;
+        if (!pick.pair) {
+            placeSingle(p, pick.column, pick.offsetY, pick.discIndex);
+        } else {
+            const int q = partnerOf[static_cast<size_t>(p)];
+            if (q >= 0 && !done[static_cast<size_t>(q)]
+                && commitPair(p, q, pick.column, pick.offsetY, pick.discIndex)) {
+                done[static_cast<size_t>(p)] = true;
+                done[static_cast<size_t>(q)] = true;
+                remaining -= 2;
+                reservedBy[static_cast<size_t>(q)] = -1;
+                partnerOf[static_cast<size_t>(p)] = -1;
+                ++prePairStats.placedPrePairs;
+            } else {
+                releaseReservation(p);
+                ++prePairStats.releasedPairs;
+                const DiscFit f = bestDiscFit(*shapeDiscs(p));
+                if (!f.found)
+                    continue;
+                placeSingle(p, f.column, f.offsetY, f.discIndex);
+            }
+        }
+        if (engine.progressCallback)
+            engine.progressCallback(placedCount, placedCount, positionCount);
+    }
+}
+
+bool SemiPlacementRun::commitPair(int position, int partnerPosition, int column, double offsetY,
+                                  int discIndex)
+{
+    const int g1 = groupAt(position);
+    const int g2 = groupAt(partnerPosition);
+    if (g1 < 0 || g2 < 0 || discIndex < 0 || discIndex > 3)
+        return false;
+    const Disc &d = pairDiscs[static_cast<size_t>(position)][discIndex];
+    if (!d.valid)
+        return false;
+    const PolygonGroup first = translateGroup(rotateGroup(groups[g1], d.angle),
+                                              geometry.box.x() + column * geometry.cell - d.minX,
+                                              geometry.box.y() + offsetY - d.minY);
+    const QPointF shift = pairOffsets[static_cast<size_t>(position)][discIndex];
+    const QPointF centre = first.contour.boundingRect().center();
+    PolygonGroup second = groups[g2];
+    second.contour = rotate180About(first.contour, centre).translated(shift);
+    second.holes.clear();
+    for (const QPolygonF &hole : first.holes)
+        second.holes.append(rotate180About(hole, centre).translated(shift));
+    const Footprint f1 = rasterFootprint(geometry, first);
+    const Footprint f2 = rasterFootprint(geometry, second);
+    if (!footprintFits(raster, f1) || !footprintFits(raster, f2)
+        || membersOverlap(first, f1, second, f2, geometry.halfSpacing))
+        return false;
+    addFootprint(raster, fitMemo, f1);
+    addFootprint(raster, fitMemo, f2);
+    result.append(first);
+    result.append(second);
+    placedCount += 2;
+    return true;
+}
+
+void SemiPlacementRun::releaseReservation(int position)
+{
+    if (position < 0 || position >= positionCount)
+        return;
+    const int partner = partnerOf[static_cast<size_t>(position)];
+    if (partner < 0)
+        return;
+    reservedBy[static_cast<size_t>(partner)] = -1;
+    partnerOf[static_cast<size_t>(position)] = -1;
+}
+
+void SemiPlacementRun::writeSummary() const
+{
+    const InterlockStats &s = interlockStats;
+    const PrePairStats &pp = prePairStats;
+    if (s.irregularCandidates <= 0 && pp.reservedPairs <= 0)
+        return;
+    qDebug().noquote()
+        << QStringLiteral("Interlock summary: %1 placed, %2 attempts, %3 irregular candidates, "
+                          "%4 no partner, %5 no useful offset, %6 fit rejected;")
+               .arg(s.placedPairs).arg(s.attempts).arg(s.irregularCandidates).arg(s.noPartner)
+               .arg(s.noUsefulOffset).arg(s.fitRejected)
+        << QStringLiteral("prepair %1 reserved, %2 pairs placed, %3 released")
+               .arg(pp.reservedPairs).arg(pp.placedPrePairs).arg(pp.releasedPairs);
 }
 
 } // namespace NestRaster
@@ -249,6 +466,14 @@ PolygonNesting::semiDiscretePlacement(const QList<PolygonGroup> &groups, const Q
     if (fixed && !fixed->isEmpty())
         run.buildStartingRaster(*fixed);
     run.buildShapeKeys();
-    run.runInOrder();
+    const bool bestOfBatch = usesBestOfBatch(*this, static_cast<int>(order.size()));
+    run.prePairingOn = bestOfBatch && prePairingSwitch() && prePairing && (!fixed || fixed->isEmpty());
+    if (run.prePairingOn)
+        run.prePair();
+    if (bestOfBatch)
+        run.runBestOfBatch();
+    else
+        run.runInOrder();
+    run.writeSummary();
     return run.result;
 }

@@ -8,4 +8,12 @@ orbelant_add_gtest(semiPlacementTest
   LABELS engine)
 orbelant_add_gtest(semiThreadsTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/semiThreadsTest.cpp
-  LABELS engine threads)
+  LABELS threads)
+orbelant_add_gtest(semiInterlockTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/semiInterlockTest.cpp ${CMAKE_CURRENT_LIST_DIR}/semiChainSwitchTest.cpp
+  LABELS engine)
+# The pre-pairing switch is read once per process; every case of this executable runs in a
+# process of its own and sets the switch before the first placement.
+orbelant_add_gtest(semiPrePairSwitchTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/semiPrePairSwitchTest.cpp
+  LABELS engine)

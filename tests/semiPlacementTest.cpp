@@ -177,3 +177,23 @@ TEST(SemiPlacement, startingRasterCacheHoldsAtMost64Rasters)
     });
     worker.join();
 }
+
+// The raster's last column reaches past the right edge when the sheet width is no multiple of
+// the cell (100 mm in cells of 3 mm: 34 columns, 102 mm). A part filling that column would
+// stand up to 0.5 mm outside the sheet; it must be turned away instead.
+TEST(SemiPlacement, keepsPartsInsideTheRightEdge)
+{
+    // A fixed block over x 0..67.5 leaves room from x 69 (grown edges) to 100; the sheet is too
+    // low for the parts standing up.
+    QList<Group> fixed{group(rect(0, 0, 67.5, 25), 100)};
+    struct Case {
+        double width;
+        bool placed;
+    } const cases[] = {{28.0, true}, {30.0, false}};
+    for (const Case &c : cases) {
+        PolygonNesting engine = makeEngine(100, 25, 3.0);
+        const QList<Group> placed = engine.semiDiscretePlacement({group(rect(0, 0, c.width, 10), 0)}, {0}, &fixed);
+        EXPECT_EQ(placed.size(), c.placed ? 1 : 0) << c.width;
+        EXPECT_EQ(ExactCheck::layoutProblems(placed + fixed, 100, 25, 3.0), QStringList()) << c.width;
+    }
+}

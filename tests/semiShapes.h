@@ -35,26 +35,41 @@ inline QPolygonF lShape(double w, double h)
                       QPointF(w, h), QPointF(0, h)});
 }
 
-// A comb: a spine of height `spine` along the bottom with `teeth` teeth of width `tooth`
-// rising to the full height, gaps as wide as the teeth.
-inline QPolygonF comb(int teeth, double tooth, double height, double spine)
+// A comb: `teeth` teeth `tooth` wide and `height` tall, `gap` apart, standing on a spine
+// `spine` high along the edge of largest y; two half-turned copies interleave their teeth.
+inline QPolygonF comb(int teeth, double tooth, double gap, double height, double spine)
 {
     QPolygonF p;
-    const double width = (2 * teeth - 1) * tooth;
     p.append(QPointF(0, height));
-    p.append(QPointF(0, 0));
+    double x = 0;
     for (int t = 0; t < teeth; ++t) {
-        const double x = 2 * t * tooth;
-        if (t > 0)
-            p.append(QPointF(x, 0));
+        p.append(QPointF(x, 0));
         p.append(QPointF(x + tooth, 0));
         if (t + 1 < teeth) {
             p.append(QPointF(x + tooth, height - spine));
-            p.append(QPointF(x + 2 * tooth, height - spine));
+            p.append(QPointF(x + tooth + gap, height - spine));
         }
+        x += tooth + gap;
     }
-    p.append(QPointF(width, height));
+    p.append(QPointF(x - gap, height));
     return p;
+}
+
+// A U: w × h with a notch `notch` wide and `depth` deep opening towards y = 0, centred.
+inline QPolygonF uShape(double w, double h, double notch, double depth)
+{
+    const double arm = (w - notch) / 2;
+    return QPolygonF({QPointF(0, 0), QPointF(arm, 0), QPointF(arm, depth), QPointF(arm + notch, depth),
+                      QPointF(arm + notch, 0), QPointF(w, 0), QPointF(w, h), QPointF(0, h)});
+}
+
+// A parallelogram leaning by `lean` with a small notch in its long lower edge: concave, yet
+// filling more than 80 % of its box, and two turned copies save area side by side.
+inline QPolygonF notchedParallelogram(double w, double h, double lean)
+{
+    return QPolygonF({QPointF(0, 0), QPointF(w, 0), QPointF(w + lean, h), QPointF(w * 0.7, h),
+                      QPointF(w * 0.7, h - 5), QPointF(w * 0.6, h - 5), QPointF(w * 0.6, h),
+                      QPointF(lean, h)});
 }
 
 inline Group group(const QPolygonF &contour, int id, const QList<QPolygonF> &holes = {})

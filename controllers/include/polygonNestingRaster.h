@@ -160,6 +160,18 @@ bool footprintFits(const ObstacleRaster &raster, const Footprint &footprint);
 // True when either footprint is empty or some spans of a shared column overlap.
 bool footprintsOverlap(const Footprint &a, const Footprint &b);
 
+// Loops (contour first) as Clipper paths at `scale` units per mm: the contour grown by `delta`
+// mm with mitred corners, the holes shrunk by it and cut out. A contour Clipper cannot grow is
+// used as it is; holes that vanish are dropped.
+ClipperLib::Paths grownMaterialPaths(const QList<QPolygonF> &loops, double delta, double scale);
+
+// Two groups standing at their sheet positions that may share raster columns (members of an
+// interlocked pair): true when their outlines grown by the half spacing (holes shrunk) meet.
+// Footprints alone cannot tell, since column coverage is conservative across a column; the
+// footprints serve as a quick test first.
+bool membersOverlap(const PolygonGroup &a, const Footprint &fa, const PolygonGroup &b,
+                    const Footprint &fb, double halfSpacing);
+
 // The group turned by the disc's angle about the origin and moved so that the disc's box
 // corner stands at column `column`, `offsetY` below the sheet box top.
 PolygonGroup placedGroupAt(const RasterGeometry &geometry, const PolygonGroup &group,

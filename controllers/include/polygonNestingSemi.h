@@ -42,6 +42,14 @@ struct SemiCandidate {
     bool pair = false;
 };
 
+// Best-of-batch mode runs when `interlock` is set, `skipInterlock` is not and there are at
+// most 700 order positions; otherwise the placer goes in order.
+bool usesBestOfBatch(const PolygonNesting &engine, int positionCount);
+// The largest and the total batch size of best-of-batch mode for `positionCount` positions.
+std::pair<int, int> batchSizes(int positionCount);
+// True when a chain search result is worth forming a pair: found and saving at least 3 %.
+bool pairCapable(const ChainResult &result);
+
 // Slides a disc standing at `column` from the sheet edge of largest y towards smaller y until
 // it clears every raster span it meets. Returns the admissible offset, or nothing when the
 // disc is taller than the sheet, blocked in this column, or `stop` turned true.
@@ -60,7 +68,15 @@ public:
     // starting rasters (at most 64 entries and 128 MiB, never evicted, freed at thread exit).
     void buildStartingRaster(const QList<PolygonGroup> &fixed);
     void buildShapeKeys();
+    // Reserves same-shape positions two by two when two copies nest well.
+    void prePair();
     void runInOrder();
+    void runBestOfBatch();
+    // The "Interlock summary:" debug line, when anything irregular was met or reserved.
+    void writeSummary() const;
+    // Waiting positions of the next best-of-batch step: the `big` largest of `sorted`, then
+    // the smallest up to `batchMax` in all.
+    QList<int> nextBatch(const QList<int> &sorted, int big, int batchMax) const;
 
     // The group index at an order position, or -1 when the entry is out of range.
     int groupAt(int position) const;
@@ -71,6 +87,17 @@ public:
     std::pair<double, double> scoreDiscPosition(const Disc &disc, int column, double offsetY) const;
     SemiCandidate semiCandidateSearch(const QList<int> &waiting);
     void commitPlacement(const PolygonGroup &group, int column, double offsetY, const Disc &disc);
+    // Places a reserved pair at a pair disc's position; false, with nothing changed, when
+    // either member would collide or leave the sheet.
+    bool commitPair(int position, int partnerPosition, int column, double offsetY, int discIndex);
+    void releaseReservation(int position);
+    // Offered every position about to be placed singly: places it together with a half-turned
+    // same-shape partner (and further copies along a chain) when that fits. True when it has
+    // placed the position; `done` and `remaining` are the calling loop's.
+    bool interlockPass(int position, int column, double offsetY, int discIndex,
+                       std::vector<bool> &done, int &remaining);
+    // Writes one interlock trace line while fewer than 12 were written in this call.
+    void traceLimited(const QString &line);
 
     const PolygonNesting &engine;
     const QList<PolygonGroup> &groups;
@@ -99,6 +126,7 @@ public:
 
 private:
     void buildPairDiscs(int position);
+    void placeSingle(int position, int column, double offsetY, int discIndex);
 };
 
 // Per-thread cache of starting rasters, for diagnostics and tests.
