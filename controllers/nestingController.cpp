@@ -2,6 +2,8 @@
 // property and method dispatch computes directly.
 #include "nestingController.h"
 
+#include "nestingWorker.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
@@ -68,6 +70,9 @@ NestingController::~NestingController()
         QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
 
     if (m_workerThread) {
+        if (m_worker)
+            m_worker->requestStop();
+        m_activeEngine.cancelEngine();
         m_workerThread->quit();
         if (!m_workerThread->wait(QDeadlineTimer(10000, Qt::PreciseTimer))) {
             m_workerThread->terminate();

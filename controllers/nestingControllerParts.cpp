@@ -1,7 +1,10 @@
 // The job parts list: its views, row edits, machine-quantity rescaling and clearing.
 #include "nestingController.h"
 
+#include "partImportController.h"
+
 #include <QMap>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <algorithm>
@@ -240,8 +243,84 @@ void NestingController::clearParts()
     startPartList({});
 }
 
+namespace {
+
+NestingPartEntry entryFromLibraryRow(const ImportedPart &record)
+{
+    NestingPartEntry part;
+    part.valid = record.status != PartFailed && !record.loops.isEmpty();
+    part.checked = part.valid;
+    part.partId = record.partId.isEmpty() ? newPartId() : record.partId;
+    part.name = record.name;
+    part.material = record.material;
+    part.statusNote = record.statusNote;
+    part.thickness = record.thickness;
+    part.bounds = record.bounds;
+    part.qty = std::clamp(record.qty, 1, kMaxPartQuantity);
+    if (part.valid)
+        part.polygons = record.loops;
+    part.warning = record.status == PartIssues || record.status == PartFailed;
+    return part;
+}
+
+} // namespace
+
+void NestingController::setPartImportController(PartImportController *importer)
+{
+    if (importer == m_importController)
+        return;
+    if (m_importController)
+        disconnect(m_importController, nullptr, this, nullptr);
+    m_importController = importer;
+    if (importer)
+        connect(importer, &PartImportController::partsChanged, this,
+                &NestingController::onImportedPartsChanged);
+}
+
+void NestingController::adoptPartsFromLibrary(const PartImportController &importer)
+{
+    const QList<ImportedPart> &records = importer.records();
+    const QList<bool> &selected = importer.selectedFlags();
+    QList<NestingPartEntry> adopted;
+    adopted.reserve(records.size());
+    for (qsizetype row = 0; row < records.size(); ++row) {
+        // Rows beyond the end of the selection list count as selected.
+        if (row < selected.size() && !selected.at(row))
+            continue;
+        adopted.append(entryFromLibraryRow(records.at(row)));
+    }
+    m_parts = std::move(adopted);
+    const int machine =
+        std::clamp(importer.machineQuantity(), kMinMachineQuantity, kMaxMachineQuantity);
+    if (machine != m_machineQuantity) {
+        m_machineQuantity = machine;
+        emit machineQuantityChanged();
+    }
+    finishPartListChange();
+}
+
 int NestingController::adoptImportedParts()
 {
-    emit errorReported(QStringLiteral("No part importer is connected to the nesting engine."));
-    return -1;
+    if (!m_importController) {
+        emit errorReported(QStringLiteral("No part importer is connected to the nesting engine."));
+        return -1;
+    }
+    adoptPartsFromLibrary(*m_importController);
+    return int(m_parts.size());
+}
+
+void NestingController::onImportedPartsChanged()
+{
+    static const QRegularExpression demoJobId(QStringLiteral("^demo-\\d+$"));
+    if (!m_importController || m_importController->records().isEmpty())
+        return;
+    if (m_isRunning || m_isConsolidating)
+        return;
+    if (m_currentJobId.isEmpty() || savedJobIndex(m_currentJobId) < 0)
+        return;
+    // Demo jobs are shown from the library but never re-adopted into.
+    if (demoJobId.match(m_currentJobId).hasMatch())
+        return;
+    adoptPartsFromLibrary(*m_importController);
+    scheduleAutosave();
 }

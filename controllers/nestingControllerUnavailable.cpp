@@ -25,6 +25,14 @@ void NestingController::reportUnavailable(const QString &what)
 // Edits are kept in memory only until the job store exists.
 void NestingController::scheduleAutosave() {}
 
+// No worker is started in this build, so no result reaches these slots.
+void NestingController::onWorkerProgress(int, int, int) {}
+void NestingController::onWorkerPreliminary(const QList<SheetNestResult> &, int, int) {}
+void NestingController::onWorkerFinished(const QList<SheetNestResult> &, int, int) {}
+void NestingController::onLiveResult(const QList<SheetNestResult> &) {}
+void NestingController::onUtilizationTrend(const QVariantList &) {}
+void NestingController::onRefinementStatus(const QString &) {}
+
 // No optimise run can be under way without the run pipeline, so there is nothing to stop.
 void NestingController::discardRefinementOnEdit() {}
 

@@ -2,6 +2,8 @@
 // clearing and adoption from the parts library.
 #include "nestingControllerFixture.h"
 
+#include "partImportController.h"
+
 #include <QRegularExpression>
 
 #include <functional>
@@ -251,4 +253,100 @@ TEST_F(NestingControllerTest, adoptingWithoutAnImporterRefusesAndKeepsTheParts)
     EXPECT_EQ(log.names,
               QStringList({"error: No part importer is connected to the nesting engine."}));
     EXPECT_EQ(controller->partEntries().size(), 7);
+}
+
+namespace {
+
+// A stored part map in the job parts file's form; `outline` empty means no geometry.
+QVariantMap storedPart(const char *name, int qty, const QVariantList &outline, bool checked = true,
+                       bool valid = true)
+{
+    QVariantMap part{{"name", name}, {"qty", qty}, {"checked", checked}, {"valid", valid}};
+    if (!outline.isEmpty())
+        part.insert("polygons", QVariantList{QVariant(outline)});
+    return part;
+}
+
+const QVariantList kSquare{0, 0, 50, 0, 50, 50, 0, 50, 0, 0};
+
+} // namespace
+
+TEST_F(NestingControllerTest, adoptionTakesSelectedLibraryRowsAndFailedRowsUnchecked)
+{
+    PartImportController library;
+    controller->setPartImportController(&library);
+    controller->seedDemoParts();
+    library.restoreParts({storedPart("Bracket", 3, kSquare),
+                          storedPart("Broken", 2, {}),
+                          storedPart("Unselected", 5, kSquare, false),
+                          storedPart("Stored invalid", 1, kSquare, true, false)},
+                         2);
+    // A library change with no saved job open leaves the job's parts alone.
+    ASSERT_EQ(controller->partEntries().size(), 7);
+    const QString bracketId = library.records().first().partId;
+    SignalLog log(controller.get());
+
+    EXPECT_EQ(controller->adoptImportedParts(), 3);
+    EXPECT_EQ(partNames(), QStringList({"Bracket", "Broken", "Stored invalid"}));
+    EXPECT_EQ(log.names, QStringList({"machineQuantityChanged", "partsChanged",
+                                      "totalQuantityChanged"}));
+    // The library's machine quantity is taken over; its quantities are not rescaled again.
+    EXPECT_EQ(controller->machineQuantity(), 2);
+    EXPECT_EQ(quantities(), QList<int>({3, 2, 1}));
+
+    const NestingPartEntry &bracket = controller->partEntries().at(0);
+    EXPECT_EQ(bracket.partId, bracketId);
+    EXPECT_TRUE(bracket.valid && bracket.checked && !bracket.warning);
+    EXPECT_EQ(bracket.polygons.size(), 1);
+    EXPECT_EQ(bracket.bounds.size(), QSizeF(50, 50));
+
+    for (int row : {1, 2}) {
+        const NestingPartEntry &failed = controller->partEntries().at(row);
+        EXPECT_FALSE(failed.valid) << row;
+        EXPECT_FALSE(failed.checked) << row;
+        EXPECT_TRUE(failed.warning) << row;
+        EXPECT_TRUE(failed.polygons.isEmpty()) << row;
+        EXPECT_FALSE(failed.partId.isEmpty()) << row;
+    }
+    const QVariantMap brokenRow = controller->parts().at(1).toMap();
+    EXPECT_EQ(brokenRow.value("status").toString(), "No geometry stored for this part.");
+    EXPECT_FALSE(brokenRow.value("checked").toBool());
+    EXPECT_EQ(controller->totalQuantity(), 3);
+}
+
+TEST_F(NestingControllerTest, adoptionFollowsTheConnectedImporter)
+{
+    PartImportController first;
+    PartImportController second;
+    first.restoreParts({storedPart("From first", 1, kSquare)}, 1);
+    second.restoreParts({storedPart("From second", 1, kSquare), storedPart("Also", 1, kSquare)}, 1);
+
+    controller->setPartImportController(&first);
+    controller->setPartImportController(&first);
+    EXPECT_EQ(controller->adoptImportedParts(), 1);
+    controller->setPartImportController(&second);
+    EXPECT_EQ(controller->adoptImportedParts(), 2);
+    EXPECT_EQ(partNames(), QStringList({"From second", "Also"}));
+
+    controller->setPartImportController(nullptr);
+    QSignalSpy errors(controller.get(), &NestingController::errorReported);
+    EXPECT_EQ(controller->adoptImportedParts(), -1);
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_EQ(controller->partEntries().size(), 2);
+}
+
+TEST_F(NestingControllerTest, adoptedQuantitiesAreCappedAndPlaceholderSheetsPruned)
+{
+    PartImportController library;
+    library.restoreParts({storedPart("Many", 50000, kSquare)}, 1);
+    controller->setPartImportController(&library);
+    controller->addSheet();
+    controller->setSheetSize(1, 2000, 1000);
+    controller->setSheetName(1, "Sheet 3");
+    SignalLog log(controller.get());
+
+    EXPECT_EQ(controller->adoptImportedParts(), 1);
+    EXPECT_EQ(quantities(), QList<int>({9999}));
+    EXPECT_EQ(sheetNames(), QStringList({"Sheet 1"}));
+    EXPECT_EQ(log.names.last(), "sheetsChanged");
 }

@@ -2,17 +2,23 @@
 // settings, the runs, the shown result, the saved-job catalogue and the exports.
 #pragma once
 
+#include "engineSlot.h"
+#include "nestTypes.h"
 #include "nestingJobTypes.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 #include <QThreadPool>
 #include <QVariant>
+
+class NestingWorker;
+class PartImportController;
 
 // Where a run sheet came from, so that a result sheet can be given back its full size.
 // Lengths in mm; the margins are those applied (all 0 when the sheet was too small for them).
@@ -117,6 +123,9 @@ public:
     void setMinReusableRemnant(double mm);
     // Used when a stored job is opened: clamps to 1..9999 and never rescales part quantities.
     void restoreMachineQuantity(int qty);
+    // The parts library this controller adopts from; not owned, may be null. Moves the
+    // connection of the library's `partsChanged` from the previous importer to this one.
+    void setPartImportController(PartImportController *importer);
 
     // Read access for the job store, the imports and the runs.
     const QList<NestingPartEntry> &partEntries() const { return m_parts; }
@@ -269,12 +278,26 @@ signals:
     void forkDecisionRequested(const QString &jobName, int addedCount);
 
 private slots:
+    // Re-adopts the library into the current saved job when the library changes.
+    void onImportedPartsChanged();
+    // Worker results, queued from the worker thread.
+    void onWorkerProgress(int cur, int placed, int total);
+    void onWorkerPreliminary(const QList<SheetNestResult> &sheetResults, int totalRequested,
+                             int totalPlaced);
+    void onWorkerFinished(const QList<SheetNestResult> &sheetResults, int totalRequested,
+                          int totalPlaced);
+    void onLiveResult(const QList<SheetNestResult> &sheetResults);
+    void onUtilizationTrend(const QVariantList &points);
+    void onRefinementStatus(const QString &status);
     // Stops an optimise run when the job it refines is edited.
     void discardRefinementOnEdit();
 
 private:
     // Position of the first catalogue entry whose "jobId" equals `jobId`; -1 for an empty id.
     int savedJobIndex(const QString &jobId) const;
+    // Replaces the job's parts with the library's selected rows and takes over its machine
+    // quantity without rescaling.
+    void adoptPartsFromLibrary(const PartImportController &importer);
     // Gives every part without an id a fresh 32-digit lower-case hexadecimal one.
     void ensurePartIds();
     // The closing steps of an import into the job's list: ids, change signals, autosave.
@@ -329,6 +352,9 @@ private:
     bool m_fillRunActive = false;
     int m_preliminarySheetCount = 0;
     QThread *m_workerThread = nullptr;
+    NestingWorker *m_worker = nullptr;
+    // Written by the worker thread; every access goes through the slot's own lock.
+    EngineSlot m_activeEngine;
     int m_runTimeLimitMinutes = 0;
     bool m_runTimeLimitConfigured = false;
     bool m_runLimitReached = false;
@@ -337,10 +363,14 @@ private:
     qint64 m_lastRunElapsedMs = 0;
 
     // Result.
+    QList<SheetNestResult> m_nestResults;
+    QList<SheetNestResult> m_lastCompleteResults;
     QList<RunSheetSource> m_runSheetSources;
     QHash<int, QString> m_copyPartIds;
     QHash<QString, QString> m_partIdNames;
     QString m_resultSummary;
+    QList<QPolygonF> m_firstSheetOutlines;
+    QList<QString> m_firstSheetNames;
     double m_resultSheetW = 0.0;
     double m_resultSheetH = 0.0;
     QVariantList m_utilizationTrend;
@@ -355,4 +385,5 @@ private:
     QString m_saveError;
     QString m_lastSavedAt;
     QThreadPool m_savePool;
+    QPointer<PartImportController> m_importController;
 };
