@@ -3,10 +3,14 @@
 #pragma once
 
 #include "polygonNesting.h"
+#include "polygonNestingGeometry.h"
+
+#include <QRectF>
 
 #include <QPolygonF>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -108,6 +112,29 @@ inline QList<PolygonNesting::PolygonGroup> parts(int count, int copiesPerShape =
         groups.append(g);
     }
     return groups;
+}
+
+// Net area of a group: contour less holes, mm².
+inline double netArea(const PolygonNesting::PolygonGroup &g)
+{
+    double area = NestGeometry::polygonArea(g.contour);
+    for (const QPolygonF &hole : g.holes)
+        area -= NestGeometry::polygonArea(hole);
+    return area;
+}
+
+// Group indices, largest bounding box first (stable), as the engine's initial order places them.
+inline QList<int> largestBoxFirst(const QList<PolygonNesting::PolygonGroup> &groups)
+{
+    QList<int> order;
+    for (int i = 0; i < groups.size(); ++i)
+        order.append(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const QRectF ra = groups[a].contour.boundingRect();
+        const QRectF rb = groups[b].contour.boundingRect();
+        return ra.width() * ra.height() > rb.width() * rb.height();
+    });
+    return order;
 }
 
 } // namespace MixedParts

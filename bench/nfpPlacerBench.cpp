@@ -16,27 +16,12 @@ void dropDebugLines(QtMsgType type, const QMessageLogContext &, const QString &m
         fprintf(stderr, "%s\n", qPrintable(message));
 }
 
-double netArea(const PolygonNesting::PolygonGroup &g)
-{
-    double area = NestGeometry::polygonArea(g.contour);
-    for (const QPolygonF &hole : g.holes)
-        area -= NestGeometry::polygonArea(hole);
-    return area;
-}
 
 void BM_nfpPlacementMixed200(benchmark::State &state)
 {
     const QtMessageHandler previous = qInstallMessageHandler(dropDebugLines);
     const QList<PolygonNesting::PolygonGroup> groups = MixedParts::parts(200, int(state.range(0)));
-    QList<int> order;
-    for (int i = 0; i < groups.size(); ++i)
-        order.append(i);
-    // Largest bounding box first, as the initial order places them.
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const QRectF ra = groups[a].contour.boundingRect();
-        const QRectF rb = groups[b].contour.boundingRect();
-        return ra.width() * ra.height() > rb.width() * rb.height();
-    });
+    const QList<int> order = MixedParts::largestBoxFirst(groups);
     const QPolygonF sheet = MixedParts::rectangle(0, 0, 3000, 1500);
     qsizetype placedCount = 0;
     double placedArea = 0.0;
@@ -47,7 +32,7 @@ void BM_nfpPlacementMixed200(benchmark::State &state)
         placedCount = placed.size();
         placedArea = 0.0;
         for (const auto &g : placed)
-            placedArea += netArea(g);
+            placedArea += MixedParts::netArea(g);
     }
     state.counters["placed"] = double(placedCount);
     state.counters["utilisation_pct"] = 100.0 * placedArea / (3000.0 * 1500.0);

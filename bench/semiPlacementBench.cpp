@@ -1,4 +1,5 @@
 // Time and sheet utilisation of the semi-discrete placer on a 200-part mixed job.
+#include "mixedParts.h"
 #include "polygonNesting.h"
 #include "polygonNestingGeometry.h"
 
@@ -57,14 +58,6 @@ QList<Group> mixedJob()
     return parts;
 }
 
-double netArea(const Group &g)
-{
-    double area = NestGeometry::polygonArea(g.contour);
-    for (const QPolygonF &hole : g.holes)
-        area -= NestGeometry::polygonArea(hole);
-    return area;
-}
-
 void place(benchmark::State &state, bool coldCaches)
 {
     const QList<Group> parts = mixedJob();
@@ -86,7 +79,7 @@ void place(benchmark::State &state, bool coldCaches)
     double area = 0.0;
     double right = 0.0;
     for (const Group &g : placed) {
-        area += netArea(g);
+        area += MixedParts::netArea(g);
         right = std::max(right, g.contour.boundingRect().right());
     }
     state.counters["placed"] = static_cast<double>(placed.size());
@@ -96,6 +89,25 @@ void place(benchmark::State &state, bool coldCaches)
 
 void BM_semiDiscrete200Warm(benchmark::State &state) { place(state, false); }
 void BM_semiDiscrete200Cold(benchmark::State &state) { place(state, true); }
+
+// The shared 200-part job of the no-fit-polygon benchmark, in the same order and spacing, so
+// the two placers can be compared. Argument: copies per shape.
+void BM_semiDiscreteMixed200(benchmark::State &state)
+{
+    const QList<Group> groups = MixedParts::parts(200, int(state.range(0)));
+    const QList<int> order = MixedParts::largestBoxFirst(groups);
+    QList<Group> placed;
+    for (auto _ : state) {
+        PolygonNesting engine(MixedParts::rectangle(0, 0, 3000, 1500), {}, {}, {}, 30, 60, 0.15, 3.0);
+        placed = engine.semiDiscretePlacement(groups, order, nullptr);
+    }
+    double area = 0.0;
+    for (const Group &g : placed)
+        area += MixedParts::netArea(g);
+    state.counters["placed"] = static_cast<double>(placed.size());
+    state.counters["utilisation_pct"] = 100.0 * area / (3000.0 * 1500.0);
+}
+BENCHMARK(BM_semiDiscreteMixed200)->ArgName("copies")->Arg(5)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_semiDiscrete200Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_semiDiscrete200Cold)->Unit(benchmark::kMillisecond);

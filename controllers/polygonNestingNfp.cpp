@@ -206,10 +206,10 @@ private:
                 const double A = W / std::max(H, 1.0);
                 const double a = w / std::max(h, 1.0);
                 const double inverse = a > 0.001 ? 1.0 / a : 1000.0;
-                const double aspectMatch = 1.0 - std::min(std::abs(inverse - A), std::abs(a - A)) / std::max(A, a);
+                const double ratioMatch = 1.0 - std::min(std::abs(inverse - A), std::abs(a - A)) / std::max(A, a);
                 const double c = v.compactness;
                 const double shape = c <= 100.0 ? 1.0 - c / 100.0 : 0.7 + 0.3 * (2.0 / std::log10(c));
-                const double fitScore = 0.4 * fill + 0.3 * aspectMatch + 0.3 * shape;
+                const double fitScore = 0.4 * fill + 0.3 * ratioMatch + 0.3 * shape;
                 if (fitScore > 0.0)
                     m_searchWindows.append({fitScore, box, r});
             }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 // NFP: the set of corner positions at which the moving part meets a committed part. It is the
 // Minkowski sum of the committed outline with the moving outline reflected about its corner.

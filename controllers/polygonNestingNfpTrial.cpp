@@ -3,6 +3,7 @@
 #include "polygonNestingNfp.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace NfpPlacer {
 
@@ -31,12 +32,36 @@ bool isAxisRectangle(const ClipperLib::Path &path, const IntRect &bounds)
     return true;
 }
 
-// Quick overlap proof for crowded sheets: when a few sampled vertices of the moving outline
-// include one strictly inside the committed material (non-zero winding over the nearby paths,
-// on no boundary), the two shapes share an area of positive size, so the full intersection
-// would refuse the position as well. Any boundary contact leaves the decision to it.
-bool vertexInsideMaterial(const ClipperLib::Path &outline, const ClipperLib::Paths &committed,
-                          const std::vector<size_t> &nearby)
+// Squared distance from p to the closest edge of the closed path.
+double squaredDistanceToPath(const ClipperLib::IntPoint &p, const ClipperLib::Path &path)
+{
+    double best = std::numeric_limits<double>::max();
+    const size_t n = path.size();
+    for (size_t k = 0; k < n; ++k) {
+        const ClipperLib::IntPoint &a = path[k];
+        const ClipperLib::IntPoint &b = path[(k + 1) % n];
+        const double dx = double(b.X - a.X);
+        const double dy = double(b.Y - a.Y);
+        const double px = double(p.X - a.X);
+        const double py = double(p.Y - a.Y);
+        const double lengthSq = dx * dx + dy * dy;
+        const double t = lengthSq > 0.0 ? std::clamp((px * dx + py * dy) / lengthSq, 0.0, 1.0) : 0.0;
+        const double ex = px - t * dx;
+        const double ey = py - t * dy;
+        best = std::min(best, ex * ex + ey * ey);
+    }
+    return best;
+}
+
+// Quick overlap proof for crowded sheets. When one of a few sampled vertices of the moving
+// outline lies inside the committed material (non-zero winding over the nearby paths) and more
+// than kOverlapProofDepth units from every nearby boundary, the shapes share an area far larger
+// than Clipper's rounding, so the full intersection would refuse the position as well.
+// Shallower overlaps (within rounding of touching) are left to the intersection.
+constexpr double kOverlapProofDepth = 10.0;
+
+bool vertexDeepInsideMaterial(const ClipperLib::Path &outline, const ClipperLib::Paths &committed,
+                              const std::vector<size_t> &nearby)
 {
     constexpr size_t kSamples = 8;
     const size_t n = outline.size();
@@ -56,7 +81,16 @@ bool vertexInsideMaterial(const ClipperLib::Path &outline, const ClipperLib::Pat
             if (where > 0)
                 winding += ClipperLib::Orientation(committed[i]) ? 1 : -1;
         }
-        if (!onBoundary && winding != 0)
+        if (onBoundary || winding == 0)
+            continue;
+        bool deep = true;
+        for (size_t i : nearby) {
+            if (squaredDistanceToPath(p, committed[i]) <= kOverlapProofDepth * kOverlapProofDepth) {
+                deep = false;
+                break;
+            }
+        }
+        if (deep)
             return true;
     }
     return false;
@@ -127,7 +161,7 @@ bool PlacementContext::tryPlaceVariant(const RotationVariant &variant, qint64 x,
                 m_nearby.push_back(size_t(i));
         }
         if (!m_nearby.empty()) {
-            if (vertexInsideMaterial(collision.front(), state.committedInflated, m_nearby)) {
+            if (vertexDeepInsideMaterial(collision.front(), state.committedInflated, m_nearby)) {
                 ++trialStats.collisionF;
                 return false;
             }

@@ -308,3 +308,71 @@ TEST(PlacementContext, recognisesRectangularSheets)
         EXPECT_EQ(PlacementContext(engine).state.containerIsRectangle, c.rectangle) << c.name;
     }
 }
+
+// The trial's quick overlap proof must agree with the plain intersection everywhere, most of
+// all within rounding of touching: positions are drawn around the contact distance of two
+// grown discs and a frame's window edge, and each answer is compared with Clipper directly.
+TEST(TryPlaceVariant, agreesWithThePlainIntersectionNearContact)
+{
+    TrialBench bench(rect(0, 0, 1000, 1000), 3.0);
+    QPolygonF disc;
+    for (int i = 0; i < 48; ++i)
+        disc.append(QPointF(60 + 60 * std::cos(2 * M_PI * i / 48), 60 + 60 * std::sin(2 * M_PI * i / 48)));
+    const RotationVariant committedDisc = bench.variant(group(disc));
+    const RotationVariant frame = bench.variant(group(rect(0, 0, 400, 400), {rect(100, 100, 200, 200)}));
+    ASSERT_TRUE(bench.context.tryPlaceVariant(committedDisc, 500000, 500000, true));
+    ASSERT_TRUE(bench.context.tryPlaceVariant(frame, 0, 0, true));
+    const RotationVariant moving = bench.variant(group(disc));
+
+    const auto reference = [&](qint64 x, qint64 y) {
+        const qint64 dx = x - moving.bounds.minX;
+        const qint64 dy = y - moving.bounds.minY;
+        ClipperLib::Clipper clipper;
+        clipper.AddPath(translatePath(moving.inflatedOutline, dx, dy), ClipperLib::ptSubject, true);
+        clipper.AddPaths(bench.context.state.committedInflated, ClipperLib::ptClip, true);
+        ClipperLib::Paths overlap;
+        clipper.Execute(ClipperLib::ctIntersection, overlap, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        return overlap.empty();
+    };
+
+    int agreedRefusals = 0;
+    int agreedPasses = 0;
+    const auto compareAt = [&](qint64 x, qint64 y) {
+        bench.context.trialStats = {};
+        const bool passes = bench.context.tryPlaceVariant(moving, x, y, false);
+        if (bench.context.trialStats.boundsF > 0)
+            return;
+        EXPECT_EQ(passes, reference(x, y)) << "at " << x << ", " << y;
+        (passes ? agreedPasses : agreedRefusals) += 1;
+    };
+    // Along directions in which a vertex of the moving grown disc meets the committed one (the
+    // first vertex and a few more, each with small turns either side), find where the plain
+    // intersection turns empty and compare a few units either side of it.
+    const ClipperLib::Path &ring = moving.inflatedOutline;
+    const double cx = double(moving.bounds.minX + moving.bounds.maxX) / 2.0;
+    const double cy = double(moving.bounds.minY + moving.bounds.maxY) / 2.0;
+    for (size_t s = 0; s < ring.size(); s += ring.size() / 16) {
+        for (int turn = -3; turn <= 3; ++turn) {
+            const double angle = std::atan2(double(ring[s].Y) - cy, double(ring[s].X) - cx) + M_PI + turn * 1e-3;
+            const auto at = [&](qint64 d) {
+                return std::make_pair(500000 + qint64(std::llround(d * std::cos(angle))),
+                                      500000 + qint64(std::llround(d * std::sin(angle))));
+            };
+            qint64 lo = 100000, hi = 130000;
+            while (hi - lo > 1) {
+                const qint64 mid = (lo + hi) / 2;
+                const auto [x, y] = at(mid);
+                (reference(x, y) ? hi : lo) = mid;
+            }
+            for (qint64 d = lo - 4; d <= hi + 4; ++d) {
+                const auto [x, y] = at(d);
+                compareAt(x, y);
+            }
+        }
+    }
+    // Inside the frame's window, across its shrunk edge at 101.5 mm.
+    for (qint64 x = 103000 - 40; x <= 103000 + 40; ++x)
+        compareAt(x, 150000);
+    EXPECT_GT(agreedRefusals, 200);
+    EXPECT_GT(agreedPasses, 200);
+}

@@ -141,8 +141,6 @@ public:
     // Replaces `freeRegions` with the container less every committed grown outline.
     void recomputeFreeRegions();
 
-    double halfSpacingUnits() const { return m_halfSpacing; }
-
     NfpPlacementState state;
     TrialStats trialStats;
     PlacementSnapshot snapshot;
