@@ -276,14 +276,13 @@ void NestingController::loadSavedJobsFromDisk()
         saveJobsCatalogue();
 }
 
-void NestingController::markInterruptedRuns()
+void NestingController::changeEachJob(const std::function<bool(QVariantMap &)> &change)
 {
     bool changed = false;
     for (QVariant &element : m_savedJobs) {
         QVariantMap entry = element.toMap();
-        if (!entry.value(kKeyRunInProgress).toBool())
+        if (!change(entry))
             continue;
-        entry.insert(kKeyStatus, QStringLiteral("interrupted"));
         element = entry;
         changed = true;
     }
@@ -291,6 +290,16 @@ void NestingController::markInterruptedRuns()
         return;
     saveJobsCatalogue();
     emit savedJobsChanged();
+}
+
+void NestingController::markInterruptedRuns()
+{
+    changeEachJob([](QVariantMap &entry) {
+        if (!entry.value(kKeyRunInProgress).toBool())
+            return false;
+        entry.insert(kKeyStatus, QStringLiteral("interrupted"));
+        return true;
+    });
 }
 
 int NestingController::savedJobIndex(const QString &jobId) const

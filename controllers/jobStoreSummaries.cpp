@@ -136,19 +136,12 @@ bool NestingController::backfillJobSummaries()
 
 void NestingController::applyJobSummaries(const QHash<QString, QVariantMap> &summaries)
 {
-    bool changed = false;
-    for (QVariant &element : m_savedJobs) {
-        QVariantMap entry = element.toMap();
+    changeEachJob([&summaries](QVariantMap &entry) {
         const auto found = summaries.constFind(entry.value(QStringLiteral("jobId")).toString());
         // An entry that gained its summary from a save since the task started keeps it.
         if (found == summaries.constEnd() || entry.contains(kMaterialSummary))
-            continue;
+            return false;
         entry.insert(found.value());
-        element = entry;
-        changed = true;
-    }
-    if (!changed)
-        return;
-    saveJobsCatalogue();
-    emit savedJobsChanged();
+        return true;
+    });
 }

@@ -7,6 +7,8 @@
 #include "nestingJobTypes.h"
 
 #include <QElapsedTimer>
+
+#include <functional>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -356,6 +358,9 @@ private slots:
 private:
     // Position of the first catalogue entry whose "jobId" equals `jobId`; -1 for an empty id.
     int savedJobIndex(const QString &jobId) const;
+    // Offers every catalogue entry, in order, to `change`; when any call reports a change,
+    // writes and announces the catalogue once.
+    void changeEachJob(const std::function<bool(QVariantMap &)> &change);
     // Gives every entry left with a run in progress the status "interrupted".
     void markInterruptedRuns();
     // Whether an id from the interface may name a job's files; logs a warning for one that
