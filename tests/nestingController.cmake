@@ -7,3 +7,11 @@ orbelant_add_gtest(nestingControllerTest
     ${CMAKE_CURRENT_LIST_DIR}/nestingControllerPartsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/nestingControllerDemoTest.cpp
   LABELS controller)
+
+# Nest runs, worker results, result view lists and sheet weights.
+orbelant_add_gtest(nestingControllerRunsTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerRunsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerResultsTest.cpp
+  LABELS controller threads)
