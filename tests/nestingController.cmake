@@ -15,3 +15,11 @@ orbelant_add_gtest(nestingControllerRunsTest
     ${CMAKE_CURRENT_LIST_DIR}/nestingControllerRunsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/nestingControllerResultsTest.cpp
   LABELS controller threads)
+
+# One whole run of the demo job through the real worker and engine.
+orbelant_add_gtest(nestingControllerRealRunTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerRealRunTest.cpp
+  LABELS controller threads
+  TIMEOUT 120)
