@@ -17,6 +17,12 @@ void EngineSlot::clear(PolygonNesting *engine)
         m_engine = nullptr;
 }
 
+void EngineSlot::reset()
+{
+    std::lock_guard lock(m_mutex);
+    m_engine = nullptr;
+}
+
 bool EngineSlot::cancelEngine()
 {
     std::lock_guard lock(m_mutex);

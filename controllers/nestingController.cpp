@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDebug>
 #include <QEvent>
 #include <QUrl>
 
@@ -81,9 +82,12 @@ NestingController::~NestingController()
         m_activeEngine.cancelEngine();
         m_workerThread->quit();
         if (!m_workerThread->wait(QDeadlineTimer(10000, Qt::PreciseTimer))) {
+            qWarning("Nest run thread did not stop within 10 s; terminating it.");
             m_workerThread->terminate();
             m_workerThread->wait();
         }
+        // The thread has ended; its finished handler will not run for a destroyed controller.
+        delete m_worker;
     }
 }
 

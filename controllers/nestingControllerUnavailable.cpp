@@ -4,7 +4,6 @@
 
 namespace {
 
-const QString kRunsUnavailable = QStringLiteral("Nest runs are not available yet.");
 const QString kRefineUnavailable =
     QStringLiteral("Optimising or filling a nest is not available yet.");
 const QString kEditsUnavailable = QStringLiteral("Editing the nest result is not available yet.");
@@ -13,7 +12,6 @@ const QString kJobFilesUnavailable = QStringLiteral("Job files are not available
 const QString kExportsUnavailable = QStringLiteral("Exports are not available yet.");
 const QString kImportsUnavailable =
     QStringLiteral("Importing drawings into the job is not available yet.");
-const QString kDensitiesUnavailable = QStringLiteral("Material densities are not available yet.");
 
 } // namespace
 
@@ -25,38 +23,6 @@ void NestingController::reportUnavailable(const QString &what)
 // Edits are kept in memory only until the job store exists.
 void NestingController::scheduleAutosave() {}
 
-// No worker is started in this build, so no result reaches these slots.
-void NestingController::onWorkerProgress(int, int, int) {}
-void NestingController::onWorkerPreliminary(const QList<SheetNestResult> &, int, int) {}
-void NestingController::onWorkerFinished(const QList<SheetNestResult> &, int, int) {}
-void NestingController::onLiveResult(const QList<SheetNestResult> &) {}
-void NestingController::onUtilizationTrend(const QVariantList &) {}
-void NestingController::onRefinementStatus(const QString &) {}
-
-// No optimise run can be under way without the run pipeline, so there is nothing to stop.
-void NestingController::discardRefinementOnEdit() {}
-
-double NestingController::materialDensity(const QString &)
-{
-    reportUnavailable(kDensitiesUnavailable);
-    return 0.0;
-}
-
-double NestingController::defaultMaterialDensity(const QString &)
-{
-    reportUnavailable(kDensitiesUnavailable);
-    return 0.0;
-}
-
-void NestingController::setMaterialDensity(const QString &, double)
-{
-    reportUnavailable(kDensitiesUnavailable);
-}
-
-void NestingController::clearResult()
-{
-    reportUnavailable(kRunsUnavailable);
-}
 
 int NestingController::importSvg(const QString &)
 {
@@ -164,20 +130,8 @@ void NestingController::forkIntoNewJob()
     reportUnavailable(kJobsUnavailable);
 }
 
-void NestingController::setRunTimeLimitMinutes(int)
-{
-    reportUnavailable(kRunsUnavailable);
-}
-
-void NestingController::runNest()
-{
-    reportUnavailable(kRunsUnavailable);
-}
-
-void NestingController::cancel()
-{
-    reportUnavailable(kRunsUnavailable);
-}
+// Optimise runs are not in this build, so there is never one to stop.
+void NestingController::discardRefinementOnEdit() {}
 
 void NestingController::optimizeNest()
 {

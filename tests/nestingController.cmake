@@ -7,3 +7,19 @@ orbelant_add_gtest(nestingControllerTest
     ${CMAKE_CURRENT_LIST_DIR}/nestingControllerPartsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/nestingControllerDemoTest.cpp
   LABELS controller)
+
+# Nest runs, worker results, result view lists and sheet weights.
+orbelant_add_gtest(nestingControllerRunsTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerRunsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerResultsTest.cpp
+  LABELS controller threads)
+
+# One whole run of the demo job through the real worker and engine.
+orbelant_add_gtest(nestingControllerRealRunTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerRealRunTest.cpp
+  LABELS controller threads
+  TIMEOUT 120)

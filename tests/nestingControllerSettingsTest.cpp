@@ -177,7 +177,8 @@ TEST_F(NestingControllerTest, missingOperationsRefuseWithTheirFailureValue)
         QVariant failure;
     };
     const Case cases[] = {
-        {"runNest", [](NestingController &c) { c.runNest(); return QVariant(); }, QVariant()},
+        {"optimizeNest", [](NestingController &c) { c.optimizeNest(); return QVariant(); },
+         QVariant()},
         {"saveJob", [](NestingController &c) { return QVariant(c.saveJob("file:///tmp/j.json")); },
          QVariant(false)},
         {"autosaveCurrentJob", [](NestingController &c) { c.autosaveCurrentJob(); return QVariant(); },

@@ -22,6 +22,9 @@ public:
     // Empties the slot when it still holds `engine`; a slot holding another engine is left alone.
     void clear(PolygonNesting *engine);
 
+    // Empties the slot whatever it holds; for the owner once the publishing thread has ended.
+    void reset();
+
     // Sets the published engine's cancel flag (atomic exchange). False when the slot is empty.
     bool cancelEngine();
 

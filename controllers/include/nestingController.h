@@ -22,7 +22,10 @@
 #include <QThreadPool>
 #include <QVariant>
 
+#include <functional>
+
 class NestingWorker;
+class QTimer;
 class PartImportController;
 
 // Where a run sheet came from, so that a result sheet can be given back its full size.
@@ -37,6 +40,21 @@ struct RunSheetSource {
     double bottom = 0.0;
     QString material;
     double thickness = 0.0;
+};
+
+// Weights of one result sheet in kg, from its material's density (g/cm³), its thickness and the
+// net area of its placed parts. When `known` is false every figure but `density` is 0.
+struct SheetWeights {
+    bool known = false;
+    double density = 0.0;
+    double sheetWeight = 0.0;
+    double partWeight = 0.0;
+    double scrapWeight = 0.0;
+    // The strip beyond the right-most part when it is long enough to be kept as stock.
+    double remnantWeight = 0.0;
+    // What the job uses up: the sheet minus a kept remnant.
+    double chargedWeight = 0.0;
+    bool remnantKept = false;
 };
 
 // One object, created once by the application on the GUI thread and published to QML. Every
@@ -108,8 +126,9 @@ public:
     int progressCur() const { return m_progressCur; }
     int progressTot() const { return m_progressTot; }
     int progressPlaced() const { return m_progressPlaced; }
-    QVariantList resultPolygons() const { return m_resultPolygonsCache; }
-    QVariantList resultSheets() const { return m_resultSheetsCache; }
+    // The two result views; the first read after a change of the result rebuilds both.
+    QVariantList resultPolygons() const;
+    QVariantList resultSheets() const;
     QString resultSummary() const { return m_resultSummary; }
     double resultSheetW() const { return m_resultSheetW; }
     double resultSheetH() const { return m_resultSheetH; }
@@ -197,6 +216,18 @@ public:
     bool backfillJobSummaries();
     // Merges summaries (by job id) into entries that still have none; GUI thread.
     void applyJobSummaries(const QHash<QString, QVariantMap> &summaries);
+
+    // The shown result in full sheet geometry (sheet size, margins, coordinates from the sheet
+    // corner), in sheet order.
+    const QList<SheetNestResult> &nestResultSheets() const { return m_nestResults; }
+    // Weights of one result sheet in full sheet geometry. GUI thread; never fails.
+    SheetWeights sheetWeights(const SheetNestResult &sheet) const;
+
+    // How a prepared run thread is started, after its worker is moved to it and wired; the
+    // default starts the thread with inherited priority. Tests install their own to stand in
+    // for the worker. An empty function restores the default.
+    using WorkerStarter = std::function<void(QThread &thread, NestingWorker &worker)>;
+    void setWorkerStarter(WorkerStarter starter);
 
     // Settings (mm). Values not above 0 are stored as 0; unchanged values emit nothing.
     Q_INVOKABLE void setSpacing(double mm);
@@ -354,6 +385,9 @@ private slots:
     void onRefinementStatus(const QString &status);
     // Stops an optimise run when the job it refines is edited.
     void discardRefinementOnEdit();
+    void onRunLimitTimeout();
+    // The nest run's thread has ended: forgets the worker and ends what the results left open.
+    void onNestThreadFinished();
 
 private:
     // Position of the first catalogue entry whose "jobId" equals `jobId`; -1 for an empty id.
@@ -392,6 +426,36 @@ private:
     // The valid, distinct rows of a QML row list, ascending.
     QList<int> sheetRowsFrom(const QVariantList &rows) const;
     void sheetsEdited();
+
+    // Runs. `addRunSheet` appends the sheet's usable area to `runSheets` and its source to
+    // `m_runSheetSources`, skipping disabled sheets and sheets without positive size.
+    void addRunSheet(const StockSheet &sheet, QList<RunSheet> &runSheets);
+    void armRunLimitTimer();
+    void startRunClock();
+    void stopRunClock();
+    // Sets the worker's stop flag and the running engine's cancel flag.
+    void stopWorker();
+
+    // Results. Worker sheets come on the usable area of their run sheet; this gives each back
+    // the size, margins, material and thickness of its source and moves it off the margins.
+    void restoreFullSheetGeometry(QList<SheetNestResult> &sheets) const;
+    // Makes `sheets` the shown result and takes over its first sheet's figures and outlines.
+    void showResult(const QList<SheetNestResult> &sheets);
+    void markResultChanged();
+    void buildResultLists() const;
+    QString partKeyOf(const PlacedGroup &group) const;
+    QHash<QString, int> requestedByKey() const;
+    // Density in g/cm³ for a material name: the user's override, else the built-in table.
+    double densityOf(const QString &material) const;
+
+    // The job store's side of a run: the catalogue's run marks, the stored result and the
+    // autosave after placement. The job store fills these in; until then a run's result lives
+    // in memory only.
+    void markRunStarted();
+    void markRunFinished(bool withResult);
+    void clearExportedMark();
+    void storeNestResult();
+    void autosaveAfterPlacement();
     void partRowEdited();
     QVariantList buildPartsView() const;
 
@@ -434,6 +498,8 @@ private:
     bool m_placementLimitNoticed = false;
     QElapsedTimer m_runClock;
     qint64 m_lastRunElapsedMs = 0;
+    QTimer *m_runLimitTimer = nullptr;
+    WorkerStarter m_workerStarter;
 
     // Result.
     QList<SheetNestResult> m_nestResults;
@@ -447,9 +513,10 @@ private:
     double m_resultSheetW = 0.0;
     double m_resultSheetH = 0.0;
     QVariantList m_utilizationTrend;
-    bool m_resultListsStale = true;
-    QVariantList m_resultSheetsCache;
-    QVariantList m_resultPolygonsCache;
+    // The views are rebuilt lazily on read, hence mutable.
+    mutable bool m_resultListsStale = true;
+    mutable QVariantList m_resultSheetsCache;
+    mutable QVariantList m_resultPolygonsCache;
 
     // Jobs and saving.
     QVariantList m_savedJobs;

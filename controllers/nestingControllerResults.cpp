@@ -1,0 +1,331 @@
+// Worker results of the controller's runs: progress, live, preliminary and final results,
+// giving worker sheets back their full sheet geometry, and the run's outcome texts.
+#include "nestingController.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Lengths below this are one length: worker sizes are the run sheet's own arithmetic.
+constexpr double kSizeTolerance = 1e-6;
+
+QString stripCopySuffix(const QString &name)
+{
+    static const QRegularExpression suffix(QStringLiteral("\\s\\(#\\d+\\)$"));
+    QString base = name;
+    return base.remove(suffix);
+}
+
+void translateSheetResult(SheetNestResult &sheet, double dx, double dy)
+{
+    const QPointF offset(dx, dy);
+    for (PlacedGroup &group : sheet.groups) {
+        group.contour.translate(offset);
+        for (QPolygonF &hole : group.holes)
+            hole.translate(offset);
+    }
+    for (QPolygonF &outline : sheet.flatPolygons)
+        outline.translate(offset);
+}
+
+bool sameLength(double a, double b)
+{
+    return std::abs(a - b) <= kSizeTolerance;
+}
+
+bool usableSizeMatches(const RunSheetSource &source, const SheetNestResult &sheet)
+{
+    return sameLength(source.fullWidth - source.left - source.right, sheet.width)
+        && sameLength(source.fullHeight - source.top - source.bottom, sheet.height);
+}
+
+const RunSheetSource *findSource(const QList<RunSheetSource> &sources,
+                                 const SheetNestResult &sheet)
+{
+    const QString base = stripCopySuffix(sheet.name);
+    for (const RunSheetSource &source : sources) {
+        if (source.name == base && usableSizeMatches(source, sheet))
+            return &source;
+    }
+    for (const RunSheetSource &source : sources) {
+        if (usableSizeMatches(source, sheet))
+            return &source;
+    }
+    for (const RunSheetSource &source : sources) {
+        if (source.name == base)
+            return &source;
+    }
+    return nullptr;
+}
+
+QString plural(qsizetype count)
+{
+    return count == 1 ? QString() : QStringLiteral("s");
+}
+
+QString summaryLine(int placed, int requested, qsizetype sheets)
+{
+    const QString unplaced = requested > placed
+        ? QStringLiteral("  ·  %1 unplaced").arg(requested - placed)
+        : QString();
+    return QStringLiteral("Placed %1 / %2 parts across %3 sheet%4%5")
+        .arg(placed)
+        .arg(requested)
+        .arg(sheets)
+        .arg(plural(sheets), unplaced);
+}
+
+const QString kLimitStatus =
+    QStringLiteral("Stopped at the fixed run limit — this is the best layout found in the time "
+                   "allowed. Raise the limit and re-nest for a tighter result.");
+
+} // namespace
+
+void NestingController::restoreFullSheetGeometry(QList<SheetNestResult> &sheets) const
+{
+    for (SheetNestResult &sheet : sheets) {
+        const RunSheetSource *source = findSource(m_runSheetSources, sheet);
+        if (!source)
+            continue;
+        if (source->left > 0.0 || source->top > 0.0)
+            translateSheetResult(sheet, source->left, source->top);
+        sheet.width = source->fullWidth;
+        sheet.height = source->fullHeight;
+        sheet.marginLeft = source->left;
+        sheet.marginTop = source->top;
+        sheet.marginRight = source->right;
+        sheet.marginBottom = source->bottom;
+        sheet.edgeMargin = std::max({source->left, source->top, source->right, source->bottom});
+        sheet.material = source->material;
+        sheet.thickness = source->thickness;
+    }
+}
+
+void NestingController::showResult(const QList<SheetNestResult> &sheets)
+{
+    m_nestResults = sheets;
+    if (sheets.isEmpty()) {
+        m_firstSheetOutlines.clear();
+        m_firstSheetNames.clear();
+        return;
+    }
+    const SheetNestResult &first = sheets.first();
+    m_resultSheetW = first.width;
+    m_resultSheetH = first.height;
+    m_firstSheetOutlines = first.flatPolygons;
+    m_firstSheetNames = first.flatNames;
+}
+
+void NestingController::markResultChanged()
+{
+    m_resultListsStale = true;
+    emit resultChanged();
+}
+
+void NestingController::onWorkerProgress(int cur, int placed, int total)
+{
+    if (m_isCanceling)
+        return;
+    m_progressCur = cur;
+    m_progressTot = total;
+    m_progressPlaced = placed;
+    emit progressChanged();
+}
+
+void NestingController::onUtilizationTrend(const QVariantList &points)
+{
+    if (m_isCanceling)
+        return;
+    m_utilizationTrend = points;
+    emit utilizationTrendChanged();
+}
+
+void NestingController::onRefinementStatus(const QString &status)
+{
+    if (!m_isRefining || m_refineDiscarded)
+        return;
+    m_consolidationStatus = status;
+    emit consolidatingChanged();
+}
+
+void NestingController::onLiveResult(const QList<SheetNestResult> &sheetResults)
+{
+    if (m_isCanceling || (m_isRefining && m_refineDiscarded))
+        return;
+    QList<SheetNestResult> sheets = sheetResults;
+    restoreFullSheetGeometry(sheets);
+    if (m_isRefining) {
+        m_refineHadLiveResult = true;
+        m_lastCompleteResults = sheets;
+        m_resultSummary = summaryLine(m_progressPlaced, m_progressTot, sheets.size());
+        if (!sheets.isEmpty())
+            showResult(sheets);
+        else
+            m_nestResults = sheets;
+    } else {
+        m_nestResults = sheets;
+    }
+    markResultChanged();
+}
+
+void NestingController::onWorkerPreliminary(const QList<SheetNestResult> &sheetResults,
+                                            int totalRequested, int totalPlaced)
+{
+    if (m_isCanceling)
+        return;
+    QList<SheetNestResult> sheets = sheetResults;
+    restoreFullSheetGeometry(sheets);
+    // The worker reports its layout once when placement is done and once more after the first
+    // compaction; only the first ends the placement phase, the second just updates the layout.
+    const bool placementDone = !m_isRunning && m_isConsolidating;
+    showResult(sheets);
+    m_lastCompleteResults = sheets;
+    m_resultSummary = summaryLine(totalPlaced, totalRequested, sheets.size());
+    if (!placementDone)
+        m_preliminarySheetCount = int(sheets.size());
+    markResultChanged();
+    if (placementDone)
+        return;
+
+    m_consolidationStatus = QStringLiteral(
+        "This nest is finished and ready to export. Still trying to fit it on fewer sheets — "
+        "press Stop to finish now and keep this layout.");
+    m_isConsolidating = true;
+    emit consolidatingChanged();
+    m_isRunning = false;
+    emit isRunningChanged();
+
+    markRunFinished(true);
+    autosaveAfterPlacement();
+
+    if (m_placementLimitNoticed) {
+        m_placementLimitNoticed = false;
+        m_runLimitReached = true;
+        emit noticeReported(QStringLiteral(
+            "Placement finished after the time limit — stopping without further optimisation."));
+        cancel();
+    }
+}
+
+void NestingController::onWorkerFinished(const QList<SheetNestResult> &sheetResults,
+                                         int totalRequested, int totalPlaced)
+{
+    stopRunClock();
+    QList<SheetNestResult> sheets = sheetResults;
+    restoreFullSheetGeometry(sheets);
+
+    if (m_isRefining) {
+        const bool discarded = m_refineDiscarded;
+        m_isRefining = false;
+        m_isConsolidating = false;
+        m_runLimitReached = false;
+        if (discarded) {
+            m_consolidationStatus =
+                QStringLiteral("Optimisation discarded: the parts, sheets or spacing changed.");
+            emit consolidatingChanged();
+            return;
+        }
+        showResult(sheets);
+        m_lastCompleteResults = sheets;
+        m_resultSummary = summaryLine(totalPlaced, totalRequested, sheets.size());
+        markResultChanged();
+        emit consolidatingChanged();
+        if (m_refineHadLiveResult) {
+            clearExportedMark();
+            storeNestResult();
+        }
+        return;
+    }
+
+    if (m_isCanceling) {
+        // A cancelled run keeps what it last showed; the worker's list is not used.
+        bool keepResult = false;
+        if (m_nestResults.isEmpty()) {
+            m_isRunning = false;
+            m_isConsolidating = false;
+            m_consolidationStatus.clear();
+        } else {
+            const bool wasConsolidating = m_isConsolidating;
+            const bool limit = m_runLimitReached;
+            m_isRunning = false;
+            if (wasConsolidating) {
+                m_isConsolidating = false;
+                m_consolidationStatus = limit
+                    ? kLimitStatus
+                    : QStringLiteral("Optimisation stopped — the layout below is the finished "
+                                     "nest and is ready to export.");
+            } else if (limit) {
+                m_consolidationStatus = kLimitStatus;
+            } else {
+                m_consolidationStatus.clear();
+            }
+            if (limit) {
+                int placed = 0;
+                for (const SheetNestResult &sheet : m_nestResults)
+                    placed += sheet.placedCopies;
+                m_resultSummary =
+                    QStringLiteral("Placed %1 part%2 across %3 sheet%4 before the time limit")
+                        .arg(placed)
+                        .arg(plural(placed))
+                        .arg(m_nestResults.size())
+                        .arg(plural(m_nestResults.size()));
+            }
+            keepResult = limit || wasConsolidating;
+        }
+        if (!keepResult)
+            m_resultSummary = QStringLiteral("Nest cancelled.");
+        m_runLimitReached = false;
+        m_resultListsStale = true;
+        emit isRunningChanged();
+        emit consolidatingChanged();
+        emit resultChanged();
+        markRunFinished(false);
+        if (keepResult) {
+            clearExportedMark();
+            markRunFinished(true);
+            storeNestResult();
+        } else if (!m_nestResults.isEmpty()) {
+            clearExportedMark();
+        }
+        m_fillRunActive = false;
+        return;
+    }
+
+    if (m_fillRunActive) {
+        showResult(sheets);
+        m_fillRunActive = false;
+        m_lastCompleteResults = sheets;
+        if (!m_fillers.isEmpty())
+            m_fillers.clear();
+        emit fillerPartsChanged();
+        m_resultSummary = totalPlaced >= 1
+            ? QStringLiteral("Filled %1 part(s) into the free space.").arg(totalPlaced)
+            : QStringLiteral("No room left on the sheet(s) for those parts.");
+        markResultChanged();
+        storeNestResult();
+        return;
+    }
+
+    showResult(sheets);
+    m_lastCompleteResults = sheets;
+    m_resultSummary = summaryLine(totalPlaced, totalRequested, sheets.size());
+    markResultChanged();
+    if (m_isConsolidating) {
+        const int before = m_preliminarySheetCount;
+        const qsizetype after = sheets.size();
+        m_consolidationStatus = before > after
+            ? QStringLiteral("Sheet usage optimised: %1 → %2 sheets. Regenerate the report/DXF "
+                             "to use the smaller layout.")
+                  .arg(before)
+                  .arg(after)
+            : QStringLiteral("Optimisation done — no sheet reduction was possible (%1 sheets). "
+                             "Your saved report/DXF is up to date.")
+                  .arg(after);
+        m_isConsolidating = false;
+        emit consolidatingChanged();
+    }
+    storeNestResult();
+}

@@ -1,0 +1,385 @@
+// Nest runs of the controller: starting a worker thread from the job's parts and sheets,
+// stopping it, the run time limit, the end of the run's thread and clearing a result.
+#include "nestingController.h"
+
+#include "nestingRun.h"
+#include "nestingWorker.h"
+
+#include <QDebug>
+#include <QMetaType>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace {
+
+// Copy ids from kDoubleCopyIdBase up mean a pair of copies to the worker, so one run numbers
+// fewer copies than that.
+constexpr qint64 kMaxRunCopies = kDoubleCopyIdBase - 1;
+
+bool isEligible(const NestingPartEntry &part)
+{
+    return part.checked && part.valid;
+}
+
+void startWithInheritedPriority(QThread &thread, NestingWorker &)
+{
+    thread.start(QThread::InheritPriority);
+}
+
+} // namespace
+
+void NestingController::setWorkerStarter(WorkerStarter starter)
+{
+    m_workerStarter = std::move(starter);
+}
+
+void NestingController::runNest()
+{
+    if (m_isRunning)
+        return;
+    if (m_workerThread) {
+        emit errorReported(QStringLiteral("Previous run is still stopping — please wait a moment."));
+        return;
+    }
+    if (m_isConsolidating) {
+        emit errorReported(
+            QStringLiteral("Sheet optimisation is still finishing — please wait a moment."));
+        return;
+    }
+    if (m_isCanceling) {
+        m_isCanceling = false;
+        emit cancelingChanged();
+    }
+    const QString nothingToRun = QStringLiteral("No enabled parts/sheets to run on.");
+    if (std::none_of(m_parts.cbegin(), m_parts.cend(), isEligible)
+        || std::none_of(m_sheets.cbegin(), m_sheets.cend(),
+                        [](const StockSheet &sheet) { return sheet.enabled; })) {
+        emit errorReported(nothingToRun);
+        return;
+    }
+    if (!m_fillers.isEmpty()) {
+        m_fillers.clear();
+        emit fillerPartsChanged();
+    }
+    ensurePartIds();
+    m_copyPartIds.clear();
+    m_partIdNames.clear();
+
+    // Counted before any outline is built, so an oversized job costs nothing.
+    qint64 copies = 0;
+    for (const NestingPartEntry &part : m_parts) {
+        if (isEligible(part) && part.bounds.width() > 0.0 && part.bounds.height() > 0.0)
+            copies += std::max(part.qty, 1);
+    }
+    if (copies > kMaxRunCopies) {
+        emit errorReported(QStringLiteral("Too many pieces for one run: %1 requested, at most "
+                                          "%2 can be nested at once.")
+                               .arg(copies)
+                               .arg(kMaxRunCopies));
+        return;
+    }
+
+    QList<QPolygonF> polygons;
+    QList<QString> names;
+    QList<int> ids;
+    int copy = 0;
+    for (const NestingPartEntry &part : m_parts) {
+        if (!isEligible(part) || !(part.bounds.width() > 0.0) || !(part.bounds.height() > 0.0))
+            continue;
+        m_partIdNames.insert(part.partId, part.name);
+        for (int i = 0; i < std::max(part.qty, 1); ++i, ++copy) {
+            m_copyPartIds.insert(copy, part.partId);
+            for (const QPolygonF &polygon : part.polygons) {
+                polygons.append(polygon);
+                names.append(part.name);
+                ids.append(copy);
+            }
+        }
+    }
+    if (polygons.isEmpty()) {
+        emit errorReported(QStringLiteral("No enabled parts after filtering."));
+        return;
+    }
+
+    // The default sheet goes first: the worker fills its sheets in list order.
+    m_runSheetSources.clear();
+    QList<RunSheet> runSheets;
+    auto first = std::find_if(m_sheets.cbegin(), m_sheets.cend(), [](const StockSheet &sheet) {
+        return sheet.isDefault && sheet.enabled;
+    });
+    if (first == m_sheets.cend()) {
+        first = std::find_if(m_sheets.cbegin(), m_sheets.cend(),
+                             [](const StockSheet &sheet) { return sheet.enabled; });
+    }
+    addRunSheet(*first, runSheets);
+    for (auto it = m_sheets.cbegin(); it != m_sheets.cend(); ++it) {
+        if (it != first)
+            addRunSheet(*it, runSheets);
+    }
+    if (runSheets.isEmpty()) {
+        emit errorReported(QStringLiteral("No usable sheet with positive dimensions."));
+        return;
+    }
+
+    markRunStarted();
+
+    m_progressCur = 0;
+    m_progressTot = copy;
+    m_progressPlaced = 0;
+    emit progressChanged();
+
+    m_nestResults.clear();
+    m_firstSheetOutlines.clear();
+    m_firstSheetNames.clear();
+    m_resultSheetW = runSheets.first().width;
+    m_resultSheetH = runSheets.first().height;
+    m_resultSummary.clear();
+    markResultChanged();
+    m_utilizationTrend.clear();
+    emit utilizationTrendChanged();
+
+    if (m_isConsolidating || !m_consolidationStatus.isEmpty()) {
+        m_isConsolidating = false;
+        m_consolidationStatus.clear();
+        emit consolidatingChanged();
+    }
+    startRunClock();
+    registerNestMetaTypes();
+
+    m_workerThread = new QThread(this);
+    m_worker = new NestingWorker(std::move(polygons), std::move(names), std::move(ids),
+                                 std::move(runSheets), m_spacing);
+    m_worker->engineSlot = &m_activeEngine;
+    m_worker->moveToThread(m_workerThread);
+
+    connect(m_workerThread, &QThread::started, m_worker, &NestingWorker::run);
+    connect(m_worker, &NestingWorker::progress, this, &NestingController::onWorkerProgress);
+    connect(m_worker, &NestingWorker::preliminaryResult, this,
+            &NestingController::onWorkerPreliminary);
+    connect(m_worker, &NestingWorker::utilizationTrend, this,
+            &NestingController::onUtilizationTrend);
+    connect(m_worker, &NestingWorker::liveResult, this, &NestingController::onLiveResult);
+    connect(m_worker, &NestingWorker::finished, this, &NestingController::onWorkerFinished);
+    connect(m_worker, &NestingWorker::finished, m_workerThread, &QThread::quit);
+    // The worker and the thread are deleted by the finished handler, not by deferred deletes
+    // tied to the thread's own signal: that would let them go before the handler runs, and
+    // `cancel` or the destructor would then reach freed objects through these pointers.
+    connect(m_workerThread, &QThread::finished, this, &NestingController::onNestThreadFinished);
+
+    m_isRunning = true;
+    emit isRunningChanged();
+    if (m_workerStarter)
+        m_workerStarter(*m_workerThread, *m_worker);
+    else
+        startWithInheritedPriority(*m_workerThread, *m_worker);
+}
+
+void NestingController::addRunSheet(const StockSheet &sheet, QList<RunSheet> &runSheets)
+{
+    if (!sheet.enabled || !(sheet.width > 0.0) || !(sheet.height > 0.0))
+        return;
+    // A sheet too small for the margins is nested edge to edge.
+    const bool fits = sheet.width > m_marginLeft + m_marginRight
+        && sheet.height > m_marginTop + m_marginBottom;
+    RunSheetSource source;
+    source.name = sheet.name;
+    source.fullWidth = sheet.width;
+    source.fullHeight = sheet.height;
+    if (fits) {
+        source.left = m_marginLeft;
+        source.top = m_marginTop;
+        source.right = m_marginRight;
+        source.bottom = m_marginBottom;
+    }
+    source.material = sheet.material;
+    source.thickness = sheet.thickness;
+
+    RunSheet run;
+    run.name = sheet.name;
+    run.width = sheet.width - source.left - source.right;
+    run.height = sheet.height - source.top - source.bottom;
+    run.quantity = std::max(sheet.quantity, 1);
+    run.autoQuantity = sheet.autoQuantity;
+    runSheets.append(run);
+    m_runSheetSources.append(source);
+}
+
+void NestingController::stopWorker()
+{
+    if (m_worker)
+        m_worker->requestStop();
+    m_activeEngine.cancelEngine();
+}
+
+void NestingController::cancel()
+{
+    if (m_isRunning) {
+        if (m_isCanceling)
+            return;
+        if (!m_isRefining) {
+            const bool limitReached = m_runLimitReached;
+            m_isCanceling = true;
+            emit cancelingChanged();
+            emit progressChanged();
+            // A limit stop keeps the summary the run will end with.
+            if (!limitReached) {
+                m_resultSummary = QStringLiteral("Cancelling nest...");
+                markResultChanged();
+            }
+            stopWorker();
+            return;
+        }
+    } else {
+        if (!m_isConsolidating || m_isCanceling)
+            return;
+        if (!m_isRefining) {
+            m_isCanceling = true;
+            emit cancelingChanged();
+            emit progressChanged();
+            stopWorker();
+            return;
+        }
+    }
+    m_isCanceling = true;
+    emit cancelingChanged();
+    m_consolidationStatus = QStringLiteral("Stopping search; keeping the best validated layout.");
+    emit consolidatingChanged();
+    if (m_worker)
+        m_worker->requestStop();
+}
+
+void NestingController::clearResult()
+{
+    if (m_isRunning)
+        return;
+    if (m_isConsolidating && m_worker) {
+        m_isCanceling = true;
+        emit cancelingChanged();
+        stopWorker();
+    }
+    m_nestResults.clear();
+    m_firstSheetOutlines.clear();
+    m_firstSheetNames.clear();
+    m_resultSheetW = 0.0;
+    m_resultSheetH = 0.0;
+    m_resultSummary.clear();
+    markResultChanged();
+    m_utilizationTrend.clear();
+    emit utilizationTrendChanged();
+    if (m_isConsolidating || !m_consolidationStatus.isEmpty()) {
+        m_isConsolidating = false;
+        m_consolidationStatus.clear();
+        emit consolidatingChanged();
+    }
+    m_progressCur = 0;
+    m_progressTot = 0;
+    m_progressPlaced = 0;
+    emit progressChanged();
+    if (!m_currentJobId.isEmpty())
+        discardJobResult(m_currentJobId);
+}
+
+void NestingController::setRunTimeLimitMinutes(int minutes)
+{
+    m_runTimeLimitConfigured = true;
+    minutes = std::max(minutes, 0);
+    if (minutes == m_runTimeLimitMinutes)
+        return;
+    m_runTimeLimitMinutes = minutes;
+    // The new limit applies to the run in progress, counted from its start.
+    if (m_isRunning || m_isConsolidating)
+        armRunLimitTimer();
+}
+
+void NestingController::armRunLimitTimer()
+{
+    if (m_runTimeLimitMinutes < 1) {
+        if (m_runLimitTimer)
+            m_runLimitTimer->stop();
+        return;
+    }
+    if (!m_runLimitTimer) {
+        m_runLimitTimer = new QTimer(this);
+        m_runLimitTimer->setSingleShot(true);
+        connect(m_runLimitTimer, &QTimer::timeout, this, &NestingController::onRunLimitTimeout);
+    }
+    const qint64 elapsed = m_runClock.isValid() ? m_runClock.elapsed() : 0;
+    const qint64 remaining = qint64(m_runTimeLimitMinutes) * 60000 - elapsed;
+    m_runLimitTimer->start(int(std::clamp<qint64>(remaining, 0, std::numeric_limits<int>::max())));
+}
+
+void NestingController::startRunClock()
+{
+    m_runLimitReached = false;
+    m_placementLimitNoticed = false;
+    m_runClock.start();
+    armRunLimitTimer();
+}
+
+void NestingController::stopRunClock()
+{
+    if (m_runLimitTimer)
+        m_runLimitTimer->stop();
+    if (m_runClock.isValid()) {
+        m_lastRunElapsedMs = m_runClock.elapsed();
+        m_runClock.invalidate();
+    }
+}
+
+void NestingController::onRunLimitTimeout()
+{
+    bool stop = false;
+    if (m_isRunning) {
+        if (m_isRefining)
+            return;
+        if (m_isConsolidating) {
+            stop = true;
+        } else if (!m_placementLimitNoticed) {
+            // Placement is never cut short: the preliminary result ends the run instead.
+            m_placementLimitNoticed = true;
+            qInfo("Fixed run limit of %d min reached during placement — finishing placement "
+                  "first.",
+                  m_runTimeLimitMinutes);
+            emit noticeReported(QStringLiteral("Run time limit reached (%1 min) — finishing "
+                                               "placement of the remaining parts, then stopping.")
+                                    .arg(m_runTimeLimitMinutes));
+        }
+    } else {
+        stop = m_isConsolidating && !m_isRefining;
+    }
+    if (!stop)
+        return;
+    qInfo("Fixed run limit of %d min reached — stopping.", m_runTimeLimitMinutes);
+    emit noticeReported(
+        QStringLiteral("Run time limit reached (%1 min) — keeping the best layout found so far.")
+            .arg(m_runTimeLimitMinutes));
+    m_runLimitReached = true;
+    cancel();
+}
+
+void NestingController::onNestThreadFinished()
+{
+    QThread *thread = std::exchange(m_workerThread, nullptr);
+    NestingWorker *worker = std::exchange(m_worker, nullptr);
+    m_activeEngine.reset();
+    if (thread) {
+        // The thread has ended, so its worker handles no more events and may go from here.
+        thread->wait();
+        delete worker;
+        thread->deleteLater();
+    }
+    if (m_isRunning) {
+        m_isRunning = false;
+        if (m_isCanceling) {
+            m_isCanceling = false;
+            emit cancelingChanged();
+        }
+        emit isRunningChanged();
+    } else if (m_isCanceling) {
+        m_isCanceling = false;
+        emit cancelingChanged();
+    }
+}

@@ -1,0 +1,374 @@
+// Nest runs of the controller with a stand-in worker: the worker's own job is disconnected and
+// the test emits its signals, so the controller's wiring, state and outcome texts are exercised
+// without the nesting engine.
+#include "nestingControllerFixture.h"
+
+#include "nestingWorker.h"
+#include "partImportController.h"
+
+#include <QPointer>
+
+namespace {
+
+PlacedGroup square(const QString &name, int id, double x, double y, double side = 10.0)
+{
+    PlacedGroup group;
+    group.name = name;
+    group.sourceItemId = id;
+    group.contour = QPolygonF(QRectF(x, y, side, side));
+    return group;
+}
+
+SheetNestResult workerSheet(const QString &name, double w, double h, QList<PlacedGroup> groups)
+{
+    SheetNestResult sheet;
+    sheet.name = name;
+    sheet.width = w;
+    sheet.height = h;
+    sheet.groups = std::move(groups);
+    rebuildFlatLists(sheet);
+    return sheet;
+}
+
+class NestingRunTest : public NestingControllerTest
+{
+public:
+    using NestingControllerTest::controller;
+
+    void SetUp() override
+    {
+        NestingControllerTest::SetUp();
+        controller->setWorkerStarter([this](QThread &thread, NestingWorker &worker) {
+            QObject::disconnect(&thread, &QThread::started, &worker, &NestingWorker::run);
+            this->thread = &thread;
+            this->worker = &worker;
+            thread.start();
+        });
+        controller->seedDemoParts();
+        controller->setSheetEnabled(0, true);
+    }
+
+    void startRun()
+    {
+        controller->runNest();
+        ASSERT_TRUE(controller->isRunning());
+        ASSERT_TRUE(worker);
+    }
+
+    void waitForThreadEnd()
+    {
+        if (!thread)
+            return;
+        QSignalSpy gone(thread.data(), &QObject::destroyed);
+        ASSERT_TRUE(gone.wait(5000));
+    }
+
+    QPointer<QThread> thread;
+    QPointer<NestingWorker> worker;
+};
+
+} // namespace
+
+TEST_F(NestingRunTest, buildsOutlinesPerCopyAndRunSheetsWithMarginsDefaultFirst)
+{
+    PartImportController library;
+    controller->setPartImportController(&library);
+    const QVariantList contour{0, 0, 40, 0, 40, 40, 0, 40};
+    const QVariantList hole{10, 10, 20, 10, 20, 20, 10, 20};
+    library.restoreParts({QVariantMap{{"name", "Plate"}, {"qty", 3}, {"checked", true},
+                                      {"valid", true}, {"polygons", QVariantList{contour, hole}}}},
+                         1);
+    ASSERT_EQ(controller->adoptImportedParts(), 1);
+
+    controller->setSheetSize(0, 100, 100);
+    controller->addSheet();
+    controller->setSheetSize(1, 1000, 500);
+    controller->setSheetEnabled(1, true);
+    controller->setSheetDefault(1);
+    controller->addSheet();
+    controller->setSheetSize(2, 15, 8);
+    controller->setSheetEnabled(2, true);
+    controller->setEdgeMargins(10, 5, 10, 5);
+    startRun();
+
+    EXPECT_EQ(worker->ids, QList<int>({0, 0, 1, 1, 2, 2}));
+    EXPECT_EQ(worker->names, QList<QString>(6, QStringLiteral("Plate")));
+    ASSERT_EQ(worker->polygons.size(), 6);
+    EXPECT_EQ(worker->polygons.at(1).boundingRect(), QRectF(10, 10, 10, 10));
+    EXPECT_EQ(controller->progressTot(), 3);
+    EXPECT_EQ(worker->engineSlot != nullptr, true);
+
+    struct Expected {
+        double w, h;
+    };
+    // The default sheet first; the 15 × 8 sheet is too small for its margins.
+    const Expected expected[] = {{980, 490}, {80, 90}, {15, 8}};
+    ASSERT_EQ(worker->sheets.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(worker->sheets.at(i).width, expected[i].w) << i;
+        EXPECT_EQ(worker->sheets.at(i).height, expected[i].h) << i;
+    }
+    EXPECT_EQ(controller->resultSheetW(), 980.0);
+}
+
+TEST_F(NestingRunTest, refusesInOrderWithTheirTexts)
+{
+    struct Case {
+        const char *name;
+        std::function<void(NestingRunTest &)> arrange;
+        QString text;
+    };
+    const Case cases[] = {
+        {"previous worker still stopping",
+         [](NestingRunTest &t) {
+             t.startRun();
+             emit t.worker->preliminaryResult({}, 40, 0);
+             emit t.worker->finished({}, 40, 0);
+         },
+         "Previous run is still stopping — please wait a moment."},
+        {"consolidation without a worker",
+         [](NestingRunTest &t) {
+             t.startRun();
+             emit t.worker->preliminaryResult({}, 40, 0);
+             t.thread->quit();
+             t.waitForThreadEnd();
+         },
+         "Sheet optimisation is still finishing — please wait a moment."},
+        {"no checked part",
+         [](NestingRunTest &t) {
+             for (int row = 0; row < 7; ++row)
+                 t.controller->setPartChecked(row, false);
+         },
+         "No enabled parts/sheets to run on."},
+        {"no enabled sheet", [](NestingRunTest &t) { t.controller->setSheetEnabled(0, false); },
+         "No enabled parts/sheets to run on."},
+        {"no sheet of positive size",
+         [](NestingRunTest &t) { t.controller->setSheetSize(0, 0, 1500); },
+         "No usable sheet with positive dimensions."},
+        {"a million pieces",
+         [](NestingRunTest &t) {
+             t.controller->clearParts();
+             t.controller->setMachineQuantity(9999);
+             for (int i = 0; i < 101; ++i)
+                 t.controller->addBlankPart();
+         },
+         "Too many pieces for one run: 1009899 requested, at most 999999 can be nested at once."},
+    };
+    for (const Case &c : cases) {
+        TearDown();
+        SetUp();
+        c.arrange(*this);
+        const bool wasRunning = controller->isRunning();
+        QSignalSpy errors(controller.get(), &NestingController::errorReported);
+        QSignalSpy running(controller.get(), &NestingController::isRunningChanged);
+        controller->runNest();
+        ASSERT_EQ(errors.count(), 1) << c.name;
+        EXPECT_EQ(errors.first().first().toString(), c.text) << c.name;
+        EXPECT_EQ(running.count(), 0) << c.name;
+        EXPECT_EQ(controller->isRunning(), wasRunning) << c.name;
+    }
+}
+
+TEST_F(NestingRunTest, copySheetGetsItsSourceGeometryBack)
+{
+    controller->setSheetName(0, "Sheet A");
+    controller->setSheetSize(0, 1000, 500);
+    controller->setSheetMaterial(0, "Mild Steel");
+    controller->setSheetThickness(0, 2);
+    controller->setEdgeMargins(10, 5, 10, 5);
+    startRun();
+    SheetNestResult copy = workerSheet("Sheet A (#3)", 980, 490, {square("a", 0, 0, 0)});
+    SheetNestResult stray = workerSheet("Other", 123, 45, {square("a", 1, 0, 0)});
+    emit worker->finished({copy, stray}, 2, 2);
+
+    const QList<SheetNestResult> &shown = controller->nestResultSheets();
+    ASSERT_EQ(shown.size(), 2);
+    const SheetNestResult &full = shown.first();
+    EXPECT_EQ(full.name, "Sheet A (#3)");
+    EXPECT_EQ(full.width, 1000.0);
+    EXPECT_EQ(full.height, 500.0);
+    EXPECT_EQ(QList<double>({full.marginLeft, full.marginTop, full.marginRight,
+                             full.marginBottom, full.edgeMargin}),
+              QList<double>({10, 5, 10, 5, 10}));
+    EXPECT_EQ(full.material, "Mild Steel");
+    EXPECT_EQ(full.thickness, 2.0);
+    EXPECT_EQ(full.groups.first().contour.boundingRect(), QRectF(10, 5, 10, 10));
+    EXPECT_EQ(full.flatPolygons.first().boundingRect(), QRectF(10, 5, 10, 10));
+    // A sheet matching no source keeps the worker's size and coordinates.
+    EXPECT_EQ(shown.at(1).width, 123.0);
+    EXPECT_EQ(shown.at(1).groups.first().contour.boundingRect(), QRectF(0, 0, 10, 10));
+    EXPECT_EQ(controller->resultSheetW(), 1000.0);
+    waitForThreadEnd();
+    EXPECT_FALSE(controller->isRunning());
+}
+
+TEST_F(NestingRunTest, summaryLineCountsPlacedRequestedAndSheets)
+{
+    struct Case {
+        int placed, requested, sheets;
+        QString summary;
+    };
+    const Case cases[] = {
+        {12, 12, 1, "Placed 12 / 12 parts across 1 sheet"},
+        {10, 12, 2, "Placed 10 / 12 parts across 2 sheets  ·  2 unplaced"},
+        {0, 12, 0, "Placed 0 / 12 parts across 0 sheets  ·  12 unplaced"},
+    };
+    for (const Case &c : cases) {
+        startRun();
+        QList<SheetNestResult> sheets;
+        for (int i = 0; i < c.sheets; ++i)
+            sheets.append(workerSheet("Sheet 1", 3000, 1500, {square("a", i, 0, 0)}));
+        emit worker->finished(sheets, c.requested, c.placed);
+        EXPECT_EQ(controller->resultSummary(), c.summary);
+        waitForThreadEnd();
+        EXPECT_FALSE(controller->isRunning());
+        EXPECT_FALSE(controller->isConsolidating());
+    }
+}
+
+TEST_F(NestingRunTest, secondPreliminaryOnlyUpdatesTheShownLayout)
+{
+    startRun();
+    QStringList order;
+    QObject::connect(controller.get(), &NestingController::consolidatingChanged,
+                     [&order] { order.append("consolidatingChanged"); });
+    QObject::connect(controller.get(), &NestingController::isRunningChanged,
+                     [&order] { order.append("isRunningChanged"); });
+    const auto twoSheets = QList<SheetNestResult>{
+        workerSheet("Sheet 1", 3000, 1500, {square("a", 0, 0, 0)}),
+        workerSheet("Sheet 1 (#2)", 3000, 1500, {square("a", 1, 0, 0)})};
+    emit worker->preliminaryResult(twoSheets, 2, 2);
+    EXPECT_EQ(order, QStringList({"consolidatingChanged", "isRunningChanged"}));
+    EXPECT_TRUE(controller->isConsolidating());
+    EXPECT_FALSE(controller->isRunning());
+    EXPECT_TRUE(controller->consolidationStatus().startsWith("This nest is finished"));
+
+    QList<SheetNestResult> compacted = twoSheets;
+    compacted[1].groups[0].contour.translate(5, 0);
+    rebuildFlatLists(compacted[1]);
+    QSignalSpy results(controller.get(), &NestingController::resultChanged);
+    emit worker->preliminaryResult(compacted, 2, 2);
+    EXPECT_EQ(order.size(), 2);
+    EXPECT_EQ(results.count(), 1);
+    EXPECT_EQ(controller->nestResultSheets().at(1).groups.first().contour.first().x(), 5.0);
+
+    emit worker->finished({twoSheets.first()}, 2, 2);
+    EXPECT_EQ(controller->consolidationStatus(),
+              "Sheet usage optimised: 2 → 1 sheets. Regenerate the report/DXF to use the "
+              "smaller layout.");
+    EXPECT_FALSE(controller->isConsolidating());
+    waitForThreadEnd();
+}
+
+TEST_F(NestingRunTest, cancelWhilePlacingKeepsPartialLayoutAsCancelled)
+{
+    startRun();
+    emit worker->liveResult({workerSheet("Sheet 1", 3000, 1500, {square("a", 0, 0, 0)})});
+    controller->cancel();
+    EXPECT_TRUE(controller->isCanceling());
+    EXPECT_TRUE(worker->isStopRequested());
+    EXPECT_EQ(controller->resultSummary(), "Cancelling nest...");
+    QSignalSpy canceling(controller.get(), &NestingController::cancelingChanged);
+    controller->cancel();
+    EXPECT_EQ(canceling.count(), 0);
+    emit worker->progress(5, 5, 40);
+    EXPECT_EQ(controller->progressCur(), 0);
+
+    emit worker->finished({}, 40, 1);
+    EXPECT_EQ(controller->resultSummary(), "Nest cancelled.");
+    EXPECT_EQ(controller->nestResultSheets().size(), 1);
+    waitForThreadEnd();
+    EXPECT_FALSE(controller->isRunning());
+    EXPECT_FALSE(controller->isCanceling());
+}
+
+TEST_F(NestingRunTest, cancelWhileConsolidatingKeepsTheFinishedNest)
+{
+    startRun();
+    emit worker->preliminaryResult({workerSheet("Sheet 1", 3000, 1500, {square("a", 0, 0, 0)})},
+                                   40, 1);
+    const QString summary = controller->resultSummary();
+    controller->cancel();
+    EXPECT_TRUE(controller->isCanceling());
+    emit worker->finished({}, 40, 1);
+    EXPECT_EQ(controller->consolidationStatus(),
+              "Optimisation stopped — the layout below is the finished nest and is ready to "
+              "export.");
+    EXPECT_EQ(controller->resultSummary(), summary);
+    EXPECT_EQ(controller->nestResultSheets().size(), 1);
+    waitForThreadEnd();
+    EXPECT_FALSE(controller->isCanceling());
+}
+
+TEST_F(NestingRunTest, timeLimitDuringPlacementStopsAtThePreliminaryResult)
+{
+    controller->setRunTimeLimitMinutes(1);
+    startRun();
+    QSignalSpy notices(controller.get(), &NestingController::noticeReported);
+    QMetaObject::invokeMethod(controller.get(), "onRunLimitTimeout");
+    QMetaObject::invokeMethod(controller.get(), "onRunLimitTimeout");
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices.at(0).first().toString(),
+              "Run time limit reached (1 min) — finishing placement of the remaining parts, "
+              "then stopping.");
+    EXPECT_TRUE(controller->isRunning());
+
+    emit worker->preliminaryResult({workerSheet("Sheet 1", 3000, 1500, {square("a", 0, 0, 0)})},
+                                   40, 1);
+    ASSERT_EQ(notices.count(), 2);
+    EXPECT_EQ(notices.at(1).first().toString(),
+              "Placement finished after the time limit — stopping without further optimisation.");
+    EXPECT_TRUE(controller->isCanceling());
+    emit worker->finished({}, 40, 1);
+    EXPECT_EQ(controller->consolidationStatus(),
+              "Stopped at the fixed run limit — this is the best layout found in the time "
+              "allowed. Raise the limit and re-nest for a tighter result.");
+    EXPECT_EQ(controller->resultSummary(), "Placed 1 part across 1 sheet before the time limit");
+    waitForThreadEnd();
+}
+
+TEST_F(NestingRunTest, timeLimitDuringConsolidationStopsAtOnce)
+{
+    controller->setRunTimeLimitMinutes(2);
+    startRun();
+    emit worker->preliminaryResult({workerSheet("Sheet 1", 3000, 1500, {square("a", 0, 0, 0)}),
+                                    workerSheet("Sheet 1 (#2)", 3000, 1500, {square("a", 1, 0, 0)})},
+                                   40, 2);
+    QSignalSpy notices(controller.get(), &NestingController::noticeReported);
+    QMetaObject::invokeMethod(controller.get(), "onRunLimitTimeout");
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices.first().first().toString(),
+              "Run time limit reached (2 min) — keeping the best layout found so far.");
+    EXPECT_TRUE(worker->isStopRequested());
+    emit worker->finished({}, 40, 2);
+    EXPECT_EQ(controller->resultSummary(), "Placed 2 parts across 2 sheets before the time limit");
+    waitForThreadEnd();
+    EXPECT_GT(controller->runElapsedMs(), -1);
+}
+
+TEST_F(NestingRunTest, clearResultWaitsForPlacementButStopsConsolidation)
+{
+    startRun();
+    QSignalSpy results(controller.get(), &NestingController::resultChanged);
+    controller->clearResult();
+    EXPECT_EQ(results.count(), 0);
+    emit worker->preliminaryResult({workerSheet("Sheet 1", 3000, 1500, {square("a", 0, 0, 0)})},
+                                   40, 1);
+    controller->clearResult();
+    EXPECT_TRUE(worker->isStopRequested());
+    EXPECT_TRUE(controller->nestResultSheets().isEmpty());
+    EXPECT_FALSE(controller->isConsolidating());
+    EXPECT_EQ(controller->resultSheetW(), 0.0);
+    emit worker->finished({}, 40, 1);
+    waitForThreadEnd();
+    EXPECT_FALSE(controller->isCanceling());
+    controller->runNest();
+    EXPECT_TRUE(controller->isRunning());
+}
+
+TEST_F(NestingRunTest, destroyingTheControllerStopsTheRunThread)
+{
+    startRun();
+    controller.reset();
+    EXPECT_TRUE(thread.isNull());
+}
