@@ -1,47 +1,15 @@
 // The regression mode run as the real program: streams, exit codes and what it leaves behind.
 #include "regressionMode.h"
+#include "regressionProgram.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct ProgramRun {
-    int exitCode = -1;
-    QByteArray out;
-    QStringList errorLines;
-};
-
-// Runs the program with its data folder, settings and caches inside `home`.
-ProgramRun runProgram(const QTemporaryDir &home, const QStringList &arguments)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("APPIMAGE"), home.filePath(QStringLiteral("Orbelant.AppImage")));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(ORBELANT_PROGRAM), arguments);
-    ProgramRun run;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.errorLines = QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'));
-    return run;
-}
-
-// The line that follows the import line on standard error, or "" when there is none.
+// The line after `line`, or "" when there is none.
 QString lineAfter(const QStringList &lines, const QString &line)
 {
     const qsizetype at = lines.indexOf(line);
@@ -55,8 +23,8 @@ TEST(RegressionProgram, refusedRunOnAnEmptyFolderEndsAtOnceWithThree)
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("drawings")));
-    const ProgramRun run =
-        runProgram(home, {QStringLiteral("--regression-dxf"), home.filePath(QStringLiteral("drawings"))});
+    const ProgramRun run = runProgram(
+        home, {QStringLiteral("--regression-dxf"), home.filePath(QStringLiteral("drawings"))});
     EXPECT_EQ(run.exitCode, RegressionNotStarted);
     const QString importLine = QStringLiteral("imported 0 part rows from 0 files; adopted 0");
     ASSERT_TRUE(run.errorLines.contains(importLine)) << run.errorLines.join('\n').toStdString();
