@@ -1,4 +1,4 @@
-// The engine object: construction, the stop test, the meta-object slots and part grouping.
+// The engine object: construction, the geometric slots and part grouping.
 #include "polygonNesting.h"
 #include "polygonNestingGeometry.h"
 
@@ -146,20 +146,4 @@ PolygonNesting::groupPolygons(const QList<QPolygonF> &polygons, const QList<QStr
 
     qDebug() << "Found" << groups.size() << "polygon groups:";
     return groups;
-}
-
-void PolygonNesting::runGA(QList<QPolygonF> &solution, QList<QString> &solutionNames,
-                           QList<double> &fitnessProgress, QList<int> &placementProgress)
-{
-    Q_UNUSED(solutionNames);
-    Q_UNUSED(fitnessProgress);
-    Q_UNUSED(placementProgress);
-    // The placers and the order search are not part of this build yet: group, report the
-    // count and place nothing, so that callers see an empty and honest result.
-    placedIds.clear();
-    const QList<PolygonGroup> groups = groupPolygons(polygons, names, ids);
-    groupCount = static_cast<int>(groups.size());
-    solution.clear();
-    if (!groups.isEmpty())
-        qWarning() << "runGA: no placer is available in this build; nothing was placed.";
 }

@@ -1,0 +1,1 @@
+orbelant_add_benchmark(nestEntryPointsBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestEntryPointsBench.cpp)

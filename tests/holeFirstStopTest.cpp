@@ -1,0 +1,48 @@
+// A stop request from another thread ends the hole-first pass promptly.
+#include "holeFirstFixtures.h"
+#include "polygonNesting.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <thread>
+
+using namespace HoleFirstFixtures;
+
+// A stop request while the pass works on openings with a long budget ends it at once.
+TEST(HoleFirstStop, stopRequestEndsThePassPromptly)
+{
+    qputenv("QUILLON_HOLE_LEGACY", "1");
+    qputenv("QUILLON_HOLE_BUDGET_MS", "600000");
+    // An L-shaped hole whose 15 mm arms take none of the 20 mm tabs, while its 1000 mm box
+    // takes them all: in legacy mode every tab is tried at some 40 000 positions per turn, some
+    // seconds in all, unless the stop is seen.
+    Group ell = plate("ell", 1, 0, 0, 1100, 1100);
+    ell.holes = {QPolygonF({QPointF(50, 50), QPointF(1050, 50), QPointF(1050, 65), QPointF(65, 65),
+                            QPointF(65, 1050), QPointF(50, 1050)})};
+    const QList<Group> placed = {ell};
+    QList<Group> fillers;
+    for (int i = 0; i < 200; ++i)
+        fillers.append(plate(QStringLiteral("tab %1").arg(i), 100 + i, 30.0 * i, 0, 20, 20));
+    auto engine = engineFor(fillers, 1200, 1200, 5);
+    std::atomic<bool> stop{false};
+    engine->externalCancel = &stop;
+    std::atomic<qint64> stoppedAt{0};
+    QElapsedTimer clock;
+    clock.start();
+    std::thread stopper([&] {
+        while (clock.elapsed() < 100)
+            std::this_thread::yield();
+        stoppedAt = clock.elapsed();
+        stop = true;
+    });
+    engine->fillFreeSpaceSemi(placed);
+    const qint64 returnedAt = clock.elapsed();
+    stopper.join();
+    ASSERT_TRUE(stop.load());
+    EXPECT_LT(returnedAt - stoppedAt.load(), 500);
+    qunsetenv("QUILLON_HOLE_LEGACY");
+    qunsetenv("QUILLON_HOLE_BUDGET_MS");
+}
