@@ -364,18 +364,6 @@ void DU_DXF_Reader::addSolid(const DRW_Solid &solid)
     }
 }
 
-void DU_DXF_Reader::addMText(const DRW_MText &)
-{
-    if (!inBlock)
-        ensureModelSpace();
-}
-
-void DU_DXF_Reader::addText(const DRW_Text &)
-{
-    if (!inBlock)
-        ensureModelSpace();
-}
-
 void DU_DXF_Reader::addLeader(const DRW_Leader *leader)
 {
     if (!leader || leader->vertexlist.empty())

@@ -104,20 +104,6 @@ void PartImportController::markLibraryChanged()
     emit partsChanged();
 }
 
-int PartImportController::importFile(const QString &fileUrl)
-{
-    const QString fileName = QFileInfo(fileUrlToLocalPath(fileUrl)).fileName();
-    emit importFailed(fileName, tr("File import is not available in this build yet."));
-    return 0;
-}
-
-int PartImportController::importFiles(const QVariant &fileUrls)
-{
-    Q_UNUSED(fileUrls);
-    emit importFailed(QString(), tr("File import is not available in this build yet."));
-    return 0;
-}
-
 void PartImportController::cancelImport()
 {
     m_cancelRequested = true;

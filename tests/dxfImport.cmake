@@ -12,3 +12,9 @@ orbelant_add_gtest(dxfImportTest
     ${CMAKE_CURRENT_LIST_DIR}/dxfImportGeometryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dxfImportReceiverTest.cpp
   LABELS unit)
+orbelant_add_gtest(dxfFileImportTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/dxfCleanupTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dxfTextTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dxfFileImportTest.cpp
+  LABELS import)

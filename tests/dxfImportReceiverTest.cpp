@@ -415,9 +415,9 @@ TEST(DxfReceiver, sameDrawingInEveryFormGivesIdenticalOutlines)
 {
     DU_DXF_Reader ascii;
     const QList<QPainterPath> reference = readDrawing("classic_r2010_ascii.dxf", ascii);
-    // Rectangle, circle, point, polyline, trace, face, the two outlines of the insert, the solid
-    // and the arc still pending at the end of the read.
-    EXPECT_EQ(reference.size(), 10);
+    // Rectangle, circle, point, polyline, trace, face, the two texts, the two outlines of the
+    // insert, the solid and the arc still pending at the end of the read.
+    EXPECT_EQ(reference.size(), 12);
     for (const char *name : {"classic_r12_ascii.dxf", "classic_r12_binary.dxf", "classic_r2010_binary.dxf"}) {
         SCOPED_TRACE(name);
         DU_DXF_Reader r;

@@ -8,3 +8,8 @@ orbelant_add_gtest(partImportTest
     ${CMAKE_CURRENT_LIST_DIR}/partImportRestoreTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/svgImportTest.cpp
   LABELS import)
+orbelant_add_gtest(partImportFilesTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/partImportFilesTest.cpp
+  ENVIRONMENT
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_CURRENT_LIST_DIR}/qtThreadEnd.tsan.supp
+  LABELS import threads)

@@ -247,21 +247,6 @@ TEST(PartImportController, clearResetsMachineQuantityOnlyWhenRowsGo)
     EXPECT_EQ(rows.count(), 1);
 }
 
-TEST(PartImportController, fileImportReportsNotAvailableWithoutAddingRows)
-{
-    PartImportController c;
-    QSignalSpy failed(&c, &PartImportController::importFailed);
-    QSignalSpy rows(&c, &PartImportController::partsChanged);
-    EXPECT_EQ(c.importFile(QStringLiteral("file:///tmp/plate.svg")), 0);
-    EXPECT_EQ(c.importFiles(QVariantList{QStringLiteral("/tmp/a.dxf")}), 0);
-    ASSERT_EQ(failed.count(), 2);
-    EXPECT_EQ(failed[0][0].toString(), QStringLiteral("plate.svg"));
-    EXPECT_EQ(failed[0][1].toString(), QStringLiteral("File import is not available in this build yet."));
-    EXPECT_EQ(c.count(), 0);
-    EXPECT_EQ(rows.count(), 0);
-    EXPECT_FALSE(c.importing());
-}
-
 TEST(PartImportController, fileUrlsBecomeLocalPaths)
 {
     EXPECT_EQ(fileUrlToLocalPath(QStringLiteral("file:///tmp/a%20b.dxf")), QStringLiteral("/tmp/a b.dxf"));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dxfReader.h"
+#include "importedPart.h"
 
 #include <QList>
 #include <QMap>
@@ -11,6 +12,7 @@
 #include <QSizeF>
 #include <QLineF>
 #include <QString>
+#include <QStringList>
 #include <QTransform>
 #include <memory>
 
@@ -23,7 +25,26 @@ struct DxfBlock {
     bool hasText = false;
     // INSERTs met inside this BLOCK definition, expanded when the block itself is inserted.
     QList<DRW_Insert> inserts;
+
+    // Replaces `paths` by fewer, longer paths: whole duplicate paths and geometrically identical
+    // pieces (either direction) are removed, pieces whose ends lie within 0.01 mm are chained end
+    // to end, and the result is ordered by bounding-box area, smallest first. Closes nothing
+    // explicitly and reports nothing; an empty list stays as it is.
+    void cleanDxfPaths();
 };
+
+// The lines an MTEXT draws: its formatting codes stripped or replaced by the characters they
+// stand for, the text trimmed and split at its line breaks (a run of breaks counts as one).
+QStringList mtextLines(const QString &text);
+
+// The left indent of each of the first `lineCount` paragraphs of a raw MTEXT text, from its
+// paragraph-indent code; 0 where there is none.
+QList<double> mtextParagraphIndents(const QString &text, qsizetype lineCount);
+
+// The font family that draws the outlines of a text written in the named style: "Arial" for an
+// empty, "STANDARD" or "Roman" style, else the style name; a family that is not installed gives
+// way to "Noto Sans CJK JP" when that is installed, else Qt's own substitution decides.
+QString dxfTextFontFamily(const QString &style);
 
 // One receiver reads one file on one thread. Drawing coordinates are kept: one drawing unit is one
 // millimetre, y as drawn, z dropped. The records in `blocks` belong to the import routine, which
@@ -130,3 +151,12 @@ private:
     qsizetype m_insertedPaths = 0;
     bool m_insertBudgetWarned = false;
 };
+
+class PartImportController;
+
+// Reads one DXF drawing (a local path) into parts: the model-space outlines cleaned, closed into
+// loops, small reference frames inside curved outlines dropped, loops grouped into parts with
+// their holes and measures, every part named after the file's base name. Coordinates are
+// drawing units taken as mm, each part moved to the origin. An empty list means the file gave
+// no part, and `reason` (when given) then says why. `controller` is not used. Any thread.
+QList<ImportedPart> importDxfFile(PartImportController *controller, const QString &path, QString *reason);

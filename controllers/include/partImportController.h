@@ -8,10 +8,22 @@
 #include <QPointer>
 #include <QPolygonF>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QVariant>
 
 #include <atomic>
+
+// The outcome of reading one drawing file, handed from the import thread to the GUI thread.
+struct FileImportResult {
+    // The parts read, or exactly one failed row.
+    QList<ImportedPart> fileParts;
+    bool failed = false;
+    // The file's name with suffix, also when the file does not exist.
+    QString fileName;
+    // The failed row's note; empty when the file gave parts.
+    QString reason;
+};
 
 // Back end of the parts library. Holds the rows in order with one selection flag each, the
 // machine quantity (1..9999) and the stock given to the blank rows of a threaded import.
@@ -59,10 +71,13 @@ public:
     // Replaces the library with a saved job's part maps, outlines as stored; sets the machine
     // quantity (clamped to 1..9999) without rescaling. Returns the number of rows.
     Q_INVOKABLE int restoreParts(const QVariantList &storedParts, int machineQty = 1);
-    // Imports one drawing on the calling thread; returns the number of rows it produced.
+    // Imports one drawing (a local path or a file URL) on the calling thread, without the import
+    // stock; returns the number of rows it produced (1 for a failed file, its one failed row).
     Q_INVOKABLE int importFile(const QString &fileUrl);
-    // Starts a background import of the listed drawings; returns the number of files queued,
-    // 0 when nothing was started.
+    // Starts a background import of the listed drawings: a JavaScript array, a list of texts or
+    // URLs, one URL or one text. Progress is reported after every file and all rows are added
+    // at the end in one step, unless the library was cleared or replaced meanwhile. Returns the
+    // number of files queued; 0 (nothing started) for no files or while an import runs.
     Q_INVOKABLE int importFiles(const QVariant &fileUrls);
     // Asks a running threaded import to stop before its next file.
     Q_INVOKABLE void cancelImport();
@@ -121,6 +136,9 @@ private:
     void markLibraryChanged();
     bool applyMachineQuantity(int qty);
     void rebuildLoopCache();
+    void appendFileResult(const FileImportResult &result, int *added);
+    void mergeImportResults(const QList<FileImportResult> &results);
+    void startImportThread(const QStringList &entries);
     QVariantMap rowMap(qsizetype row) const;
 
     QPointer<QThread> m_importThread;
@@ -142,6 +160,16 @@ private:
     bool m_loopCacheDirty = true;
     QList<QuantityBase> m_quantityBases;
 };
+
+// Reads one drawing file (a local path or a file URL) into library rows: parts with new ids,
+// the file's name and path, a quantity taken from a leading number of the file name ("12x",
+// "3 - ", "5_") and notes on skipped outlines; or one failed row that says why. Touches no
+// member of `controller`, which it only hands to the readers. Any thread.
+FileImportResult importOneFile(PartImportController *controller, const QString &fileUrl);
+
+// The quantity a file's base name asks for: a leading number of 1 to 99999 followed by "_", "-",
+// "x" or "X" (blanks allowed around it); 1 otherwise. Thread-safe.
+int quantityFromBaseName(const QString &baseName);
 
 // A text that begins with "file:" is read as a URL and becomes its local file path; any other
 // text comes back unchanged.

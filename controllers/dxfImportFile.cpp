@@ -1,0 +1,112 @@
+// The parts library's DXF reader: one drawing file to named parts with holes and measures.
+#include "dxfImport.h"
+#include "partImportController.h"
+#include "partMeasures.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// A reference frame is a quadrilateral (five points closed) inside a flattened curve (more
+// than 19 points) that covers at least this share of the curve's area.
+constexpr int kFrameMaxPoints = 6;
+constexpr int kCurveMinPoints = 20;
+constexpr double kFrameMinShare = 0.3;
+
+QString importText(const char *text)
+{
+    return QCoreApplication::translate("PartImportController", text);
+}
+
+// Drops the quadrilaterals drawn around or inside a round part as a frame rather than cut: the
+// first larger curved loop that holds one of at least 0.3 of its area decides.
+QList<QPolygonF> withoutReferenceFrames(const QList<QPolygonF> &loops)
+{
+    QList<double> areas;
+    QList<QPainterPath> paths;
+    for (const QPolygonF &loop : loops) {
+        areas.append(loopArea(loop));
+        paths.append(outlinePath(loop));
+    }
+    auto isFrame = [&](qsizetype j) {
+        if (loops[j].size() > kFrameMaxPoints || !(areas[j] > 0.0))
+            return false;
+        for (qsizetype i = 0; i < loops.size(); ++i) {
+            if (i == j || loops[i].size() < kCurveMinPoints || !(areas[i] > areas[j]))
+                continue;
+            if (areas[j] / areas[i] >= kFrameMinShare && loopInsideLoop(paths[i], loops[i], loops[j]))
+                return true;
+        }
+        return false;
+    };
+    QList<QPolygonF> kept;
+    for (qsizetype j = 0; j < loops.size(); ++j) {
+        if (!isFrame(j))
+            kept.append(loops[j]);
+    }
+    return kept;
+}
+
+// One model-space block to parts; the block's paths are cleaned again first.
+QList<ImportedPart> blockToParts(DxfBlock &block)
+{
+    block.cleanDxfPaths();
+    QList<QPolygonF> loops;
+    QList<SkippedOutline> skipped;
+    for (const QPainterPath &path : block.paths)
+        pathToClosedLoops(path, loops, skipped);
+    loops = withoutReferenceFrames(loops);
+    if (loops.isEmpty())
+        return {};
+    QList<QRectF> partBounds;
+    QList<ImportedPart> parts = loopsToParts(loops, &partBounds);
+    attributeSkippedOutlines(skipped, partBounds, &parts);
+    for (ImportedPart &part : parts)
+        part.name = block.name;
+    return parts;
+}
+
+void setReason(QString *reason, const char *text)
+{
+    if (reason)
+        *reason = importText(text);
+}
+
+} // namespace
+
+QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, QString *reason)
+{
+    DU_DXF_Reader receiver;
+    receiver.fileBaseName = QFileInfo(path).baseName();
+    receiver.dxfFile = std::make_unique<dxfRW>(QFile::encodeName(path).constData());
+    // A file the reader cannot open or parse yields fewer entities or none; that is judged below.
+    receiver.dxfFile->read(&receiver, true);
+    receiver.finishRead();
+
+    // Blocks that hold text are cleaned only once, with the others' second pass: glyph outlines
+    // gain nothing from a first one.
+    for (DxfBlock *block : std::as_const(receiver.blocks)) {
+        if (!block->isBlock && !block->hasText)
+            block->cleanDxfPaths();
+    }
+    if (receiver.blocks.isEmpty()) {
+        setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "No drawing entities found"));
+        return {};
+    }
+    QList<ImportedPart> result;
+    for (qsizetype i = 0; i < receiver.blocks.size(); ++i) {
+        DxfBlock *block = receiver.blocks[i];
+        if (block->isBlock)
+            continue;
+        result.append(blockToParts(*block));
+        delete block;
+        receiver.blocks[i] = nullptr;
+    }
+    qDeleteAll(receiver.blocks);
+    receiver.blocks.clear();
+    if (result.isEmpty())
+        setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "No closed contours found"));
+    return result;
+}

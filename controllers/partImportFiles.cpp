@@ -1,0 +1,248 @@
+// Drawing files to library rows: the per-file routine, the synchronous import and the
+// background import with its progress, cancel and merge.
+#include "partImportController.h"
+#include "dxfImport.h"
+#include "svgImport.h"
+
+#include <QFileInfo>
+#include <QJSValue>
+#include <QMetaObject>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUuid>
+
+#include <utility>
+
+namespace {
+
+constexpr int kMaxQuantityFromName = 99999;
+
+QString newPartId()
+{
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
+
+// The texts of a file list in any form QML hands over, empty entries removed, repeats kept.
+QStringList fileEntries(const QVariant &fileUrls)
+{
+    QStringList entries;
+    if (fileUrls.metaType() == QMetaType::fromType<QJSValue>()) {
+        const QJSValue value = fileUrls.value<QJSValue>();
+        if (value.isArray()) {
+            const int length = value.property(QStringLiteral("length")).toInt();
+            for (int i = 0; i < length; ++i)
+                entries.append(value.property(quint32(i)).toString());
+        } else if (!value.isUndefined() && !value.isNull()) {
+            entries.append(value.toString());
+        }
+    } else if (fileUrls.metaType() == QMetaType::fromType<QUrl>()) {
+        entries.append(fileUrls.toUrl().toString());
+    } else if (fileUrls.metaType() == QMetaType::fromType<QString>()) {
+        // A plain text is a path or a URL as written; parsing it as a URL would alter names
+        // holding "%" or "#".
+        entries.append(fileUrls.toString());
+    } else if (fileUrls.canConvert<QVariantList>()) {
+        const QVariantList list = fileUrls.toList();
+        if (list.isEmpty())
+            entries.append(fileUrls.toString());
+        for (const QVariant &element : list) {
+            if (element.metaType() == QMetaType::fromType<QUrl>())
+                entries.append(element.toUrl().toString());
+            else
+                entries.append(element.toString());
+        }
+    } else {
+        entries.append(fileUrls.toString());
+    }
+    entries.removeAll(QString());
+    return entries;
+}
+
+QString fileNameOf(const QString &entry)
+{
+    return QFileInfo(fileUrlToLocalPath(entry)).fileName();
+}
+
+FileImportResult failedFile(const QFileInfo &info, const QString &reason)
+{
+    ImportedPart row;
+    row.partId = newPartId();
+    row.name = info.fileName();
+    row.fileName = info.fileName();
+    row.filePath = info.absoluteFilePath();
+    row.status = PartFailed;
+    row.qty = 1;
+    row.statusNote = reason.isEmpty() ? PartImportController::tr("No closed contours found") : reason;
+    FileImportResult result;
+    result.fileParts.append(row);
+    result.failed = true;
+    result.fileName = info.fileName();
+    result.reason = row.statusNote;
+    return result;
+}
+
+// Status notes for the outlines a part lost: open paths first, then slivers.
+void noteSkippedOutlines(ImportedPart &part)
+{
+    QStringList notes;
+    if (part.openPathsSkipped > 0)
+        notes.append(PartImportController::tr("%n open path(s) skipped", nullptr, part.openPathsSkipped));
+    if (part.sliversSkipped > 0)
+        notes.append(PartImportController::tr("%n sliver(s) removed", nullptr, part.sliversSkipped));
+    if (notes.isEmpty())
+        return;
+    part.status = PartIssues;
+    part.statusNote = notes.join(QStringLiteral(" \u00B7 "));
+}
+
+} // namespace
+
+int quantityFromBaseName(const QString &baseName)
+{
+    static const QRegularExpression leadingCount(QStringLiteral(R"(^\s*(\d+)\s*[_\-xX])"));
+    const QRegularExpressionMatch match = leadingCount.match(baseName);
+    if (!match.hasMatch())
+        return 1;
+    bool ok = false;
+    const int qty = match.captured(1).toInt(&ok);
+    return ok && qty >= 1 && qty <= kMaxQuantityFromName ? qty : 1;
+}
+
+FileImportResult importOneFile(PartImportController *controller, const QString &fileUrl)
+{
+    const QFileInfo info(fileUrlToLocalPath(fileUrl));
+    if (!info.exists() || !info.isReadable())
+        return failedFile(info, PartImportController::tr("File could not be opened"));
+
+    const QString suffix = info.suffix().toLower();
+    const QString path = info.absoluteFilePath();
+    QString reason;
+    QList<ImportedPart> parts;
+    if (suffix == QLatin1String("dxf"))
+        parts = importDxfFile(controller, path, &reason);
+    else if (suffix == QLatin1String("svg"))
+        parts = importSvgFile(controller, path, &reason);
+    else
+        return failedFile(info, PartImportController::tr("Unsupported file type (.%1)").arg(suffix));
+    if (parts.isEmpty())
+        return failedFile(info, reason);
+
+    const int qty = quantityFromBaseName(info.baseName());
+    for (ImportedPart &part : parts) {
+        part.partId = newPartId();
+        part.fileName = info.fileName();
+        part.filePath = path;
+        if (part.name.isEmpty())
+            part.name = info.baseName().trimmed();
+        part.qty = qty;
+        noteSkippedOutlines(part);
+    }
+    FileImportResult result;
+    result.fileParts = std::move(parts);
+    result.fileName = info.fileName();
+    return result;
+}
+
+void PartImportController::appendFileResult(const FileImportResult &result, int *added)
+{
+    for (const ImportedPart &part : result.fileParts)
+        appendRow(part, part.status != PartFailed);
+    if (added)
+        *added += int(result.fileParts.size());
+}
+
+int PartImportController::importFile(const QString &fileUrl)
+{
+    const FileImportResult result = importOneFile(this, fileUrl);
+    appendFileResult(result, nullptr);
+    markLibraryChanged();
+    if (result.failed)
+        emit importFailed(result.fileName, result.reason);
+    return int(result.fileParts.size());
+}
+
+int PartImportController::importFiles(const QVariant &fileUrls)
+{
+    const QStringList entries = fileEntries(fileUrls);
+    if (entries.isEmpty() || m_importThread)
+        return 0;
+    m_cancelRequested = false;
+    m_importDone = 0;
+    m_importTotal = int(entries.size());
+    m_importCurrentFile = fileNameOf(entries.first());
+    startImportThread(entries);
+    emit importProgressChanged();
+    return int(entries.size());
+}
+
+// The thread reads the files one by one and posts its progress and, at the end, all results
+// to the GUI thread; the controller's state changes only there. The destructor waits for the
+// thread, so the raw pointer outlives every use of it on the thread; the posted calls check
+// the guarded one, which the GUI thread clears when the controller goes.
+void PartImportController::startImportThread(const QStringList &entries)
+{
+    PartImportController *self = this;
+    QPointer<PartImportController> guard(this);
+    const int generation = m_libraryGeneration;
+    QThread *thread = QThread::create([self, guard, entries, generation] {
+        QList<FileImportResult> results;
+        results.reserve(entries.size());
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (self->m_cancelRequested.load())
+                break;
+            results.append(importOneFile(self, entries[i]));
+            const QString next = i + 1 < entries.size() ? fileNameOf(entries[i + 1]) : QString();
+            QMetaObject::invokeMethod(self, [guard, done = int(i + 1), next] {
+                if (!guard)
+                    return;
+                guard->m_importDone = done;
+                if (!next.isEmpty())
+                    guard->m_importCurrentFile = next;
+                emit guard->importProgressChanged();
+            }, Qt::QueuedConnection);
+        }
+        QMetaObject::invokeMethod(self, [guard, results = std::move(results), generation] {
+            if (!guard)
+                return;
+            guard->mergeImportResults(guard->m_libraryGeneration == generation ? results
+                                                                               : QList<FileImportResult>());
+        }, Qt::QueuedConnection);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    m_importThread = thread;
+    thread->start(QThread::InheritPriority);
+}
+
+void PartImportController::mergeImportResults(const QList<FileImportResult> &results)
+{
+    const qsizetype firstNewRow = m_records.size();
+    int added = 0;
+    int failed = 0;
+    for (const FileImportResult &result : results) {
+        appendFileResult(result, &added);
+        if (result.failed)
+            ++failed;
+    }
+    const QString stockMaterial = m_importStockMaterial.trimmed();
+    for (qsizetype row = firstNewRow; row < m_records.size(); ++row) {
+        ImportedPart &part = m_records[row];
+        if (part.material.isEmpty() && !stockMaterial.isEmpty())
+            part.material = stockMaterial;
+        if (!(part.thickness > 0.0) && m_importStockThickness > 0.0)
+            part.thickness = m_importStockThickness;
+    }
+    // The thread has posted its last call and is only returning; waiting for its end orders
+    // its deferred deletion after everything the thread still does while finishing.
+    if (QThread *thread = m_importThread.data())
+        thread->wait();
+    m_importThread = nullptr;
+    m_importCurrentFile.clear();
+    if (added > 0)
+        markLibraryChanged();
+    for (const FileImportResult &result : results) {
+        if (result.failed)
+            emit importFailed(result.fileName, result.reason);
+    }
+    emit importProgressChanged();
+    emit importFinished(added, failed);
+}

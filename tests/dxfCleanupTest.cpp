@@ -1,0 +1,162 @@
+// The clean-up of a block's outline paths: duplicates, chaining of pieces and the size order.
+#include "dxfImport.h"
+
+#include <QLineF>
+#include <gtest/gtest.h>
+
+namespace {
+
+QPainterPath rectangle(double x, double y, double w, double h)
+{
+    QPainterPath p;
+    p.moveTo(x, y);
+    p.lineTo(x + w, y);
+    p.lineTo(x + w, y + h);
+    p.lineTo(x, y + h);
+    p.lineTo(x, y);
+    return p;
+}
+
+QPainterPath segment(QPointF a, QPointF b)
+{
+    QPainterPath p;
+    p.moveTo(a);
+    p.lineTo(b);
+    return p;
+}
+
+QList<QPainterPath> cleaned(const QList<QPainterPath> &paths)
+{
+    DxfBlock block;
+    block.paths = paths;
+    block.cleanDxfPaths();
+    return block.paths;
+}
+
+QPointF pointAt(const QPainterPath &p, int i) { return QPointF(p.elementAt(i).x, p.elementAt(i).y); }
+
+bool endsWhereItStarts(const QPainterPath &p)
+{
+    return QLineF(pointAt(p, 0), p.currentPosition()).length() < 0.01;
+}
+
+} // namespace
+
+TEST(DxfCleanup, duplicatePathsWithinTwoHundredthsAreDropped)
+{
+    struct Case {
+        const char *name;
+        double shift;
+        qsizetype paths;
+    } cases[] = {
+        {"same outline twice", 0.0, 1},
+        {"shifted below the key resolution", 0.0004, 1},
+        // The shift moves the signature's rounded box, so the copy is never compared.
+        {"shifted by 0.03 mm", 0.03, 2},
+    };
+    for (const Case &c : cases) {
+        const QList<QPainterPath> out = cleaned({rectangle(10, 10, 40, 20), rectangle(10 + c.shift, 10, 40, 20)});
+        EXPECT_EQ(out.size(), c.paths) << c.name;
+    }
+}
+
+TEST(DxfCleanup, joinsEndsCloserThanOneHundredth)
+{
+    struct Case {
+        double gap;
+        qsizetype paths;
+    } cases[] = {{0.0, 1}, {0.009, 1}, {0.011, 2}};
+    for (const Case &c : cases) {
+        const QList<QPainterPath> out = cleaned({segment({0, 0}, {10, 0}), segment({10 + c.gap, 0}, {10 + c.gap, 5})});
+        EXPECT_EQ(out.size(), c.paths) << "gap " << c.gap;
+    }
+}
+
+TEST(DxfCleanup, fourLooseLinesInAnyDirectionBecomeOneLoop)
+{
+    const QList<QPainterPath> out = cleaned({segment({30, 0}, {30, 20}), segment({0, 0}, {30, 0}),
+                                             segment({0, 0}, {0, 20}), segment({0, 20}, {30, 20})});
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].elementCount(), 5);
+    EXPECT_TRUE(endsWhereItStarts(out[0]));
+    EXPECT_EQ(out[0].boundingRect(), QRectF(0, 0, 30, 20));
+}
+
+TEST(DxfCleanup, pieceMeetingTheChainEndIsWalkedBackwards)
+{
+    // A→B and C→B: the second is reversed so that the chain runs A→B→C.
+    const QList<QPainterPath> out = cleaned({segment({0, 0}, {10, 0}), segment({10, 10}, {10, 0})});
+    ASSERT_EQ(out.size(), 1);
+    ASSERT_EQ(out[0].elementCount(), 3);
+    EXPECT_EQ(pointAt(out[0], 0), QPointF(0, 0));
+    EXPECT_EQ(pointAt(out[0], 1), QPointF(10, 0));
+    EXPECT_EQ(pointAt(out[0], 2), QPointF(10, 10));
+}
+
+TEST(DxfCleanup, lineDrawnInBothDirectionsRemainsOnce)
+{
+    const QList<QPainterPath> out = cleaned({segment({0, 0}, {10, 5}), segment({10, 5}, {0, 0})});
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].elementCount(), 2);
+}
+
+// Regression: the two halves of a circle share their end points and element counts; taking one
+// for a copy of the other left an open half that no loop could be made of.
+TEST(DxfCleanup, twoSemicirclesWithTheSameEndsStayOneClosedCircle)
+{
+    QPainterPath upper;
+    upper.moveTo(50, 0);
+    upper.arcTo(QRectF(-50, -50, 100, 100), 0, 180);
+    QPainterPath lowerForward;
+    lowerForward.moveTo(-50, 0);
+    lowerForward.arcTo(QRectF(-50, -50, 100, 100), 180, 180);
+    QPainterPath lowerBackward;
+    lowerBackward.moveTo(50, 0);
+    lowerBackward.arcTo(QRectF(-50, -50, 100, 100), 0, -180);
+    for (const QPainterPath &lower : {lowerForward, lowerBackward}) {
+        const QList<QPainterPath> out = cleaned({upper, lower});
+        ASSERT_EQ(out.size(), 1);
+        EXPECT_TRUE(endsWhereItStarts(out[0]));
+        EXPECT_NEAR(out[0].boundingRect().height(), 100, 1e-6);
+        EXPECT_NEAR(out[0].boundingRect().width(), 100, 1e-6);
+    }
+}
+
+TEST(DxfCleanup, moveToOntoTheCurrentPointDoesNotSplit)
+{
+    struct Case {
+        double offset;
+        qsizetype paths;
+    } cases[] = {{0.0005, 1}, {0.002, 2}};
+    for (const Case &c : cases) {
+        QPainterPath p;
+        p.moveTo(0, 0);
+        p.lineTo(10, 0);
+        p.moveTo(10 + c.offset, 0);
+        p.lineTo(10 + c.offset, 8);
+        // 0.002 is within chaining distance, so split pieces would join again; the bridge
+        // between them shows as an extra element, and a split is visible as a chain of two.
+        const QList<QPainterPath> out = cleaned({p});
+        ASSERT_EQ(out.size(), 1) << c.offset;
+        EXPECT_EQ(out[0].elementCount(), c.paths == 1 ? 3 : 4) << c.offset;
+    }
+}
+
+TEST(DxfCleanup, resultIsOrderedBySmallestBoundingBoxFirst)
+{
+    const QList<QPainterPath> out = cleaned({rectangle(0, 0, 30, 30), rectangle(100, 0, 10, 10),
+                                             rectangle(200, 0, 20, 6), rectangle(300, 0, 20, 20)});
+    ASSERT_EQ(out.size(), 4);
+    for (qsizetype i = 1; i < out.size(); ++i) {
+        const QRectF a = out[i - 1].boundingRect(), b = out[i].boundingRect();
+        EXPECT_LT(a.width() * a.height(), b.width() * b.height()) << i;
+    }
+}
+
+TEST(DxfCleanup, emptyInputs)
+{
+    EXPECT_TRUE(cleaned({}).isEmpty());
+    QPainterPath onlyMoves;
+    onlyMoves.moveTo(1, 1);
+    EXPECT_TRUE(cleaned({onlyMoves, QPainterPath()}).isEmpty());
+}

@@ -1,0 +1,322 @@
+// Drawing files to library rows: quantities from names, failed rows, the threaded import with
+// its progress, cancel and discard, and the sample drawings against their computed values.
+#include "dxfDrawings.h"
+#include "partImportController.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonArray>
+#include <QJSEngine>
+#include <QJSValue>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace DxfDrawings;
+
+namespace {
+
+QString writeDrawing(const QTemporaryDir &dir, const QString &name, const QByteArray &content)
+{
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(write(path, content));
+    return path;
+}
+
+QByteArray plate() { return drawing(rectangle(0, 0, 40, 20) + circle(10, 10, 3)); }
+
+// Waits for importFinished, then lets the finished import thread's deferred deletion run, so
+// that no event the thread posted is still queued when the test ends.
+bool waitForFinished(QSignalSpy &finished, int count = 1)
+{
+    while (finished.count() < count) {
+        if (!finished.wait(10000))
+            return false;
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
+}
+
+} // namespace
+
+TEST(PartImportFiles, quantityFromTheFileName)
+{
+    struct Case {
+        const char *baseName;
+        int qty;
+    } cases[] = {{"12x bracket", 12}, {"3 - plate", 3}, {" 5_plate", 5}, {"7X tab", 7}, {"0_plate", 1},
+                 {"100000_plate", 1}, {"99999_plate", 99999}, {"bracket", 1}, {"12 bracket", 1},
+                 {"x12_bracket", 1}, {"99999999999_plate", 1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(quantityFromBaseName(QString::fromUtf8(c.baseName)), c.qty) << c.baseName;
+}
+
+TEST(PartImportFiles, importFileFillsTheRowsOfOneDrawing)
+{
+    QTemporaryDir dir;
+    const QString path = writeDrawing(dir, QStringLiteral("3 - plate.v2.DXF"), plate());
+    PartImportController c;
+    QSignalSpy rows(&c, &PartImportController::partsChanged);
+    EXPECT_EQ(c.importFile(QUrl::fromLocalFile(path).toString()), 1);
+    ASSERT_EQ(c.count(), 1);
+    const ImportedPart &part = c.records()[0];
+    EXPECT_EQ(part.name, QStringLiteral("3 - plate"));
+    EXPECT_EQ(part.fileName, QStringLiteral("3 - plate.v2.DXF"));
+    EXPECT_EQ(part.filePath, path);
+    EXPECT_EQ(part.qty, 3);
+    EXPECT_EQ(part.holeCount, 1);
+    EXPECT_EQ(part.partId.size(), 32);
+    EXPECT_TRUE(c.selectedFlags()[0]);
+    EXPECT_EQ(rows.count(), 1);
+    // The same file again gives new rows with new ids.
+    const QString firstId = part.partId;
+    c.importFile(path);
+    ASSERT_EQ(c.count(), 2);
+    EXPECT_NE(c.records()[1].partId, firstId);
+}
+
+TEST(PartImportFiles, unreadableFilesBecomeOneFailedRowEach)
+{
+    QTemporaryDir dir;
+    struct Case {
+        QString entry;
+        QString fileName;
+        QString reason;
+    } cases[] = {
+        {writeDrawing(dir, QStringLiteral("notes.txt"), "text"), QStringLiteral("notes.txt"),
+         QStringLiteral("Unsupported file type (.txt)")},
+        {writeDrawing(dir, QStringLiteral("README"), "text"), QStringLiteral("README"),
+         QStringLiteral("Unsupported file type (.)")},
+        {dir.filePath(QStringLiteral("missing.dxf")), QStringLiteral("missing.dxf"),
+         QStringLiteral("File could not be opened")},
+        {QStringLiteral("FILE://") + dir.filePath(QStringLiteral("notes.txt")), QStringLiteral("notes.txt"),
+         QStringLiteral("File could not be opened")},
+        {writeDrawing(dir, QStringLiteral("open.dxf"), drawing(line(0, 0, 10, 0))), QStringLiteral("open.dxf"),
+         QStringLiteral("No closed contours found")},
+    };
+    for (const Case &k : cases) {
+        PartImportController c;
+        QSignalSpy failed(&c, &PartImportController::importFailed);
+        EXPECT_EQ(c.importFile(k.entry), 1) << k.entry.toStdString();
+        ASSERT_EQ(c.count(), 1);
+        const ImportedPart &row = c.records()[0];
+        EXPECT_EQ(row.status, PartFailed);
+        EXPECT_EQ(row.name, k.fileName);
+        EXPECT_EQ(row.statusNote, k.reason);
+        EXPECT_TRUE(row.loops.isEmpty());
+        EXPECT_FALSE(c.selectedFlags()[0]);
+        ASSERT_EQ(failed.count(), 1);
+        EXPECT_EQ(failed[0][0].toString(), k.fileName);
+        EXPECT_EQ(failed[0][1].toString(), k.reason);
+    }
+}
+
+TEST(PartImportFiles, skippedOutlinesAreNotedOnTheirPart)
+{
+    // Two open corners and a 0.04 mm sliver inside the plate's box, all charged to it.
+    const QByteArray openCorners = line(5, 5, 15, 5) + line(15, 5, 15, 8) + circle(30, 10, 2)
+                                   + line(5, 15, 15, 15) + line(15, 15, 15, 12);
+    const QByteArray sliver = rectangle(20, 3, 10, 0.04);
+    struct Case {
+        const char *name;
+        QByteArray extra;
+        int status;
+        QString note;
+    } cases[] = {
+        {"open paths and a sliver", openCorners + sliver, PartIssues,
+         QStringLiteral("2 open path(s) skipped \u00B7 1 sliver(s) removed")},
+        {"a sliver only", sliver, PartIssues, QStringLiteral("1 sliver(s) removed")},
+        {"nothing skipped", {}, PartLoaded, QString()},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const QString path = writeDrawing(dir, QStringLiteral("p.dxf"), drawing(rectangle(0, 0, 40, 20) + c.extra));
+        PartImportController pc;
+        pc.importFile(path);
+        ASSERT_EQ(pc.count(), 1) << c.name;
+        EXPECT_EQ(pc.records()[0].status, c.status) << c.name;
+        EXPECT_EQ(pc.records()[0].statusNote, c.note) << c.name;
+    }
+}
+
+TEST(PartImportFiles, nothingToImportStartsNothing)
+{
+    PartImportController c;
+    QSignalSpy progress(&c, &PartImportController::importProgressChanged);
+    for (const QVariant &v : {QVariant(), QVariant(QVariantList{}), QVariant(QString()),
+                              QVariant(QVariantList{QString(), QString()})})
+        EXPECT_EQ(c.importFiles(v), 0);
+    EXPECT_EQ(progress.count(), 0);
+    EXPECT_FALSE(c.importing());
+}
+
+TEST(PartImportFiles, javascriptValuesListTheirFiles)
+{
+    QTemporaryDir dir;
+    const QString path = writeDrawing(dir, QStringLiteral("a.dxf"), plate());
+    QJSEngine engine;
+    engine.globalObject().setProperty(QStringLiteral("path"), path);
+    PartImportController c;
+    EXPECT_EQ(c.importFiles(QVariant::fromValue(engine.evaluate(QStringLiteral("undefined")))), 0);
+    EXPECT_EQ(c.importFiles(QVariant::fromValue(engine.evaluate(QStringLiteral("null")))), 0);
+    EXPECT_EQ(c.importFiles(QVariant::fromValue(engine.evaluate(QStringLiteral("[]")))), 0);
+    QSignalSpy finished(&c, &PartImportController::importFinished);
+    // Repeats are imported again; empty entries are dropped.
+    ASSERT_EQ(c.importFiles(QVariant::fromValue(engine.evaluate(QStringLiteral("[path, '', 'file://' + path]")))), 2);
+    ASSERT_TRUE(waitForFinished(finished));
+    ASSERT_EQ(c.count(), 2);
+    EXPECT_NE(c.records()[0].partId, c.records()[1].partId);
+}
+
+TEST(PartImportFiles, threadedImportMergesAllFilesAtTheEnd)
+{
+    QTemporaryDir dir;
+    const QString good = writeDrawing(dir, QStringLiteral("2_plate.dxf"), plate());
+    const QString missing = dir.filePath(QStringLiteral("gone.dxf"));
+    const QString other = writeDrawing(dir, QStringLiteral("sheet.pdf"), "%PDF");
+    PartImportController c;
+    c.setImportStock(QStringLiteral("  S235 "), 3);
+    QSignalSpy finished(&c, &PartImportController::importFinished);
+    QSignalSpy failed(&c, &PartImportController::importFailed);
+    QSignalSpy progress(&c, &PartImportController::importProgressChanged);
+    const QVariantList urls{QUrl::fromLocalFile(good), missing, QUrl::fromLocalFile(other)};
+    ASSERT_EQ(c.importFiles(urls), 3);
+    EXPECT_TRUE(c.importing());
+    EXPECT_EQ(c.importTotal(), 3);
+    EXPECT_EQ(c.importCurrentFile(), QStringLiteral("2_plate.dxf"));
+    // A second batch while one runs is refused, not queued.
+    EXPECT_EQ(c.importFiles(QVariantList{good}), 0);
+    EXPECT_EQ(c.count(), 0);
+    ASSERT_TRUE(waitForFinished(finished));
+    EXPECT_EQ(finished[0][0].toInt(), 3);
+    EXPECT_EQ(finished[0][1].toInt(), 2);
+    ASSERT_EQ(failed.count(), 2);
+    EXPECT_EQ(failed[0][0].toString(), QStringLiteral("gone.dxf"));
+    EXPECT_EQ(failed[1][1].toString(), QStringLiteral("Unsupported file type (.pdf)"));
+    EXPECT_FALSE(c.importing());
+    EXPECT_EQ(c.importDone(), 3);
+    EXPECT_TRUE(c.importCurrentFile().isEmpty());
+    ASSERT_EQ(c.count(), 3);
+    EXPECT_EQ(c.records()[0].qty, 2);
+    for (const ImportedPart &row : c.records()) {
+        EXPECT_EQ(row.material, QStringLiteral("S235"));
+        EXPECT_EQ(row.thickness, 3.0);
+    }
+    EXPECT_EQ(c.selectedFlags(), (QList<bool>{true, false, false}));
+    // Progress after each file, then the merge.
+    EXPECT_GE(progress.count(), 5);
+}
+
+TEST(PartImportFiles, cancelDuringTheSecondFileKeepsTheFirstTwo)
+{
+    QTemporaryDir dir;
+    const QString first = writeDrawing(dir, QStringLiteral("a.dxf"), plate());
+    // The second file is a pipe: the import thread blocks reading it until the test writes,
+    // so the cancel lands while that file is in progress.
+    const QString second = dir.filePath(QStringLiteral("b.dxf"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(second).constData(), 0600), 0);
+    const QString third = writeDrawing(dir, QStringLiteral("c.dxf"), plate());
+    PartImportController c;
+    QSignalSpy finished(&c, &PartImportController::importFinished);
+    ASSERT_EQ(c.importFiles(QVariantList{first, second, third}), 3);
+    const int writer = ::open(QFile::encodeName(second).constData(), O_WRONLY); // waits for the reader
+    ASSERT_GE(writer, 0);
+    c.cancelImport();
+    const QByteArray content = plate();
+    EXPECT_EQ(::write(writer, content.constData(), size_t(content.size())), content.size());
+    ::close(writer);
+    ASSERT_TRUE(waitForFinished(finished));
+    EXPECT_EQ(finished[0][0].toInt(), 2);
+    EXPECT_EQ(finished[0][1].toInt(), 0);
+    ASSERT_EQ(c.count(), 2);
+    EXPECT_EQ(c.records()[1].fileName, QStringLiteral("b.dxf"));
+    EXPECT_FALSE(c.importing());
+}
+
+TEST(PartImportFiles, clearDuringAnImportDiscardsItsRows)
+{
+    QTemporaryDir dir;
+    const QString path = writeDrawing(dir, QStringLiteral("a.dxf"), plate());
+    PartImportController c;
+    QSignalSpy finished(&c, &PartImportController::importFinished);
+    QSignalSpy rows(&c, &PartImportController::partsChanged);
+    ASSERT_EQ(c.importFiles(QStringList{path, path}), 2);
+    c.clear();
+    ASSERT_TRUE(waitForFinished(finished));
+    EXPECT_EQ(finished[0][0].toInt(), 0);
+    EXPECT_EQ(finished[0][1].toInt(), 0);
+    EXPECT_EQ(c.count(), 0);
+    EXPECT_EQ(rows.count(), 0);
+    EXPECT_FALSE(c.importing());
+    // The library takes a new import afterwards.
+    ASSERT_EQ(c.importFiles(QVariant(path)), 1);
+    ASSERT_TRUE(waitForFinished(finished, 2));
+    EXPECT_EQ(c.count(), 1);
+}
+
+TEST(PartImportFiles, destroyingTheControllerDuringAnImportWaitsForTheThread)
+{
+    QTemporaryDir dir;
+    const QString path = writeDrawing(dir, QStringLiteral("a.dxf"), plate());
+    auto *c = new PartImportController;
+    ASSERT_EQ(c->importFiles(QStringList{path, path, path}), 3);
+    delete c;
+    // The posted progress and merge find no controller; processing them must not crash.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The sample drawings (see tests/data/parts/makeParts.py) import to the part counts, hole counts
+// and net areas computed from their dimensions when they were written.
+TEST(PartImportFiles, sampleDrawingsMatchTheirComputedValues)
+{
+    const QDir folder(QStringLiteral(ORBELANT_TEST_DATA_DIR "/parts"));
+    QFile json(folder.filePath(QStringLiteral("expected.json")));
+    ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+    const QJsonObject expected = QJsonDocument::fromJson(json.readAll()).object();
+    ASSERT_GE(expected.size(), 15);
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        const QString file = it.key();
+        const QJsonObject want = it.value().toObject();
+        const FileImportResult got = importOneFile(nullptr, folder.filePath(file));
+        ASSERT_FALSE(got.failed) << file.toStdString() << ": " << got.reason.toStdString();
+        QList<ImportedPart> parts = got.fileParts;
+        const QJsonArray wantParts = want.value(QStringLiteral("parts")).toArray();
+        ASSERT_EQ(parts.size(), wantParts.size()) << file.toStdString();
+        auto area = [](const QJsonObject &o) {
+            return o.value(QStringLiteral("netArea")).isNull() ? o.value(QStringLiteral("contourArea")).toDouble()
+                                                                : o.value(QStringLiteral("netArea")).toDouble();
+        };
+        QList<QJsonObject> wanted;
+        for (const QJsonValue &v : wantParts)
+            wanted.append(v.toObject());
+        std::sort(wanted.begin(), wanted.end(), [&](const QJsonObject &a, const QJsonObject &b) { return area(a) < area(b); });
+        std::sort(parts.begin(), parts.end(), [](const ImportedPart &a, const ImportedPart &b) {
+            return a.contourArea < b.contourArea;
+        });
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const QJsonObject &w = wanted[i];
+            const ImportedPart &p = parts[i];
+            const std::string where = file.toStdString() + " part " + std::to_string(i);
+            EXPECT_EQ(p.holeCount, w.value(QStringLiteral("holes")).toInt()) << where;
+            EXPECT_EQ(p.status, PartLoaded) << where << " " << p.statusNote.toStdString();
+            EXPECT_EQ(p.qty, want.value(QStringLiteral("qty")).toInt()) << where;
+            if (w.value(QStringLiteral("netArea")).isNull()) {
+                const double contour = w.value(QStringLiteral("contourArea")).toDouble();
+                EXPECT_NEAR(p.contourArea, contour, 1e-3 * contour) << where;
+                EXPECT_LT(p.netArea, p.contourArea) << where;
+            } else {
+                const double net = w.value(QStringLiteral("netArea")).toDouble();
+                EXPECT_NEAR(p.netArea, net, 1e-3 * net) << where;
+            }
+        }
+    }
+}
