@@ -6,6 +6,7 @@ orbelant_add_gtest(appFrameTest
     ${CMAKE_CURRENT_LIST_DIR}/appSettingsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/regressionOptionsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/regressionSummaryTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/regressionModeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/regressionProgram.h
     ${CMAKE_CURRENT_LIST_DIR}/regressionProgramTest.cpp
     ${ORBELANT_APP_RESOURCES}
