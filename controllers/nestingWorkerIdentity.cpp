@@ -5,13 +5,10 @@
 
 #include <algorithm>
 
-namespace {
-
-// Net area without a clamp at 0: a group whose holes exceed its contour lowers the fill.
-double groupsNetArea(const SheetNestResult &sheet)
+double groupsNetArea(const QList<PlacedGroup> &groups)
 {
     double area = 0.0;
-    for (const PlacedGroup &group : sheet.groups) {
+    for (const PlacedGroup &group : groups) {
         area += polygonArea(group.contour);
         for (const QPolygonF &hole : group.holes)
             area -= polygonArea(hole);
@@ -19,15 +16,13 @@ double groupsNetArea(const SheetNestResult &sheet)
     return area;
 }
 
-double rightExtent(const SheetNestResult &sheet)
+double groupsRightExtent(const QList<PlacedGroup> &groups)
 {
     double extent = 0.0;
-    for (const PlacedGroup &group : sheet.groups)
+    for (const PlacedGroup &group : groups)
         extent = std::max(extent, group.contour.boundingRect().right());
     return extent;
 }
-
-} // namespace
 
 QSet<int> checkResultIdentity(const QList<SheetNestResult> &sheets, bool *parallel, bool *owners)
 {
@@ -71,12 +66,12 @@ SheetSetStats computeSheetSetStats(const QList<SheetNestResult> &sheets)
         const double area = sheet.width * sheet.height;
         if (!(area > 0.0))
             continue;
-        const double fill = groupsNetArea(sheet) / area;
+        const double fill = sheetNetArea(sheet) / area;
         stats.fillSquareSum += fill * fill;
         if (tail < 0 || fill < stats.tailFill) {
             tail = fills.size();
             stats.tailFill = fill;
-            stats.tailExtent = rightExtent(sheet);
+            stats.tailExtent = sheetRightExtent(sheet);
         }
         fills.append(fill);
     }
@@ -121,5 +116,5 @@ int countDistinctIds(const QList<SheetNestResult> &sheets)
 double sheetNetFill(const SheetNestResult &sheet)
 {
     const double area = sheet.width * sheet.height;
-    return area > 0.0 ? groupsNetArea(sheet) / area : 1.0;
+    return area > 0.0 ? sheetNetArea(sheet) / area : 1.0;
 }

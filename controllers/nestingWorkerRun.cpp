@@ -1,6 +1,8 @@
 // The nest run: its stages in execution order as one table, with each stage's gate, its stop
 // rule and the failure boundary around it.
+#include "nestingPlacement.h"
 #include "nestingRun.h"
+#include "nestingStages.h"
 #include "nestingWorker.h"
 
 #include <QDebug>
@@ -44,6 +46,21 @@ void setUpOrders(NestingWorker &, NestRun &run)
     run.placementTimer.start();
 }
 
+void placeSheets(NestingWorker &worker, NestRun &run)
+{
+    if (run.engine) {
+        runPlacementLoop(worker, run, *run.engine);
+        return;
+    }
+    WorkerSheetEngine engine(worker);
+    runPlacementLoop(worker, run, engine);
+}
+
+bool notStopped(const NestingWorker &worker, const NestRun &)
+{
+    return !worker.isStopRequested();
+}
+
 void emitResult(NestingWorker &worker, NestRun &run)
 {
     const QList<SheetNestResult> delivered = stripWorkerLists(run.results);
@@ -51,19 +68,30 @@ void emitResult(NestingWorker &worker, NestRun &run)
     emit worker.finished(delivered, run.tables.copyCount, run.totalPlaced);
 }
 
-// Stages still to come between the order set-up and the result: the per-sheet placement loop,
-// the first preliminary result, the end of placement, the initial compaction, the second
-// preliminary result with the known-good copy, the consolidation, the post-optimisation passes
-// (tidy-up, drain, elimination, resettle, pair rebalance, late-sheet search, final compaction,
-// tail column pack, hole affinity, largest-first re-pack), and the finishing stages before the
-// result (final invariant, identity line, sheet order and names, trend, sheet lines, overlap
-// check, layout dump, profile line).
+// Stages still to come, each in its place in the table: inside the placement loop the
+// structural recipes, multiplicity stamping and the repeat-aware filler fill; in the
+// consolidation the sheet reduction; then the post-optimisation passes (tidy-up, drain,
+// elimination, resettle, pair rebalance, late-sheet search, final compaction, tail column pack,
+// hole affinity) and, before the final invariant, the largest-first re-pack.
 const NestStage kNestStages[] = {
     {"entry", nullptr, enterRun, OnStop::EndRun, false},
     {"run preparation", nullptr, prepareRun, OnStop::Continue, false},
     {"global material plan", nullptr, planMaterialStage, OnStop::Continue, false},
     {"two-phase split", nullptr, splitStage, OnStop::Continue, false},
     {"order set-up", nullptr, setUpOrders, OnStop::EndRun, false},
+    {"per-sheet placement loop", nullptr, placeSheets, OnStop::EndRun, false},
+    {"first preliminary result", nullptr, reportFirstPreliminary, OnStop::EndRun, false},
+    {"end of placement", nullptr, endPlacement, OnStop::EndRun, false},
+    {"initial compaction", nullptr, compactInitially, OnStop::EndRun, false},
+    {"second preliminary result", notStopped, reportSecondPreliminary, OnStop::EndRun, false},
+    {"consolidation", nullptr, beginConsolidation, OnStop::EndRun, false},
+    {"final layout invariant", nullptr, checkFinalLayout, OnStop::Continue, true},
+    {"sheet order and names", nullptr, orderAndNameSheets, OnStop::Continue, true},
+    {"trend emission", nullptr, emitFinalTrend, OnStop::Continue, true},
+    {"sheet lines", nullptr, reportFinalSheets, OnStop::Continue, true},
+    {"overlap check", nullptr, checkOverlaps, OnStop::Continue, true},
+    {"layout dump", nullptr, dumpLayout, OnStop::Continue, true},
+    {"profile line", nullptr, reportProfile, OnStop::Continue, true},
     {"finished", nullptr, emitResult, OnStop::Continue, true},
 };
 
@@ -112,6 +140,11 @@ void runNestStages(NestingWorker &worker, NestRun &run, std::span<const NestStag
             qWarning("Nest run could not deliver its result.");
         }
     }
+}
+
+std::span<const NestStage> nestRunStages()
+{
+    return kNestStages;
 }
 
 void NestingWorker::runNest()

@@ -14,3 +14,17 @@ orbelant_add_gtest(nestingRunFrameTest
 orbelant_add_gtest(nestingWorkerThreadsTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingWorkerThreadsTest.cpp
   LABELS threads)
+
+# The placement loop and the finishing stages of a nest run.
+orbelant_add_gtest(nestingRunStagesTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/nestingPlacementTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/nestingFinalTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/nestingRunFlowTest.cpp
+  LABELS pipeline)
+
+# A whole nest run with the real engine on a worker thread.
+orbelant_add_gtest(nestingRunEndToEndTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingRunEndToEndTest.cpp
+  LABELS pipeline engine
+  TIMEOUT 120)

@@ -46,7 +46,9 @@ QStringList planLines(const Job &job, const QList<RunSheet> &sheets, double spac
     NestingWorker worker(job.polygons, job.names, job.ids, sheets, spacing);
     MessageCapture capture;
     worker.run();
-    return capture.lines(QtDebugMsg);
+    QStringList lines = capture.linesStartingWith(QStringLiteral("Global material plan:"));
+    lines += capture.linesStartingWith(QStringLiteral("Two-phase split:"));
+    return lines;
 }
 
 } // namespace

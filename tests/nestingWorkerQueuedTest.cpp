@@ -57,9 +57,15 @@ TEST(NestingWorkerQueued, finishedReachesTheReceiverThroughAQueuedConnection)
     ASSERT_TRUE(received.wait(10000));
     EXPECT_TRUE(thread.wait(10000));
     EXPECT_EQ(received.count(), 1);
-    EXPECT_TRUE(relay.sheets.isEmpty());
+    // The nested sheets arrive intact in the receiver's thread, without the worker's lists.
+    int groups = 0;
+    for (const SheetNestResult &sheet : std::as_const(relay.sheets)) {
+        groups += int(sheet.groups.size());
+        EXPECT_TRUE(sheet.sourceIds.isEmpty());
+    }
+    EXPECT_EQ(groups, 2);
     EXPECT_EQ(relay.requested, 2);
-    EXPECT_EQ(relay.placed, 0);
+    EXPECT_EQ(relay.placed, 2);
 }
 
 #include "nestingWorkerQueuedTest.moc"

@@ -34,3 +34,15 @@ int countDistinctIds(const QList<SheetNestResult> &sheets);
 
 // Net area of the groups over width x height; 1.0 for a sheet without positive area.
 double sheetNetFill(const SheetNestResult &sheet);
+
+// Sum over the groups of contour area minus hole areas (mm²), without a clamp at 0: a group
+// whose holes exceed its contour lowers the fill.
+double groupsNetArea(const QList<PlacedGroup> &groups);
+inline double sheetNetArea(const SheetNestResult &sheet) { return groupsNetArea(sheet.groups); }
+
+// Largest right edge (x + width) of the groups' contour bounding rectangles, at least 0 (mm).
+double groupsRightExtent(const QList<PlacedGroup> &groups);
+inline double sheetRightExtent(const SheetNestResult &sheet)
+{
+    return groupsRightExtent(sheet.groups);
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "nestTypes.h"
+#include "nestingIdentity.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -12,10 +13,12 @@
 #include <QRectF>
 #include <QSet>
 #include <QString>
+#include <QVariantList>
 
 #include <span>
 
 class NestingWorker;
+class SheetEngine;
 
 // Copy ids at or above this mark a unit that stands for two copies.
 inline constexpr int kDoubleCopyIdBase = 1000000;
@@ -93,9 +96,23 @@ struct NestRun {
     UnitLists fillerUnits;
     QList<OrderEntry> orders;
 
+    // The engine the placement runs; null means the worker's own PolygonNesting engines.
+    SheetEngine *engine = nullptr;
+
     // The working layout, with the worker-only source lists.
     QList<SheetNestResult> results;
+    QVariantList trend;
     int totalPlaced = 0;
+    qint64 placementMs = 0;
+    qint64 initialCompactMs = 0;
+    QElapsedTimer postTimer;
+
+    // The layout as it stood when the post-placement work began, and its ids: the final
+    // invariant falls back to it.
+    QList<SheetNestResult> knownGood;
+    bool haveKnownGood = false;
+    QSet<int> baselineIds;
+    SheetSetStats statsBefore;
 
     bool failed = false;       // a stage threw; only the finishing stages still run
     bool finishedSent = false; // `finished` went out; nothing more runs
@@ -113,6 +130,9 @@ struct NestStage {
     OnStop onStop;
     bool finishing; // still runs after a stage failed, to deliver the best layout
 };
+
+// The stages of a nest run in execution order.
+std::span<const NestStage> nestRunStages();
 
 // Walks the stages in order on the worker thread. An exception never leaves a stage: it is
 // logged, the layout goes back to what it was before the stage, and only the finishing stages

@@ -1,0 +1,1 @@
+orbelant_add_benchmark(nestRunBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestRunBench.cpp)

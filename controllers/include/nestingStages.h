@@ -1,0 +1,49 @@
+// The stages of a nest run after the placement loop: the preliminary results, the initial
+// compaction and the known-good copy, the final layout invariant, the sheet order and names,
+// the final reports and the layout dump. Stage bodies run on the worker thread.
+#pragma once
+
+#include "nestingRun.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+// Copies placed over all sheets' `sourceIds`, each distinct id once, an id of 1,000,000 or
+// more twice (it stands for two copies).
+int countPlacedCopies(const QList<SheetNestResult> &sheets);
+
+// Stage bodies, in run order. Each leaves `run.results` valid; a stop makes the stages that end
+// the run return early (the stage table then sends the empty result).
+void reportFirstPreliminary(NestingWorker &worker, NestRun &run);
+void endPlacement(NestingWorker &worker, NestRun &run);
+void compactInitially(NestingWorker &worker, NestRun &run);
+void reportSecondPreliminary(NestingWorker &worker, NestRun &run);
+void beginConsolidation(NestingWorker &worker, NestRun &run);
+void checkFinalLayout(NestingWorker &worker, NestRun &run);
+void orderAndNameSheets(NestingWorker &worker, NestRun &run);
+void emitFinalTrend(NestingWorker &worker, NestRun &run);
+void reportFinalSheets(NestingWorker &worker, NestRun &run);
+void checkOverlaps(NestingWorker &worker, NestRun &run);
+void dumpLayout(NestingWorker &worker, NestRun &run);
+void reportProfile(NestingWorker &worker, NestRun &run);
+
+// Keeps a sheet reduction's outcome `reduced` in `run.results` when it holds the known-good
+// copy's ids exactly once with aligned source lists and has fewer sheets, or as many and a
+// better sheet set; otherwise `run.results` becomes the known-good copy. Prints the kept or
+// discarded line and returns whether the outcome stands.
+bool settleConsolidation(NestRun &run, QList<SheetNestResult> reduced);
+
+// True when the run's layout holds the baseline ids exactly once, with aligned source lists,
+// one group per source id on each sheet, and every sheet passes the exact placement check
+// (inside the sheet, `spacing` between parts). Otherwise prints a warning, restores the
+// known-good copy and returns false.
+bool applyFinalInvariant(NestRun &run, double spacing);
+
+// Sorts the sheets by net fill, fullest first (stable), and renews the " (#n)" numbering per
+// base name; a single sheet loses its suffix. Lists of no sheet are left alone.
+void orderSheetsByFill(QList<SheetNestResult> &sheets);
+
+// Writes the layout as indented JSON to `path` through a temporary file that replaces the
+// target only when complete. False when it could not be written; nothing else is reported.
+bool writeLayoutDump(const QString &path, const QList<SheetNestResult> &sheets, double spacing);

@@ -1,0 +1,210 @@
+// Engine work on one sheet of a nest run: the best-of-K placement attempts on an empty sheet,
+// the compact-and-refill rounds that top a built sheet up, and the production engine calls.
+#include "nestingCompaction.h"
+#include "nestingIdentity.h"
+#include "nestingPlacement.h"
+#include "nestingWorker.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kAttempts = 5;
+constexpr double kGoodEnoughFill = 0.86;
+constexpr qint64 kSlowFirstAttemptMs = 3000;
+constexpr int kRefillRounds = 8;
+
+struct AttemptRow {
+    const char *label;
+    AttemptSettings settings;
+};
+
+// The order modes: 0 area, 1 largest dimension, 3 width + height, all descending.
+constexpr AttemptRow kAttemptTable[kAttempts] = {
+    {"bbox+interlock", {0, 0, true, false}},
+    {"bbox+interlock", {1, 1, true, false}},
+    {"bbox+interlock", {3, 2, true, false}},
+    {"true-outline", {0, 0, false, false}},
+    {"axis-swapped/outline", {1, 0, false, true}},
+};
+
+// A point of the quarter-turned H x W sheet back on the W x H sheet; a rotation, so rings keep
+// their winding.
+QPolygonF swapBack(const QPolygonF &ring, double height)
+{
+    QPolygonF out;
+    out.reserve(ring.size());
+    for (const QPointF &p : ring)
+        out.append(QPointF(p.y(), height - p.x()));
+    return out;
+}
+
+PlacedGroup toPlacedGroup(const PolygonNesting::PolygonGroup &group)
+{
+    return {group.contour, group.holes, group.name, group.id};
+}
+
+void configure(PolygonNesting &engine, const AttemptSettings &settings)
+{
+    engine.optimise = false;
+    engine.placementMode = 1;
+    engine.orderMode = settings.orderMode;
+    engine.orientationPreference = settings.placementBias;
+    engine.interlock = settings.interlock;
+}
+
+} // namespace
+
+EngineCall WorkerSheetEngine::place(const QPolygonF &container, const UnitLists &pool,
+                                    const AttemptSettings &settings,
+                                    const std::function<void(int, int, int)> &progress)
+{
+    PolygonNesting engine(container, pool.polygons, pool.names, pool.ids, 30, 60, 0.15,
+                          m_worker.spacing);
+    configure(engine, settings);
+    if (progress)
+        engine.progressCallback = progress;
+    EngineCall call;
+    m_worker.runPublished(engine, [&](PolygonNesting &e) {
+        QList<double> fitnessProgress;
+        QList<int> placementProgress;
+        e.runGA(call.solution, call.solutionNames, fitnessProgress, placementProgress);
+    });
+    call.groups = engine.placedGroups;
+    call.stopped = m_worker.isStopRequested();
+    return call;
+}
+
+EngineCall WorkerSheetEngine::fillAround(const QPolygonF &container, const UnitLists &pool,
+                                         const QList<PolygonNesting::PolygonGroup> &obstacles)
+{
+    PolygonNesting engine(container, pool.polygons, pool.names, pool.ids, 30, 60, 0.15,
+                          m_worker.spacing);
+    EngineCall call;
+    m_worker.runPublished(engine, [&](PolygonNesting &e) {
+        call.groups = e.fillFreeSpaceSemi(obstacles);
+    });
+    call.stopped = m_worker.isStopRequested();
+    return call;
+}
+
+bool attemptBeats(double area, double extent, double bestArea, double bestExtent)
+{
+    return area > bestArea + 1.0 || (area > bestArea - 1.0 && extent < bestExtent - 1e-6);
+}
+
+BestAttempt runAttempts(NestingWorker &worker, SheetEngine &engine, double width, double height,
+                        const UnitLists &pool, int sheetNumber,
+                        const std::function<void(int, int, int)> &firstProgress)
+{
+    BestAttempt best;
+    const double sheetArea = width * height;
+    QElapsedTimer timer;
+    timer.start();
+    qint64 firstAttemptMs = 0;
+    for (int k = 0; k < kAttempts; ++k) {
+        if (k >= 1) {
+            if (sheetArea > 0.0 && best.area / sheetArea >= kGoodEnoughFill)
+                break;
+            if (firstAttemptMs > kSlowFirstAttemptMs)
+                break;
+            if (worker.isStopRequested()) {
+                best.stopped = true;
+                return best;
+            }
+        }
+        const AttemptRow &row = kAttemptTable[k];
+        const double cw = row.settings.swapAxes ? height : width;
+        const double ch = row.settings.swapAxes ? width : height;
+        const QPolygonF container({QPointF(0, 0), QPointF(cw, 0), QPointF(cw, ch),
+                                   QPointF(0, ch)});
+        EngineCall call = engine.place(container, pool, row.settings,
+                                       k == 0 ? firstProgress : std::function<void(int, int, int)>());
+        if (k == 0)
+            firstAttemptMs = timer.elapsed();
+        if (call.stopped || worker.isStopRequested()) {
+            best.stopped = true;
+            return best;
+        }
+
+        QList<PlacedGroup> groups;
+        groups.reserve(call.groups.size());
+        for (const PolygonNesting::PolygonGroup &group : std::as_const(call.groups))
+            groups.append(toPlacedGroup(group));
+        if (row.settings.swapAxes) {
+            for (PlacedGroup &group : groups) {
+                group.contour = swapBack(group.contour, height);
+                for (QPolygonF &hole : group.holes)
+                    hole = swapBack(hole, height);
+            }
+            for (QPolygonF &ring : call.solution)
+                ring = swapBack(ring, height);
+        }
+        const double area = groupsNetArea(groups);
+        const double extent = groupsRightExtent(groups);
+        if (attemptBeats(area, extent, best.area, best.extent)) {
+            best.solution = std::move(call.solution);
+            best.solutionNames = std::move(call.solutionNames);
+            best.groups = std::move(groups);
+            best.area = area;
+            best.extent = extent;
+            best.attempt = k;
+        }
+    }
+    if (best.attempt >= 0)
+        qDebug() << "Best-of-K winner: sheet" << sheetNumber << kAttemptTable[best.attempt].label
+                 << "try" << best.attempt << "material" << best.area << "extent" << best.extent;
+    return best;
+}
+
+void compactAndRefill(NestingWorker &worker, SheetEngine &engine, SheetNestResult &sheet,
+                      UnitLists &rest, int sheetNumber)
+{
+    // The refill works on the sheet itself, never on the quarter-turned container.
+    const QPolygonF container({QPointF(0, 0), QPointF(sheet.width, 0),
+                               QPointF(sheet.width, sheet.height), QPointF(0, sheet.height)});
+    for (int round = 1; round <= kRefillRounds; ++round) {
+        if (rest.ids.isEmpty() || worker.isStopRequested())
+            break;
+        compactSheetLayout(sheet, worker.spacing);
+
+        QList<PolygonNesting::PolygonGroup> obstacles;
+        obstacles.reserve(sheet.groups.size());
+        for (const PlacedGroup &group : std::as_const(sheet.groups))
+            obstacles.append({group.contour, group.holes, group.name, {}, -1});
+        const EngineCall call = engine.fillAround(container, rest, obstacles);
+        if (call.groups.isEmpty() || call.stopped || worker.isStopRequested())
+            break;
+
+        QSet<int> landed;
+        for (const PolygonNesting::PolygonGroup &group : call.groups) {
+            if (group.id < 0 || !rest.ids.contains(group.id) || landed.contains(group.id))
+                continue;
+            landed.insert(group.id);
+            sheet.groups.append(toPlacedGroup(group));
+        }
+        if (landed.isEmpty())
+            break;
+        UnitLists kept;
+        for (qsizetype i = 0; i < rest.ids.size(); ++i) {
+            if (landed.contains(rest.ids[i])) {
+                sheet.sourcePolygons.append(rest.polygons[i]);
+                sheet.sourceNames.append(rest.names[i]);
+                sheet.sourceIds.append(rest.ids[i]);
+            } else {
+                kept.polygons.append(rest.polygons[i]);
+                kept.names.append(rest.names[i]);
+                kept.ids.append(rest.ids[i]);
+            }
+        }
+        rest = std::move(kept);
+        // Rebuilt from the groups so that the holes of landed parts are drawn as well.
+        rebuildFlatLists(sheet);
+        sheet.placedCopies = int(QSet<int>(sheet.sourceIds.cbegin(), sheet.sourceIds.cend()).size());
+        qDebug() << "Compact-and-refill: sheet" << sheetNumber << "round" << round << "landed"
+                 << landed.size() << "more parts";
+    }
+}

@@ -1,0 +1,302 @@
+// The sheet-by-sheet placement loop of a nest run: stock choice, sheet set-up and commit, the
+// pool bookkeeping between sheets, and the filler-only sheets at the end.
+#include "nestingPlacement.h"
+#include "nestingWorker.h"
+
+#include <QHash>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kMaxFillerOnlySheets = 50;
+
+double boxArea(const QRectF &box)
+{
+    return box.width() * box.height();
+}
+
+bool typeQuantityLeft(const RunSheet &type, int useCount)
+{
+    return type.autoQuantity || useCount < std::max(1, type.quantity);
+}
+
+QPolygonF sheetContainer(double width, double height)
+{
+    return QPolygonF({QPointF(0, 0), QPointF(width, 0), QPointF(width, height),
+                      QPointF(0, height)});
+}
+
+// The entries of `pool` whose id is (or, with `keep` false, is not) in `ids`, order kept.
+UnitLists selectEntries(const UnitLists &pool, const QSet<int> &ids, bool keep)
+{
+    UnitLists out;
+    for (qsizetype i = 0; i < pool.ids.size(); ++i) {
+        if (ids.contains(pool.ids[i]) != keep)
+            continue;
+        out.polygons.append(pool.polygons[i]);
+        out.names.append(pool.names[i]);
+        out.ids.append(pool.ids[i]);
+    }
+    return out;
+}
+
+QSet<int> groupIds(const QList<PlacedGroup> &groups)
+{
+    QSet<int> ids;
+    for (const PlacedGroup &group : groups) {
+        if (group.sourceItemId >= 0)
+            ids.insert(group.sourceItemId);
+    }
+    return ids;
+}
+
+void setSourceLists(SheetNestResult &sheet, const UnitLists &entries)
+{
+    sheet.sourcePolygons = entries.polygons;
+    sheet.sourceNames = entries.names;
+    sheet.sourceIds = entries.ids;
+}
+
+// Appends the sheet, reports the trend over all sheets so far and the live layout.
+void commitSheet(NestingWorker &worker, NestRun &run, SheetNestResult sheet)
+{
+    // The drawing lists are always derived from the groups, so that holes of refilled parts
+    // are drawn too.
+    rebuildFlatLists(sheet);
+    run.results.append(std::move(sheet));
+    run.trend = utilisationTrend(run.results);
+    emit worker.utilizationTrend(run.trend);
+    emit worker.liveResult(stripWorkerLists(run.results));
+}
+
+struct PlacementState {
+    UnitLists bigPool;
+    UnitLists fillerPool;
+    RemainingWork work;
+    QList<RunSheet> types;
+    QList<int> useCounts;
+    QSet<int> excluded;
+    QSet<int> fillerExcluded;
+};
+
+// One sheet of the big-unit loop. Returns false when the chosen type gave an empty sheet.
+bool placeOneSheet(NestingWorker &worker, NestRun &run, SheetEngine &engine,
+                   PlacementState &state, int typeIndex)
+{
+    const RunSheet &type = state.types[typeIndex];
+    const int countBefore = state.useCounts[typeIndex]++;
+    const int sheetNumber = int(run.results.size()) + 1;
+    const int copyCount = run.tables.copyCount;
+    const auto relay = worker.placementProgressRelay(
+        copyCount - int(state.work.idSet.size()), copyCount);
+
+    BestAttempt best = runAttempts(worker, engine, type.width, type.height, state.bigPool,
+                                   sheetNumber, relay);
+    if (best.stopped)
+        return true;
+    if (best.groups.isEmpty()) {
+        state.useCounts[typeIndex] = countBefore;
+        state.excluded.insert(typeIndex);
+        return false;
+    }
+
+    SheetNestResult sheet;
+    sheet.name = sheetCopyName(type.name, countBefore, countBefore + 1);
+    sheet.width = type.width;
+    sheet.height = type.height;
+    sheet.flatPolygons = best.solution;
+    sheet.flatNames = best.solutionNames;
+    sheet.groups = best.groups;
+    const QSet<int> placed = groupIds(sheet.groups);
+    sheet.placedCopies = int(placed.size());
+    setSourceLists(sheet, selectEntries(state.bigPool, placed, true));
+
+    UnitLists rest = selectEntries(state.bigPool, placed, false);
+    compactAndRefill(worker, engine, sheet, rest, sheetNumber);
+
+    const QSet<int> onSheet(sheet.sourceIds.cbegin(), sheet.sourceIds.cend());
+    commitSheet(worker, run, std::move(sheet));
+    state.bigPool = selectEntries(state.bigPool, onSheet, false);
+    if (!onSheet.isEmpty())
+        state.work.dropPlacedCopies(onSheet, run.tables);
+    return true;
+}
+
+// Filler copies left after the big units get sheets of their own: one engine run per sheet,
+// no compaction, refill, trend or live result.
+void placeFillerOnlySheets(NestingWorker &worker, NestRun &run, SheetEngine &engine,
+                           PlacementState &state)
+{
+    for (int pass = 0; pass < kMaxFillerOnlySheets && !state.fillerPool.ids.isEmpty(); ++pass) {
+        if (worker.isStopRequested())
+            return;
+        int typeIndex = -1;
+        for (int t = 0; t < state.types.size(); ++t) {
+            if (!state.fillerExcluded.contains(t)
+                && typeQuantityLeft(state.types[t], state.useCounts[t])) {
+                typeIndex = t;
+                break;
+            }
+        }
+        if (typeIndex < 0)
+            return;
+        const RunSheet &type = state.types[typeIndex];
+        EngineCall call = engine.place(sheetContainer(type.width, type.height), state.fillerPool,
+                                       AttemptSettings{}, {});
+        if (call.stopped || worker.isStopRequested())
+            return;
+        SheetNestResult sheet;
+        for (const PolygonNesting::PolygonGroup &group : std::as_const(call.groups))
+            sheet.groups.append({group.contour, group.holes, group.name, group.id});
+        const QSet<int> placed = groupIds(sheet.groups);
+        if (placed.isEmpty()) {
+            state.fillerExcluded.insert(typeIndex);
+            continue;
+        }
+        const int countBefore = state.useCounts[typeIndex]++;
+        sheet.name = sheetCopyName(type.name, countBefore, countBefore + 1);
+        sheet.width = type.width;
+        sheet.height = type.height;
+        setSourceLists(sheet, selectEntries(state.fillerPool, placed, true));
+        rebuildFlatLists(sheet);
+        sheet.placedCopies = int(placed.size());
+        run.results.append(std::move(sheet));
+        state.fillerPool = selectEntries(state.fillerPool, placed, false);
+    }
+}
+
+} // namespace
+
+void RemainingWork::reset(const UnitLists &pool, const RunTables &tables)
+{
+    ids.clear();
+    idSet.clear();
+    boxArea = 0.0;
+    for (int id : pool.ids) {
+        if (idSet.contains(id))
+            continue;
+        idSet.insert(id);
+        ids.append(id);
+        boxArea += ::boxArea(tables.copyBounds.value(id));
+    }
+    startBoxArea = boxArea;
+}
+
+void RemainingWork::dropPlacedCopies(const QSet<int> &placed, const RunTables &tables)
+{
+    ids.removeIf([&](int id) { return placed.contains(id); });
+    for (int id : placed) {
+        if (idSet.remove(id))
+            boxArea -= ::boxArea(tables.copyBounds.value(id));
+    }
+}
+
+bool RemainingWork::remainingBoxAreaAtLeast(double capacity, const UnitLists &pool,
+                                            int copyCount) const
+{
+    // The running total drifts by rounding with every subtraction; within that drift the
+    // answer is recomputed from the pool itself.
+    const double scale = std::max({1.0, std::abs(capacity), std::abs(boxArea),
+                                   std::abs(startBoxArea)});
+    if (std::abs(boxArea - capacity) > scale * (copyCount + 1) * std::ldexp(1.0, -48))
+        return capacity <= boxArea;
+    QHash<int, QRectF> united;
+    for (qsizetype i = 0; i < pool.ids.size(); ++i) {
+        const QRectF box = pool.polygons[i].boundingRect();
+        auto it = united.find(pool.ids[i]);
+        if (it == united.end())
+            united.insert(pool.ids[i], box);
+        else
+            *it = it->united(box);
+    }
+    double sum = 0.0;
+    for (const QRectF &box : std::as_const(united))
+        sum += ::boxArea(box);
+    return capacity <= sum;
+}
+
+QList<RunSheet> sortedSheetTypes(const QList<RunSheet> &sheets)
+{
+    QList<RunSheet> types = sheets;
+    std::stable_sort(types.begin(), types.end(), [](const RunSheet &a, const RunSheet &b) {
+        return a.width * a.height > b.width * b.height;
+    });
+    return types;
+}
+
+int chooseSheetType(const QList<RunSheet> &types, const QList<int> &useCounts,
+                    const QSet<int> &excluded, const RemainingWork &work, const UnitLists &pool,
+                    const RunTables &tables, double spacing)
+{
+    int candidate = -1;
+    for (int t = 0; t < types.size(); ++t) {
+        const RunSheet &type = types[t];
+        if (excluded.contains(t) || !typeQuantityLeft(type, useCounts.value(t)))
+            continue;
+        const double w = type.width - spacing;
+        const double h = type.height - spacing;
+        if (!(w > 0.0 && h > 0.0))
+            continue;
+        const bool allFit = std::all_of(work.ids.cbegin(), work.ids.cend(), [&](int id) {
+            const QRectF box = tables.copyBounds.value(id);
+            return (box.width() <= w && box.height() <= h)
+                || (box.height() <= w && box.width() <= h);
+        });
+        if (!allFit)
+            continue;
+        candidate = t;
+        if (work.remainingBoxAreaAtLeast(2.5 * w * h, pool, tables.copyCount))
+            return t;
+    }
+    return candidate;
+}
+
+QString sheetCopyName(const QString &base, int useCountBefore, int useCountAfter)
+{
+    if (useCountBefore <= 0)
+        return base;
+    return base + QStringLiteral(" (#%1)").arg(useCountAfter);
+}
+
+QVariantList utilisationTrend(const QList<SheetNestResult> &sheets)
+{
+    QList<double> fills;
+    for (const SheetNestResult &sheet : sheets) {
+        const double area = sheet.width * sheet.height;
+        if (area > 0.0)
+            fills.append(sheetNetArea(sheet) / area);
+    }
+    std::sort(fills.begin(), fills.end());
+    QVariantList points;
+    for (qsizetype i = 0; i < fills.size(); ++i)
+        points.append(QVariantMap{{QStringLiteral("t"), double(i + 1)},
+                                  {QStringLiteral("u"), fills[i]}});
+    return points;
+}
+
+void runPlacementLoop(NestingWorker &worker, NestRun &run, SheetEngine &engine)
+{
+    PlacementState state;
+    state.bigPool = run.bigUnits;
+    state.fillerPool = run.fillerUnits;
+    state.types = sortedSheetTypes(worker.sheets);
+    state.useCounts = QList<int>(state.types.size(), 0);
+    state.work.reset(state.bigPool, run.tables);
+    run.results.clear();
+
+    while (!state.bigPool.ids.isEmpty()) {
+        if (worker.isStopRequested())
+            return;
+        const int typeIndex = chooseSheetType(state.types, state.useCounts, state.excluded,
+                                              state.work, state.bigPool, run.tables,
+                                              worker.spacing);
+        if (typeIndex < 0)
+            break;
+        placeOneSheet(worker, run, engine, state, typeIndex);
+    }
+    if (!worker.isStopRequested())
+        placeFillerOnlySheets(worker, run, engine, state);
+}

@@ -1,0 +1,108 @@
+// The stages between the placement loop and the post-optimisation of a nest run: the first
+// preliminary result, the end of placement, the initial compaction, the second preliminary
+// result with the known-good copy, and the frame of the consolidation.
+#include "nestingCompaction.h"
+#include "nestingIdentity.h"
+#include "nestingStages.h"
+#include "nestingWorker.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+namespace {
+
+constexpr qint64 kInitialCompactionBudgetMs = 30000;
+
+} // namespace
+
+int countPlacedCopies(const QList<SheetNestResult> &sheets)
+{
+    QSet<int> seen;
+    int placed = 0;
+    for (const SheetNestResult &sheet : sheets) {
+        for (int id : sheet.sourceIds) {
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+            placed += id >= kDoubleCopyIdBase ? 2 : 1;
+        }
+    }
+    return placed;
+}
+
+void reportFirstPreliminary(NestingWorker &worker, NestRun &run)
+{
+    const int placed = countDistinctIds(run.results);
+    const int sheets = int(run.results.size());
+    emit worker.preliminaryResult(stripWorkerLists(run.results), run.tables.copyCount, placed);
+    const QString label = run.orders.isEmpty() ? QString() : run.orders.first().label;
+    qDebug() << "Multi-order pass" << 0 << qPrintable(label) << "placed" << placed << "sheets"
+             << sheets << "elapsed(ms)" << run.orderTimer.elapsed() << "-> best sheets" << sheets
+             << "placed" << placed;
+}
+
+void endPlacement(NestingWorker &, NestRun &run)
+{
+    run.placementMs = run.placementTimer.elapsed();
+    run.totalPlaced = countPlacedCopies(run.results);
+}
+
+void compactInitially(NestingWorker &worker, NestRun &run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (SheetNestResult &sheet : run.results) {
+        if (worker.isStopRequested())
+            return;
+        // The budget is checked between sheets, so the last one may overrun it.
+        if (timer.elapsed() > kInitialCompactionBudgetMs)
+            break;
+        compactSheetLayout(sheet, worker.spacing);
+    }
+    run.initialCompactMs = timer.elapsed();
+}
+
+void reportSecondPreliminary(NestingWorker &worker, NestRun &run)
+{
+    emit worker.preliminaryResult(stripWorkerLists(run.results), run.tables.copyCount,
+                                  run.totalPlaced);
+    run.postTimer.start();
+    run.knownGood = run.results;
+    run.haveKnownGood = true;
+}
+
+void beginConsolidation(NestingWorker &, NestRun &run)
+{
+    run.statsBefore = computeSheetSetStats(run.knownGood);
+    run.baselineIds = checkResultIdentity(run.knownGood);
+    // The sheet reduction of the post-optimisation passes plugs in here, its outcome judged
+    // by settleConsolidation.
+}
+
+bool settleConsolidation(NestRun &run, QList<SheetNestResult> reduced)
+{
+    bool parallel = true;
+    bool owners = true;
+    const QSet<int> ids = checkResultIdentity(reduced, &parallel, &owners);
+    const SheetSetStats after = computeSheetSetStats(reduced);
+    const SheetSetStats &before = run.statsBefore;
+    const bool conserved = parallel && owners && ids == run.baselineIds;
+    const qsizetype sheetsBefore = run.knownGood.size();
+    const qsizetype sheetsAfter = reduced.size();
+    const bool kept = conserved
+        && (sheetsAfter < sheetsBefore
+            || (sheetsAfter == sheetsBefore && isBetterSheetSet(after, before)));
+    if (kept) {
+        qDebug() << "Consolidation kept —" << sheetsBefore << "->" << sheetsAfter
+                 << "sheets, leading" << before.leadingFill << "->" << after.leadingFill
+                 << "tail" << before.tailFill << "->" << after.tailFill;
+        run.results = std::move(reduced);
+    } else {
+        qDebug() << "Consolidation discarded — conserved" << conserved << "leading"
+                 << before.leadingFill << "->" << after.leadingFill << "tail" << before.tailFill
+                 << "->" << after.tailFill << "extent" << before.tailExtent << "->"
+                 << after.tailExtent;
+        run.results = run.knownGood;
+    }
+    return kept;
+}

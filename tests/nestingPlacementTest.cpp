@@ -1,0 +1,340 @@
+// The placement loop's own rules, driven by stand-in engines: stock choice, sheet names,
+// quantity limits, the trend, filler-only sheets, the best-of-K attempts with the quarter-turned
+// sheet, and the refill's drawing lists.
+#include "nestingPlacement.h"
+#include "nestingWorker.h"
+
+#include "messageCapture.h"
+#include "sheetEngineFakes.h"
+
+#include <QSignalSpy>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Outlines of `count` plain rectangular copies named `name`, ids from `firstId`.
+void addCopies(QList<QPolygonF> &polygons, QList<QString> &names, QList<int> &ids, int count,
+               double w, double h, const QString &name, int firstId)
+{
+    for (int i = 0; i < count; ++i) {
+        polygons.append(rectRing(0, 0, w, h));
+        names.append(name);
+        ids.append(firstId + i);
+    }
+}
+
+struct Job {
+    QList<QPolygonF> polygons;
+    QList<QString> names;
+    QList<int> ids;
+    QList<RunSheet> sheets;
+    double spacing = 5.0;
+};
+
+// The run state the placement loop starts from, built by the run's own preparation steps.
+NestRun preparedRun(const NestingWorker &worker)
+{
+    NestRun run;
+    run.tables = prepareRunTables(worker.polygons, worker.names, worker.ids, worker.spacing);
+    run.maxSheetArea = largestSheetArea(worker.sheets);
+    splitUnits(worker.polygons, worker.names, worker.ids, run.tables,
+               bigPartThreshold(run.maxSheetArea, run.tables.copyCount), run.bigUnits,
+               run.fillerUnits);
+    return run;
+}
+
+NestingWorker makeWorker(const Job &job)
+{
+    return NestingWorker(job.polygons, job.names, job.ids, job.sheets, job.spacing);
+}
+
+QStringList sheetNames(const QList<SheetNestResult> &sheets)
+{
+    QStringList names;
+    for (const SheetNestResult &sheet : sheets)
+        names.append(sheet.name);
+    return names;
+}
+
+// Copy bounds and a pool of plain boxes for the stock-choice rule.
+struct Work {
+    RunTables tables;
+    UnitLists pool;
+    RemainingWork remaining;
+    explicit Work(const QList<QSizeF> &boxes)
+    {
+        for (int id = 0; id < boxes.size(); ++id) {
+            tables.copyBounds.insert(id, QRectF(QPointF(0, 0), boxes[id]));
+            pool.polygons.append(rectRing(0, 0, boxes[id].width(), boxes[id].height()));
+            pool.names.append(QStringLiteral("P"));
+            pool.ids.append(id);
+        }
+        tables.copyCount = int(boxes.size());
+        remaining.reset(pool, tables);
+    }
+};
+
+const QList<RunSheet> kTwoStocks{{QStringLiteral("Small"), 2000, 1000, 1, true},
+                                 {QStringLiteral("Large"), 3000, 1500, 1, true}};
+
+} // namespace
+
+TEST(SheetChoice, largeStockWhileTwoAndAHalfSheetsRemainElseSmallestThatFits)
+{
+    const QList<RunSheet> types = sortedSheetTypes(kTwoStocks);
+    ASSERT_EQ(types.first().name, QStringLiteral("Large"));
+    // One usable large sheet (spacing 5) is 2995 x 1495.
+    const double largeUsable = 2995.0 * 1495.0;
+    struct Case {
+        const char *what;
+        QList<QSizeF> boxes;
+        QSet<int> excluded;
+        QList<int> useCounts;
+        QList<RunSheet> types;
+        QString expected; // empty: no type
+    };
+    const int fourSheets = int(std::ceil(4 * largeUsable / (900.0 * 900.0)));
+    const int oneSheet = int(largeUsable / (900.0 * 900.0));
+    QList<RunSheet> fixedLarge = types;
+    fixedLarge[0].autoQuantity = false;
+    fixedLarge[0].quantity = 2;
+    const Case cases[] = {
+        {"work worth four large sheets", QList<QSizeF>(fourSheets, QSizeF(900, 900)), {}, {0, 0},
+         types, QStringLiteral("Large")},
+        {"work worth one large sheet, fits the small one", QList<QSizeF>(oneSheet, QSizeF(900, 900)),
+         {}, {0, 0}, types, QStringLiteral("Small")},
+        {"one copy too wide for the small stock", {QSizeF(2500, 400)}, {}, {0, 0}, types,
+         QStringLiteral("Large")},
+        {"a copy that fits the small stock only turned", {QSizeF(900, 1900)}, {}, {0, 0}, types,
+         QStringLiteral("Small")},
+        {"large stock excluded after an empty sheet",
+         QList<QSizeF>(fourSheets, QSizeF(900, 900)), {0}, {0, 0}, types, QStringLiteral("Small")},
+        {"fixed quantity of the large stock used up",
+         QList<QSizeF>(fourSheets, QSizeF(900, 900)), {}, {2, 0}, fixedLarge,
+         QStringLiteral("Small")},
+        {"a copy that fits no stock", {QSizeF(3100, 100)}, {}, {0, 0}, types, QString()},
+        {"a copy that fits only without the spacing", {QSizeF(2000, 998)}, {}, {0, 0},
+         QList<RunSheet>{types[1]}, QString()},
+    };
+    for (const Case &c : cases) {
+        Work work(c.boxes);
+        const int chosen = chooseSheetType(c.types, c.useCounts, c.excluded, work.remaining,
+                                           work.pool, work.tables, 5.0);
+        EXPECT_EQ(chosen < 0 ? QString() : c.types[chosen].name, c.expected) << c.what;
+    }
+}
+
+TEST(SheetChoice, closeCallOnTheRemainingAreaIsSettledFromThePool)
+{
+    // 2.5 sheets of 1000 x 1000 exactly; the running total is nudged by rounding drift.
+    Work work({QSizeF(1000, 1000), QSizeF(1000, 1000), QSizeF(500, 1000)});
+    work.remaining.boxArea = 2.5e6 * (1 - 1e-16);
+    EXPECT_TRUE(work.remaining.remainingBoxAreaAtLeast(2.5e6, work.pool, 3));
+    work.remaining.boxArea = 2.5e6 * (1 - 1e-9);
+    EXPECT_FALSE(work.remaining.remainingBoxAreaAtLeast(2.5e6, work.pool, 3));
+    work.remaining.dropPlacedCopies({2}, work.tables);
+    EXPECT_EQ(work.remaining.ids, (QList<int>{0, 1}));
+}
+
+TEST(PlacementLoop, namesSheetsOfOneStockAndHonoursFixedQuantities)
+{
+    struct Case {
+        const char *what;
+        int quantity;
+        bool autoQuantity;
+        int fillers;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"as many as needed", 1, true, 0,
+         {"S", "S (#2)", "S (#3)", "S (#4)", "S (#5)"}},
+        {"two sheets at most", 2, false, 0, {"S", "S (#2)"}},
+        {"two sheets at most, filler-only sheets included", 2, false, 6, {"S", "S (#2)"}},
+    };
+    for (const Case &c : cases) {
+        Job job;
+        addCopies(job.polygons, job.names, job.ids, 5, 1000, 1000, QStringLiteral("Big"), 0);
+        addCopies(job.polygons, job.names, job.ids, c.fillers, 50, 50, QStringLiteral("Tab"), 100);
+        job.sheets = {{QStringLiteral("S"), 3000, 1500, c.quantity, c.autoQuantity}};
+        NestingWorker worker = makeWorker(job);
+        NestRun run = preparedRun(worker);
+        ShelfEngine engine(job.spacing);
+        engine.perCall = 1;
+        runPlacementLoop(worker, run, engine);
+        EXPECT_EQ(sheetNames(run.results), c.expected) << c.what;
+    }
+}
+
+TEST(PlacementLoop, stockWithAnEmptySheetIsNotChosenAgainAndItsCountIsGivenBack)
+{
+    Job job;
+    // 20 copies of 900 x 900 are worth more than 2.5 large sheets.
+    addCopies(job.polygons, job.names, job.ids, 20, 900, 900, QStringLiteral("Big"), 0);
+    job.sheets = kTwoStocks;
+    NestingWorker worker = makeWorker(job);
+    NestRun run = preparedRun(worker);
+    ShelfEngine engine(job.spacing);
+    engine.perCall = 2;
+    engine.refuses = [](const QSizeF &size) { return size.width() * size.height() > 2.1e6; };
+    runPlacementLoop(worker, run, engine);
+
+    EXPECT_EQ(sheetNames(run.results).first(), QStringLiteral("Small"));
+    EXPECT_EQ(run.results.size(), 10);
+    const auto largeCalls = std::count_if(engine.containers.cbegin(), engine.containers.cend(),
+                                          [](const QSizeF &s) { return s.width() * s.height() > 2.1e6; });
+    EXPECT_EQ(largeCalls, 5) << "one sheet's five attempts on the large stock, then never again";
+}
+
+TEST(PlacementLoop, atMostFiftyFillerOnlySheetsWithoutLiveResults)
+{
+    Job job;
+    addCopies(job.polygons, job.names, job.ids, 1, 1000, 1000, QStringLiteral("Big"), 0);
+    addCopies(job.polygons, job.names, job.ids, 60, 100, 100, QStringLiteral("Tab"), 100);
+    job.sheets = {{QStringLiteral("S"), 3000, 1500, 1, true}};
+    NestingWorker worker = makeWorker(job);
+    NestRun run = preparedRun(worker);
+    ASSERT_EQ(run.fillerUnits.ids.size(), 60);
+    QSignalSpy live(&worker, &NestingWorker::liveResult);
+    ShelfEngine engine(job.spacing);
+    engine.perCall = 1;
+    runPlacementLoop(worker, run, engine);
+
+    ASSERT_EQ(run.results.size(), 51);
+    EXPECT_EQ(live.count(), 1);
+    EXPECT_EQ(run.results.last().name, QStringLiteral("S (#51)"));
+    EXPECT_EQ(run.results.last().flatPolygons.size(), 1);
+    EXPECT_EQ(run.results.last().sourceIds.size(), 1);
+}
+
+TEST(PlacementLoop, trendRunsFromTheEmptiestSheetToTheFullest)
+{
+    QList<SheetNestResult> sheets;
+    for (double fill : {0.9, 0.5, 0.7}) {
+        SheetNestResult sheet;
+        sheet.width = 1000;
+        sheet.height = 1000;
+        sheet.groups.append({rectRing(0, 0, 1000, 1000 * fill), {}, QStringLiteral("P"), 1});
+        sheets.append(sheet);
+    }
+    SheetNestResult noArea;
+    noArea.groups.append({rectRing(0, 0, 10, 10), {}, QStringLiteral("P"), 2});
+    sheets.append(noArea);
+
+    const QVariantList trend = utilisationTrend(sheets);
+    ASSERT_EQ(trend.size(), 3);
+    const double expected[] = {0.5, 0.7, 0.9};
+    for (int i = 0; i < 3; ++i) {
+        const QVariantMap point = trend[i].toMap();
+        EXPECT_EQ(point.keys(), (QStringList{"t", "u"}));
+        EXPECT_EQ(point.value("t").typeId(), QMetaType::Double);
+        EXPECT_DOUBLE_EQ(point.value("t").toDouble(), i + 1);
+        EXPECT_NEAR(point.value("u").toDouble(), expected[i], 1e-12);
+    }
+}
+
+TEST(BestOfK, winnerNeedsOneSquareMillimetreMoreOrAShorterLayout)
+{
+    struct Case {
+        double area, extent, bestArea, bestExtent;
+        bool beats;
+    };
+    const Case cases[] = {
+        {1000.0, 700, 1000.4, 800, true},   // within 1 mm², shorter
+        {1000.0, 700, 1001.5, 800, false},  // clearly less material
+        {1001.5, 900, 1000.0, 700, true},   // clearly more material
+        {1000.0, 800, 1000.0, 800, false},  // a tie keeps the earlier attempt
+        {0.0, 0.0, -1.0, 1e18, true},       // an empty attempt beats the start values
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(attemptBeats(c.area, c.extent, c.bestArea, c.bestExtent), c.beats)
+            << c.area << " " << c.extent << " vs " << c.bestArea << " " << c.bestExtent;
+}
+
+TEST(BestOfK, firstAttemptAtEightySixPercentEndsTheAttempts)
+{
+    struct Case {
+        double fill;
+        int calls;
+    };
+    for (const Case c : {Case{0.86, 1}, Case{0.85, 5}}) {
+        NestingWorker worker = makeWorker(Job{});
+        ScriptedEngine engine;
+        engine.answers = {{{rectRing(0, 0, 1000, 1000 * c.fill), {}, QStringLiteral("P"), {}, 1}}};
+        const BestAttempt best = runAttempts(worker, engine, 1000, 1000, UnitLists{}, 1, {});
+        EXPECT_EQ(engine.containers.size(), c.calls) << c.fill;
+        EXPECT_EQ(best.attempt, 0);
+    }
+}
+
+TEST(BestOfK, quarterTurnedAttemptIsMappedBackOntoTheSheet)
+{
+    NestingWorker worker = makeWorker(Job{});
+    ScriptedEngine engine;
+    // Attempts 0 to 3 place nothing; attempt 4 places a frame with a corner at (100, 200).
+    engine.answers = {{}, {}, {}, {},
+                      {{rectRing(100, 200, 300, 100), {rectRing(150, 220, 50, 50)},
+                        QStringLiteral("Frame"), {}, 7}}};
+    MessageCapture capture;
+    const BestAttempt best = runAttempts(worker, engine, 3000, 1500, UnitLists{}, 3, {});
+
+    const QList<QSizeF> expectedContainers{QSizeF(3000, 1500), QSizeF(3000, 1500),
+                                           QSizeF(3000, 1500), QSizeF(3000, 1500),
+                                           QSizeF(1500, 3000)};
+    EXPECT_EQ(engine.containers, expectedContainers);
+    const int orderModes[] = {0, 1, 3, 0, 1};
+    const int biases[] = {0, 1, 2, 0, 0};
+    const bool interlock[] = {true, true, true, false, false};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(engine.settings[k].orderMode, orderModes[k]) << k;
+        EXPECT_EQ(engine.settings[k].placementBias, biases[k]) << k;
+        EXPECT_EQ(engine.settings[k].interlock, interlock[k]) << k;
+    }
+    ASSERT_EQ(best.attempt, 4);
+    ASSERT_EQ(best.groups.size(), 1);
+    EXPECT_EQ(best.groups[0].contour[0], QPointF(200, 1400));
+    EXPECT_EQ(best.groups[0].sourceItemId, 7);
+    EXPECT_EQ(best.groups[0].holes[0][0], QPointF(220, 1350));
+    EXPECT_EQ(best.solution[0][0], QPointF(200, 1400));
+    EXPECT_GT(best.area, 0.0);
+    EXPECT_TRUE(capture.contains(
+        QStringLiteral("Best-of-K winner: sheet 3 axis-swapped/outline try 4 material 27500 extent 300")));
+}
+
+TEST(CompactAndRefill, landedPartsBringTheirHolesIntoTheDrawingLists)
+{
+    NestingWorker worker = makeWorker(Job{});
+    SheetNestResult sheet;
+    sheet.width = 1000;
+    sheet.height = 500;
+    sheet.groups.append({rectRing(0, 0, 100, 100), {}, QStringLiteral("Plate"), 1});
+    sheet.sourcePolygons = {rectRing(0, 0, 100, 100)};
+    sheet.sourceNames = {QStringLiteral("Plate")};
+    sheet.sourceIds = {1};
+    rebuildFlatLists(sheet);
+    UnitLists rest;
+    rest.polygons = {rectRing(0, 0, 300, 300), rectRing(50, 50, 200, 200), rectRing(0, 0, 90, 90)};
+    rest.names = {QStringLiteral("Frame"), QStringLiteral("Frame"), QStringLiteral("Tab")};
+    rest.ids = {2, 2, 3};
+
+    ScriptedEngine engine;
+    engine.fillAnswer = {{rectRing(200, 0, 300, 300), {rectRing(250, 50, 200, 200)},
+                          QStringLiteral("Frame"), {}, 2}};
+    MessageCapture capture;
+    compactAndRefill(worker, engine, sheet, rest, 1);
+
+    ASSERT_EQ(sheet.groups.size(), 2);
+    EXPECT_EQ(sheet.flatPolygons.size(), 3) << "contour, landed contour and its hole";
+    EXPECT_EQ(sheet.flatPolygons[2], sheet.groups[1].holes[0]);
+    EXPECT_DOUBLE_EQ(polygonArea(sheet.flatPolygons[2]), 200.0 * 200.0);
+    EXPECT_EQ(sheet.sourceIds, (QList<int>{1, 2, 2}));
+    EXPECT_EQ(sheet.sourceNames.size(), 3);
+    EXPECT_EQ(sheet.placedCopies, 2);
+    EXPECT_EQ(rest.ids, (QList<int>{3}));
+    EXPECT_TRUE(capture.contains(QStringLiteral("Compact-and-refill: sheet 1 round 1 landed 1 more parts")));
+    EXPECT_EQ(capture.linesStartingWith(QStringLiteral("Compact-and-refill")).size(), 1)
+        << "the second round lands nothing and prints no line";
+}

@@ -1,0 +1,125 @@
+// A whole nest run with the real engine on its own thread: 10 frames with holes, 40 plates and
+// 10 tabs on a 3000 x 1500 sheet, checked through its signals, its final lines and its dump.
+#include "nestingWorker.h"
+
+#include "exactGeometry.h"
+#include "messageCapture.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+
+namespace {
+
+QPolygonF rect(double x, double y, double w, double h)
+{
+    return QPolygonF({QPointF(x, y), QPointF(x + w, y), QPointF(x + w, y + h), QPointF(x, y + h)});
+}
+
+std::unique_ptr<NestingWorker> makeMixedJob()
+{
+    QList<QPolygonF> polygons;
+    QList<QString> names;
+    QList<int> ids;
+    int id = 0;
+    for (int i = 0; i < 10; ++i, ++id) {
+        polygons << rect(0, 0, 300, 300) << rect(50, 50, 200, 200);
+        names << "Frame" << "Frame";
+        ids << id << id;
+    }
+    for (int i = 0; i < 40; ++i, ++id) {
+        polygons << rect(0, 0, 200, 100);
+        names << "Plate";
+        ids << id;
+    }
+    for (int i = 0; i < 10; ++i, ++id) {
+        polygons << rect(0, 0, 90, 90);
+        names << "Tab";
+        ids << id;
+    }
+    return std::make_unique<NestingWorker>(polygons, names, ids,
+                                           QList<RunSheet>{{"Sheet", 3000, 1500, 1, true}}, 5.0);
+}
+
+QList<SheetNestResult> sheetsOf(const QSignalSpy &spy)
+{
+    return spy.at(0).at(0).value<QList<SheetNestResult>>();
+}
+
+QPolygonF ringOf(const QJsonArray &points)
+{
+    QPolygonF ring;
+    for (const QJsonValue &p : points)
+        ring << QPointF(p.toArray()[0].toDouble(), p.toArray()[1].toDouble());
+    return ring;
+}
+
+} // namespace
+
+TEST(NestRunEndToEnd, mixedJobNestsOnItsThreadAndDumpsAValidLayout)
+{
+    QTemporaryDir dir;
+    const QString dumpPath = dir.filePath("layout.json");
+    qputenv("QUILLON_DUMP_LAYOUT", dumpPath.toLocal8Bit());
+    auto worker = makeMixedJob();
+    QThread thread;
+    worker->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::started, worker.get(), &NestingWorker::run);
+    QSignalSpy preliminary(worker.get(), &NestingWorker::preliminaryResult);
+    QSignalSpy finished(worker.get(), &NestingWorker::finished);
+    MessageCapture capture;
+    thread.start();
+    ASSERT_TRUE(finished.wait(60000));
+    thread.quit();
+    thread.wait();
+
+    EXPECT_EQ(preliminary.count(), 2);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.at(0).at(1).toInt(), 60);
+    EXPECT_EQ(finished.at(0).at(2).toInt(), 60);
+    const QList<SheetNestResult> sheets = sheetsOf(finished);
+    ASSERT_FALSE(sheets.isEmpty());
+    EXPECT_EQ(capture.linesStartingWith("FINAL_IDENTITY"),
+              QStringList{"FINAL_IDENTITY total=60 unique=60 valid=1"});
+    EXPECT_EQ(capture.linesStartingWith("FINAL_SHEET").size(), sheets.size());
+    EXPECT_EQ(capture.linesStartingWith("NEST_PROFILE phase=job").size(), 1);
+    EXPECT_TRUE(capture.linesStartingWith("Final layout invariant failed").isEmpty());
+
+    QFile file(dumpPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonArray dumped = QJsonDocument::fromJson(file.readAll()).object()["sheets"].toArray();
+    ASSERT_EQ(dumped.size(), sheets.size());
+    QList<int> seen;
+    for (const QJsonValue &sheetValue : dumped) {
+        const QJsonObject sheet = sheetValue.toObject();
+        QList<ExactCheck::Group> groups;
+        for (const QJsonValue &groupValue : sheet["groups"].toArray()) {
+            const QJsonObject g = groupValue.toObject();
+            ExactCheck::Group group;
+            group.contour = ringOf(g["contour"].toArray());
+            for (const QJsonValue &hole : g["holes"].toArray())
+                group.holes << ringOf(hole.toArray());
+            group.id = g["id"].toInt();
+            seen << group.id;
+            groups << group;
+        }
+        EXPECT_EQ(ExactCheck::layoutProblems(groups, sheet["width"].toDouble(),
+                                             sheet["height"].toDouble(), 5.0),
+                  QStringList());
+    }
+    std::sort(seen.begin(), seen.end());
+    QList<int> all(60);
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(seen, all);
+    qunsetenv("QUILLON_DUMP_LAYOUT");
+}

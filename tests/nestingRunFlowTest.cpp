@@ -1,0 +1,207 @@
+// A whole nest run through the stage table with the shelf stand-in engine: the signals in
+// order, the final lines, the layout dump, and what a stop delivers at either end of the run.
+#include "nestingPlacement.h"
+#include "nestingRun.h"
+#include "nestingWorker.h"
+
+#include "exactGeometry.h"
+#include "messageCapture.h"
+#include "sheetEngineFakes.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+
+namespace {
+
+// 30 plates of 400 x 300 and 10 frames of 300 x 300 with a 200 x 200 hole on 1000 x 1000
+// sheets: several sheets, holes in the layout.
+std::unique_ptr<NestingWorker> makeJob()
+{
+    QList<QPolygonF> polygons;
+    QList<QString> names;
+    QList<int> ids;
+    int id = 0;
+    for (int i = 0; i < 10; ++i, ++id) {
+        polygons << rectRing(0, 0, 300, 300) << rectRing(50, 50, 200, 200);
+        names << "Frame" << "Frame";
+        ids << id << id;
+    }
+    for (int i = 0; i < 30; ++i, ++id) {
+        polygons << rectRing(0, 0, 400, 300);
+        names << "Plate";
+        ids << id;
+    }
+    return std::make_unique<NestingWorker>(polygons, names, ids,
+                                           QList<RunSheet>{{"Sheet", 1000, 1000, 1, true}}, 5.0);
+}
+
+struct Spies {
+    explicit Spies(NestingWorker &w)
+        : preliminary(&w, &NestingWorker::preliminaryResult)
+        , finished(&w, &NestingWorker::finished)
+        , live(&w, &NestingWorker::liveResult)
+        , trend(&w, &NestingWorker::utilizationTrend)
+    {
+    }
+    QSignalSpy preliminary, finished, live, trend;
+};
+
+QList<SheetNestResult> sheetsOf(const QSignalSpy &spy, int index = 0)
+{
+    return spy.at(index).at(0).value<QList<SheetNestResult>>();
+}
+
+void run(NestingWorker &worker, SheetEngine &engine)
+{
+    NestRun state;
+    state.engine = &engine;
+    runNestStages(worker, state, nestRunStages());
+}
+
+} // namespace
+
+TEST(NestRunFlow, completeRunReportsTwicePreliminaryThenOneFinalLayout)
+{
+    QTemporaryDir dir;
+    const QString dumpPath = dir.filePath("dump.json");
+    qputenv("QUILLON_DUMP_LAYOUT", dumpPath.toLocal8Bit());
+    auto worker = makeJob();
+    ShelfEngine engine(worker->spacing);
+    Spies spies(*worker);
+    MessageCapture capture;
+    run(*worker, engine);
+
+    ASSERT_EQ(spies.preliminary.count(), 2);
+    ASSERT_EQ(spies.finished.count(), 1);
+    const QList<SheetNestResult> sheets = sheetsOf(spies.finished);
+    EXPECT_EQ(spies.finished.at(0).at(1).toInt(), 40);
+    EXPECT_EQ(spies.finished.at(0).at(2).toInt(), 40);
+    EXPECT_EQ(spies.live.count(), sheets.size());
+    EXPECT_EQ(spies.trend.count(), sheets.size() + 1);
+    for (const QSignalSpy *spy : {&spies.preliminary, &spies.finished, &spies.live}) {
+        for (int i = 0; i < spy->count(); ++i) {
+            for (const SheetNestResult &sheet : sheetsOf(*spy, i))
+                EXPECT_TRUE(sheet.sourceIds.isEmpty() && sheet.sourcePolygons.isEmpty()
+                            && sheet.sourceNames.isEmpty());
+        }
+    }
+
+    EXPECT_EQ(capture.linesStartingWith("FINAL_IDENTITY"),
+              QStringList{"FINAL_IDENTITY total=40 unique=40 valid=1"});
+    EXPECT_EQ(capture.linesStartingWith("FINAL_SHEET").size(), sheets.size());
+    EXPECT_EQ(capture.linesStartingWith("Multi-order pass 0 semi/area placed 40 sheets ").size(), 1);
+    const QStringList profile = capture.linesStartingWith("NEST_PROFILE phase=job totalMs=");
+    ASSERT_EQ(profile.size(), 1);
+    EXPECT_TRUE(profile[0].endsWith(QStringLiteral(" parts=40 sheets=%1 optimize=0").arg(sheets.size())))
+        << qPrintable(profile[0]);
+    EXPECT_TRUE(capture.lines(QtWarningMsg).isEmpty())
+        << qPrintable(capture.lines(QtWarningMsg).join(QLatin1Char('\n')));
+
+    // The sheets come fullest first; each frame keeps its hole in the drawing lists.
+    for (qsizetype i = 1; i < sheets.size(); ++i)
+        EXPECT_GE(sheetNetFill(sheets[i - 1]), sheetNetFill(sheets[i]) - 1e-12);
+    EXPECT_EQ(sheets[0].name, "Sheet");
+    EXPECT_EQ(sheets[1].name, "Sheet (#2)");
+    for (const SheetNestResult &sheet : sheets) {
+        int outlines = 0;
+        for (const PlacedGroup &group : sheet.groups)
+            outlines += 1 + int(group.holes.size());
+        EXPECT_EQ(sheet.flatPolygons.size(), outlines);
+    }
+
+    // The dump, checked independently: every id once, inside its sheet, spacing kept.
+    QFile file(dumpPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonArray dumped = QJsonDocument::fromJson(file.readAll()).object()["sheets"].toArray();
+    ASSERT_EQ(dumped.size(), sheets.size());
+    QList<int> seen;
+    for (const QJsonValue &sheetValue : dumped) {
+        const QJsonObject sheet = sheetValue.toObject();
+        QList<ExactCheck::Group> groups;
+        for (const QJsonValue &groupValue : sheet["groups"].toArray()) {
+            const QJsonObject g = groupValue.toObject();
+            const auto ring = [](const QJsonArray &points) {
+                QPolygonF out;
+                for (const QJsonValue &p : points)
+                    out << QPointF(p.toArray()[0].toDouble(), p.toArray()[1].toDouble());
+                return out;
+            };
+            ExactCheck::Group group;
+            group.contour = ring(g["contour"].toArray());
+            for (const QJsonValue &hole : g["holes"].toArray())
+                group.holes << ring(hole.toArray());
+            group.id = g["id"].toInt();
+            seen << group.id;
+            groups << group;
+        }
+        EXPECT_EQ(ExactCheck::layoutProblems(groups, sheet["width"].toDouble(),
+                                             sheet["height"].toDouble(), 5.0),
+                  QStringList());
+    }
+    std::sort(seen.begin(), seen.end());
+    QList<int> all(40);
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(seen, all);
+    qunsetenv("QUILLON_DUMP_LAYOUT");
+}
+
+TEST(NestRunFlow, stopDuringPlacementEndsWithAnEmptyResultAfterTheLiveSheet)
+{
+    auto worker = makeJob();
+    ShelfEngine engine(worker->spacing);
+    Spies spies(*worker);
+    QList<int> order; // 1 live result, 2 finished
+    QObject::connect(worker.get(), &NestingWorker::liveResult, worker.get(), [&] {
+        order << 1;
+        worker->requestStop();
+    }, Qt::DirectConnection);
+    QObject::connect(worker.get(), &NestingWorker::finished, worker.get(), [&] { order << 2; },
+                     Qt::DirectConnection);
+    run(*worker, engine);
+
+    EXPECT_EQ(order, (QList<int>{1, 2}));
+    EXPECT_EQ(spies.preliminary.count(), 0);
+    ASSERT_EQ(spies.finished.count(), 1);
+    EXPECT_TRUE(sheetsOf(spies.finished).isEmpty());
+    EXPECT_EQ(spies.finished.at(0).at(1).toInt(), 40);
+    EXPECT_EQ(spies.finished.at(0).at(2).toInt(), 0);
+}
+
+TEST(NestRunFlow, stopAfterTheLastStageThatEndsARunStillDeliversTheLayout)
+{
+    auto worker = makeJob();
+    ShelfEngine engine(worker->spacing);
+    Spies spies(*worker);
+    // After the second preliminary result the next trend is the final one.
+    int preliminaries = 0;
+    QObject::connect(worker.get(), &NestingWorker::preliminaryResult, worker.get(),
+                     [&] { ++preliminaries; }, Qt::DirectConnection);
+    QObject::connect(worker.get(), &NestingWorker::utilizationTrend, worker.get(), [&] {
+        if (preliminaries == 2)
+            worker->requestStop();
+    }, Qt::DirectConnection);
+    MessageCapture capture;
+    run(*worker, engine);
+
+    ASSERT_TRUE(worker->isStopRequested());
+    ASSERT_EQ(spies.finished.count(), 1);
+    EXPECT_EQ(countDistinctIds(sheetsOf(spies.finished)), 0) << "source lists stripped";
+    int groups = 0;
+    for (const SheetNestResult &sheet : sheetsOf(spies.finished))
+        groups += int(sheet.groups.size());
+    EXPECT_EQ(groups, 40);
+    EXPECT_EQ(spies.finished.at(0).at(2).toInt(), 40);
+    EXPECT_EQ(capture.linesStartingWith("FINAL_IDENTITY").size(), 1);
+    EXPECT_FALSE(capture.linesStartingWith("FINAL_SHEET").isEmpty());
+    EXPECT_EQ(capture.linesStartingWith("NEST_PROFILE").size(), 1);
+}

@@ -1,0 +1,139 @@
+// Stand-in engines for the placement loop's own rules: a shelf packer that places part boxes
+// in rows with the spacing kept, and a script that returns fixed groups call by call.
+#pragma once
+
+#include "nestingPlacement.h"
+#include "polygonNesting.h"
+
+#include <QList>
+#include <QSizeF>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+
+inline QPolygonF rectRing(double x, double y, double w, double h)
+{
+    return QPolygonF({QPointF(x, y), QPointF(x + w, y), QPointF(x + w, y + h), QPointF(x, y + h)});
+}
+
+inline QList<PolygonNesting::PolygonGroup> groupsOf(const UnitLists &pool)
+{
+    PolygonNesting grouper(QPolygonF(), {}, {}, {}, 30, 60, 0.15, 0.0);
+    return grouper.groupPolygons(pool.polygons, pool.names, pool.ids);
+}
+
+// Rows of bounding boxes from the top-left corner, `spacing` apart, at most `perCall` copies a
+// call; refuses containers for which `refuses` answers true. Records every call.
+class ShelfEngine : public SheetEngine
+{
+public:
+    explicit ShelfEngine(double spacing) : m_spacing(spacing) {}
+
+    int perCall = INT_MAX;
+    bool fills = false; // whether fillAround places anything (it shelves below the obstacles)
+    std::function<bool(const QSizeF &)> refuses;
+    std::function<void()> onPlace;
+    QList<QSizeF> containers;
+    QList<AttemptSettings> settings;
+    int fillCalls = 0;
+
+    EngineCall place(const QPolygonF &container, const UnitLists &pool,
+                     const AttemptSettings &s, const std::function<void(int, int, int)> &) override
+    {
+        const QSizeF size = container.boundingRect().size();
+        containers.append(size);
+        settings.append(s);
+        if (onPlace)
+            onPlace();
+        EngineCall call;
+        if (refuses && refuses(size))
+            return call;
+        call.groups = shelve(size, groupsOf(pool), 0.0);
+        for (const auto &g : std::as_const(call.groups)) {
+            call.solution.append(g.contour);
+            call.solution.append(g.holes);
+            call.solutionNames.append(g.name);
+        }
+        return call;
+    }
+
+    EngineCall fillAround(const QPolygonF &container, const UnitLists &pool,
+                          const QList<PolygonNesting::PolygonGroup> &obstacles) override
+    {
+        ++fillCalls;
+        EngineCall call;
+        if (!fills)
+            return call;
+        double top = 0.0;
+        for (const auto &o : obstacles)
+            top = std::max(top, o.contour.boundingRect().bottom() + m_spacing);
+        call.groups = shelve(container.boundingRect().size(), groupsOf(pool), top);
+        return call;
+    }
+
+private:
+    QList<PolygonNesting::PolygonGroup> shelve(const QSizeF &size,
+                                               const QList<PolygonNesting::PolygonGroup> &groups,
+                                               double top) const
+    {
+        QList<PolygonNesting::PolygonGroup> placed;
+        double x = 0.0;
+        double y = top;
+        double rowHeight = 0.0;
+        for (PolygonNesting::PolygonGroup g : groups) {
+            if (placed.size() >= perCall)
+                break;
+            const QRectF box = g.contour.boundingRect();
+            if (x + box.width() > size.width()) {
+                x = 0.0;
+                y += rowHeight + m_spacing;
+                rowHeight = 0.0;
+            }
+            if (x + box.width() > size.width() || y + box.height() > size.height())
+                continue;
+            const QPointF shift = QPointF(x, y) - box.topLeft();
+            g.contour.translate(shift);
+            for (QPolygonF &hole : g.holes)
+                hole.translate(shift);
+            placed.append(g);
+            x += box.width() + m_spacing;
+            rowHeight = std::max(rowHeight, box.height());
+        }
+        return placed;
+    }
+
+    double m_spacing;
+};
+
+// Returns `answers[k]` on the k-th place call (nothing beyond the list) and `fillAnswer` on the
+// first fill call; records the containers and settings.
+class ScriptedEngine : public SheetEngine
+{
+public:
+    QList<QList<PolygonNesting::PolygonGroup>> answers;
+    QList<PolygonNesting::PolygonGroup> fillAnswer;
+    QList<QSizeF> containers;
+    QList<AttemptSettings> settings;
+
+    EngineCall place(const QPolygonF &container, const UnitLists &, const AttemptSettings &s,
+                     const std::function<void(int, int, int)> &) override
+    {
+        EngineCall call;
+        if (containers.size() < answers.size())
+            call.groups = answers[containers.size()];
+        containers.append(container.boundingRect().size());
+        settings.append(s);
+        for (const auto &g : std::as_const(call.groups))
+            call.solution.append(g.contour);
+        return call;
+    }
+
+    EngineCall fillAround(const QPolygonF &, const UnitLists &,
+                          const QList<PolygonNesting::PolygonGroup> &) override
+    {
+        EngineCall call;
+        call.groups = std::exchange(fillAnswer, {});
+        return call;
+    }
+};
