@@ -37,8 +37,12 @@ protected:
 
     QString folder() const { return m_home.filePath(QStringLiteral("drawings")); }
 
-    int run(const QStringList &options)
+    // Unless a test asks for a sheet, the sheet has no area, so the controller refuses the run
+    // and the mode returns as soon as its set-up is done.
+    int run(QStringList options)
     {
+        if (!options.contains(QStringLiteral("--sheet")))
+            options += {QStringLiteral("--sheet"), QStringLiteral("0"), QStringLiteral("0")};
         const QStringList arguments =
             QStringList{QStringLiteral("orbelant"), QStringLiteral("--regression-dxf"), folder()}
             + options;
@@ -63,7 +67,7 @@ TEST_F(RegressionModeTest, importsTheDrawingsInNameOrderAndSkipsOtherFiles)
     notes.close();
 
     testing::internal::CaptureStderr();
-    run({});
+    EXPECT_EQ(run({}), RegressionNotStarted);
     const QStringList errorLines =
         QString::fromStdString(testing::internal::GetCapturedStderr()).split(QLatin1Char('\n'));
     EXPECT_TRUE(errorLines.contains(QStringLiteral("imported 2 part rows from 2 files; adopted 2")))
