@@ -1,22 +1,340 @@
-// The saved-job catalogue as the controller reads it: finding entries and the current job.
+// The saved-job catalogue: where the data folder is, the atomic writes into it, the start-up
+// read and repair of "jobs.json", and the lookups the controller and the interface use.
 #include "nestingController.h"
+
+#include "jobStoreText.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QtDebug>
+
+#include <algorithm>
+
+namespace {
+
+const QString kDataFolderName = QStringLiteral("Varnisk-data");
+const QString kKeyJobId = QStringLiteral("jobId");
+const QString kKeyName = QStringLiteral("name");
+const QString kKeyStatus = QStringLiteral("status");
+const QString kKeyParts = QStringLiteral("parts");
+const QString kKeySheets = QStringLiteral("sheets");
+const QString kKeyHasResult = QStringLiteral("hasResult");
+const QString kKeyModifiedAt = QStringLiteral("modifiedAt");
+const QString kKeyRunInProgress = QStringLiteral("runInProgress");
+
+// The keys that describe a stored result; they go together when the result file is gone.
+const QStringList kResultKeys = {
+    QStringLiteral("utilization"),      QStringLiteral("resultSheetCount"),
+    QStringLiteral("resultSheetW"),     QStringLiteral("resultSheetH"),
+    QStringLiteral("resultSheetSizes"), QStringLiteral("lastResultAt"),
+    QStringLiteral("lastExportedAt")};
+
+// The data folder before it is created.
+QString resolveDataFolder()
+{
+    const QString appImage = qEnvironmentVariable("APPIMAGE");
+    if (!appImage.isEmpty())
+        return QFileInfo(appImage).absolutePath() + QLatin1Char('/') + kDataFolderName;
+    const QString portable =
+        QCoreApplication::applicationDirPath() + QLatin1Char('/') + kDataFolderName;
+    if (QFileInfo(portable).isDir())
+        return portable;
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
+
+// Moves an old entry's inline parts and sheets into its own parts file. On failure the entry
+// keeps them: they exist nowhere else.
+bool migrateInlineJob(const NestingController &controller, QJsonObject &entry)
+{
+    const QJsonArray parts = entry.value(kKeyParts).toArray();
+    const QJsonArray sheets = entry.value(kKeySheets).toArray();
+    QJsonObject job;
+    job.insert(kKeyParts, parts);
+    job.insert(kKeySheets, sheets);
+    const QJsonValue spacing = entry.value(QStringLiteral("spacing"));
+    job.insert(QStringLiteral("spacing"), spacing.isDouble() ? spacing.toDouble() : 5.0);
+    const QJsonValue machine = entry.value(QStringLiteral("machineQty"));
+    job.insert(QStringLiteral("machineQty"), machine.isDouble() ? machine.toInt(1) : 1);
+
+    QString error;
+    const QString path = controller.jobFilePath(entry.value(kKeyJobId).toString());
+    if (!NestingController::writeJsonAtomically(path, QJsonDocument(job), &error,
+                                                 QJsonDocument::Compact)) {
+        qWarning().noquote() << "Job migration: could not write sidecar for"
+                             << entry.value(kKeyName).toString() << error;
+        return false;
+    }
+    qint64 partCount = 0;
+    for (const QJsonValue &part : parts)
+        partCount += std::max(part.toObject().value(QStringLiteral("qty")).toInt(1), 1);
+    entry.insert(QStringLiteral("partTypeCount"), int(parts.size()));
+    entry.insert(QStringLiteral("partCount"), partCount);
+    entry.insert(QStringLiteral("sheetCount"), int(sheets.size()));
+    entry.remove(kKeyParts);
+    entry.remove(kKeySheets);
+    return true;
+}
+
+} // namespace
+
+QString NestingController::dataDirectory() const
+{
+    const QString folder = resolveDataFolder();
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(QStringLiteral("jobs.json"));
+}
+
+QString NestingController::jobsFolderPath() const
+{
+    const QString folder = QFileInfo(dataDirectory()).absolutePath() + QStringLiteral("/jobs");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool NestingController::isValidJobId(const QString &jobId)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^(?:[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"
+        "|demo-[0-9]+)$"));
+    return form.match(jobId).hasMatch();
+}
+
+bool NestingController::acceptJobId(const QString &jobId) const
+{
+    if (isValidJobId(jobId))
+        return true;
+    if (!jobId.isEmpty())
+        qWarning().noquote() << QStringLiteral("Refusing job id \"%1\": not a valid job id.")
+                                    .arg(jobId);
+    return false;
+}
+
+QString NestingController::jobFilePath(const QString &jobId) const
+{
+    if (!acceptJobId(jobId))
+        return {};
+    return QDir(jobsFolderPath()).filePath(jobId + QStringLiteral(".json"));
+}
+
+QString NestingController::resultFilePath(const QString &jobId) const
+{
+    if (!acceptJobId(jobId))
+        return {};
+    return QDir(jobsFolderPath()).filePath(jobId + QStringLiteral(".result.json"));
+}
+
+bool NestingController::hasStoredResult(const QString &jobId)
+{
+    if (jobId.isEmpty())
+        return false;
+    const QString path = resultFilePath(jobId);
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+bool NestingController::writeJsonAtomically(const QString &path, const QJsonDocument &document,
+                                             QString *error, QJsonDocument::JsonFormat format)
+{
+    QSaveFile file(path);
+    // Unbuffered, so a short write shows in the count below and not only inside the commit,
+    // which would not notice it.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const QByteArray text = document.toJson(format);
+    // A short write (a full disk, a file size limit) is no error to the save file, which
+    // would then commit a truncated document; it is cancelled here so the old file stays.
+    if (file.write(text) != text.size()) {
+        if (error)
+            *error = file.error() != QFileDevice::NoError
+                         ? file.errorString()
+                         : QStringLiteral("Only part of the file could be written.");
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void NestingController::saveJobsCatalogue()
+{
+    QString error;
+    const QJsonDocument document(QJsonArray::fromVariantList(m_savedJobs));
+    if (!writeJsonAtomically(dataDirectory(), document, &error, QJsonDocument::Indented))
+        emit errorReported(QStringLiteral("Could not write saved-jobs catalogue: %1").arg(error));
+}
+
+void NestingController::loadSavedJobsFromDisk()
+{
+    const QString cataloguePath = dataDirectory();
+    QFile file(cataloguePath);
+    bool usedDefaults = false;
+    if (!file.open(QIODevice::ReadOnly)) {
+        file.setFileName(QStringLiteral(":/defaults/jobs.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        usedDefaults = true;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isArray())
+        return;
+
+    // A jobs folder that is gone as a whole (a removed drive, a permissions fault) says
+    // nothing about single jobs: dropping entries or result marks then would lose every job.
+    const QString jobsFolder = QFileInfo(cataloguePath).absolutePath() + QStringLiteral("/jobs");
+    const QFileInfo jobsInfo(jobsFolder);
+    const bool jobsFolderUsable = jobsInfo.isDir() && jobsInfo.isReadable()
+                                  && QDir(jobsFolder).isReadable();
+    if (!jobsFolderUsable)
+        qWarning().noquote()
+            << QStringLiteral("The jobs folder %1 is missing or unreadable; the saved-job "
+                              "catalogue is kept as it is.")
+                   .arg(QDir::toNativeSeparators(jobsFolder));
+
+    m_savedJobs.clear();
+    const QString now = JobStoreText::utcNow();
+    bool changed = false;
+    for (const QJsonValue &element : document.array()) {
+        QJsonObject entry = element.toObject();
+        const QString storedId = entry.value(kKeyJobId).toString();
+        if (!entry.contains(kKeyJobId) || !isValidJobId(storedId)) {
+            // An id that could lead a path out of the jobs folder is never used; the entry is
+            // treated as one without an id.
+            if (entry.contains(kKeyJobId))
+                qWarning().noquote()
+                    << QStringLiteral("Job \"%1\": refusing id \"%2\", which is not a valid job "
+                                      "id.")
+                           .arg(entry.value(kKeyName).toString(), storedId);
+            entry.insert(kKeyJobId, JobStoreText::newJobId());
+            changed = true;
+        }
+        const QString jobId = entry.value(kKeyJobId).toString();
+
+        bool keepsInlineData = false;
+        if (entry.contains(kKeyParts) || entry.contains(kKeySheets)) {
+            if (migrateInlineJob(*this, entry))
+                changed = true;
+            else
+                keepsInlineData = true;
+        }
+
+        if (!entry.contains(kKeyStatus))
+            entry.insert(kKeyStatus, QStringLiteral("draft"));
+        if (!entry.contains(QStringLiteral("favorite")))
+            entry.insert(QStringLiteral("favorite"), false);
+        if (!entry.contains(QStringLiteral("createdAt")))
+            entry.insert(QStringLiteral("createdAt"), now);
+        if (!entry.contains(kKeyModifiedAt))
+            entry.insert(kKeyModifiedAt, now);
+
+        if (jobsFolderUsable) {
+            const bool resultExists = QFileInfo::exists(resultFilePath(jobId));
+            const QJsonValue hasResult = entry.value(kKeyHasResult);
+            if (!hasResult.isBool() || hasResult.toBool() != resultExists) {
+                entry.insert(kKeyHasResult, resultExists);
+                changed = true;
+            }
+            if (!resultExists) {
+                const QString status = entry.value(kKeyStatus).toString();
+                if (status == QLatin1String("nested") || status == QLatin1String("exported")) {
+                    entry.insert(kKeyStatus, QStringLiteral("draft"));
+                    changed = true;
+                }
+                for (const QString &key : kResultKeys) {
+                    if (entry.contains(key)) {
+                        entry.remove(key);
+                        changed = true;
+                    }
+                }
+            }
+            const bool isDemo = entry.value(QStringLiteral("isDemo")).toBool();
+            if (!isDemo && !keepsInlineData && !QFileInfo::exists(jobFilePath(jobId))) {
+                qWarning("Dropping job \"%s\": its parts file is missing.",
+                         qUtf8Printable(entry.value(kKeyName).toString()));
+                QFile::remove(resultFilePath(jobId));
+                changed = true;
+                continue;
+            }
+        }
+        m_savedJobs.append(entry.toVariantMap());
+    }
+    emit savedJobsChanged();
+    if (usedDefaults || changed)
+        saveJobsCatalogue();
+}
+
+void NestingController::changeEachJob(const std::function<bool(QVariantMap &)> &change)
+{
+    bool changed = false;
+    for (QVariant &element : m_savedJobs) {
+        QVariantMap entry = element.toMap();
+        if (!change(entry))
+            continue;
+        element = entry;
+        changed = true;
+    }
+    if (!changed)
+        return;
+    saveJobsCatalogue();
+    emit savedJobsChanged();
+}
+
+void NestingController::markInterruptedRuns()
+{
+    changeEachJob([](QVariantMap &entry) {
+        if (!entry.value(kKeyRunInProgress).toBool())
+            return false;
+        entry.insert(kKeyStatus, QStringLiteral("interrupted"));
+        return true;
+    });
+}
 
 int NestingController::savedJobIndex(const QString &jobId) const
 {
     if (jobId.isEmpty())
         return -1;
     for (qsizetype i = 0; i < m_savedJobs.size(); ++i) {
-        if (m_savedJobs.at(i).toMap().value(QStringLiteral("jobId")).toString() == jobId)
+        if (m_savedJobs.at(i).toMap().value(kKeyJobId).toString() == jobId)
             return int(i);
     }
     return -1;
 }
 
+bool NestingController::jobNameExists(const QString &name) const
+{
+    return std::any_of(m_savedJobs.cbegin(), m_savedJobs.cend(), [&name](const QVariant &entry) {
+        return entry.toMap().value(kKeyName).toString() == name;
+    });
+}
+
+void NestingController::touchJobModified(int index)
+{
+    if (index < 0 || index >= m_savedJobs.size())
+        return;
+    QVariantMap entry = m_savedJobs.at(index).toMap();
+    entry.insert(kKeyModifiedAt, JobStoreText::utcNow());
+    m_savedJobs[index] = entry;
+    saveJobsCatalogue();
+    emit savedJobsChanged();
+}
+
 QString NestingController::currentJobName() const
 {
     const int index = savedJobIndex(m_currentJobId);
-    return index < 0 ? QString()
-                     : m_savedJobs.at(index).toMap().value(QStringLiteral("name")).toString();
+    return index < 0 ? QString() : m_savedJobs.at(index).toMap().value(kKeyName).toString();
 }
 
 bool NestingController::hasUnsavedParts() const
@@ -35,8 +353,8 @@ QVariantList NestingController::interruptedJobs() const
     QVariantList jobs;
     for (const QVariant &entry : m_savedJobs) {
         const QVariantMap job = entry.toMap();
-        if (job.value(QStringLiteral("runInProgress")).toBool()
-            || job.value(QStringLiteral("status")).toString() == QLatin1String("interrupted")) {
+        if (job.value(kKeyRunInProgress).toBool()
+            || job.value(kKeyStatus).toString() == QLatin1String("interrupted")) {
             jobs.append(job);
         }
     }

@@ -51,6 +51,9 @@ NestingController::NestingController(QObject *parent)
 
     m_savePool.setMaxThreadCount(1);
 
+    loadSavedJobsFromDisk();
+    backfillJobSummaries();
+
     connect(this, &NestingController::partsChanged, this,
             &NestingController::discardRefinementOnEdit);
     connect(this, &NestingController::sheetsChanged, this,
@@ -59,10 +62,13 @@ NestingController::NestingController(QObject *parent)
             &NestingController::discardRefinementOnEdit);
     connect(this, &NestingController::edgeMarginChanged, this,
             &NestingController::discardRefinementOnEdit);
+
+    markInterruptedRuns();
 }
 
 NestingController::~NestingController()
 {
+    m_destroying = true;
     m_savePool.waitForDone();
     // The save task reports back through a queued call on the application object; delivering
     // it now lets this object record the outcome while it still exists.

@@ -88,29 +88,6 @@ bool NestingController::loadJob(const QString &)
     return false;
 }
 
-QString NestingController::createSavedJob(const QString &)
-{
-    reportUnavailable(kJobsUnavailable);
-    return {};
-}
-
-QString NestingController::createSavedJob()
-{
-    return createSavedJob(QString());
-}
-
-QString NestingController::adoptJobNamed(const QString &)
-{
-    reportUnavailable(kJobsUnavailable);
-    return {};
-}
-
-QString NestingController::ensureJobForLoadedParts()
-{
-    reportUnavailable(kJobsUnavailable);
-    return {};
-}
-
 QVariantMap NestingController::jobGeometry(const QString &)
 {
     reportUnavailable(kJobsUnavailable);
@@ -141,29 +118,7 @@ bool NestingController::loadSavedJobById(const QString &)
     return false;
 }
 
-void NestingController::renameSavedJobById(const QString &, const QString &)
-{
-    reportUnavailable(kJobsUnavailable);
-}
-
-void NestingController::deleteSavedJobById(const QString &)
-{
-    reportUnavailable(kJobsUnavailable);
-}
-
-QString NestingController::duplicateSavedJob(const QString &)
-{
-    reportUnavailable(kJobsUnavailable);
-    return {};
-}
-
 bool NestingController::restoreStoredResult(const QString &)
-{
-    reportUnavailable(kJobsUnavailable);
-    return false;
-}
-
-bool NestingController::hasStoredResult(const QString &)
 {
     reportUnavailable(kJobsUnavailable);
     return false;
@@ -187,17 +142,6 @@ void NestingController::setJobFavorite(const QString &, bool)
 void NestingController::clearInterruptedFlag(const QString &)
 {
     reportUnavailable(kJobsUnavailable);
-}
-
-QString NestingController::ensureCurrentJob(const QString &)
-{
-    reportUnavailable(kJobsUnavailable);
-    return {};
-}
-
-QString NestingController::ensureCurrentJob()
-{
-    return ensureCurrentJob(QString());
 }
 
 void NestingController::autosaveCurrentJob()

@@ -1,13 +1,17 @@
-// Two DXF readers on two threads at once.
+// Eight DXF readers on eight threads at once.
 #include "dxfReader.h"
 #include "dxfRecorder.h"
 
 #include <QFile>
-#include <QtConcurrent>
 #include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
 
 namespace {
 
+// Plain std::threads, so that the sanitizer sees every start and join (Debian's Qt thread pool
+// is not instrumented and its hand-overs would look like races).
 TEST(DxfReaderRobustness, concurrentReadersShareNothing)
 {
     const QByteArray data = [] {
@@ -17,12 +21,17 @@ TEST(DxfReaderRobustness, concurrentReadersShareNothing)
     }();
     DxfRecorder single;
     ASSERT_TRUE(dxfRW::readData(data, &single, true));
-    QList<int> runs(8);
-    const QList<QStringList> results = QtConcurrent::blockingMapped(runs, [&](int) {
-        DxfRecorder rec;
-        dxfRW::readData(data, &rec, true);
-        return rec.lines;
-    });
+    std::vector<QStringList> results(8);
+    std::vector<std::thread> threads;
+    for (QStringList &lines : results) {
+        threads.emplace_back([&data, &lines] {
+            DxfRecorder rec;
+            dxfRW::readData(data, &rec, true);
+            lines = rec.lines;
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
     for (const QStringList &r : results)
         EXPECT_EQ(r, single.lines);
 }

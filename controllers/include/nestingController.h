@@ -7,7 +7,12 @@
 #include "nestingJobTypes.h"
 
 #include <QElapsedTimer>
+
+#include <functional>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -134,6 +139,64 @@ public:
     // Appends parts to the filler list (the filler import's last step) and emits
     // `fillerPartsChanged`; an empty list changes nothing.
     void appendFillerEntries(const QList<NestingPartEntry> &entries);
+
+    // Job store: the data folder and its files. GUI thread unless a member says otherwise.
+    // Resolves the data folder ("Varnisk-data" beside the file named by APPIMAGE, else a
+    // portable "Varnisk-data" beside the program, else the application configuration
+    // folder), creates it and returns the path of the catalogue "jobs.json" inside it.
+    QString dataDirectory() const;
+    // Creates the "jobs" folder beside the catalogue and returns its path.
+    QString jobsFolderPath() const;
+    // The parts file and stored result of a job; existence is not tested. An id that is not
+    // a job id (see isValidJobId) gives an empty path and a warning, so no file outside the
+    // jobs folder can ever be named.
+    QString jobFilePath(const QString &jobId) const;
+    QString resultFilePath(const QString &jobId) const;
+    // A job id is a UUID in the 36-character hyphenated form without braces, or the id of a
+    // built-in demo job ("demo-" and digits). Any thread.
+    static bool isValidJobId(const QString &jobId);
+    // Writes one JSON document through a save file that replaces `path` only on commit, so a
+    // failure leaves the previous file as it was. Returns false on failure and then stores
+    // the file's error text in `error` when given. Any thread.
+    static bool writeJsonAtomically(const QString &path, const QJsonDocument &document,
+                                    QString *error = nullptr,
+                                    QJsonDocument::JsonFormat format = QJsonDocument::Indented);
+    // Writes `savedJobs` to the catalogue; a failure is reported through `errorReported`.
+    // Does not announce the change.
+    void saveJobsCatalogue();
+    // The start-up read and repair of the catalogue; the constructor calls it once.
+    void loadSavedJobsFromDisk();
+    // Whether some catalogue entry has exactly this name (case-sensitive, untrimmed).
+    bool jobNameExists(const QString &name) const;
+    // Stamps the entry's "modifiedAt", writes and announces the catalogue; an index outside
+    // the catalogue does nothing.
+    void touchJobModified(int index);
+
+    // Job parts file content. Pure functions of their arguments, callable from any thread.
+    // Quantities below 1 are written as 1; placeholder sheets are left out.
+    static QJsonObject jobToJson(const QList<NestingPartEntry> &parts,
+                                 const QList<StockSheet> &sheets, double spacing,
+                                 int machineQty);
+    // One outline from either stored form: a flat [x0, y0, x1, y1, ...] array (an odd last
+    // number is ignored) or an array of {"x", "y"} objects (a missing coordinate reads 0).
+    static QPolygonF readOutline(const QJsonArray &outline);
+    // A stored part or sheet as the job holds it; values of the wrong JSON type read as the
+    // field's default. Sheets always come back disabled; parts without a part id get a new
+    // one; bounding rectangles are anchored at (0, 0).
+    static NestingPartEntry partFromJson(const QJsonObject &part);
+    static StockSheet sheetFromJson(const QJsonObject &sheet);
+
+    // Job summaries shown in the job lists. Pure, any thread.
+    // The five summary keys computed from a parts-file object.
+    static QVariantMap jobSummaryFields(const QJsonObject &job);
+    // "", the one value shared by every part and sheet that sets `key`, or "Mixed".
+    static QString stockSummary(const QJsonArray &parts, const QJsonArray &sheets,
+                                const QString &key, bool numeric);
+    // Starts the one background task that fills in missing summaries, when any entry needs
+    // it; the constructor calls it once. Returns whether a task was started.
+    bool backfillJobSummaries();
+    // Merges summaries (by job id) into entries that still have none; GUI thread.
+    void applyJobSummaries(const QHash<QString, QVariantMap> &summaries);
 
     // Settings (mm). Values not above 0 are stored as 0; unchanged values emit nothing.
     Q_INVOKABLE void setSpacing(double mm);
@@ -295,6 +358,16 @@ private slots:
 private:
     // Position of the first catalogue entry whose "jobId" equals `jobId`; -1 for an empty id.
     int savedJobIndex(const QString &jobId) const;
+    // Offers every catalogue entry, in order, to `change`; when any call reports a change,
+    // writes and announces the catalogue once.
+    void changeEachJob(const std::function<bool(QVariantMap &)> &change);
+    // Gives every entry left with a run in progress the status "interrupted".
+    void markInterruptedRuns();
+    // Whether an id from the interface may name a job's files; logs a warning for one that
+    // may not.
+    bool acceptJobId(const QString &jobId) const;
+    // A name not used by any entry but `except`: `base`, else "<base> (2)", "(3)", ...
+    QString uniqueJobName(const QString &base, int except) const;
     // Replaces the job's parts with the library's selected rows and takes over its machine
     // quantity without rescaling.
     void adoptPartsFromLibrary(const PartImportController &importer);
@@ -386,4 +459,6 @@ private:
     QString m_lastSavedAt;
     QThreadPool m_savePool;
     QPointer<PartImportController> m_importController;
+    // Set first thing in the destructor, so late background results are dropped.
+    bool m_destroying = false;
 };

@@ -1,0 +1,245 @@
+// Saved-job lifecycle: creating, naming, copying and deleting jobs, and choosing the current
+// one.
+#include "nestingController.h"
+
+#include "jobStoreText.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QString kKeyJobId = QStringLiteral("jobId");
+const QString kKeyName = QStringLiteral("name");
+
+// Replaces whatever is at `target` by a copy of `source`.
+bool replaceWithCopy(const QString &source, const QString &target)
+{
+    if (QFileInfo::exists(target))
+        QFile::remove(target);
+    return QFile::copy(source, target);
+}
+
+} // namespace
+
+QString NestingController::uniqueJobName(const QString &base, int except) const
+{
+    auto taken = [this, except](const QString &candidate) {
+        for (qsizetype i = 0; i < m_savedJobs.size(); ++i) {
+            if (i != except && m_savedJobs.at(i).toMap().value(kKeyName).toString() == candidate)
+                return true;
+        }
+        return false;
+    };
+    QString candidate = base;
+    for (int n = 2; taken(candidate); ++n)
+        candidate = QStringLiteral("%1 (%2)").arg(base).arg(n);
+    return candidate;
+}
+
+QString NestingController::createSavedJob(const QString &requestedName)
+{
+    if (m_parts.isEmpty()) {
+        emit errorReported(QStringLiteral("Nothing to save — the parts list is empty."));
+        return {};
+    }
+    const QString trimmed = requestedName.trimmed();
+    QString name;
+    if (!trimmed.isEmpty()) {
+        name = uniqueJobName(trimmed, -1);
+    } else {
+        for (int n = 1; name.isEmpty() || jobNameExists(name); ++n)
+            name = QStringLiteral("Nest Job %1").arg(n);
+    }
+
+    const QString jobId = JobStoreText::newJobId();
+    const QString now = JobStoreText::utcNow();
+    QVariantMap entry{{kKeyJobId, jobId},
+                      {kKeyName, name},
+                      {QStringLiteral("status"), QStringLiteral("draft")},
+                      {QStringLiteral("favorite"), false},
+                      {QStringLiteral("createdAt"), now},
+                      {QStringLiteral("modifiedAt"), now},
+                      {QStringLiteral("spacing"), m_spacing},
+                      {QStringLiteral("machineQty"), m_machineQuantity}};
+
+    const QJsonObject job = jobToJson(m_parts, m_sheets, m_spacing, m_machineQuantity);
+    QString error;
+    if (!writeJsonAtomically(jobFilePath(jobId), QJsonDocument(job), &error,
+                             QJsonDocument::Compact)) {
+        emit errorReported(QStringLiteral("Could not save job geometry: %1").arg(error));
+        return {};
+    }
+
+    qint64 partCount = 0;
+    for (const NestingPartEntry &part : std::as_const(m_parts)) {
+        if (part.valid)
+            partCount += std::max(part.qty, 1);
+    }
+    entry.insert(QStringLiteral("partTypeCount"), int(m_parts.size()));
+    entry.insert(QStringLiteral("partCount"), partCount);
+    entry.insert(QStringLiteral("sheetCount"), int(job.value(QStringLiteral("sheets")).toArray().size()));
+    entry.insert(jobSummaryFields(job));
+    m_savedJobs.prepend(entry);
+    saveJobsCatalogue();
+    emit savedJobsChanged();
+    return name;
+}
+
+QString NestingController::createSavedJob()
+{
+    return createSavedJob(QString());
+}
+
+QString NestingController::ensureCurrentJob(const QString &preferredName)
+{
+    if (savedJobIndex(m_currentJobId) >= 0)
+        return m_currentJobId;
+    if (createSavedJob(preferredName).isEmpty())
+        return {};
+    m_currentJobId = m_savedJobs.isEmpty()
+                         ? QString()
+                         : m_savedJobs.first().toMap().value(kKeyJobId).toString();
+    emit currentJobChanged();
+    return m_currentJobId;
+}
+
+QString NestingController::ensureCurrentJob()
+{
+    return ensureCurrentJob(QString());
+}
+
+QString NestingController::ensureJobForLoadedParts()
+{
+    if (savedJobIndex(m_currentJobId) >= 0)
+        return m_currentJobId;
+    const bool anyOutline = std::any_of(m_parts.cbegin(), m_parts.cend(),
+                                        [](const NestingPartEntry &part) {
+                                            return !part.polygons.isEmpty();
+                                        });
+    return anyOutline ? ensureCurrentJob(QString()) : QString();
+}
+
+QString NestingController::adoptJobNamed(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    for (const QVariant &element : std::as_const(m_savedJobs)) {
+        const QVariantMap entry = element.toMap();
+        if (entry.value(kKeyName).toString() != trimmed)
+            continue;
+        const QString jobId = entry.value(kKeyJobId).toString();
+        if (jobId != m_currentJobId) {
+            m_currentJobId = jobId;
+            emit currentJobChanged();
+        }
+        // The autosave's background write creates the missing parts file.
+        const QString path = jobFilePath(jobId);
+        if (!path.isEmpty() && !QFileInfo::exists(path))
+            autosaveCurrentJob();
+        return jobId;
+    }
+
+    if (createSavedJob(trimmed).isEmpty())
+        return {};
+    const QString jobId = m_savedJobs.first().toMap().value(kKeyJobId).toString();
+    if (!jobId.isEmpty() && jobId != m_currentJobId) {
+        m_currentJobId = jobId;
+        emit currentJobChanged();
+    }
+    return jobId;
+}
+
+void NestingController::renameSavedJobById(const QString &jobId, const QString &newName)
+{
+    const int index = acceptJobId(jobId) ? savedJobIndex(jobId) : -1;
+    if (index < 0) {
+        emit errorReported(QStringLiteral("No such job."));
+        return;
+    }
+    const QString trimmed = newName.trimmed();
+    if (trimmed.isEmpty()) {
+        emit errorReported(QStringLiteral("Job name cannot be empty."));
+        return;
+    }
+    QVariantMap entry = m_savedJobs.at(index).toMap();
+    if (entry.value(kKeyName).toString() == trimmed)
+        return;
+    entry.insert(kKeyName, uniqueJobName(trimmed, index));
+    entry.insert(QStringLiteral("modifiedAt"), JobStoreText::utcNow());
+    m_savedJobs[index] = entry;
+    saveJobsCatalogue();
+    emit savedJobsChanged();
+    if (jobId == m_currentJobId)
+        emit currentJobChanged();
+}
+
+void NestingController::deleteSavedJobById(const QString &jobId)
+{
+    const int index = acceptJobId(jobId) ? savedJobIndex(jobId) : -1;
+    if (index < 0)
+        return;
+    // No queued autosave may land after the files are gone.
+    m_savePool.waitForDone();
+    QFile::remove(jobFilePath(jobId));
+    QFile::remove(resultFilePath(jobId));
+    if (jobId == m_currentJobId) {
+        m_currentJobId.clear();
+        emit currentJobChanged();
+    }
+    m_savedJobs.removeAt(index);
+    saveJobsCatalogue();
+    emit savedJobsChanged();
+}
+
+QString NestingController::duplicateSavedJob(const QString &jobId)
+{
+    const int index = acceptJobId(jobId) ? savedJobIndex(jobId) : -1;
+    if (index < 0) {
+        emit errorReported(QStringLiteral("No such job."));
+        return {};
+    }
+    QVariantMap entry = m_savedJobs.at(index).toMap();
+    const QString oldName = entry.value(kKeyName).toString();
+    QString name = oldName + QStringLiteral(" Copy");
+    for (int n = 2; jobNameExists(name); ++n)
+        name = QStringLiteral("%1 Copy %2").arg(oldName).arg(n);
+
+    const QString newId = JobStoreText::newJobId();
+    const QString now = JobStoreText::utcNow();
+    const QString sourceParts = jobFilePath(jobId);
+    if (!QFileInfo::exists(sourceParts)) {
+        emit errorReported(QStringLiteral("This job's parts are not saved yet, so it cannot be "
+                                          "copied. Open it once, then try again."));
+        return {};
+    }
+    if (!replaceWithCopy(sourceParts, jobFilePath(newId))) {
+        emit errorReported(QStringLiteral("Could not copy the job's parts."));
+        return {};
+    }
+    const QString sourceResult = resultFilePath(jobId);
+    if (QFileInfo::exists(sourceResult))
+        replaceWithCopy(sourceResult, resultFilePath(newId));
+
+    entry.insert(kKeyJobId, newId);
+    entry.insert(kKeyName, name);
+    entry.insert(QStringLiteral("createdAt"), now);
+    entry.insert(QStringLiteral("modifiedAt"), now);
+    entry.insert(QStringLiteral("favorite"), false);
+    // The copy has never run: a source that is running, or was cut off mid-run, must not make
+    // the copy come up interrupted at the next start.
+    entry.remove(QStringLiteral("runInProgress"));
+    entry.remove(QStringLiteral("runStartedAt"));
+    if (entry.value(QStringLiteral("status")).toString() == QLatin1String("interrupted")) {
+        entry.insert(QStringLiteral("status"), entry.contains(QStringLiteral("lastResultAt"))
+                                                   ? QStringLiteral("nested")
+                                                   : QStringLiteral("draft"));
+    }
+    m_savedJobs.prepend(entry);
+    saveJobsCatalogue();
+    emit savedJobsChanged();
+    return newId;
+}

@@ -1,0 +1,295 @@
+// The data folder, the catalogue's start-up read and repair, atomic writes and the refusal of
+// job ids that could name files outside the jobs folder.
+#include "jobStoreFixture.h"
+
+#include <QFileInfo>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+// Limits the size of files this process may write, so writes fail even for root, where
+// permission bits stop nothing. Restores the old limit on destruction.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    rlimit m_old{};
+};
+
+QJsonDocument largeDocument()
+{
+    QJsonArray values;
+    for (int i = 0; i < 2000; ++i)
+        values.append(i);
+    return QJsonDocument(values);
+}
+
+} // namespace
+
+TEST_F(JobStoreTest, dataFolderBesideAppImageIsCreatedAndUsed)
+{
+    QDir(dataFolder()).removeRecursively();
+    start();
+    EXPECT_EQ(controller->dataDirectory(), catalogue());
+    EXPECT_TRUE(QFileInfo(dataFolder()).isDir());
+    EXPECT_EQ(controller->jobsFolderPath(), jobsFolder());
+    EXPECT_EQ(controller->jobFilePath(kIdA), partsFile(kIdA));
+    EXPECT_EQ(controller->resultFilePath(kIdA), resultFile(kIdA));
+}
+
+TEST_F(JobStoreTest, withoutAppImageTheConfigurationLocationIsCreatedAndUsed)
+{
+    qunsetenv("APPIMAGE");
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    ASSERT_TRUE(config.startsWith(m_home.path())) << config.toStdString();
+    start();
+    EXPECT_EQ(controller->dataDirectory(), config + "/jobs.json");
+    EXPECT_TRUE(QFileInfo(config).isDir());
+    EXPECT_FALSE(QFileInfo::exists(config + "/jobs.json"));
+}
+
+TEST_F(JobStoreTest, startUpRepairMigratesResetsDropsAndMarksInterrupted)
+{
+    const QJsonArray inlineParts{QJsonObject{{"name", "Old"}, {"qty", 3}},
+                                 QJsonObject{{"name", "Older"}, {"qty", 0}}};
+    writePartsFile(kIdB);
+    writePartsFile(kIdD);
+    writePartsFile(kIdE);
+    writeBytes(resultFile(kIdC), "{}");
+    writeBytes(resultFile(kIdE), "{}");
+    writeCatalogue({
+        QJsonObject{{"name", "Inline"}, {"parts", inlineParts},
+                    {"sheets", QJsonArray{QJsonObject{{"name", "S"}}}}, {"favorite", true}},
+        QJsonObject{{"jobId", kIdB}, {"name", "Exported"}, {"status", "exported"},
+                    {"hasResult", true}, {"utilization", 71.5}, {"resultSheetCount", 2},
+                    {"resultSheetW", 3000}, {"resultSheetH", 1500}, {"resultSheetSizes", 1},
+                    {"lastResultAt", "2024-05-01T08:30:00Z"},
+                    {"lastExportedAt", "2024-05-01T09:30:00Z"}, {"custom", "kept"}},
+        QJsonObject{{"jobId", kIdC}, {"name", "Gone"}, {"status", "nested"}},
+        QJsonObject{{"jobId", kIdA}, {"name", "Demo"}, {"isDemo", true}},
+        QJsonObject{{"jobId", kIdD}, {"name", "Running"}, {"status", "draft"},
+                    {"runInProgress", true}, {"runStartedAt", "2024-05-01T08:30:00Z"}},
+        QJsonObject{{"jobId", kIdE}, {"name", "Nested"}, {"status", "nested"}},
+    });
+    MessageCapture log;
+    start();
+
+    EXPECT_EQ(jobNames(), QStringList({"Inline", "Exported", "Demo", "Running", "Nested"}));
+    EXPECT_TRUE(log.contains("Dropping job \"Gone\": its parts file is missing."));
+    EXPECT_FALSE(QFileInfo::exists(resultFile(kIdC)));
+
+    const QVariantMap migrated = controller->savedJobs().at(0).toMap();
+    const QString newId = migrated.value("jobId").toString();
+    EXPECT_TRUE(NestingController::isValidJobId(newId)) << newId.toStdString();
+    EXPECT_FALSE(migrated.contains("parts"));
+    EXPECT_FALSE(migrated.contains("sheets"));
+    EXPECT_EQ(migrated.value("partTypeCount").toInt(), 2);
+    EXPECT_EQ(migrated.value("partCount").toInt(), 4);
+    EXPECT_EQ(migrated.value("sheetCount").toInt(), 1);
+    EXPECT_EQ(migrated.value("status").toString(), "draft");
+    EXPECT_TRUE(migrated.value("favorite").toBool());
+    const QJsonObject sidecar = QJsonDocument::fromJson(readBytes(partsFile(newId))).object();
+    EXPECT_EQ(sidecar.value("parts").toArray(), inlineParts);
+    EXPECT_EQ(sidecar.value("spacing").toDouble(), 5.0);
+    EXPECT_EQ(sidecar.value("machineQty").toInt(), 1);
+
+    const QVariantMap exported = controller->jobById(kIdB);
+    EXPECT_EQ(exported.value("status").toString(), "draft");
+    EXPECT_FALSE(exported.value("hasResult").toBool());
+    for (const char *key : {"utilization", "resultSheetCount", "resultSheetW", "resultSheetH",
+                            "resultSheetSizes", "lastResultAt", "lastExportedAt"}) {
+        EXPECT_FALSE(exported.contains(key)) << key;
+    }
+    EXPECT_EQ(exported.value("custom").toString(), "kept");
+
+    EXPECT_EQ(controller->jobById(kIdD).value("status").toString(), "interrupted");
+    EXPECT_TRUE(controller->jobById(kIdD).value("runInProgress").toBool());
+    ASSERT_EQ(controller->interruptedJobs().size(), 1);
+    EXPECT_EQ(controller->jobById(kIdE).value("status").toString(), "nested");
+    EXPECT_TRUE(controller->jobById(kIdE).value("hasResult").toBool());
+
+    // The repaired catalogue was written back, indented, as the in-memory one.
+    const QByteArray written = readBytes(catalogue());
+    EXPECT_TRUE(written.contains("\n        \"jobId\""));
+    EXPECT_EQ(QJsonDocument::fromJson(written).array().toVariantList(), controller->savedJobs());
+}
+
+TEST_F(JobStoreTest, unreadableCataloguesLeaveAnEmptyCatalogueAndWriteNothing)
+{
+    struct Case {
+        const char *name;
+        QByteArray content; // empty: no file
+    };
+    const Case cases[] = {{"missing", {}},
+                          {"top-level object", R"({"jobId": "x", "name": "A"})"},
+                          {"not JSON", "[{"}};
+    for (const Case &c : cases) {
+        QFile::remove(catalogue());
+        if (!c.content.isEmpty())
+            writeBytes(catalogue(), c.content);
+        start();
+        EXPECT_TRUE(controller->savedJobs().isEmpty()) << c.name;
+        EXPECT_EQ(readBytes(catalogue()), c.content) << c.name;
+        EXPECT_EQ(QFileInfo::exists(catalogue()), !c.content.isEmpty()) << c.name;
+        controller.reset();
+    }
+}
+
+TEST_F(JobStoreTest, fillingDefaultsAloneDoesNotRewriteTheCatalogue)
+{
+    writePartsFile(kIdA);
+    writeCatalogue({QJsonObject{{"jobId", kIdA}, {"name", "A"}, {"status", "draft"},
+                                {"hasResult", false}, {"createdAt", "2024-05-01T08:30:00Z"},
+                                {"modifiedAt", "2024-05-01T08:30:00Z"}}});
+    const QByteArray before = readBytes(catalogue());
+    start();
+    EXPECT_EQ(controller->jobById(kIdA).value("favorite"), QVariant(false));
+    EXPECT_EQ(readBytes(catalogue()), before);
+}
+
+TEST_F(JobStoreTest, missingOrUnreadableJobsFolderKeepsEveryEntryAndResult)
+{
+    for (bool jobsIsAFile : {false, true}) {
+        QDir(jobsFolder()).removeRecursively();
+        if (jobsIsAFile)
+            writeBytes(jobsFolder(), "not a folder");
+        writeCatalogue({QJsonObject{{"jobId", kIdA}, {"name", "A"}, {"status", "nested"},
+                                    {"hasResult", true}, {"utilization", 80.0}},
+                        QJsonObject{{"jobId", kIdB}, {"name", "B"}, {"status", "draft"}}});
+        MessageCapture log;
+        start();
+        EXPECT_EQ(jobNames(), QStringList({"A", "B"})) << jobsIsAFile;
+        EXPECT_EQ(controller->jobById(kIdA).value("status").toString(), "nested");
+        EXPECT_EQ(controller->jobById(kIdA).value("utilization").toDouble(), 80.0);
+        EXPECT_EQ(log.linesStartingWith("The jobs folder ").size(), 1) << jobsIsAFile;
+        EXPECT_TRUE(log.linesStartingWith("Dropping job").isEmpty());
+        controller.reset();
+        QFile::remove(jobsFolder());
+    }
+}
+
+TEST_F(JobStoreTest, failedMigrationKeepsTheInlinePartsInTheEntry)
+{
+    QDir(jobsFolder()).removeRecursively();
+    writeBytes(jobsFolder(), "not a folder");
+    const QJsonArray parts{QJsonObject{{"name", "Only copy"}}};
+    writeCatalogue({QJsonObject{{"jobId", kIdA}, {"name", "Old"}, {"parts", parts}}});
+    MessageCapture log;
+    start();
+    EXPECT_EQ(log.linesStartingWith("Job migration: could not write sidecar for Old").size(), 1);
+    ASSERT_EQ(jobNames(), QStringList({"Old"}));
+    EXPECT_EQ(controller->jobById(kIdA).value("parts").toList(), parts.toVariantList());
+}
+
+TEST_F(JobStoreTest, failedAtomicWritesKeepTheOldFileAndGiveAnErrorText)
+{
+    const QString target = m_home.filePath("target.json");
+    writeBytes(target, "old");
+    writeBytes(m_home.filePath("plainFile"), "x");
+    QDir().mkpath(m_home.filePath("aFolder"));
+    struct Case {
+        const char *name;
+        QString path;
+        bool limitSize;
+    };
+    const Case cases[] = {{"write cut short", target, true},
+                          {"parent is a regular file", m_home.filePath("plainFile/t.json"), false},
+                          {"target is a folder", m_home.filePath("aFolder"), false}};
+    for (const Case &c : cases) {
+        QString error;
+        bool written = true;
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.limitSize)
+                limit = std::make_unique<FileSizeLimit>(64);
+            written = NestingController::writeJsonAtomically(c.path, largeDocument(), &error);
+        }
+        EXPECT_FALSE(written) << c.name;
+        EXPECT_FALSE(error.isEmpty()) << c.name;
+    }
+    EXPECT_EQ(readBytes(target), "old");
+    EXPECT_TRUE(QFileInfo(m_home.filePath("aFolder")).isDir());
+    EXPECT_EQ(QDir(m_home.path()).entryList({"target.json*"}, QDir::Files).size(), 1);
+}
+
+TEST_F(JobStoreTest, failedCatalogueWriteIsReportedAndKeepsTheOldFile)
+{
+    writePartsFile(kIdA);
+    writeCatalogue({QJsonObject{{"jobId", kIdA}, {"name", "A"}, {"status", "draft"},
+                                {"favorite", false}, {"hasResult", false},
+                                {"createdAt", "2024-05-01T08:30:00Z"},
+                                {"modifiedAt", "2024-05-01T08:30:00Z"},
+                                {"padding", QString(200, 'x')}}});
+    const QByteArray before = readBytes(catalogue());
+    start();
+    QSignalSpy errors(controller.get(), &NestingController::errorReported);
+    {
+        FileSizeLimit limit(64);
+        controller->renameSavedJobById(kIdA, "Renamed");
+    }
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_TRUE(errors.first().first().toString().startsWith(
+        "Could not write saved-jobs catalogue: "));
+    EXPECT_GT(errors.first().first().toString().size(),
+              QString("Could not write saved-jobs catalogue: ").size());
+    EXPECT_EQ(readBytes(catalogue()), before);
+    EXPECT_EQ(jobNames(), QStringList({"Renamed"}));
+}
+
+TEST_F(JobStoreTest, pathTraversalIdTouchesNoFileOutsideTheDataFolder)
+{
+    // "../../victim" from the jobs folder names files in the temporary home.
+    const QString hostile = "../../victim";
+    const QString victimParts = m_home.filePath("victim.json");
+    const QString victimResult = m_home.filePath("victim.result.json");
+    writeBytes(victimParts, "parts");
+    writeBytes(victimResult, "result");
+    writeCatalogue({QJsonObject{{"jobId", hostile}, {"name", "Hostile"}}});
+    MessageCapture log;
+    start();
+    EXPECT_TRUE(log.contains(
+        "Job \"Hostile\": refusing id \"../../victim\", which is not a valid job id."));
+    EXPECT_TRUE(controller->jobById(hostile).isEmpty());
+    EXPECT_TRUE(controller->savedJobs().isEmpty());
+
+    QSignalSpy errors(controller.get(), &NestingController::errorReported);
+    EXPECT_FALSE(controller->hasStoredResult(hostile));
+    controller->deleteSavedJobById(hostile);
+    EXPECT_TRUE(controller->duplicateSavedJob(hostile).isEmpty());
+    controller->renameSavedJobById(hostile, "X");
+    EXPECT_TRUE(controller->jobFilePath(hostile).isEmpty());
+    EXPECT_TRUE(controller->resultFilePath(hostile).isEmpty());
+    EXPECT_EQ(errors.count(), 2);
+    EXPECT_GE(log.linesStartingWith("Refusing job id \"../../victim\"").size(), 4);
+
+    EXPECT_EQ(readBytes(victimParts), "parts");
+    EXPECT_EQ(readBytes(victimResult), "result");
+}
+
+TEST_F(JobStoreTest, jobIdForms)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"0a1b2c3d-0000-4000-8000-00000000000a", true},
+        {"0A1B2C3D-0000-4000-8000-00000000000A", true},
+        {"demo-12", true},
+        {"{0a1b2c3d-0000-4000-8000-00000000000a}", false},
+        {"0a1b2c3d00004000800000000000000a", false},
+        {"0a1b2c3d-0000-4000-8000-00000000000a/../x", false},
+        {"demo-", false},
+        {"../../x", false},
+        {"", false}};
+    for (const auto &[id, valid] : cases)
+        EXPECT_EQ(NestingController::isValidJobId(id), valid) << id;
+}
