@@ -9,6 +9,7 @@ orbelant_add_gtest(appFrameTest
     ${CMAKE_CURRENT_LIST_DIR}/regressionModeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/regressionProgram.h
     ${CMAKE_CURRENT_LIST_DIR}/regressionProgramTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/regressionSamplesTest.cpp
     ${ORBELANT_APP_RESOURCES}
   LABELS app)
 # The program tests start the built program itself.

@@ -1,0 +1,93 @@
+// The regression mode end to end on the bundled sample drawings, run as the real program.
+#include "regressionMode.h"
+#include "regressionProgram.h"
+
+#include "exactGeometry.h"
+#include "nestingController.h"
+#include "partImportController.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSamples = QStringLiteral(ORBELANT_SOURCE_DIR "/samples");
+
+// Copies asked for and net area in mm² of every drawing of a folder, read by the importer.
+struct Demand {
+    int copies = 0;
+    double netArea = 0.0;
+    QMap<QString, int> copiesByName;
+};
+
+Demand demandOf(const QString &folder, int machineQuantity)
+{
+    PartImportController importer;
+    for (const QString &path : listRegressionDrawings(folder))
+        importer.importFile(path);
+    importer.setMachineQuantity(machineQuantity);
+    Demand demand;
+    for (const ImportedPart &part : importer.records()) {
+        ExactCheck::Group group;
+        group.contour = part.loops.value(0);
+        group.holes = part.loops.mid(1);
+        demand.copies += part.qty;
+        demand.netArea += part.qty * ExactCheck::netArea(group);
+        demand.copiesByName[part.name] += part.qty;
+    }
+    return demand;
+}
+
+QJsonObject summaryOf(const ProgramRun &run)
+{
+    EXPECT_TRUE(run.out.endsWith('\n'));
+    EXPECT_EQ(run.out.count('\n'), 1) << "the summary is one line";
+    return QJsonDocument::fromJson(run.out).object();
+}
+
+} // namespace
+
+TEST(RegressionSamples, everyCopyIsPlacedOnceAndUtilisationMatchesNetArea)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const Demand demand = demandOf(kSamples, 1);
+    const int files = int(listRegressionDrawings(kSamples).size());
+    ASSERT_GT(demand.copies, 0);
+
+    const ProgramRun run = runProgram(home, {QStringLiteral("--regression-dxf"), kSamples});
+    ASSERT_EQ(run.exitCode, RegressionSheetsPlaced) << run.errorLines.join('\n').toStdString();
+    EXPECT_TRUE(run.errorLines.contains(
+        QStringLiteral("imported %1 part rows from %2 files; adopted %1").arg(files).arg(files)));
+
+    const QJsonObject summary = summaryOf(run);
+    const QJsonArray sheets = summary.value(QStringLiteral("sheets")).toArray();
+    ASSERT_FALSE(sheets.isEmpty());
+    int placed = 0;
+    double placedNetArea = 0.0;
+    QMap<QString, int> nestedByName;
+    for (const QJsonValue &value : sheets) {
+        const QJsonObject sheet = value.toObject();
+        EXPECT_EQ(sheet.value(QStringLiteral("width")).toDouble(), 3000.0);
+        EXPECT_EQ(sheet.value(QStringLiteral("height")).toDouble(), 1500.0);
+        placed += sheet.value(QStringLiteral("parts")).toInt();
+        placedNetArea += sheet.value(QStringLiteral("utilization")).toDouble() * 3000.0 * 1500.0;
+        for (const QJsonValue &mix : sheet.value(QStringLiteral("partMix")).toArray())
+            nestedByName[mix.toObject().value(QStringLiteral("name")).toString()] +=
+                mix.toObject().value(QStringLiteral("count")).toInt();
+    }
+    EXPECT_EQ(placed, demand.copies);
+    EXPECT_EQ(nestedByName, demand.copiesByName);
+    // Utilisation is the placed net area over the sheet area, holes excluded.
+    EXPECT_NEAR(placedNetArea, demand.netArea, demand.netArea * 1e-3);
+    // No fewer sheets than the area alone needs.
+    EXPECT_GE(sheets.size(), qsizetype(std::ceil(demand.netArea / (3000.0 * 1500.0))));
+
+}
