@@ -57,19 +57,9 @@ void gridCandidatesForGroup(GridGroupSearch &search)
                 candidates.append({x, y, context.candidateScore(v.bounds, x, y)});
             }
         }
-        std::sort(candidates.begin(), candidates.end(),
-                  [](const PlacementCandidate &a, const PlacementCandidate &b) { return a.score > b.score; });
-
-        for (const PlacementCandidate &candidate : std::as_const(candidates)) {
-            if (context.placementStopRequested())
-                return;
-            if (!context.tryPlaceVariant(v, candidate.x, candidate.y, false))
-                continue;
-            if (candidate.score > search.best.score)
-                search.best = {window.variantIdx, candidate.x, candidate.y, candidate.score};
-            context.restorePlacementSnapshot();
-            break;
-        }
+        if (!takeFirstFeasibleCandidate(context, v, window.variantIdx, candidates,
+                                        candidates.size(), search.best))
+            return;
     }
 }
 

@@ -336,22 +336,9 @@ void nfpCandidatesForGroup(NfpGroupSearch &search)
             return;
         if (candidates.isEmpty())
             continue;
-        std::sort(candidates.begin(), candidates.end(),
-                  [](const PlacementCandidate &a, const PlacementCandidate &b) { return a.score > b.score; });
-        const qsizetype limit = std::max(1, search.candidateLimit);
-        if (candidates.size() > limit)
-            candidates.resize(limit);
-
-        for (const PlacementCandidate &candidate : std::as_const(candidates)) {
-            if (context.placementStopRequested())
-                return;
-            if (!context.tryPlaceVariant(v, candidate.x, candidate.y, false))
-                continue;
-            if (candidate.score > search.best.score)
-                search.best = {i, candidate.x, candidate.y, candidate.score};
-            context.restorePlacementSnapshot();
-            break;
-        }
+        if (!takeFirstFeasibleCandidate(context, v, i, candidates,
+                                        std::max(1, search.candidateLimit), search.best))
+            return;
         search.stats.sampleMs += timer.elapsed();
     }
 }

@@ -368,4 +368,25 @@ void PlacementContext::recomputeFreeRegions()
                     ClipperLib::pftNonZero);
 }
 
+bool takeFirstFeasibleCandidate(PlacementContext &context, const RotationVariant &variant,
+                                int variantIdx, QList<PlacementCandidate> &candidates,
+                                qsizetype limit, BestCandidate &best)
+{
+    std::sort(candidates.begin(), candidates.end(),
+              [](const PlacementCandidate &a, const PlacementCandidate &b) { return a.score > b.score; });
+    if (candidates.size() > limit)
+        candidates.resize(limit);
+    for (const PlacementCandidate &candidate : std::as_const(candidates)) {
+        if (context.placementStopRequested())
+            return false;
+        if (!context.tryPlaceVariant(variant, candidate.x, candidate.y, false))
+            continue;
+        if (candidate.score > best.score)
+            best = {variantIdx, candidate.x, candidate.y, candidate.score};
+        context.restorePlacementSnapshot();
+        break;
+    }
+    return true;
+}
+
 } // namespace NfpPlacer

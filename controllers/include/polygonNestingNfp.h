@@ -155,6 +155,13 @@ private:
     std::vector<size_t> m_nearby;
 };
 
+// Sorts `candidates` by descending score, keeps at most `limit` of them and takes the first one
+// the trial accepts: `best` moves to it (as `variantIdx`) only for a strictly higher score.
+// Never commits; the state is left at the context's snapshot. False when a stop was requested.
+bool takeFirstFeasibleCandidate(PlacementContext &context, const RotationVariant &variant,
+                                int variantIdx, QList<PlacementCandidate> &candidates,
+                                qsizetype limit, BestCandidate &best);
+
 // Closed Minkowski sum of the two paths, from this thread's cache when the same pair (up to a
 // translation of each path) was summed before. `computed` (may be null) tells whether this
 // call computed it. The returned list is shared and must not be modified.
