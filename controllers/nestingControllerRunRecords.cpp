@@ -1,7 +1,12 @@
-// The job store's records of a run: catalogue run marks, the stored result and the autosave
-// after placement. This build has no job store yet, so a run's result lives in memory only and
-// these record nothing.
+// The job store's records of a run: catalogue status marks, run tracking and the stored nest
+// result of a job.
 #include "nestingController.h"
+
+namespace {
+
+const QString kJobsUnavailable = QStringLiteral("Saved jobs are not available yet.");
+
+} // namespace
 
 void NestingController::markRunStarted() {}
 
@@ -9,6 +14,42 @@ void NestingController::markRunFinished(bool) {}
 
 void NestingController::clearExportedMark() {}
 
+void NestingController::markJobExported() {}
+
 void NestingController::storeNestResult() {}
 
-void NestingController::autosaveAfterPlacement() {}
+QJsonArray NestingController::flatOutlineArray(const QPolygonF &)
+{
+    return {};
+}
+
+QPolygonF NestingController::readFlatOutline(const QJsonArray &)
+{
+    return {};
+}
+
+bool NestingController::restoreStoredResult(const QString &)
+{
+    reportUnavailable(kJobsUnavailable);
+    return false;
+}
+
+void NestingController::discardJobResult(const QString &)
+{
+    reportUnavailable(kJobsUnavailable);
+}
+
+void NestingController::setJobStatus(const QString &, const QString &)
+{
+    reportUnavailable(kJobsUnavailable);
+}
+
+void NestingController::setJobFavorite(const QString &, bool)
+{
+    reportUnavailable(kJobsUnavailable);
+}
+
+void NestingController::clearInterruptedFlag(const QString &)
+{
+    reportUnavailable(kJobsUnavailable);
+}

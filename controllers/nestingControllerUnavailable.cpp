@@ -20,10 +20,6 @@ void NestingController::reportUnavailable(const QString &what)
     emit errorReported(what);
 }
 
-// Edits are kept in memory only until the job store exists.
-void NestingController::scheduleAutosave() {}
-
-
 int NestingController::importSvg(const QString &)
 {
     reportUnavailable(kImportsUnavailable);
@@ -82,52 +78,6 @@ bool NestingController::loadSavedJobById(const QString &)
 {
     reportUnavailable(kJobsUnavailable);
     return false;
-}
-
-bool NestingController::restoreStoredResult(const QString &)
-{
-    reportUnavailable(kJobsUnavailable);
-    return false;
-}
-
-void NestingController::discardJobResult(const QString &)
-{
-    reportUnavailable(kJobsUnavailable);
-}
-
-void NestingController::setJobStatus(const QString &, const QString &)
-{
-    reportUnavailable(kJobsUnavailable);
-}
-
-void NestingController::setJobFavorite(const QString &, bool)
-{
-    reportUnavailable(kJobsUnavailable);
-}
-
-void NestingController::clearInterruptedFlag(const QString &)
-{
-    reportUnavailable(kJobsUnavailable);
-}
-
-void NestingController::autosaveCurrentJob()
-{
-    reportUnavailable(kJobsUnavailable);
-}
-
-void NestingController::saveNow()
-{
-    reportUnavailable(kJobsUnavailable);
-}
-
-void NestingController::keepEditingCurrentJob()
-{
-    reportUnavailable(kJobsUnavailable);
-}
-
-void NestingController::forkIntoNewJob()
-{
-    reportUnavailable(kJobsUnavailable);
 }
 
 // Optimise runs are not in this build, so there is never one to stop.

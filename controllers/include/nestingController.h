@@ -16,6 +16,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -204,6 +205,20 @@ public:
     // one; bounding rectangles are anchored at (0, 0).
     static NestingPartEntry partFromJson(const QJsonObject &part);
     static StockSheet sheetFromJson(const QJsonObject &sheet);
+
+    // Stored results. A flat outline is [x0, y0, x1, y1, ...] with every coordinate rounded to
+    // 0.001 mm (halves away from zero); reading takes the pairs in order, a non-number reads 0
+    // and an odd last number is ignored. Pure, any thread.
+    static QJsonArray flatOutlineArray(const QPolygonF &outline);
+    static QPolygonF readFlatOutline(const QJsonArray &array);
+    // Marks the current job exported after a report or DXF export was written; a draft stays
+    // a draft. GUI thread.
+    void markJobExported();
+
+    // Part identity for the autosave's fork check: name, bounding size in 0.01 mm and the
+    // number of outlines ("Plate|12000x8050|3"). Pure, any thread.
+    static QString partKey(const NestingPartEntry &part);
+    static QSet<QString> jobPartKeys(const QList<NestingPartEntry> &parts);
 
     // Job summaries shown in the job lists. Pure, any thread.
     // The five summary keys computed from a parts-file object.
@@ -449,14 +464,27 @@ private:
     double densityOf(const QString &material) const;
 
     // The job store's side of a run: the catalogue's run marks, the stored result and the
-    // autosave after placement. The job store fills these in; until then a run's result lives
-    // in memory only.
+    // autosave after placement. They act on the job that was current when the run started.
     void markRunStarted();
     void markRunFinished(bool withResult);
     void clearExportedMark();
     void storeNestResult();
     void autosaveAfterPlacement();
     void partRowEdited();
+    // Autosave. `setSaveState` is the one writer of the three save properties.
+    void setSaveState(const QString &state, const QString &error);
+    void onAutosaveTimeout();
+    // Makes "<base> Edited" (or "<base> Edited N") from the current parts and makes it current;
+    // false, with the error text in `error`, when the new job could not be written.
+    bool forkCurrentJob(QString *error);
+    // `createSavedJob` that also hands back the write error text on failure.
+    QString createSavedJobWithError(const QString &requestedName, QString *error);
+    // The baseline part keys: taken from the current parts, or dropped.
+    void setBaselineToCurrentParts();
+    void dropBaseline();
+    // The save thread's report, delivered on the GUI thread.
+    void onAutosaveFinished(const QString &jobId, const QString &path, quint64 sequence,
+                            bool ok, const QString &error, const QVariantMap &summary);
     QVariantList buildPartsView() const;
 
     // Job content.
@@ -524,6 +552,14 @@ private:
     QString m_saveState = QStringLiteral("saved");
     QString m_saveError;
     QString m_lastSavedAt;
+    QTimer *m_autosaveTimer = nullptr;
+    quint64 m_saveSequence = 0;
+    QSet<QString> m_baselinePartKeys;
+    bool m_baselineValid = false;
+    bool m_forkDecisionPending = false;
+    // The job that was current when the last run started, and whether its run marks are set.
+    QString m_runJobId;
+    bool m_runMarksSet = false;
     QThreadPool m_savePool;
     QPointer<PartImportController> m_importController;
     // Set first thing in the destructor, so late background results are dropped.
