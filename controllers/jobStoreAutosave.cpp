@@ -1,66 +1,314 @@
 // Autosave of the current job: the debounce, the background write on the save thread, the
-// save state and the fork decision.
+// save state and the fork decision between saving in place and starting an edited copy.
 #include "nestingController.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
-const QString kJobsUnavailable = QStringLiteral("Saved jobs are not available yet.");
+constexpr int kAutosaveDelayMs = 900;
+
+const QString kStateSaved = QStringLiteral("saved");
+const QString kStateDirty = QStringLiteral("dirty");
+const QString kStateSaving = QStringLiteral("saving");
+const QString kStateFailed = QStringLiteral("failed");
+
+// Half away from zero; a size that is not finite counts as 0.
+qint64 hundredths(double mm)
+{
+    const double scaled = mm * 100.0;
+    return std::isfinite(scaled) ? std::llround(scaled) : 0;
+}
+
+// Everything a background write needs, copied on the GUI thread. The lists share their
+// storage with the controller's until either side changes them.
+struct SaveRequest {
+    QPointer<NestingController> controller;
+    QString jobId;
+    QString path;
+    QList<NestingPartEntry> parts;
+    QList<StockSheet> sheets;
+    double spacing = 0.0;
+    int machineQty = 1;
+    qint64 partCount = 0;
+    quint64 sequence = 0;
+};
 
 } // namespace
 
-void NestingController::scheduleAutosave() {}
+QString NestingController::partKey(const NestingPartEntry &part)
+{
+    return QStringLiteral("%1|%2x%3|%4")
+        .arg(part.name)
+        .arg(hundredths(part.bounds.width()))
+        .arg(hundredths(part.bounds.height()))
+        .arg(part.polygons.size());
+}
 
-void NestingController::autosaveAfterPlacement() {}
+QSet<QString> NestingController::jobPartKeys(const QList<NestingPartEntry> &parts)
+{
+    QSet<QString> keys;
+    keys.reserve(parts.size());
+    for (const NestingPartEntry &part : parts)
+        keys.insert(partKey(part));
+    return keys;
+}
+
+void NestingController::setBaselineToCurrentParts()
+{
+    m_baselinePartKeys = jobPartKeys(m_parts);
+    m_baselineValid = true;
+}
+
+void NestingController::dropBaseline()
+{
+    m_baselinePartKeys.clear();
+    m_baselineValid = false;
+}
+
+void NestingController::setSaveState(const QString &state, const QString &error)
+{
+    const QString time = state == kStateSaved
+        ? QDateTime::currentDateTime().toString(QStringLiteral("HH:mm"))
+        : m_lastSavedAt;
+    if (state == m_saveState && error == m_saveError && time == m_lastSavedAt)
+        return;
+    m_saveState = state;
+    m_saveError = error;
+    m_lastSavedAt = time;
+    emit saveStateChanged();
+}
+
+void NestingController::scheduleAutosave()
+{
+    if (m_parts.isEmpty() && m_currentJobId.isEmpty())
+        return;
+    // Edits while parts are being placed wait for the save at the end of placement; one is
+    // still remembered so that closing the program mid-run writes it.
+    m_editAwaitingSave = true;
+    if (m_isRunning)
+        return;
+    setSaveState(kStateDirty, QString());
+    if (!m_autosaveTimer) {
+        m_autosaveTimer = new QTimer(this);
+        m_autosaveTimer->setSingleShot(true);
+        m_autosaveTimer->setInterval(kAutosaveDelayMs);
+        connect(m_autosaveTimer, &QTimer::timeout, this, &NestingController::onAutosaveTimeout);
+    }
+    m_autosaveTimer->start();
+}
+
+void NestingController::onAutosaveTimeout()
+{
+    // The save waits, in debounce steps, until the run and its consolidation are over.
+    if (m_isRunning || m_isConsolidating) {
+        m_autosaveTimer->start();
+        return;
+    }
+    autosaveCurrentJob();
+}
 
 void NestingController::autosaveCurrentJob()
 {
-    reportUnavailable(kJobsUnavailable);
+    if (m_autosaveTimer)
+        m_autosaveTimer->stop();
+    if (m_forkDecisionPending)
+        return;
+
+    const int index = savedJobIndex(m_currentJobId);
+    if (m_baselineValid && !m_parts.isEmpty() && index >= 0) {
+        const QSet<QString> keys = jobPartKeys(m_parts);
+        if (keys != m_baselinePartKeys) {
+            const QVariantMap entry = m_savedJobs.at(index).toMap();
+            const QString status = entry.value(QStringLiteral("status")).toString();
+            if (status == QLatin1String("nested") || status == QLatin1String("exported")) {
+                // A job with a layout keeps its parts; the edited parts become a new job.
+                m_editAwaitingSave = false;
+                QString error;
+                if (forkCurrentJob(&error))
+                    setSaveState(kStateSaved, QString());
+                else
+                    setSaveState(kStateFailed, error);
+                return;
+            }
+            const QSet<QString> added = keys - m_baselinePartKeys;
+            if (!added.isEmpty()) {
+                m_forkDecisionPending = true;
+                emit forkDecisionRequested(entry.value(QStringLiteral("name")).toString(),
+                                           int(added.size()));
+                return;
+            }
+            m_baselinePartKeys = keys;
+        }
+    }
+
+    if (index >= 0) {
+        m_editAwaitingSave = false;
+        setSaveState(kStateSaving, QString());
+        SaveRequest request;
+        request.controller = this;
+        request.jobId = m_currentJobId;
+        request.path = jobFilePath(m_currentJobId);
+        request.parts = m_parts;
+        request.sheets = m_sheets;
+        request.spacing = m_spacing;
+        request.machineQty = m_machineQuantity;
+        for (const NestingPartEntry &part : std::as_const(m_parts)) {
+            if (part.valid)
+                request.partCount += std::max(part.qty, 1);
+        }
+        request.sequence = ++m_saveSequence;
+        m_savePool.start([request = std::move(request)] {
+            const QJsonObject job =
+                jobToJson(request.parts, request.sheets, request.spacing, request.machineQty);
+            QString error;
+            const bool ok = writeJsonAtomically(request.path, QJsonDocument(job), &error,
+                                                QJsonDocument::Compact);
+            QVariantMap summary = jobSummaryFields(job);
+            summary.insert(QStringLiteral("partTypeCount"), int(request.parts.size()));
+            summary.insert(QStringLiteral("partCount"), request.partCount);
+            summary.insert(QStringLiteral("sheetCount"),
+                           int(job.value(QStringLiteral("sheets")).toArray().size()));
+            summary.insert(QStringLiteral("spacing"), request.spacing);
+            summary.insert(QStringLiteral("machineQty"), request.machineQty);
+            QCoreApplication *app = QCoreApplication::instance();
+            if (!app)
+                return;
+            QMetaObject::invokeMethod(
+                app,
+                [controller = request.controller, jobId = request.jobId, path = request.path,
+                 sequence = request.sequence, ok, error, summary] {
+                    if (controller)
+                        controller->onAutosaveFinished(jobId, path, sequence, ok, error, summary);
+                },
+                Qt::QueuedConnection);
+        });
+        return;
+    }
+
+    if (m_parts.isEmpty())
+        return;
+    // Loose parts: a new job is made for them and its parts file written right here.
+    m_editAwaitingSave = false;
+    const bool anyOutline = std::any_of(m_parts.cbegin(), m_parts.cend(),
+                                        [](const NestingPartEntry &part) {
+                                            return !part.polygons.isEmpty();
+                                        });
+    if (!anyOutline) {
+        // Rows without outlines are not saved into a job; nothing is left to write.
+        setSaveState(kStateSaved, QString());
+        return;
+    }
+    QString error;
+    if (createSavedJobWithError(QString(), &error).isEmpty()) {
+        setSaveState(kStateFailed, error);
+        return;
+    }
+    m_currentJobId = m_savedJobs.first().toMap().value(QStringLiteral("jobId")).toString();
+    emit currentJobChanged();
+    setSaveState(kStateSaved, QString());
+}
+
+void NestingController::onAutosaveFinished(const QString &jobId, const QString &path,
+                                           quint64 sequence, bool ok, const QString &error,
+                                           const QVariantMap &summary)
+{
+    const bool latest = sequence == m_saveSequence;
+    const bool newerEditWaiting = m_autosaveTimer && m_autosaveTimer->isActive();
+    if (!ok) {
+        emit errorReported(QStringLiteral("Autosave failed: %1").arg(error));
+        if (latest)
+            setSaveState(kStateFailed, error);
+        return;
+    }
+    const int index = savedJobIndex(jobId);
+    if (index < 0) {
+        // The job was deleted while this write was on its way: no orphan file stays behind,
+        // and nothing of that job is left to save.
+        QFile::remove(path);
+        if (latest && !newerEditWaiting)
+            setSaveState(kStateSaved, QString());
+        return;
+    }
+    QVariantMap entry = m_savedJobs.at(index).toMap();
+    entry.insert(summary);
+    m_savedJobs[index] = entry;
+    touchJobModified(index);
+    if (latest && !newerEditWaiting)
+        setSaveState(kStateSaved, QString());
 }
 
 void NestingController::saveNow()
 {
-    reportUnavailable(kJobsUnavailable);
+    if (m_autosaveTimer)
+        m_autosaveTimer->stop();
+    autosaveCurrentJob();
 }
 
 void NestingController::keepEditingCurrentJob()
 {
-    reportUnavailable(kJobsUnavailable);
+    m_forkDecisionPending = false;
+    setBaselineToCurrentParts();
+    scheduleAutosave();
 }
 
 void NestingController::forkIntoNewJob()
 {
-    reportUnavailable(kJobsUnavailable);
+    m_forkDecisionPending = false;
+    if (savedJobIndex(m_currentJobId) < 0) {
+        scheduleAutosave();
+        return;
+    }
+    m_editAwaitingSave = false;
+    QString error;
+    if (forkCurrentJob(&error))
+        setSaveState(kStateSaved, QString());
+    else
+        setSaveState(kStateFailed, error);
 }
 
-QString NestingController::partKey(const NestingPartEntry &)
+bool NestingController::forkCurrentJob(QString *error)
 {
-    return {};
+    static const QRegularExpression editedSuffix(QStringLiteral("\\s+Edited(?:\\s+\\d+)?$"));
+    const int index = savedJobIndex(m_currentJobId);
+    if (index < 0)
+        return true;
+    const QString old = m_savedJobs.at(index).toMap().value(QStringLiteral("name")).toString();
+    QString base = QString(old).remove(editedSuffix).trimmed();
+    if (base.isEmpty())
+        base = old;
+    QString candidate = base + QStringLiteral(" Edited");
+    for (int n = 2; jobNameExists(candidate); ++n)
+        candidate = QStringLiteral("%1 Edited %2").arg(base).arg(n);
+
+    if (createSavedJobWithError(candidate, error).isEmpty())
+        return false;
+    const QVariantMap created = m_savedJobs.first().toMap();
+    const QString newId = created.value(QStringLiteral("jobId")).toString();
+    if (newId.isEmpty())
+        return true;
+    m_currentJobId = newId;
+    emit currentJobChanged();
+    setBaselineToCurrentParts();
+    emit jobForked(newId, created.value(QStringLiteral("name")).toString());
+    return true;
 }
 
-QSet<QString> NestingController::jobPartKeys(const QList<NestingPartEntry> &)
+void NestingController::autosaveAfterPlacement()
 {
-    return {};
-}
-
-void NestingController::setSaveState(const QString &, const QString &) {}
-
-void NestingController::onAutosaveTimeout() {}
-
-bool NestingController::forkCurrentJob(QString *)
-{
-    return false;
-}
-
-QString NestingController::createSavedJobWithError(const QString &requestedName, QString *)
-{
-    return createSavedJob(requestedName);
-}
-
-void NestingController::setBaselineToCurrentParts() {}
-
-void NestingController::dropBaseline() {}
-
-void NestingController::onAutosaveFinished(const QString &, const QString &, quint64, bool,
-                                           const QString &, const QVariantMap &)
-{
+    autosaveCurrentJob();
+    // A run of parts that no job owned (or whose job was deleted meanwhile) has just had a
+    // job made for them: that job is the run's, and it holds the layout.
+    if (savedJobIndex(m_runJobId) < 0 && savedJobIndex(m_currentJobId) >= 0) {
+        m_runJobId = m_currentJobId;
+        markRunFinished(true);
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -41,8 +42,16 @@ QString NestingController::uniqueJobName(const QString &base, int except) const
 
 QString NestingController::createSavedJob(const QString &requestedName)
 {
+    return createSavedJobWithError(requestedName, nullptr);
+}
+
+QString NestingController::createSavedJobWithError(const QString &requestedName, QString *error)
+{
     if (m_parts.isEmpty()) {
-        emit errorReported(QStringLiteral("Nothing to save — the parts list is empty."));
+        const QString message = QStringLiteral("Nothing to save — the parts list is empty.");
+        if (error)
+            *error = message;
+        emit errorReported(message);
         return {};
     }
     const QString trimmed = requestedName.trimmed();
@@ -66,10 +75,12 @@ QString NestingController::createSavedJob(const QString &requestedName)
                       {QStringLiteral("machineQty"), m_machineQuantity}};
 
     const QJsonObject job = jobToJson(m_parts, m_sheets, m_spacing, m_machineQuantity);
-    QString error;
-    if (!writeJsonAtomically(jobFilePath(jobId), QJsonDocument(job), &error,
+    QString writeError;
+    if (!writeJsonAtomically(jobFilePath(jobId), QJsonDocument(job), &writeError,
                              QJsonDocument::Compact)) {
-        emit errorReported(QStringLiteral("Could not save job geometry: %1").arg(error));
+        if (error)
+            *error = writeError;
+        emit errorReported(QStringLiteral("Could not save job geometry: %1").arg(writeError));
         return {};
     }
 
@@ -136,6 +147,7 @@ QString NestingController::adoptJobNamed(const QString &name)
             m_currentJobId = jobId;
             emit currentJobChanged();
         }
+        setBaselineToCurrentParts();
         // The autosave's background write creates the missing parts file.
         const QString path = jobFilePath(jobId);
         if (!path.isEmpty() && !QFileInfo::exists(path))
@@ -150,6 +162,7 @@ QString NestingController::adoptJobNamed(const QString &name)
         m_currentJobId = jobId;
         emit currentJobChanged();
     }
+    setBaselineToCurrentParts();
     return jobId;
 }
 
@@ -188,6 +201,9 @@ void NestingController::deleteSavedJobById(const QString &jobId)
     QFile::remove(resultFilePath(jobId));
     if (jobId == m_currentJobId) {
         m_currentJobId.clear();
+        dropBaseline();
+        if (m_autosaveTimer)
+            m_autosaveTimer->stop();
         emit currentJobChanged();
     }
     m_savedJobs.removeAt(index);

@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QEvent>
+#include <QTimer>
 #include <QUrl>
 
 #include <cmath>
@@ -70,6 +71,14 @@ NestingController::NestingController(QObject *parent)
 NestingController::~NestingController()
 {
     m_destroying = true;
+    // A pending edit is written before the save thread is drained: also one whose debounce
+    // already expired without reaching a save (deferred by a run, or its timeout not yet
+    // delivered).
+    if ((m_autosaveTimer && m_autosaveTimer->isActive()) || m_editAwaitingSave) {
+        if (m_autosaveTimer)
+            m_autosaveTimer->stop();
+        autosaveCurrentJob();
+    }
     m_savePool.waitForDone();
     // The save task reports back through a queued call on the application object; delivering
     // it now lets this object record the outcome while it still exists.
@@ -139,6 +148,7 @@ void NestingController::setSpacing(double mm)
         return;
     m_spacing = positiveOrZero(mm);
     emit spacingChanged();
+    scheduleAutosave();
 }
 
 void NestingController::setEdgeMargin(double mm)

@@ -1,6 +1,8 @@
 // The job parts list: its views, row edits, machine-quantity rescaling and clearing.
 #include "nestingController.h"
 
+#include <QTimer>
+
 #include "partImportController.h"
 
 #include <QMap>
@@ -199,6 +201,7 @@ void NestingController::setPartQuantity(int row, int qty)
     emit editRevisionChanged();
     emit totalQuantityChanged();
     emit partEdited(row);
+    scheduleAutosave();
 }
 
 void NestingController::setPartChecked(int row, bool checked)
@@ -236,10 +239,18 @@ void NestingController::setMachineQuantity(int qty)
 
 void NestingController::clearParts()
 {
+    // Pending edits of the job being left are written first.
+    if (m_autosaveTimer && m_autosaveTimer->isActive() && savedJobIndex(m_currentJobId) >= 0) {
+        m_autosaveTimer->stop();
+        autosaveCurrentJob();
+    }
+    dropBaseline();
     if (!m_currentJobId.isEmpty()) {
         m_currentJobId.clear();
         emit currentJobChanged();
     }
+    if (m_autosaveTimer)
+        m_autosaveTimer->stop();
     startPartList({});
 }
 

@@ -557,6 +557,8 @@ private:
     QSet<QString> m_baselinePartKeys;
     bool m_baselineValid = false;
     bool m_forkDecisionPending = false;
+    // An edit of the job that no save has taken up yet.
+    bool m_editAwaitingSave = false;
     // The job that was current when the last run started, and whether its run marks are set.
     QString m_runJobId;
     bool m_runMarksSet = false;

@@ -1,0 +1,67 @@
+// A process killed while it autosaves a large job leaves the job's parts file and the
+// catalogue whole: the old content or the new, never a torn one.
+#include "jobStoreFixture.h"
+
+#include <QJsonParseError>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+namespace {
+
+QJsonDocument parsed(const QByteArray &bytes, QString *error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    *error = parseError.error == QJsonParseError::NoError ? QString() : parseError.errorString();
+    return document;
+}
+
+} // namespace
+
+TEST_F(JobStoreTest, killedDuringAutosavesLeavesWholeFiles)
+{
+    constexpr int kParts = 1500;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("APPIMAGE", m_home.filePath("Orbelant.AppImage"));
+    environment.insert("HOME", m_home.path());
+    environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+
+    // Kill points spread over the first saves; each run starts from the files the last left.
+    const int killAfterMs[] = {120, 330, 610, 900, 1370};
+    int savesSeen = 0;
+    for (int delay : killAfterMs) {
+        SCOPED_TRACE(delay);
+        QProcess loop;
+        loop.setProcessEnvironment(environment);
+        loop.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        loop.start(ORBELANT_KILL_LOOP, {QString::number(kParts)});
+        ASSERT_TRUE(loop.waitForStarted());
+        QByteArray output;
+        while (!output.contains("ready\n")) {
+            ASSERT_TRUE(loop.waitForReadyRead(60000)) << output.toStdString();
+            output += loop.readAllStandardOutput();
+        }
+        QTest::qWait(delay);
+        loop.kill();
+        ASSERT_TRUE(loop.waitForFinished(10000));
+        output += loop.readAllStandardOutput();
+        savesSeen += int(output.count("saved "));
+
+        QString error;
+        const QJsonDocument jobs = parsed(readBytes(catalogue()), &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_TRUE(jobs.isArray());
+        // Every run adopts the job of the same name again.
+        ASSERT_EQ(jobs.array().size(), 1);
+        const QString id = jobs.array().at(0).toObject()["jobId"].toString();
+        const QJsonDocument job = parsed(readBytes(partsFile(id)), &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const QJsonArray parts = job.object()["parts"].toArray();
+        ASSERT_EQ(parts.size(), kParts);
+        EXPECT_EQ(parts.last().toObject()["polygons"].toArray().size(), 2);
+    }
+    // The kill points fell among saves, not all before the first one.
+    EXPECT_GT(savesSeen, 0);
+}
