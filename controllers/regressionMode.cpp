@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kWatchdogMs = 20 * 60 * 1000;
 // The final result is published within one slot call; the pause lets queued notices from
 // that call (the autosave of the result among them) run before the summary reads the view.
 constexpr int kSummaryDelayMs = 500;
@@ -166,7 +165,8 @@ void writeRegressionSummary(NestingController &controller)
 }
 
 int runRegressionMode(QGuiApplication &app, const QStringList &arguments, const QString &folder,
-                      PartImportController &importer, NestingController &controller)
+                      PartImportController &importer, NestingController &controller,
+                      int watchdogMs)
 {
     const RegressionOptions options = parseRegressionOptions(arguments);
 
@@ -238,7 +238,7 @@ int runRegressionMode(QGuiApplication &app, const QStringList &arguments, const 
     QTimer watchdog;
     watchdog.setSingleShot(true);
     watchdog.setTimerType(Qt::CoarseTimer);
-    watchdog.setInterval(kWatchdogMs);
+    watchdog.setInterval(watchdogMs);
     QObject::connect(&watchdog, &QTimer::timeout, &app, [] {
         writeLine(stderr, QByteArrayLiteral("Regression nest timed out\n"));
         QCoreApplication::exit(RegressionTimedOut);

@@ -3,6 +3,7 @@
 #include "regressionMode.h"
 
 #include "nestingController.h"
+#include "nestingWorker.h"
 #include "partImportController.h"
 
 #include <QDir>
@@ -112,4 +113,24 @@ TEST_F(RegressionModeTest, machineQuantityScalesTheImportedQuantities)
         ASSERT_EQ(controller.partEntries().size(), 1);
         EXPECT_EQ(controller.partEntries().at(0).qty, c.washers);
     }
+}
+
+// A run that never delivers its result ends the mode through the watchdog.
+TEST_F(RegressionModeTest, aRunThatNeverEndsIsStoppedByTheWatchdog)
+{
+    addDrawing(QStringLiteral("20x washer.dxf"), QStringLiteral("20x washer.dxf"));
+    // The run's thread is prepared but never started, so no result ever comes.
+    controller.setWorkerStarter([](QThread &, NestingWorker &) {});
+    const QStringList arguments{QStringLiteral("orbelant"), QStringLiteral("--regression-dxf"),
+                                folder()};
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(runRegressionMode(*app, arguments, folder(), importer, controller, 300),
+              RegressionTimedOut);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const QString errors = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(errors.endsWith(QStringLiteral("Regression nest timed out\n")))
+        << errors.toStdString();
+    EXPECT_TRUE(controller.isRunning());
 }
