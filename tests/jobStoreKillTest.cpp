@@ -28,9 +28,9 @@ TEST_F(JobStoreTest, killedDuringAutosavesLeavesWholeFiles)
     environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
 
-    // Kill points spread over the first saves; each run starts from the files the last left.
-    const int killAfterMs[] = {120, 330, 610, 900, 1370};
-    int savesSeen = 0;
+    // Kill points after the first completed save, while the next ones are being written
+    // (one takes a few hundred milliseconds); each run starts from the files the last left.
+    const int killAfterMs[] = {0, 45, 110, 190, 280};
     for (int delay : killAfterMs) {
         SCOPED_TRACE(delay);
         QProcess loop;
@@ -39,15 +39,13 @@ TEST_F(JobStoreTest, killedDuringAutosavesLeavesWholeFiles)
         loop.start(ORBELANT_KILL_LOOP, {QString::number(kParts)});
         ASSERT_TRUE(loop.waitForStarted());
         QByteArray output;
-        while (!output.contains("ready\n")) {
+        while (!output.contains("saved 1\n")) {
             ASSERT_TRUE(loop.waitForReadyRead(60000)) << output.toStdString();
             output += loop.readAllStandardOutput();
         }
         QTest::qWait(delay);
         loop.kill();
         ASSERT_TRUE(loop.waitForFinished(10000));
-        output += loop.readAllStandardOutput();
-        savesSeen += int(output.count("saved "));
 
         QString error;
         const QJsonDocument jobs = parsed(readBytes(catalogue()), &error);
@@ -62,6 +60,4 @@ TEST_F(JobStoreTest, killedDuringAutosavesLeavesWholeFiles)
         ASSERT_EQ(parts.size(), kParts);
         EXPECT_EQ(parts.last().toObject()["polygons"].toArray().size(), 2);
     }
-    // The kill points fell among saves, not all before the first one.
-    EXPECT_GT(savesSeen, 0);
 }
