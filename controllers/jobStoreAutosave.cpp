@@ -131,12 +131,7 @@ void NestingController::autosaveCurrentJob()
             const QString status = entry.value(QStringLiteral("status")).toString();
             if (status == QLatin1String("nested") || status == QLatin1String("exported")) {
                 // A job with a layout keeps its parts; the edited parts become a new job.
-                m_editAwaitingSave = false;
-                QString error;
-                if (forkCurrentJob(&error))
-                    setSaveState(kStateSaved, QString());
-                else
-                    setSaveState(kStateFailed, error);
+                forkCurrentJob();
                 return;
             }
             const QSet<QString> added = keys - m_baselinePartKeys;
@@ -267,20 +262,16 @@ void NestingController::forkIntoNewJob()
         scheduleAutosave();
         return;
     }
-    m_editAwaitingSave = false;
-    QString error;
-    if (forkCurrentJob(&error))
-        setSaveState(kStateSaved, QString());
-    else
-        setSaveState(kStateFailed, error);
+    forkCurrentJob();
 }
 
-bool NestingController::forkCurrentJob(QString *error)
+void NestingController::forkCurrentJob()
 {
     static const QRegularExpression editedSuffix(QStringLiteral("\\s+Edited(?:\\s+\\d+)?$"));
     const int index = savedJobIndex(m_currentJobId);
     if (index < 0)
-        return true;
+        return;
+    m_editAwaitingSave = false;
     const QString old = m_savedJobs.at(index).toMap().value(QStringLiteral("name")).toString();
     QString base = QString(old).remove(editedSuffix).trimmed();
     if (base.isEmpty())
@@ -289,17 +280,20 @@ bool NestingController::forkCurrentJob(QString *error)
     for (int n = 2; jobNameExists(candidate); ++n)
         candidate = QStringLiteral("%1 Edited %2").arg(base).arg(n);
 
-    if (createSavedJobWithError(candidate, error).isEmpty())
-        return false;
+    QString error;
+    if (createSavedJobWithError(candidate, &error).isEmpty()) {
+        setSaveState(kStateFailed, error);
+        return;
+    }
     const QVariantMap created = m_savedJobs.first().toMap();
     const QString newId = created.value(QStringLiteral("jobId")).toString();
-    if (newId.isEmpty())
-        return true;
-    m_currentJobId = newId;
-    emit currentJobChanged();
-    setBaselineToCurrentParts();
-    emit jobForked(newId, created.value(QStringLiteral("name")).toString());
-    return true;
+    if (!newId.isEmpty()) {
+        m_currentJobId = newId;
+        emit currentJobChanged();
+        setBaselineToCurrentParts();
+        emit jobForked(newId, created.value(QStringLiteral("name")).toString());
+    }
+    setSaveState(kStateSaved, QString());
 }
 
 void NestingController::autosaveAfterPlacement()

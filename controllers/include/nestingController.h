@@ -474,9 +474,9 @@ private:
     // Autosave. `setSaveState` is the one writer of the three save properties.
     void setSaveState(const QString &state, const QString &error);
     void onAutosaveTimeout();
-    // Makes "<base> Edited" (or "<base> Edited N") from the current parts and makes it current;
-    // false, with the error text in `error`, when the new job could not be written.
-    bool forkCurrentJob(QString *error);
+    // Makes "<base> Edited" (or "<base> Edited N") from the current parts, makes it current
+    // and settles the save state: "saved", or "failed" when the new job could not be written.
+    void forkCurrentJob();
     // `createSavedJob` that also hands back the write error text on failure.
     QString createSavedJobWithError(const QString &requestedName, QString *error);
     // The baseline part keys: taken from the current parts, or dropped.
