@@ -1,8 +1,9 @@
 // The job parts file: turning the job's parts and sheets into its JSON object and back.
 #include "nestingController.h"
 
+#include "partIds.h"
+
 #include <QJsonValue>
-#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -132,7 +133,7 @@ NestingPartEntry NestingController::partFromJson(const QJsonObject &object)
     NestingPartEntry part;
     part.partId = textOr(object, QStringLiteral("partId"));
     if (part.partId.isEmpty())
-        part.partId = QUuid::createUuid().toString(QUuid::Id128);
+        part.partId = newPartId();
     part.name = textOr(object, QStringLiteral("name"));
     // A hand-edited file may hold any number; the job's rows keep 1..kMaxPartQuantity.
     part.qty = std::clamp(wholeOr(object, QStringLiteral("qty"), 1), 1, kMaxPartQuantity);

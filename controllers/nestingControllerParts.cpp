@@ -1,23 +1,17 @@
 // The job parts list: its views, row edits, machine-quantity rescaling and clearing.
 #include "nestingController.h"
 
-#include <QTimer>
-
+#include "partIds.h"
 #include "partImportController.h"
 
 #include <QMap>
 #include <QRegularExpression>
-#include <QUuid>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
 
 namespace {
-
-QString newPartId()
-{
-    return QUuid::createUuid().toString(QUuid::Id128);
-}
 
 QVariantList outlineMaps(const QList<QPolygonF> &polygons)
 {

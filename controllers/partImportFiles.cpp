@@ -1,6 +1,7 @@
 // Drawing files to library rows: the per-file routine, the synchronous import and the
 // background import with its progress, cancel and merge.
 #include "partImportController.h"
+#include "partIds.h"
 #include "dxfImport.h"
 #include "svgImport.h"
 
@@ -9,18 +10,12 @@
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <QUrl>
-#include <QUuid>
 
 #include <utility>
 
 namespace {
 
 constexpr int kMaxQuantityFromName = 99999;
-
-QString newPartId()
-{
-    return QUuid::createUuid().toString(QUuid::Id128);
-}
 
 // The texts of a file list in any form QML hands over, empty entries removed, repeats kept.
 QStringList fileEntries(const QVariant &fileUrls)

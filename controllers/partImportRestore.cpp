@@ -1,20 +1,15 @@
 // Refilling the parts library from a saved job's parts or a demo job.
 #include "partImportController.h"
+#include "partIds.h"
 
 #include "partMeasures.h"
 
-#include <QUuid>
 #include <QVariantMap>
 
 #include <algorithm>
 #include <utility>
 
 namespace {
-
-QString newPartId()
-{
-    return QUuid::createUuid().toString(QUuid::Id128);
-}
 
 double positiveOrZero(double value)
 {
