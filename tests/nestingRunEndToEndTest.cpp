@@ -3,9 +3,9 @@
 #include "nestingWorker.h"
 
 #include "exactGeometry.h"
+#include "layoutDumpCheck.h"
 #include "messageCapture.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <numeric>
 
 namespace {
 
@@ -56,14 +55,6 @@ QList<SheetNestResult> sheetsOf(const QSignalSpy &spy)
     return spy.at(0).at(0).value<QList<SheetNestResult>>();
 }
 
-QPolygonF ringOf(const QJsonArray &points)
-{
-    QPolygonF ring;
-    for (const QJsonValue &p : points)
-        ring << QPointF(p.toArray()[0].toDouble(), p.toArray()[1].toDouble());
-    return ring;
-}
-
 } // namespace
 
 TEST(NestRunEndToEnd, mixedJobNestsOnItsThreadAndDumpsAValidLayout)
@@ -95,31 +86,6 @@ TEST(NestRunEndToEnd, mixedJobNestsOnItsThreadAndDumpsAValidLayout)
     EXPECT_EQ(capture.linesStartingWith("NEST_PROFILE phase=job").size(), 1);
     EXPECT_TRUE(capture.linesStartingWith("Final layout invariant failed").isEmpty());
 
-    QFile file(dumpPath);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonArray dumped = QJsonDocument::fromJson(file.readAll()).object()["sheets"].toArray();
-    ASSERT_EQ(dumped.size(), sheets.size());
-    QList<int> seen;
-    for (const QJsonValue &sheetValue : dumped) {
-        const QJsonObject sheet = sheetValue.toObject();
-        QList<ExactCheck::Group> groups;
-        for (const QJsonValue &groupValue : sheet["groups"].toArray()) {
-            const QJsonObject g = groupValue.toObject();
-            ExactCheck::Group group;
-            group.contour = ringOf(g["contour"].toArray());
-            for (const QJsonValue &hole : g["holes"].toArray())
-                group.holes << ringOf(hole.toArray());
-            group.id = g["id"].toInt();
-            seen << group.id;
-            groups << group;
-        }
-        EXPECT_EQ(ExactCheck::layoutProblems(groups, sheet["width"].toDouble(),
-                                             sheet["height"].toDouble(), 5.0),
-                  QStringList());
-    }
-    std::sort(seen.begin(), seen.end());
-    QList<int> all(60);
-    std::iota(all.begin(), all.end(), 0);
-    EXPECT_EQ(seen, all);
+    expectDumpPlacesEveryCopyOnceAndClear(dumpPath, sheets.size(), 60, 5.0);
     qunsetenv("QUILLON_DUMP_LAYOUT");
 }

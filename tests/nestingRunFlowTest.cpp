@@ -5,10 +5,10 @@
 #include "nestingWorker.h"
 
 #include "exactGeometry.h"
+#include "layoutDumpCheck.h"
 #include "messageCapture.h"
 #include "sheetEngineFakes.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <numeric>
 
 namespace {
 
@@ -120,38 +119,7 @@ TEST(NestRunFlow, completeRunReportsTwicePreliminaryThenOneFinalLayout)
     }
 
     // The dump, checked independently: every id once, inside its sheet, spacing kept.
-    QFile file(dumpPath);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonArray dumped = QJsonDocument::fromJson(file.readAll()).object()["sheets"].toArray();
-    ASSERT_EQ(dumped.size(), sheets.size());
-    QList<int> seen;
-    for (const QJsonValue &sheetValue : dumped) {
-        const QJsonObject sheet = sheetValue.toObject();
-        QList<ExactCheck::Group> groups;
-        for (const QJsonValue &groupValue : sheet["groups"].toArray()) {
-            const QJsonObject g = groupValue.toObject();
-            const auto ring = [](const QJsonArray &points) {
-                QPolygonF out;
-                for (const QJsonValue &p : points)
-                    out << QPointF(p.toArray()[0].toDouble(), p.toArray()[1].toDouble());
-                return out;
-            };
-            ExactCheck::Group group;
-            group.contour = ring(g["contour"].toArray());
-            for (const QJsonValue &hole : g["holes"].toArray())
-                group.holes << ring(hole.toArray());
-            group.id = g["id"].toInt();
-            seen << group.id;
-            groups << group;
-        }
-        EXPECT_EQ(ExactCheck::layoutProblems(groups, sheet["width"].toDouble(),
-                                             sheet["height"].toDouble(), 5.0),
-                  QStringList());
-    }
-    std::sort(seen.begin(), seen.end());
-    QList<int> all(40);
-    std::iota(all.begin(), all.end(), 0);
-    EXPECT_EQ(seen, all);
+    expectDumpPlacesEveryCopyOnceAndClear(dumpPath, sheets.size(), 40, 5.0);
     qunsetenv("QUILLON_DUMP_LAYOUT");
 }
 
