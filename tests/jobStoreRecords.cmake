@@ -1,0 +1,8 @@
+# The job store's records of runs: status marks, run tracking and stored nest results.
+orbelant_add_gtest(jobStoreRecordsTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreRecordsFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreMarksTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreResultsTest.cpp
+  LABELS controller threads)
