@@ -62,7 +62,8 @@ QJsonObject storedGroupJson(const PlacedGroup &group)
         holes.append(NestingController::flatOutlineArray(hole));
     return QJsonObject{{QStringLiteral("name"), group.name},
                        {QStringLiteral("sourceItemId"), group.sourceItemId},
-                       {QStringLiteral("contour"), NestingController::flatOutlineArray(group.contour)},
+                       {QStringLiteral("contour"),
+                        NestingController::flatOutlineArray(group.contour)},
                        {QStringLiteral("holes"), holes}};
 }
 
@@ -90,7 +91,8 @@ PlacedGroup storedGroupFromJson(const QJsonObject &object)
     PlacedGroup group;
     group.name = object.value(QStringLiteral("name")).toString();
     group.sourceItemId = object.value(QStringLiteral("sourceItemId")).toInt(-1);
-    group.contour = NestingController::readFlatOutline(object.value(QStringLiteral("contour")).toArray());
+    group.contour =
+        NestingController::readFlatOutline(object.value(QStringLiteral("contour")).toArray());
     for (const QJsonValue &hole : object.value(QStringLiteral("holes")).toArray())
         group.holes.append(NestingController::readFlatOutline(hole.toArray()));
     return group;

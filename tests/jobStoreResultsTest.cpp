@@ -165,7 +165,8 @@ TEST_F(RunRecordsTest, catalogueFiguresFollowTheStoredSheets)
             QJsonDocument::fromJson(readBytes(resultFile(kIdA))).object().value("sheets").toArray();
         ASSERT_EQ(stored.size(), perSheet.size());
         for (qsizetype i = 0; i < stored.size(); ++i)
-            EXPECT_DOUBLE_EQ(stored.at(i).toObject().value("utilization").toDouble(), perSheet.at(i))
+            EXPECT_DOUBLE_EQ(stored.at(i).toObject().value("utilization").toDouble(),
+                             perSheet.at(i))
                 << "sheet " << i;
         const QJsonObject onDisk =
             QJsonDocument::fromJson(readBytes(catalogue())).array().first().toObject();
@@ -278,14 +279,16 @@ TEST_F(RunRecordsTest, readerDefaultsAndRefusals)
              EXPECT_EQ(sheet.placedCopies, 2);
          }},
         {"copy ids that are not numbers",
-         R"({"copyPartIds":{"abc":"p1","12":"p2","5":3},"partIdNames":{"p1":"Plate"},"sheets":[{}]})",
+         R"({"copyPartIds":{"abc":"p1","12":"p2","5":3},)"
+         R"("partIdNames":{"p1":"Plate"},"sheets":[{}]})",
          true, "",
          [](NestingController &c) {
              EXPECT_EQ(c.resultCopyPartIds(),
                        (QHash<int, QString>{{0, "p1"}, {12, "p2"}, {5, ""}}));
              EXPECT_EQ(c.resultPartIdNames(), (QHash<QString, QString>{{"p1", "Plate"}}));
          }},
-        {"stored sheet size kept when positive", R"({"sheetW":10,"sheetH":-1,"sheets":[{"width":100,"height":50}]})",
+        {"stored sheet size kept when positive",
+         R"({"sheetW":10,"sheetH":-1,"sheets":[{"width":100,"height":50}]})",
          true, "",
          [](NestingController &c) {
              EXPECT_EQ(c.resultSheetW(), 10);
@@ -297,7 +300,8 @@ TEST_F(RunRecordsTest, readerDefaultsAndRefusals)
         {"missing file", "", false, "", nothing},
     };
     const QByteArray shownFile =
-        R"({"summary":"shown","sheets":[{"width":1,"height":1,"groups":[{"contour":[0,0,1,0,1,1]}]}]})";
+        R"({"summary":"shown","sheets":[{"width":1,"height":1,)"
+        R"("groups":[{"contour":[0,0,1,0,1,1]}]}]})";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         controller.reset();
