@@ -2,6 +2,7 @@
 // read and repair of "jobs.json", and the lookups the controller and the interface use.
 #include "nestingController.h"
 
+#include "jobStoreKeys.h"
 #include "jobStoreText.h"
 
 #include <QCoreApplication>
@@ -28,13 +29,6 @@ const QString kKeySheets = QStringLiteral("sheets");
 const QString kKeyHasResult = QStringLiteral("hasResult");
 const QString kKeyModifiedAt = QStringLiteral("modifiedAt");
 const QString kKeyRunInProgress = QStringLiteral("runInProgress");
-
-// The keys that describe a stored result; they go together when the result file is gone.
-const QStringList kResultKeys = {
-    QStringLiteral("utilization"),      QStringLiteral("resultSheetCount"),
-    QStringLiteral("resultSheetW"),     QStringLiteral("resultSheetH"),
-    QStringLiteral("resultSheetSizes"), QStringLiteral("lastResultAt"),
-    QStringLiteral("lastExportedAt")};
 
 // The data folder before it is created.
 QString resolveDataFolder()
@@ -253,7 +247,7 @@ void NestingController::loadSavedJobsFromDisk()
                     entry.insert(kKeyStatus, QStringLiteral("draft"));
                     changed = true;
                 }
-                for (const QString &key : kResultKeys) {
+                for (const QString &key : JobStoreKeys::resultKeys()) {
                     if (entry.contains(key)) {
                         entry.remove(key);
                         changed = true;

@@ -305,6 +305,8 @@ void NestingController::onWorkerFinished(const QList<SheetNestResult> &sheetResu
             ? QStringLiteral("Filled %1 part(s) into the free space.").arg(totalPlaced)
             : QStringLiteral("No room left on the sheet(s) for those parts.");
         markResultChanged();
+        if (m_runMarksSet)
+            markRunFinished(!sheets.isEmpty());
         storeNestResult();
         return;
     }
@@ -327,5 +329,8 @@ void NestingController::onWorkerFinished(const QList<SheetNestResult> &sheetResu
         m_isConsolidating = false;
         emit consolidatingChanged();
     }
+    // A run that ended without a preliminary result still carries its run marks.
+    if (m_runMarksSet)
+        markRunFinished(!sheets.isEmpty());
     storeNestResult();
 }

@@ -1,55 +1,141 @@
-// The job store's records of a run: catalogue status marks, run tracking and the stored nest
-// result of a job.
+// The job store's status marks on catalogue entries: run tracking, the result and export marks,
+// the status the user sets and the favourite star.
 #include "nestingController.h"
+
+#include "jobStoreText.h"
 
 namespace {
 
-const QString kJobsUnavailable = QStringLiteral("Saved jobs are not available yet.");
+const QString kKeyStatus = QStringLiteral("status");
+const QString kKeyRunInProgress = QStringLiteral("runInProgress");
+const QString kKeyRunStartedAt = QStringLiteral("runStartedAt");
+const QString kKeyLastResultAt = QStringLiteral("lastResultAt");
+const QString kKeyLastExportedAt = QStringLiteral("lastExportedAt");
+
+const QString kDraft = QStringLiteral("draft");
+const QString kNested = QStringLiteral("nested");
+const QString kExported = QStringLiteral("exported");
+const QString kInterrupted = QStringLiteral("interrupted");
 
 } // namespace
 
-void NestingController::markRunStarted() {}
-
-void NestingController::markRunFinished(bool) {}
-
-void NestingController::clearExportedMark() {}
-
-void NestingController::markJobExported() {}
-
-void NestingController::storeNestResult() {}
-
-QJsonArray NestingController::flatOutlineArray(const QPolygonF &)
+bool NestingController::changeJobEntry(const QString &jobId,
+                                       const std::function<bool(QVariantMap &)> &change,
+                                       bool touch)
 {
-    return {};
+    const int index = savedJobIndex(jobId);
+    if (index < 0)
+        return false;
+    QVariantMap entry = m_savedJobs.at(index).toMap();
+    if (!change(entry))
+        return false;
+    m_savedJobs[index] = entry;
+    if (touch) {
+        touchJobModified(index);
+    } else {
+        saveJobsCatalogue();
+        emit savedJobsChanged();
+    }
+    return true;
 }
 
-QPolygonF NestingController::readFlatOutline(const QJsonArray &)
+void NestingController::markRunStarted()
 {
-    return {};
+    m_runJobId = m_currentJobId;
+    m_runMarksSet = true;
+    changeJobEntry(
+        m_runJobId,
+        [](QVariantMap &entry) {
+            entry.insert(kKeyRunInProgress, true);
+            entry.insert(kKeyRunStartedAt, JobStoreText::utcNow());
+            return true;
+        },
+        false);
 }
 
-bool NestingController::restoreStoredResult(const QString &)
+void NestingController::markRunFinished(bool withResult)
 {
-    reportUnavailable(kJobsUnavailable);
-    return false;
+    m_runMarksSet = false;
+    changeJobEntry(
+        m_runJobId,
+        [withResult](QVariantMap &entry) {
+            entry.remove(kKeyRunInProgress);
+            entry.remove(kKeyRunStartedAt);
+            if (withResult) {
+                entry.insert(kKeyStatus, kNested);
+                entry.insert(kKeyLastResultAt, JobStoreText::utcNow());
+                entry.remove(kKeyLastExportedAt);
+            }
+            return true;
+        },
+        false);
 }
 
-void NestingController::discardJobResult(const QString &)
+void NestingController::clearExportedMark()
 {
-    reportUnavailable(kJobsUnavailable);
+    changeJobEntry(
+        m_runJobId,
+        [](QVariantMap &entry) {
+            const bool exported = entry.value(kKeyStatus).toString() == kExported;
+            if (!exported && !entry.contains(kKeyLastExportedAt))
+                return false;
+            if (exported)
+                entry.insert(kKeyStatus, kNested);
+            entry.remove(kKeyLastExportedAt);
+            return true;
+        },
+        true);
 }
 
-void NestingController::setJobStatus(const QString &, const QString &)
+void NestingController::markJobExported()
 {
-    reportUnavailable(kJobsUnavailable);
+    changeJobEntry(
+        m_currentJobId,
+        [](QVariantMap &entry) {
+            if (entry.value(kKeyStatus).toString() == kDraft)
+                return false;
+            entry.insert(kKeyStatus, kExported);
+            entry.insert(kKeyLastExportedAt, JobStoreText::utcNow());
+            return true;
+        },
+        true);
 }
 
-void NestingController::setJobFavorite(const QString &, bool)
+void NestingController::setJobStatus(const QString &jobId, const QString &status)
 {
-    reportUnavailable(kJobsUnavailable);
+    if (status != kDraft && status != kNested && status != kExported && status != kInterrupted) {
+        emit errorReported(QStringLiteral("Unknown job status: %1").arg(status));
+        return;
+    }
+    changeJobEntry(
+        jobId,
+        [&status](QVariantMap &entry) {
+            entry.insert(kKeyStatus, status);
+            return true;
+        },
+        true);
 }
 
-void NestingController::clearInterruptedFlag(const QString &)
+void NestingController::setJobFavorite(const QString &jobId, bool favorite)
 {
-    reportUnavailable(kJobsUnavailable);
+    changeJobEntry(
+        jobId,
+        [favorite](QVariantMap &entry) {
+            entry.insert(QStringLiteral("favorite"), favorite);
+            return true;
+        },
+        true);
+}
+
+void NestingController::clearInterruptedFlag(const QString &jobId)
+{
+    changeJobEntry(
+        jobId,
+        [](QVariantMap &entry) {
+            entry.remove(kKeyRunInProgress);
+            if (entry.value(kKeyStatus).toString() == kInterrupted)
+                entry.insert(kKeyStatus, entry.contains(kKeyLastResultAt) ? kNested : kDraft);
+            return true;
+        },
+        false);
 }

@@ -382,4 +382,7 @@ void NestingController::onNestThreadFinished()
         m_isCanceling = false;
         emit cancelingChanged();
     }
+    // A worker that ended without any result leaves no job marked as running.
+    if (m_runMarksSet)
+        markRunFinished(false);
 }

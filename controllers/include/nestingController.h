@@ -235,6 +235,10 @@ public:
     // The shown result in full sheet geometry (sheet size, margins, coordinates from the sheet
     // corner), in sheet order.
     const QList<SheetNestResult> &nestResultSheets() const { return m_nestResults; }
+    // Behind the shown result: copy id -> partId of the run's copies, and partId -> the part's
+    // name at run start.
+    const QHash<int, QString> &resultCopyPartIds() const { return m_copyPartIds; }
+    const QHash<QString, QString> &resultPartIdNames() const { return m_partIdNames; }
     // Weights of one result sheet in full sheet geometry. GUI thread; never fails.
     SheetWeights sheetWeights(const SheetNestResult &sheet) const;
 
@@ -410,6 +414,11 @@ private:
     // Offers every catalogue entry, in order, to `change`; when any call reports a change,
     // writes and announces the catalogue once.
     void changeEachJob(const std::function<bool(QVariantMap &)> &change);
+    // Offers the entry of `jobId` to `change`; when it reports a change, puts it back and either
+    // touches it (`touch`: "modifiedAt", write, announce) or only writes and announces. False,
+    // with nothing written, for an unknown id or no change.
+    bool changeJobEntry(const QString &jobId, const std::function<bool(QVariantMap &)> &change,
+                        bool touch);
     // Gives every entry left with a run in progress the status "interrupted".
     void markInterruptedRuns();
     // Whether an id from the interface may name a job's files; logs a warning for one that

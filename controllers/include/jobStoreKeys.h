@@ -1,0 +1,21 @@
+// Catalogue keys that more than one job-store file reads or writes.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace JobStoreKeys {
+
+// The keys that describe a stored result; they go together when the result is discarded or
+// its file is gone.
+inline const QStringList &resultKeys()
+{
+    static const QStringList keys = {
+        QStringLiteral("utilization"),      QStringLiteral("resultSheetCount"),
+        QStringLiteral("resultSheetW"),     QStringLiteral("resultSheetH"),
+        QStringLiteral("resultSheetSizes"), QStringLiteral("lastResultAt"),
+        QStringLiteral("lastExportedAt")};
+    return keys;
+}
+
+} // namespace JobStoreKeys

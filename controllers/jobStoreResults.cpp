@@ -1,0 +1,294 @@
+// Stored nest results: the run's layout written beside the job's parts file with its figures in
+// the catalogue, read back into the shown result, and discarded.
+#include "nestingController.h"
+
+#include "jobStoreKeys.h"
+#include "jobStoreText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QtDebug>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The newest layout version this build reads and the one it writes.
+constexpr int kResultVersion = 1;
+
+// Three decimals, halves away from zero.
+double roundedCoordinate(double value)
+{
+    return std::round(value * 1000.0) / 1000.0;
+}
+
+// The contour's area less its holes' (mm²).
+double groupArea(const PlacedGroup &group)
+{
+    double area = polygonArea(group.contour);
+    for (const QPolygonF &hole : group.holes)
+        area -= polygonArea(hole);
+    return area;
+}
+
+// Part area over sheet area, kept within 0..1; anything not above 0 (NaN included) is 0.
+double sheetUtilization(double partArea, double sheetArea)
+{
+    if (!(sheetArea > 0.0))
+        return 0.0;
+    const double fraction = partArea / sheetArea;
+    return fraction > 0.0 ? std::min(fraction, 1.0) : 0.0;
+}
+
+// Sheet sizes that differ once rounded to whole millimetres (halves away from zero).
+int distinctSheetSizes(const QList<SheetNestResult> &sheets)
+{
+    QList<QPair<double, double>> sizes;
+    for (const SheetNestResult &sheet : sheets) {
+        const QPair<double, double> size(std::round(sheet.width), std::round(sheet.height));
+        if (!sizes.contains(size))
+            sizes.append(size);
+    }
+    return int(sizes.size());
+}
+
+QJsonObject storedGroupJson(const PlacedGroup &group)
+{
+    QJsonArray holes;
+    for (const QPolygonF &hole : group.holes)
+        holes.append(NestingController::flatOutlineArray(hole));
+    return QJsonObject{{QStringLiteral("name"), group.name},
+                       {QStringLiteral("sourceItemId"), group.sourceItemId},
+                       {QStringLiteral("contour"),
+                        NestingController::flatOutlineArray(group.contour)},
+                       {QStringLiteral("holes"), holes}};
+}
+
+QJsonObject storedSheetJson(const SheetNestResult &sheet, double utilization)
+{
+    QJsonArray groups;
+    for (const PlacedGroup &group : sheet.groups)
+        groups.append(storedGroupJson(group));
+    return QJsonObject{
+        {QStringLiteral("name"), sheet.name},
+        {QStringLiteral("width"), sheet.width},
+        {QStringLiteral("height"), sheet.height},
+        {QStringLiteral("material"), sheet.material},
+        {QStringLiteral("thickness"), sheet.thickness},
+        {QStringLiteral("edgeMargin"), sheet.edgeMargin},
+        {QStringLiteral("margins"),
+         QJsonArray{sheet.marginLeft, sheet.marginTop, sheet.marginRight, sheet.marginBottom}},
+        {QStringLiteral("placedCopies"), sheet.placedCopies},
+        {QStringLiteral("groups"), groups},
+        {QStringLiteral("utilization"), utilization}};
+}
+
+PlacedGroup storedGroupFromJson(const QJsonObject &object)
+{
+    PlacedGroup group;
+    group.name = object.value(QStringLiteral("name")).toString();
+    group.sourceItemId = object.value(QStringLiteral("sourceItemId")).toInt(-1);
+    group.contour =
+        NestingController::readFlatOutline(object.value(QStringLiteral("contour")).toArray());
+    for (const QJsonValue &hole : object.value(QStringLiteral("holes")).toArray())
+        group.holes.append(NestingController::readFlatOutline(hole.toArray()));
+    return group;
+}
+
+// Only the stored fields are filled; the drawing and source lists stay empty.
+SheetNestResult storedSheetFromJson(const QJsonObject &object)
+{
+    SheetNestResult sheet;
+    sheet.name = object.value(QStringLiteral("name")).toString();
+    sheet.width = object.value(QStringLiteral("width")).toDouble(0.0);
+    sheet.height = object.value(QStringLiteral("height")).toDouble(0.0);
+    sheet.material = object.value(QStringLiteral("material")).toString();
+    sheet.thickness = object.value(QStringLiteral("thickness")).toDouble(0.0);
+    sheet.edgeMargin = object.value(QStringLiteral("edgeMargin")).toDouble(0.0);
+    const QJsonArray margins = object.value(QStringLiteral("margins")).toArray();
+    if (margins.size() == 4) {
+        sheet.marginLeft = margins.at(0).toDouble(0.0);
+        sheet.marginTop = margins.at(1).toDouble(0.0);
+        sheet.marginRight = margins.at(2).toDouble(0.0);
+        sheet.marginBottom = margins.at(3).toDouble(0.0);
+    } else {
+        sheet.marginLeft = sheet.marginTop = sheet.marginRight = sheet.marginBottom =
+            sheet.edgeMargin;
+    }
+    sheet.placedCopies = object.value(QStringLiteral("placedCopies")).toInt(0);
+    for (const QJsonValue &group : object.value(QStringLiteral("groups")).toArray())
+        sheet.groups.append(storedGroupFromJson(group.toObject()));
+    return sheet;
+}
+
+} // namespace
+
+QJsonArray NestingController::flatOutlineArray(const QPolygonF &outline)
+{
+    QJsonArray array;
+    for (const QPointF &point : outline) {
+        array.append(roundedCoordinate(point.x()));
+        array.append(roundedCoordinate(point.y()));
+    }
+    return array;
+}
+
+QPolygonF NestingController::readFlatOutline(const QJsonArray &array)
+{
+    QPolygonF outline;
+    outline.reserve(array.size() / 2);
+    for (qsizetype i = 0; i + 1 < array.size(); i += 2)
+        outline.append(QPointF(array.at(i).toDouble(0.0), array.at(i + 1).toDouble(0.0)));
+    return outline;
+}
+
+void NestingController::storeNestResult()
+{
+    if (savedJobIndex(m_runJobId) < 0 || m_nestResults.isEmpty())
+        return;
+    // The autosave writes the current job only, so it can bring along the parts of the run's
+    // job only while that job is still the current one.
+    if (m_runJobId == m_currentJobId && !QFileInfo::exists(jobFilePath(m_runJobId)))
+        autosaveCurrentJob();
+
+    QJsonArray sheets;
+    double totalPartArea = 0.0;
+    double totalSheetArea = 0.0;
+    for (const SheetNestResult &sheet : std::as_const(m_nestResults)) {
+        double partArea = 0.0;
+        for (const PlacedGroup &group : sheet.groups)
+            partArea += groupArea(group);
+        const double sheetArea = sheet.width * sheet.height;
+        sheets.append(storedSheetJson(sheet, sheetUtilization(partArea, sheetArea)));
+        totalPartArea += partArea;
+        totalSheetArea += sheetArea;
+    }
+    QJsonObject copyPartIds;
+    for (auto it = m_copyPartIds.cbegin(); it != m_copyPartIds.cend(); ++it)
+        copyPartIds.insert(QString::number(it.key()), it.value());
+    QJsonObject partIdNames;
+    for (auto it = m_partIdNames.cbegin(); it != m_partIdNames.cend(); ++it)
+        partIdNames.insert(it.key(), it.value());
+
+    const QJsonObject stored{{QStringLiteral("version"), kResultVersion},
+                             {QStringLiteral("jobId"), m_runJobId},
+                             {QStringLiteral("savedAt"), JobStoreText::utcNow()},
+                             {QStringLiteral("summary"), m_resultSummary},
+                             {QStringLiteral("sheetW"), m_resultSheetW},
+                             {QStringLiteral("sheetH"), m_resultSheetH},
+                             {QStringLiteral("sheets"), sheets},
+                             {QStringLiteral("copyPartIds"), copyPartIds},
+                             {QStringLiteral("partIdNames"), partIdNames}};
+    QString error;
+    if (!writeJsonAtomically(resultFilePath(m_runJobId), QJsonDocument(stored), &error,
+                             QJsonDocument::Compact)) {
+        emit errorReported(QStringLiteral("Could not save the nest layout: %1").arg(error));
+        return;
+    }
+
+    const SheetNestResult &first = m_nestResults.first();
+    const QVariantMap figures{
+        {QStringLiteral("utilization"),
+         totalSheetArea > 0.0 ? totalPartArea / totalSheetArea * 100.0 : 0.0},
+        {QStringLiteral("resultSheetCount"), int(m_nestResults.size())},
+        {QStringLiteral("hasResult"), true},
+        {QStringLiteral("resultSheetW"), first.width},
+        {QStringLiteral("resultSheetH"), first.height},
+        {QStringLiteral("resultSheetSizes"), distinctSheetSizes(m_nestResults)}};
+    changeJobEntry(
+        m_runJobId,
+        [&figures](QVariantMap &entry) {
+            entry.insert(figures);
+            return true;
+        },
+        true);
+}
+
+bool NestingController::restoreStoredResult(const QString &jobId)
+{
+    if (m_isRunning)
+        return false;
+    m_nestResults.clear();
+    m_firstSheetOutlines.clear();
+    m_firstSheetNames.clear();
+    m_resultSummary.clear();
+    m_resultSheetW = 0.0;
+    m_resultSheetH = 0.0;
+    m_copyPartIds.clear();
+    m_partIdNames.clear();
+
+    QFile file(resultFilePath(jobId));
+    QJsonParseError parseError;
+    const QJsonDocument document = file.open(QIODevice::ReadOnly)
+        ? QJsonDocument::fromJson(file.readAll(), &parseError)
+        : QJsonDocument();
+    if (!document.isObject()) {
+        markResultChanged();
+        return false;
+    }
+    const QJsonObject stored = document.object();
+    // A fractional version above 1 is still newer than this build.
+    const double version = stored.value(QStringLiteral("version")).toDouble(kResultVersion);
+    if (version > kResultVersion) {
+        qWarning("Stored nest layout for %s is version %d; this build reads 1.",
+                 qUtf8Printable(jobId), int(std::min(std::ceil(version), 2147483647.0)));
+        markResultChanged();
+        return false;
+    }
+
+    for (const QJsonValue &sheet : stored.value(QStringLiteral("sheets")).toArray())
+        m_nestResults.append(storedSheetFromJson(sheet.toObject()));
+    const QJsonObject copyPartIds = stored.value(QStringLiteral("copyPartIds")).toObject();
+    for (auto it = copyPartIds.constBegin(); it != copyPartIds.constEnd(); ++it)
+        m_copyPartIds.insert(it.key().toInt(), it.value().toString());
+    const QJsonObject partIdNames = stored.value(QStringLiteral("partIdNames")).toObject();
+    for (auto it = partIdNames.constBegin(); it != partIdNames.constEnd(); ++it)
+        m_partIdNames.insert(it.key(), it.value().toString());
+
+    m_resultSummary = stored.value(QStringLiteral("summary")).toString();
+    m_resultSheetW = stored.value(QStringLiteral("sheetW")).toDouble(0.0);
+    m_resultSheetH = stored.value(QStringLiteral("sheetH")).toDouble(0.0);
+    if (!m_nestResults.isEmpty()) {
+        const SheetNestResult &first = m_nestResults.first();
+        if (!(m_resultSheetW > 0.0))
+            m_resultSheetW = first.width;
+        if (!(m_resultSheetH > 0.0))
+            m_resultSheetH = first.height;
+        for (const PlacedGroup &group : first.groups) {
+            m_firstSheetOutlines.append(group.contour);
+            m_firstSheetNames.append(group.name);
+        }
+    }
+    m_lastCompleteResults = m_nestResults;
+
+    markResultChanged();
+    m_utilizationTrend.clear();
+    emit utilizationTrendChanged();
+    m_progressCur = 0;
+    m_progressTot = 0;
+    m_progressPlaced = 0;
+    emit progressChanged();
+    return !m_nestResults.isEmpty();
+}
+
+void NestingController::discardJobResult(const QString &jobId)
+{
+    const QString path = resultFilePath(jobId);
+    if (!path.isEmpty())
+        QFile::remove(path);
+    changeJobEntry(
+        jobId,
+        [](QVariantMap &entry) {
+            for (const QString &key : JobStoreKeys::resultKeys())
+                entry.remove(key);
+            entry.insert(QStringLiteral("hasResult"), false);
+            const QString status = entry.value(QStringLiteral("status")).toString();
+            if (status == QLatin1String("nested") || status == QLatin1String("exported"))
+                entry.insert(QStringLiteral("status"), QStringLiteral("draft"));
+            return true;
+        },
+        true);
+}

@@ -1,0 +1,9 @@
+# The job store's records of runs: status marks, run tracking and stored nest results. All of
+# it runs on the GUI thread; the run threads here are stand-ins that only wait to be stopped.
+orbelant_add_gtest(jobStoreRecordsTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreRecordsFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreMarksTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreResultsTest.cpp
+  LABELS controller)

@@ -1,0 +1,412 @@
+// Stored nest results: the rounded flat outlines, the compact file and its catalogue figures,
+// reading a result back in a new controller, the defaults and refusals of the reader, and
+// discarding.
+#include "jobStoreRecordsFixture.h"
+
+#include <QFileInfo>
+
+#include <functional>
+
+namespace {
+
+const QString kOld = QStringLiteral("2020-01-01T00:00:00Z");
+
+QByteArray compact(const QJsonArray &array)
+{
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+// Shoelace area, written here apart from the code under test.
+double ringArea(const QPolygonF &ring)
+{
+    double twice = 0.0;
+    for (qsizetype i = 0; i < ring.size(); ++i) {
+        const QPointF &a = ring.at(i);
+        const QPointF &b = ring.at((i + 1) % ring.size());
+        twice += a.x() * b.y() - b.x() * a.y();
+    }
+    return std::abs(twice) / 2.0;
+}
+
+double placedArea(const SheetNestResult &sheet)
+{
+    double area = 0.0;
+    for (const PlacedGroup &group : sheet.groups) {
+        area += ringArea(group.contour);
+        for (const QPolygonF &hole : group.holes)
+            area -= ringArea(hole);
+    }
+    return area;
+}
+
+PlacedGroup squareWithHole(const QString &name, int id, double x, double y, double side,
+                           double holeSide)
+{
+    PlacedGroup group = placedSquare(name, id, x, y, side);
+    const double inset = (side - holeSide) / 2.0;
+    group.holes.append(QPolygonF(QRectF(x + inset, y + inset, holeSide, holeSide)));
+    return group;
+}
+
+} // namespace
+
+TEST(StoredResultOutline, coordinatesAreRoundedToThreeDecimalsHalvesAwayFromZero)
+{
+    struct Case {
+        double value;
+        const char *written;
+    };
+    const Case cases[] = {{0.0625, "0.063"},    {-0.0625, "-0.063"}, {0.0004, "0"},
+                          {-0.0004, "0"},       {12.3456, "12.346"}, {2.5, "2.5"},
+                          {3000, "3000"}};
+    for (const Case &c : cases) {
+        const QJsonArray flat = NestingController::flatOutlineArray(QPolygonF{{c.value, 1.0}});
+        EXPECT_EQ(compact(flat), QByteArray("[") + c.written + ",1]") << c.value;
+    }
+}
+
+TEST(StoredResultOutline, readingTakesPairsAndReadsNonNumbersAsZero)
+{
+    struct Case {
+        const char *name;
+        QJsonArray flat;
+        QPolygonF outline;
+    };
+    const Case cases[] = {
+        {"pairs in order", QJsonArray{1, 2, 3.5, 4}, QPolygonF{{1, 2}, {3.5, 4}}},
+        {"odd last number ignored", QJsonArray{1, 2, 3}, QPolygonF{{1, 2}}},
+        {"non-numbers read 0", QJsonArray{"a", 2, QJsonValue(), true}, QPolygonF{{0, 2}, {0, 0}}},
+        {"empty", QJsonArray{}, QPolygonF{}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NestingController::readFlatOutline(c.flat), c.outline) << c.name;
+}
+
+TEST_F(RunRecordsTest, storedFileIsCompactWithSortedKeys)
+{
+    startWith({savedEntry(kIdA, "A", "draft")});
+    prepareRunOn("A");
+    runToFinal({looseSheet("X 1", 300, 200, {squareWithHole("Plate", 3, 1, 2, 20, 5)})});
+    const QByteArray bytes = readBytes(resultFile(kIdA));
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_TRUE(bytes.startsWith("{\"copyPartIds\":{\"0\":")) << bytes.left(40).constData();
+    EXPECT_FALSE(bytes.contains('\n'));
+    // Writing the parsed document again in compact form sorts every object's keys, so equal
+    // bytes mean the stored file was compact and sorted throughout.
+    const QJsonDocument parsed = QJsonDocument::fromJson(bytes);
+    EXPECT_EQ(parsed.toJson(QJsonDocument::Compact), bytes);
+
+    const QJsonObject stored = parsed.object();
+    EXPECT_EQ(stored.keys(), QStringList({"copyPartIds", "jobId", "partIdNames", "savedAt",
+                                          "sheetH", "sheetW", "sheets", "summary", "version"}));
+    EXPECT_EQ(stored.value("version").toInt(), 1);
+    EXPECT_EQ(stored.value("jobId").toString(), kIdA);
+    EXPECT_TRUE(stored.value("savedAt").toString().endsWith('Z'));
+    EXPECT_EQ(stored.value("summary").toString(), controller->resultSummary());
+    EXPECT_EQ(stored.value("copyPartIds").toObject().size(), 40);
+    const QJsonObject sheet = stored.value("sheets").toArray().first().toObject();
+    EXPECT_EQ(sheet.value("margins").toArray(), QJsonArray({0, 0, 0, 0}));
+    const QJsonObject group = sheet.value("groups").toArray().first().toObject();
+    EXPECT_EQ(group.keys(), QStringList({"contour", "holes", "name", "sourceItemId"}));
+    EXPECT_EQ(group.value("contour").toArray(), QJsonArray({1, 2, 21, 2, 21, 22, 1, 22, 1, 2}));
+    EXPECT_EQ(group.value("holes").toArray().first().toArray(),
+              QJsonArray({8.5, 9.5, 13.5, 9.5, 13.5, 14.5, 8.5, 14.5, 8.5, 9.5}));
+}
+
+TEST_F(RunRecordsTest, catalogueFiguresFollowTheStoredSheets)
+{
+    struct Case {
+        const char *name;
+        QList<SheetNestResult> sheets;
+        int sizes;
+    };
+    const QList<PlacedGroup> one{placedSquare("a", 0, 0, 0, 100)};
+    const Case cases[] = {
+        {"sizes rounded to whole millimetres",
+         {looseSheet("X1", 3000.4, 1500, one), looseSheet("X2", 3000.2, 1500.3, one),
+          looseSheet("X3", 3000.5, 1500, one)},
+         2},
+        {"a zero sheet still counts",
+         {looseSheet("X1", 0, 0, one), looseSheet("X2", 100, 100, {placedSquare("a", 1, 0, 0)})},
+         2},
+        {"only zero sheets", {looseSheet("X1", 0, 0, one)}, 1},
+        {"holes and an overfull sheet",
+         {looseSheet("X1", 100, 50, {squareWithHole("a", 0, 0, 0, 20, 10)}),
+          looseSheet("X2", 10, 10, {placedSquare("b", 1, 0, 0, 20)})},
+         2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.reset();
+        startWith({savedEntry(kIdA, "A", "draft")});
+        prepareRunOn("A");
+        runToFinal(c.sheets);
+
+        double partArea = 0.0;
+        double sheetArea = 0.0;
+        QList<double> perSheet;
+        for (const SheetNestResult &sheet : c.sheets) {
+            const double area = sheet.width * sheet.height;
+            partArea += placedArea(sheet);
+            sheetArea += area;
+            perSheet.append(area > 0 ? std::clamp(placedArea(sheet) / area, 0.0, 1.0) : 0.0);
+        }
+        const QVariantMap entry = job(kIdA);
+        EXPECT_DOUBLE_EQ(entry.value("utilization").toDouble(),
+                         sheetArea > 0 ? partArea / sheetArea * 100.0 : 0.0);
+        EXPECT_EQ(entry.value("resultSheetCount").toInt(), c.sheets.size());
+        EXPECT_EQ(entry.value("resultSheetSizes").toInt(), c.sizes);
+        EXPECT_EQ(entry.value("resultSheetW").toDouble(), c.sheets.first().width);
+        EXPECT_EQ(entry.value("resultSheetH").toDouble(), c.sheets.first().height);
+        EXPECT_TRUE(entry.value("hasResult").toBool());
+        EXPECT_NE(entry.value("modifiedAt").toString(), kOld);
+
+        const QJsonArray stored =
+            QJsonDocument::fromJson(readBytes(resultFile(kIdA))).object().value("sheets").toArray();
+        ASSERT_EQ(stored.size(), perSheet.size());
+        for (qsizetype i = 0; i < stored.size(); ++i)
+            EXPECT_DOUBLE_EQ(stored.at(i).toObject().value("utilization").toDouble(),
+                             perSheet.at(i))
+                << "sheet " << i;
+        const QJsonObject onDisk =
+            QJsonDocument::fromJson(readBytes(catalogue())).array().first().toObject();
+        EXPECT_EQ(onDisk.value("resultSheetCount").toInt(), c.sheets.size());
+    }
+}
+
+TEST_F(RunRecordsTest, storedResultIsReadBackAfterARestart)
+{
+    startWith({savedEntry(kIdA, "A", "draft")});
+    prepareRunOn("A");
+    controller->setEdgeMargins(10, 5, 10, 5);
+    controller->setSheetMaterial(0, "S235");
+    controller->setSheetThickness(0, 3);
+    const StockSheet stock = controller->stockSheets().first();
+    const double usableW = stock.width - 20;
+    const double usableH = stock.height - 10;
+    runToFinal({looseSheet(stock.name, usableW, usableH,
+                           {squareWithHole("Plate", 0, 0.125, 0.25, 40, 10),
+                            placedSquare("Tab", 7, 50.5, 0)}),
+                looseSheet(stock.name + " (#2)", usableW, usableH,
+                           {placedSquare("Tab", 8, 0, 0)}),
+                looseSheet("Offcut", 400.5, 300, {})});
+    const QList<SheetNestResult> shown = controller->nestResultSheets();
+    const QHash<int, QString> copyPartIds = controller->resultCopyPartIds();
+    const QHash<QString, QString> partIdNames = controller->resultPartIdNames();
+    const QString summary = controller->resultSummary();
+    ASSERT_EQ(shown.first().marginLeft, 10);
+    ASSERT_EQ(copyPartIds.size(), 40);
+
+    controller.reset();
+    start();
+    QSignalSpy results(controller.get(), &NestingController::resultChanged);
+    QSignalSpy trend(controller.get(), &NestingController::utilizationTrendChanged);
+    QSignalSpy progress(controller.get(), &NestingController::progressChanged);
+    ASSERT_TRUE(controller->restoreStoredResult(kIdA));
+    EXPECT_EQ(results.count(), 1);
+    EXPECT_EQ(trend.count(), 1);
+    EXPECT_EQ(progress.count(), 1);
+
+    const QList<SheetNestResult> restored = controller->nestResultSheets();
+    ASSERT_EQ(restored.size(), shown.size());
+    for (qsizetype s = 0; s < shown.size(); ++s) {
+        SCOPED_TRACE(s);
+        const SheetNestResult &a = shown.at(s);
+        const SheetNestResult &b = restored.at(s);
+        EXPECT_EQ(b.name, a.name);
+        EXPECT_EQ(b.width, a.width);
+        EXPECT_EQ(b.height, a.height);
+        EXPECT_EQ(b.material, a.material);
+        EXPECT_EQ(b.thickness, a.thickness);
+        EXPECT_EQ(b.edgeMargin, a.edgeMargin);
+        EXPECT_EQ(QList<double>({b.marginLeft, b.marginTop, b.marginRight, b.marginBottom}),
+                  QList<double>({a.marginLeft, a.marginTop, a.marginRight, a.marginBottom}));
+        EXPECT_EQ(b.placedCopies, a.placedCopies);
+        ASSERT_EQ(b.groups.size(), a.groups.size());
+        for (qsizetype g = 0; g < a.groups.size(); ++g) {
+            EXPECT_EQ(b.groups.at(g).contour, a.groups.at(g).contour);
+            EXPECT_EQ(b.groups.at(g).holes, a.groups.at(g).holes);
+            EXPECT_EQ(b.groups.at(g).name, a.groups.at(g).name);
+            EXPECT_EQ(b.groups.at(g).sourceItemId, a.groups.at(g).sourceItemId);
+        }
+        EXPECT_TRUE(b.flatPolygons.isEmpty());
+    }
+    EXPECT_EQ(controller->resultCopyPartIds(), copyPartIds);
+    EXPECT_EQ(controller->resultPartIdNames(), partIdNames);
+    EXPECT_EQ(controller->resultSummary(), summary);
+    EXPECT_EQ(controller->resultSheetW(), shown.first().width);
+    EXPECT_EQ(controller->resultSheetH(), shown.first().height);
+    // The first sheet's outline list holds contours only, one per group.
+    EXPECT_EQ(controller->resultPolygons().size(), 2);
+    // Restoring writes nothing to the catalogue.
+    EXPECT_EQ(job(kIdA).value("resultSheetCount").toInt(), 3);
+}
+
+TEST_F(RunRecordsTest, readerDefaultsAndRefusals)
+{
+    using Check = std::function<void(NestingController &)>;
+    struct Case {
+        const char *name;
+        QByteArray file; // empty: no file
+        bool restored;
+        QString warning;
+        Check check;
+    };
+    const Check nothing = [](NestingController &) {};
+    const Case cases[] = {
+        {"newer version", R"({"version":2,"sheets":[{"width":100,"height":50}]})", false,
+         QStringLiteral("Stored nest layout for %1 is version 2; this build reads 1.").arg(kIdA),
+         nothing},
+        {"no version reads as 1",
+         R"({"sheets":[{"width":100,"height":50,"groups":[{"contour":[0,0,10,0,10,10]}]}]})",
+         true, "",
+         [](NestingController &c) {
+             const PlacedGroup &group = c.nestResultSheets().first().groups.first();
+             EXPECT_EQ(group.sourceItemId, -1);
+             EXPECT_EQ(group.name, QString());
+             EXPECT_EQ(c.resultSheetW(), 100);
+             EXPECT_EQ(c.resultSheetH(), 50);
+             EXPECT_EQ(c.resultPolygons().size(), 1);
+         }},
+        {"three margins take the edge margin",
+         R"({"version":1,"sheets":[{"edgeMargin":7,"margins":[1,2,3],"placedCopies":2}]})", true,
+         "",
+         [](NestingController &c) {
+             const SheetNestResult &sheet = c.nestResultSheets().first();
+             EXPECT_EQ(QList<double>({sheet.marginLeft, sheet.marginTop, sheet.marginRight,
+                                      sheet.marginBottom}),
+                       QList<double>({7, 7, 7, 7}));
+             EXPECT_EQ(sheet.placedCopies, 2);
+         }},
+        {"copy ids that are not numbers",
+         R"({"copyPartIds":{"abc":"p1","12":"p2","5":3},)"
+         R"("partIdNames":{"p1":"Plate"},"sheets":[{}]})",
+         true, "",
+         [](NestingController &c) {
+             EXPECT_EQ(c.resultCopyPartIds(),
+                       (QHash<int, QString>{{0, "p1"}, {12, "p2"}, {5, ""}}));
+             EXPECT_EQ(c.resultPartIdNames(), (QHash<QString, QString>{{"p1", "Plate"}}));
+         }},
+        {"stored sheet size kept when positive",
+         R"({"sheetW":10,"sheetH":-1,"sheets":[{"width":100,"height":50}]})",
+         true, "",
+         [](NestingController &c) {
+             EXPECT_EQ(c.resultSheetW(), 10);
+             EXPECT_EQ(c.resultSheetH(), 50);
+         }},
+        {"no sheets", R"({"version":1,"summary":"s","sheets":[]})", false, "", nothing},
+        {"not an object", "[]", false, "", nothing},
+        {"not JSON", "{\"sheets\":", false, "", nothing},
+        {"missing file", "", false, "", nothing},
+    };
+    const QByteArray shownFile =
+        R"({"summary":"shown","sheets":[{"width":1,"height":1,)"
+        R"("groups":[{"contour":[0,0,1,0,1,1]}]}]})";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.reset();
+        QFile::remove(resultFile(kIdA));
+        if (!c.file.isEmpty())
+            writeBytes(resultFile(kIdA), c.file);
+        writeBytes(resultFile(kIdB), shownFile);
+        startWith({savedEntry(kIdA, "A", "draft"), savedEntry(kIdB, "B", "nested")});
+        ASSERT_TRUE(controller->restoreStoredResult(kIdB));
+
+        MessageCapture capture;
+        QSignalSpy results(controller.get(), &NestingController::resultChanged);
+        EXPECT_EQ(controller->restoreStoredResult(kIdA), c.restored);
+        EXPECT_EQ(results.count(), 1);
+        EXPECT_EQ(capture.lines(QtWarningMsg),
+                  c.warning.isEmpty() ? QStringList() : QStringList{c.warning});
+        if (!c.restored) {
+            // Refused or unreadable: the shown result is cleared, not left as job B's.
+            EXPECT_TRUE(controller->nestResultSheets().isEmpty());
+            EXPECT_NE(controller->resultSummary(), "shown");
+            EXPECT_EQ(controller->resultSheetW(), 0);
+            EXPECT_TRUE(controller->resultPolygons().isEmpty());
+        }
+        EXPECT_EQ(readBytes(resultFile(kIdA)), c.file);
+        c.check(*controller);
+    }
+}
+
+TEST_F(RunRecordsTest, restoringDuringARunChangesNothing)
+{
+    writeBytes(resultFile(kIdB), R"({"sheets":[{"width":1,"height":1}]})");
+    startWith({savedEntry(kIdA, "A", "draft"), savedEntry(kIdB, "B", "nested")});
+    prepareRunOn("A");
+    startRun();
+    emit worker->liveResult({looseSheet("X", 300, 200, {placedSquare("a", 0, 0, 0)})});
+    QSignalSpy results(controller.get(), &NestingController::resultChanged);
+    EXPECT_FALSE(controller->restoreStoredResult(kIdB));
+    EXPECT_EQ(results.count(), 0);
+    ASSERT_EQ(controller->nestResultSheets().size(), 1);
+    EXPECT_EQ(controller->nestResultSheets().first().name, "X");
+    EXPECT_EQ(controller->resultCopyPartIds().size(), 40);
+    emit worker->finished({}, 40, 0);
+    waitForThreadEnd();
+}
+
+TEST_F(RunRecordsTest, writeFailureKeepsTheEntryAndSaysSo)
+{
+    startWith({savedEntry(kIdA, "A", "draft")});
+    prepareRunOn("A");
+    // A folder where the file should go makes the save file's final rename fail, even for root.
+    ASSERT_TRUE(QDir().mkpath(resultFile(kIdA)));
+    QSignalSpy errors(controller.get(), &NestingController::errorReported);
+    runToFinal({looseSheet("X", 300, 200, {placedSquare("a", 0, 0, 0)})});
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_TRUE(errors.first().first().toString().startsWith("Could not save the nest layout: "))
+        << errors.first().first().toString().toStdString();
+    const QVariantMap entry = job(kIdA);
+    EXPECT_FALSE(entry.value("hasResult").toBool());
+    EXPECT_FALSE(entry.contains("resultSheetCount"));
+    EXPECT_FALSE(entry.contains("utilization"));
+}
+
+TEST_F(RunRecordsTest, discardRemovesTheFileAndTheFigures)
+{
+    struct Case {
+        const char *name;
+        QString status;
+        QString after;
+    };
+    const QJsonObject figures{{"utilization", 42.5},     {"resultSheetCount", 2},
+                              {"resultSheetW", 3000},    {"resultSheetH", 1500},
+                              {"resultSheetSizes", 1},   {"lastResultAt", "2021-01-01T10:00:00Z"},
+                              {"lastExportedAt", "2021-01-02T10:00:00Z"}, {"hasResult", true},
+                              {"favorite", true}};
+    const Case cases[] = {{"nested", "nested", "draft"},
+                          {"exported", "exported", "draft"},
+                          {"interrupted", "interrupted", "interrupted"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.reset();
+        writeBytes(resultFile(kIdA), "{}");
+        startWith({savedEntry(kIdA, "A", c.status, figures)});
+        QSignalSpy announced(controller.get(), &NestingController::savedJobsChanged);
+        controller->discardJobResult(kIdA);
+        EXPECT_FALSE(QFileInfo::exists(resultFile(kIdA)));
+        const QVariantMap entry = job(kIdA);
+        EXPECT_EQ(entry.value("status").toString(), c.after);
+        EXPECT_FALSE(entry.value("hasResult").toBool());
+        EXPECT_TRUE(entry.value("favorite").toBool());
+        for (const char *key : {"utilization", "resultSheetCount", "resultSheetW", "resultSheetH",
+                                "resultSheetSizes", "lastResultAt", "lastExportedAt"})
+            EXPECT_FALSE(entry.contains(key)) << key;
+        EXPECT_NE(entry.value("modifiedAt").toString(), kOld);
+        EXPECT_EQ(announced.count(), 1);
+    }
+}
+
+TEST_F(RunRecordsTest, discardForAnUnknownJobStillDeletesTheFile)
+{
+    writeBytes(resultFile(kIdC), "{}");
+    startWith({savedEntry(kIdA, "A", "draft")});
+    const QByteArray before = readBytes(catalogue());
+    QSignalSpy announced(controller.get(), &NestingController::savedJobsChanged);
+    controller->discardJobResult(kIdC);
+    EXPECT_FALSE(QFileInfo::exists(resultFile(kIdC)));
+    EXPECT_EQ(announced.count(), 0);
+    EXPECT_EQ(readBytes(catalogue()), before);
+}
