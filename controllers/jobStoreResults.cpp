@@ -209,7 +209,9 @@ void NestingController::storeNestResult()
 
 bool NestingController::restoreStoredResult(const QString &jobId)
 {
-    if (m_isRunning)
+    // The run owns the result until its consolidation ends too: its final result is stored
+    // with the copy ids and part names read here.
+    if (m_isRunning || m_isConsolidating)
         return false;
     m_nestResults.clear();
     m_firstSheetOutlines.clear();

@@ -279,9 +279,11 @@ TEST_F(RunRecordsTest, resultGoesToTheJobCurrentAtRunStart)
     EXPECT_EQ(a.value("resultSheetCount").toInt(), 1);
     EXPECT_TRUE(QFileInfo::exists(resultFile(kIdA)));
 
+    // B holds the parts now, so the autosave after placement may save them there; the layout
+    // and the run's marks stay with A.
     const QVariantMap b = job(kIdB);
     EXPECT_EQ(b.value("status").toString(), "draft");
-    EXPECT_EQ(b.value("modifiedAt").toString(), kOld);
+    EXPECT_FALSE(b.contains("lastResultAt"));
     EXPECT_FALSE(b.value("hasResult").toBool());
     EXPECT_FALSE(b.contains("resultSheetCount"));
     EXPECT_FALSE(QFileInfo::exists(resultFile(kIdB)));

@@ -343,6 +343,15 @@ TEST_F(RunRecordsTest, restoringDuringARunChangesNothing)
     ASSERT_EQ(controller->nestResultSheets().size(), 1);
     EXPECT_EQ(controller->nestResultSheets().first().name, "X");
     EXPECT_EQ(controller->resultCopyPartIds().size(), 40);
+
+    // Nor while the placed layout is being consolidated: the final store still needs the
+    // run's copy ids and names.
+    emit worker->preliminaryResult({looseSheet("Y", 300, 200, {placedSquare("a", 0, 0, 0)})}, 40,
+                                   1);
+    ASSERT_TRUE(controller->isConsolidating());
+    EXPECT_FALSE(controller->restoreStoredResult(kIdB));
+    EXPECT_EQ(controller->nestResultSheets().first().name, "Y");
+    EXPECT_EQ(controller->resultCopyPartIds().size(), 40);
     emit worker->finished({}, 40, 0);
     waitForThreadEnd();
 }

@@ -90,4 +90,20 @@ TEST(RegressionSamples, everyCopyIsPlacedOnceAndUtilisationMatchesNetArea)
     // No fewer sheets than the area alone needs.
     EXPECT_GE(sheets.size(), qsizetype(std::ceil(demand.netArea / (3000.0 * 1500.0))));
 
+    // The run made one job for the loose parts and stored its layout there.
+    const QString data = home.filePath(QStringLiteral("Varnisk-data"));
+    QFile catalogue(data + QStringLiteral("/jobs.json"));
+    ASSERT_TRUE(catalogue.open(QIODevice::ReadOnly));
+    const QJsonArray jobs = QJsonDocument::fromJson(catalogue.readAll()).array();
+    ASSERT_EQ(jobs.size(), 1);
+    const QJsonObject job = jobs.at(0).toObject();
+    const QString id = job.value(QStringLiteral("jobId")).toString();
+    EXPECT_EQ(job.value(QStringLiteral("status")).toString(), QStringLiteral("nested"));
+    EXPECT_TRUE(job.value(QStringLiteral("hasResult")).toBool());
+    EXPECT_FALSE(job.contains(QStringLiteral("runInProgress")));
+    EXPECT_EQ(job.value(QStringLiteral("partCount")).toInt(), demand.copies);
+    EXPECT_EQ(job.value(QStringLiteral("resultSheetCount")).toInt(), sheets.size());
+    EXPECT_TRUE(QFile::exists(data + QStringLiteral("/jobs/") + id + QStringLiteral(".json")));
+    EXPECT_TRUE(
+        QFile::exists(data + QStringLiteral("/jobs/") + id + QStringLiteral(".result.json")));
 }
