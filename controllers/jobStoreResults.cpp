@@ -213,12 +213,7 @@ bool NestingController::restoreStoredResult(const QString &jobId)
     // with the copy ids and part names read here.
     if (m_isRunning || m_isConsolidating)
         return false;
-    m_nestResults.clear();
-    m_firstSheetOutlines.clear();
-    m_firstSheetNames.clear();
-    m_resultSummary.clear();
-    m_resultSheetW = 0.0;
-    m_resultSheetH = 0.0;
+    clearShownResult(0.0, 0.0);
     m_copyPartIds.clear();
     m_partIdNames.clear();
 

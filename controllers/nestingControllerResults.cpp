@@ -119,6 +119,16 @@ void NestingController::showResult(const QList<SheetNestResult> &sheets)
     m_firstSheetNames = first.flatNames;
 }
 
+void NestingController::clearShownResult(double sheetW, double sheetH)
+{
+    m_nestResults.clear();
+    m_firstSheetOutlines.clear();
+    m_firstSheetNames.clear();
+    m_resultSummary.clear();
+    m_resultSheetW = sheetW;
+    m_resultSheetH = sheetH;
+}
+
 void NestingController::markResultChanged()
 {
     m_resultListsStale = true;

@@ -131,12 +131,7 @@ void NestingController::runNest()
     m_progressPlaced = 0;
     emit progressChanged();
 
-    m_nestResults.clear();
-    m_firstSheetOutlines.clear();
-    m_firstSheetNames.clear();
-    m_resultSheetW = runSheets.first().width;
-    m_resultSheetH = runSheets.first().height;
-    m_resultSummary.clear();
+    clearShownResult(runSheets.first().width, runSheets.first().height);
     markResultChanged();
     m_utilizationTrend.clear();
     emit utilizationTrendChanged();
@@ -260,12 +255,7 @@ void NestingController::clearResult()
         emit cancelingChanged();
         stopWorker();
     }
-    m_nestResults.clear();
-    m_firstSheetOutlines.clear();
-    m_firstSheetNames.clear();
-    m_resultSheetW = 0.0;
-    m_resultSheetH = 0.0;
-    m_resultSummary.clear();
+    clearShownResult(0.0, 0.0);
     markResultChanged();
     m_utilizationTrend.clear();
     emit utilizationTrendChanged();

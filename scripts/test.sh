@@ -11,7 +11,8 @@ mode="${1:-}"
 export QT_QPA_PLATFORM=offscreen
 case "$mode" in
   --tsan)
-    export BUILD_DIR=build-tsan TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+    export BUILD_DIR=build-tsan
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/qtHandOver.tsan.supp"
     bash scripts/build.sh -DORBELANT_SANITIZE=thread -DORBELANT_BUILD_BENCH=OFF
     ctest --test-dir build-tsan --output-on-failure -j "${BUILD_JOBS:-$(nproc)}" -L threads
     ;;

@@ -10,6 +10,4 @@ orbelant_add_gtest(partImportTest
   LABELS import)
 orbelant_add_gtest(partImportFilesTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/partImportFilesTest.cpp
-  ENVIRONMENT
-    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_CURRENT_LIST_DIR}/qtThreadEnd.tsan.supp
   LABELS import threads)

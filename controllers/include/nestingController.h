@@ -466,6 +466,9 @@ private:
     // Makes `sheets` the shown result and takes over its first sheet's figures and outlines.
     void showResult(const QList<SheetNestResult> &sheets);
     void markResultChanged();
+    // Empties the shown result: sheets, first-sheet outlines and names, summary; the shown sheet
+    // size becomes `sheetW` × `sheetH`. Announces nothing.
+    void clearShownResult(double sheetW, double sheetH);
     void buildResultLists() const;
     QString partKeyOf(const PlacedGroup &group) const;
     QHash<QString, int> requestedByKey() const;
