@@ -8,8 +8,14 @@ orbelant_add_gtest(jobStoreAutosaveTest
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreAutosaveTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/jobStoreKillTest.cpp
   LABELS controller threads)
-add_dependencies(jobStoreAutosaveTest autosaveKillLoop)
-target_compile_definitions(jobStoreAutosaveTest PRIVATE
+
+# The crash test kills another process; it is about files on disk, not threads in this one.
+orbelant_add_gtest(jobStoreKillTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreKillTest.cpp
+  LABELS controller)
+add_dependencies(jobStoreKillTest autosaveKillLoop)
+target_compile_definitions(jobStoreKillTest PRIVATE
   ORBELANT_KILL_LOOP="$<TARGET_FILE:autosaveKillLoop>")

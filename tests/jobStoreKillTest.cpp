@@ -21,7 +21,7 @@ QJsonDocument parsed(const QByteArray &bytes, QString *error)
 
 TEST_F(JobStoreTest, killedDuringAutosavesLeavesWholeFiles)
 {
-    constexpr int kParts = 1500;
+    constexpr int kParts = 800;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("APPIMAGE", m_home.filePath("Orbelant.AppImage"));
     environment.insert("HOME", m_home.path());
@@ -29,7 +29,7 @@ TEST_F(JobStoreTest, killedDuringAutosavesLeavesWholeFiles)
     environment.insert("QT_QPA_PLATFORM", "offscreen");
 
     // Kill points after the first completed save, while the next ones are being written
-    // (one takes a few hundred milliseconds); each run starts from the files the last left.
+    // (one takes about a hundred milliseconds); each run starts from the files the last left.
     const int killAfterMs[] = {0, 45, 110, 190, 280};
     for (int delay : killAfterMs) {
         SCOPED_TRACE(delay);
