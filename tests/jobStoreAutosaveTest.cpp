@@ -3,6 +3,7 @@
 #include "jobStoreFixture.h"
 
 #include "nestingWorker.h"
+#include "partImportController.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -408,4 +409,18 @@ TEST_F(AutosaveTest, closingDuringARunWritesAnEditMadeWhilePlacing)
     EXPECT_EQ(states.count(), 0);
     controller.reset();
     EXPECT_EQ(storedMaterial(id, 0), "Zinc");
+}
+
+// Rows without an outline are never made into a job; the save state must not stay "dirty".
+TEST_F(AutosaveTest, partsWithoutOutlinesMakeNoJobAndEndSaved)
+{
+    start();
+    PartImportController library;
+    controller->setPartImportController(&library);
+    library.restoreParts({QVariantMap{{"name", "Broken"}, {"qty", 1}}}, 1);
+    ASSERT_EQ(controller->adoptImportedParts(), 1);
+    EXPECT_EQ(controller->saveState(), "dirty");
+    ASSERT_TRUE(waitForState("saved"));
+    EXPECT_TRUE(controller->savedJobs().isEmpty());
+    EXPECT_TRUE(controller->currentJobId().isEmpty());
 }
