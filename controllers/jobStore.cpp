@@ -20,15 +20,13 @@
 
 namespace {
 
+using namespace JobStoreKeys;
+
 const QString kDataFolderName = QStringLiteral("Varnisk-data");
-const QString kKeyJobId = QStringLiteral("jobId");
-const QString kKeyName = QStringLiteral("name");
-const QString kKeyStatus = QStringLiteral("status");
 const QString kKeyParts = QStringLiteral("parts");
 const QString kKeySheets = QStringLiteral("sheets");
 const QString kKeyHasResult = QStringLiteral("hasResult");
 const QString kKeyModifiedAt = QStringLiteral("modifiedAt");
-const QString kKeyRunInProgress = QStringLiteral("runInProgress");
 
 // The data folder before it is created.
 QString resolveDataFolder()

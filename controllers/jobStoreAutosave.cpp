@@ -2,6 +2,8 @@
 // save state and the fork decision between saving in place and starting an edited copy.
 #include "nestingController.h"
 
+#include "jobStoreKeys.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -13,6 +15,8 @@
 #include <cmath>
 
 namespace {
+
+using namespace JobStoreKeys;
 
 constexpr int kAutosaveDelayMs = 900;
 
@@ -128,7 +132,7 @@ void NestingController::autosaveCurrentJob()
         const QSet<QString> keys = jobPartKeys(m_parts);
         if (keys != m_baselinePartKeys) {
             const QVariantMap entry = m_savedJobs.at(index).toMap();
-            const QString status = entry.value(QStringLiteral("status")).toString();
+            const QString status = entry.value(kKeyStatus).toString();
             if (status == QLatin1String("nested") || status == QLatin1String("exported")) {
                 // A job with a layout keeps its parts; the edited parts become a new job.
                 forkCurrentJob();
@@ -137,7 +141,7 @@ void NestingController::autosaveCurrentJob()
             const QSet<QString> added = keys - m_baselinePartKeys;
             if (!added.isEmpty()) {
                 m_forkDecisionPending = true;
-                emit forkDecisionRequested(entry.value(QStringLiteral("name")).toString(),
+                emit forkDecisionRequested(entry.value(kKeyName).toString(),
                                            int(added.size()));
                 return;
             }
@@ -207,7 +211,7 @@ void NestingController::autosaveCurrentJob()
         setSaveState(kStateFailed, error);
         return;
     }
-    m_currentJobId = m_savedJobs.first().toMap().value(QStringLiteral("jobId")).toString();
+    m_currentJobId = m_savedJobs.first().toMap().value(kKeyJobId).toString();
     emit currentJobChanged();
     setSaveState(kStateSaved, QString());
 }
@@ -272,7 +276,7 @@ void NestingController::forkCurrentJob()
     if (index < 0)
         return;
     m_editAwaitingSave = false;
-    const QString old = m_savedJobs.at(index).toMap().value(QStringLiteral("name")).toString();
+    const QString old = m_savedJobs.at(index).toMap().value(kKeyName).toString();
     QString base = QString(old).remove(editedSuffix).trimmed();
     if (base.isEmpty())
         base = old;
@@ -286,12 +290,12 @@ void NestingController::forkCurrentJob()
         return;
     }
     const QVariantMap created = m_savedJobs.first().toMap();
-    const QString newId = created.value(QStringLiteral("jobId")).toString();
+    const QString newId = created.value(kKeyJobId).toString();
     if (!newId.isEmpty()) {
         m_currentJobId = newId;
         emit currentJobChanged();
         setBaselineToCurrentParts();
-        emit jobForked(newId, created.value(QStringLiteral("name")).toString());
+        emit jobForked(newId, created.value(kKeyName).toString());
     }
     setSaveState(kStateSaved, QString());
 }

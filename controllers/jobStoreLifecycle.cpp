@@ -2,6 +2,7 @@
 // one.
 #include "nestingController.h"
 
+#include "jobStoreKeys.h"
 #include "jobStoreText.h"
 
 #include <QFile>
@@ -12,8 +13,7 @@
 
 namespace {
 
-const QString kKeyJobId = QStringLiteral("jobId");
-const QString kKeyName = QStringLiteral("name");
+using namespace JobStoreKeys;
 
 // Replaces whatever is at `target` by a copy of `source`.
 bool replaceWithCopy(const QString &source, const QString &target)

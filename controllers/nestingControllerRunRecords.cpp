@@ -2,12 +2,13 @@
 // the status the user sets and the favourite star.
 #include "nestingController.h"
 
+#include "jobStoreKeys.h"
 #include "jobStoreText.h"
 
 namespace {
 
-const QString kKeyStatus = QStringLiteral("status");
-const QString kKeyRunInProgress = QStringLiteral("runInProgress");
+using namespace JobStoreKeys;
+
 const QString kKeyRunStartedAt = QStringLiteral("runStartedAt");
 const QString kKeyLastResultAt = QStringLiteral("lastResultAt");
 const QString kKeyLastExportedAt = QStringLiteral("lastExportedAt");

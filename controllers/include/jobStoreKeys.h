@@ -6,6 +6,11 @@
 
 namespace JobStoreKeys {
 
+inline const QString kKeyJobId = QStringLiteral("jobId");
+inline const QString kKeyName = QStringLiteral("name");
+inline const QString kKeyStatus = QStringLiteral("status");
+inline const QString kKeyRunInProgress = QStringLiteral("runInProgress");
+
 // The keys that describe a stored result; they go together when the result is discarded or
 // its file is gone.
 inline const QStringList &resultKeys()
