@@ -1,54 +1,27 @@
 // Result view lists and sheet weights: the sheet map keys, nest grouping, the built-in density
 // table and the weight figures with the reusable-remnant rule.
 #include "nestingControllerFixture.h"
-
-#include "nestingWorker.h"
-
-#include <QPointer>
+#include "standInRun.h"
 
 namespace {
 
-PlacedGroup square(const QString &name, int id, double x, double y)
-{
-    PlacedGroup group;
-    group.name = name;
-    group.sourceItemId = id;
-    group.contour = QPolygonF(QRectF(x, y, 10, 10));
-    return group;
-}
-
 SheetNestResult sheetOf(QList<PlacedGroup> groups)
 {
-    SheetNestResult sheet;
-    sheet.name = "Stock";
-    sheet.width = 500;
-    sheet.height = 400;
-    sheet.groups = std::move(groups);
-    rebuildFlatLists(sheet);
-    return sheet;
+    return looseSheet("Stock", 500, 400, std::move(groups));
 }
 
-class ResultListsTest : public NestingControllerTest
+class ResultListsTest : public WithStandInRun<NestingControllerTest>
 {
 protected:
     // Shows `sheets` as the final result of a run over the demo parts.
     void showFinalResult(const QList<SheetNestResult> &sheets)
     {
-        QPointer<NestingWorker> worker;
-        QPointer<QThread> thread;
-        controller->setWorkerStarter([&](QThread &t, NestingWorker &w) {
-            QObject::disconnect(&t, &QThread::started, &w, &NestingWorker::run);
-            thread = &t;
-            worker = &w;
-            t.start();
-        });
+        installStandInWorker();
         controller->seedDemoParts();
         controller->setSheetEnabled(0, true);
-        controller->runNest();
-        ASSERT_TRUE(worker);
+        startRun();
         emit worker->finished(sheets, 40, 40);
-        QSignalSpy gone(thread.data(), &QObject::destroyed);
-        ASSERT_TRUE(gone.wait(5000));
+        waitForThreadEnd();
     }
 };
 
@@ -56,7 +29,7 @@ protected:
 
 TEST_F(ResultListsTest, sheetMapsCarryExactlyTheirKeys)
 {
-    showFinalResult({sheetOf({square("Demo", 0, 0, 0)})});
+    showFinalResult({sheetOf({placedSquare("Demo", 0, 0, 0)})});
     const QVariantList sheets = controller->resultSheets();
     ASSERT_EQ(sheets.size(), 1);
     QStringList keys{"index", "name", "width", "height", "material", "thickness", "parts",
@@ -86,10 +59,10 @@ TEST_F(ResultListsTest, sheetMapsCarryExactlyTheirKeys)
 
 TEST_F(ResultListsTest, identicalLayoutsShareANestNumber)
 {
-    const SheetNestResult a = sheetOf({square("p", 0, 0, 0), square("q", 1, 20, 0)});
+    const SheetNestResult a = sheetOf({placedSquare("p", 0, 0, 0), placedSquare("q", 1, 20, 0)});
     // The same layout with its groups in the other order is the same nest.
-    const SheetNestResult aSwapped = sheetOf({square("q", 1, 20, 0), square("p", 0, 0, 0)});
-    const SheetNestResult b = sheetOf({square("p", 0, 0, 0)});
+    const SheetNestResult aSwapped = sheetOf({placedSquare("q", 1, 20, 0), placedSquare("p", 0, 0, 0)});
+    const SheetNestResult b = sheetOf({placedSquare("p", 0, 0, 0)});
     SheetNestResult c = a;
     c.material = "Aluminium";
     showFinalResult({a, b, aSwapped, c, b});

@@ -1,36 +1,12 @@
-// Nest runs of the controller with a stand-in worker: the worker's own job is disconnected and
-// the test emits its signals, so the controller's wiring, state and outcome texts are exercised
-// without the nesting engine.
+// Nest runs of the controller with a stand-in worker: its wiring, state and outcome texts.
 #include "nestingControllerFixture.h"
+#include "standInRun.h"
 
-#include "nestingWorker.h"
 #include "partImportController.h"
-
-#include <QPointer>
 
 namespace {
 
-PlacedGroup square(const QString &name, int id, double x, double y, double side = 10.0)
-{
-    PlacedGroup group;
-    group.name = name;
-    group.sourceItemId = id;
-    group.contour = QPolygonF(QRectF(x, y, side, side));
-    return group;
-}
-
-SheetNestResult workerSheet(const QString &name, double w, double h, QList<PlacedGroup> groups)
-{
-    SheetNestResult sheet;
-    sheet.name = name;
-    sheet.width = w;
-    sheet.height = h;
-    sheet.groups = std::move(groups);
-    rebuildFlatLists(sheet);
-    return sheet;
-}
-
-class NestingRunTest : public NestingControllerTest
+class NestingRunTest : public WithStandInRun<NestingControllerTest>
 {
 public:
     using NestingControllerTest::controller;
@@ -38,33 +14,10 @@ public:
     void SetUp() override
     {
         NestingControllerTest::SetUp();
-        controller->setWorkerStarter([this](QThread &thread, NestingWorker &worker) {
-            QObject::disconnect(&thread, &QThread::started, &worker, &NestingWorker::run);
-            this->thread = &thread;
-            this->worker = &worker;
-            thread.start();
-        });
+        installStandInWorker();
         controller->seedDemoParts();
         controller->setSheetEnabled(0, true);
     }
-
-    void startRun()
-    {
-        controller->runNest();
-        ASSERT_TRUE(controller->isRunning());
-        ASSERT_TRUE(worker);
-    }
-
-    void waitForThreadEnd()
-    {
-        if (!thread)
-            return;
-        QSignalSpy gone(thread.data(), &QObject::destroyed);
-        ASSERT_TRUE(gone.wait(5000));
-    }
-
-    QPointer<QThread> thread;
-    QPointer<NestingWorker> worker;
 };
 
 } // namespace
@@ -177,8 +130,8 @@ TEST_F(NestingRunTest, copySheetGetsItsSourceGeometryBack)
     controller->setSheetThickness(0, 2);
     controller->setEdgeMargins(10, 5, 10, 5);
     startRun();
-    SheetNestResult copy = workerSheet("Sheet A (#3)", 980, 490, {square("a", 0, 0, 0)});
-    SheetNestResult stray = workerSheet("Other", 123, 45, {square("a", 1, 0, 0)});
+    SheetNestResult copy = looseSheet("Sheet A (#3)", 980, 490, {placedSquare("a", 0, 0, 0)});
+    SheetNestResult stray = looseSheet("Other", 123, 45, {placedSquare("a", 1, 0, 0)});
     emit worker->finished({copy, stray}, 2, 2);
 
     const QList<SheetNestResult> &shown = controller->nestResultSheets();
@@ -217,7 +170,7 @@ TEST_F(NestingRunTest, summaryLineCountsPlacedRequestedAndSheets)
         startRun();
         QList<SheetNestResult> sheets;
         for (int i = 0; i < c.sheets; ++i)
-            sheets.append(workerSheet("Sheet 1", 3000, 1500, {square("a", i, 0, 0)}));
+            sheets.append(looseSheet("Sheet 1", 3000, 1500, {placedSquare("a", i, 0, 0)}));
         emit worker->finished(sheets, c.requested, c.placed);
         EXPECT_EQ(controller->resultSummary(), c.summary);
         waitForThreadEnd();
@@ -235,8 +188,8 @@ TEST_F(NestingRunTest, secondPreliminaryOnlyUpdatesTheShownLayout)
     QObject::connect(controller.get(), &NestingController::isRunningChanged,
                      [&order] { order.append("isRunningChanged"); });
     const auto twoSheets = QList<SheetNestResult>{
-        workerSheet("Sheet 1", 3000, 1500, {square("a", 0, 0, 0)}),
-        workerSheet("Sheet 1 (#2)", 3000, 1500, {square("a", 1, 0, 0)})};
+        looseSheet("Sheet 1", 3000, 1500, {placedSquare("a", 0, 0, 0)}),
+        looseSheet("Sheet 1 (#2)", 3000, 1500, {placedSquare("a", 1, 0, 0)})};
     emit worker->preliminaryResult(twoSheets, 2, 2);
     EXPECT_EQ(order, QStringList({"consolidatingChanged", "isRunningChanged"}));
     EXPECT_TRUE(controller->isConsolidating());
@@ -263,7 +216,7 @@ TEST_F(NestingRunTest, secondPreliminaryOnlyUpdatesTheShownLayout)
 TEST_F(NestingRunTest, cancelWhilePlacingKeepsPartialLayoutAsCancelled)
 {
     startRun();
-    emit worker->liveResult({workerSheet("Sheet 1", 3000, 1500, {square("a", 0, 0, 0)})});
+    emit worker->liveResult({looseSheet("Sheet 1", 3000, 1500, {placedSquare("a", 0, 0, 0)})});
     controller->cancel();
     EXPECT_TRUE(controller->isCanceling());
     EXPECT_TRUE(worker->isStopRequested());
@@ -285,7 +238,7 @@ TEST_F(NestingRunTest, cancelWhilePlacingKeepsPartialLayoutAsCancelled)
 TEST_F(NestingRunTest, cancelWhileConsolidatingKeepsTheFinishedNest)
 {
     startRun();
-    emit worker->preliminaryResult({workerSheet("Sheet 1", 3000, 1500, {square("a", 0, 0, 0)})},
+    emit worker->preliminaryResult({looseSheet("Sheet 1", 3000, 1500, {placedSquare("a", 0, 0, 0)})},
                                    40, 1);
     const QString summary = controller->resultSummary();
     controller->cancel();
@@ -313,7 +266,7 @@ TEST_F(NestingRunTest, timeLimitDuringPlacementStopsAtThePreliminaryResult)
               "then stopping.");
     EXPECT_TRUE(controller->isRunning());
 
-    emit worker->preliminaryResult({workerSheet("Sheet 1", 3000, 1500, {square("a", 0, 0, 0)})},
+    emit worker->preliminaryResult({looseSheet("Sheet 1", 3000, 1500, {placedSquare("a", 0, 0, 0)})},
                                    40, 1);
     ASSERT_EQ(notices.count(), 2);
     EXPECT_EQ(notices.at(1).first().toString(),
@@ -331,8 +284,8 @@ TEST_F(NestingRunTest, timeLimitDuringConsolidationStopsAtOnce)
 {
     controller->setRunTimeLimitMinutes(2);
     startRun();
-    emit worker->preliminaryResult({workerSheet("Sheet 1", 3000, 1500, {square("a", 0, 0, 0)}),
-                                    workerSheet("Sheet 1 (#2)", 3000, 1500, {square("a", 1, 0, 0)})},
+    emit worker->preliminaryResult({looseSheet("Sheet 1", 3000, 1500, {placedSquare("a", 0, 0, 0)}),
+                                    looseSheet("Sheet 1 (#2)", 3000, 1500, {placedSquare("a", 1, 0, 0)})},
                                    40, 2);
     QSignalSpy notices(controller.get(), &NestingController::noticeReported);
     QMetaObject::invokeMethod(controller.get(), "onRunLimitTimeout");
@@ -352,7 +305,7 @@ TEST_F(NestingRunTest, clearResultWaitsForPlacementButStopsConsolidation)
     QSignalSpy results(controller.get(), &NestingController::resultChanged);
     controller->clearResult();
     EXPECT_EQ(results.count(), 0);
-    emit worker->preliminaryResult({workerSheet("Sheet 1", 3000, 1500, {square("a", 0, 0, 0)})},
+    emit worker->preliminaryResult({looseSheet("Sheet 1", 3000, 1500, {placedSquare("a", 0, 0, 0)})},
                                    40, 1);
     controller->clearResult();
     EXPECT_TRUE(worker->isStopRequested());
