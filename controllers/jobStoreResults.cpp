@@ -4,6 +4,7 @@
 
 #include "jobStoreKeys.h"
 #include "jobStoreText.h"
+#include "nestingIdentity.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,15 +24,6 @@ constexpr int kResultVersion = 1;
 double roundedCoordinate(double value)
 {
     return std::round(value * 1000.0) / 1000.0;
-}
-
-// The contour's area less its holes' (mm²).
-double groupArea(const PlacedGroup &group)
-{
-    double area = polygonArea(group.contour);
-    for (const QPolygonF &hole : group.holes)
-        area -= polygonArea(hole);
-    return area;
 }
 
 // Part area over sheet area, kept within 0..1; anything not above 0 (NaN included) is 0.
@@ -158,9 +150,7 @@ void NestingController::storeNestResult()
     double totalPartArea = 0.0;
     double totalSheetArea = 0.0;
     for (const SheetNestResult &sheet : std::as_const(m_nestResults)) {
-        double partArea = 0.0;
-        for (const PlacedGroup &group : sheet.groups)
-            partArea += groupArea(group);
+        const double partArea = sheetNetArea(sheet);
         const double sheetArea = sheet.width * sheet.height;
         sheets.append(storedSheetJson(sheet, sheetUtilization(partArea, sheetArea)));
         totalPartArea += partArea;
