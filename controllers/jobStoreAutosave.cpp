@@ -42,7 +42,6 @@ struct SaveRequest {
     QList<StockSheet> sheets;
     double spacing = 0.0;
     int machineQty = 1;
-    qint64 partCount = 0;
     quint64 sequence = 0;
 };
 
@@ -160,10 +159,6 @@ void NestingController::autosaveCurrentJob()
         request.sheets = m_sheets;
         request.spacing = m_spacing;
         request.machineQty = m_machineQuantity;
-        for (const NestingPartEntry &part : std::as_const(m_parts)) {
-            if (part.valid)
-                request.partCount += std::max(part.qty, 1);
-        }
         request.sequence = ++m_saveSequence;
         m_savePool.start([request = std::move(request)] {
             const QJsonObject job =
@@ -171,11 +166,7 @@ void NestingController::autosaveCurrentJob()
             QString error;
             const bool ok = writeJsonAtomically(request.path, QJsonDocument(job), &error,
                                                 QJsonDocument::Compact);
-            QVariantMap summary = jobSummaryFields(job);
-            summary.insert(QStringLiteral("partTypeCount"), int(request.parts.size()));
-            summary.insert(QStringLiteral("partCount"), request.partCount);
-            summary.insert(QStringLiteral("sheetCount"),
-                           int(job.value(QStringLiteral("sheets")).toArray().size()));
+            QVariantMap summary = jobEntryFigures(request.parts, job);
             summary.insert(QStringLiteral("spacing"), request.spacing);
             summary.insert(QStringLiteral("machineQty"), request.machineQty);
             QCoreApplication *app = QCoreApplication::instance();

@@ -84,15 +84,7 @@ QString NestingController::createSavedJobWithError(const QString &requestedName,
         return {};
     }
 
-    qint64 partCount = 0;
-    for (const NestingPartEntry &part : std::as_const(m_parts)) {
-        if (part.valid)
-            partCount += std::max(part.qty, 1);
-    }
-    entry.insert(QStringLiteral("partTypeCount"), int(m_parts.size()));
-    entry.insert(QStringLiteral("partCount"), partCount);
-    entry.insert(QStringLiteral("sheetCount"), int(job.value(QStringLiteral("sheets")).toArray().size()));
-    entry.insert(jobSummaryFields(job));
+    entry.insert(jobEntryFigures(m_parts, job));
     m_savedJobs.prepend(entry);
     saveJobsCatalogue();
     emit savedJobsChanged();

@@ -9,6 +9,8 @@
 #include <QMetaObject>
 #include <QThreadPool>
 
+#include <algorithm>
+
 namespace {
 
 const QString kMaterialSummary = QStringLiteral("materialSummary");
@@ -94,6 +96,22 @@ QVariantMap NestingController::jobSummaryFields(const QJsonObject &job)
             {QStringLiteral("configSheetH"),
              defaultSheet.value(QStringLiteral("height")).toDouble()},
             {QStringLiteral("configSheetCount"), int(sheets.size())}};
+}
+
+QVariantMap NestingController::jobEntryFigures(const QList<NestingPartEntry> &parts,
+                                               const QJsonObject &job)
+{
+    qint64 partCount = 0;
+    for (const NestingPartEntry &part : parts) {
+        if (part.valid)
+            partCount += std::max(part.qty, 1);
+    }
+    QVariantMap figures = jobSummaryFields(job);
+    figures.insert(QStringLiteral("partTypeCount"), int(parts.size()));
+    figures.insert(QStringLiteral("partCount"), partCount);
+    figures.insert(QStringLiteral("sheetCount"),
+                   int(job.value(QStringLiteral("sheets")).toArray().size()));
+    return figures;
 }
 
 bool NestingController::backfillJobSummaries()

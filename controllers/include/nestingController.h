@@ -223,6 +223,10 @@ public:
     // Job summaries shown in the job lists. Pure, any thread.
     // The five summary keys computed from a parts-file object.
     static QVariantMap jobSummaryFields(const QJsonObject &job);
+    // What a job's catalogue entry records of the parts file `job` written from `parts`: the
+    // summary keys, "partTypeCount", "partCount" (valid rows, each at least 1) and "sheetCount".
+    static QVariantMap jobEntryFigures(const QList<NestingPartEntry> &parts,
+                                       const QJsonObject &job);
     // "", the one value shared by every part and sheet that sets `key`, or "Mixed".
     static QString stockSummary(const QJsonArray &parts, const QJsonArray &sheets,
                                 const QString &key, bool numeric);
