@@ -11,8 +11,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -186,25 +186,14 @@ void NestingController::autosaveCurrentJob()
 
     if (m_parts.isEmpty())
         return;
-    // Loose parts: a new job is made for them and its parts file written right here.
+    // Loose parts: a new job is made for them and its parts file written right here. Rows
+    // without outlines make no job; nothing is then left to write.
     m_editAwaitingSave = false;
-    const bool anyOutline = std::any_of(m_parts.cbegin(), m_parts.cend(),
-                                        [](const NestingPartEntry &part) {
-                                            return !part.polygons.isEmpty();
-                                        });
-    if (!anyOutline) {
-        // Rows without outlines are not saved into a job; nothing is left to write.
-        setSaveState(kStateSaved, QString());
-        return;
-    }
     QString error;
-    if (createSavedJobWithError(QString(), &error).isEmpty()) {
+    if (ensureJobForLoadedPartsWithError(&error).isEmpty() && !error.isEmpty())
         setSaveState(kStateFailed, error);
-        return;
-    }
-    m_currentJobId = m_savedJobs.first().toMap().value(kKeyJobId).toString();
-    emit currentJobChanged();
-    setSaveState(kStateSaved, QString());
+    else
+        setSaveState(kStateSaved, QString());
 }
 
 void NestingController::onAutosaveFinished(const QString &jobId, const QString &path,

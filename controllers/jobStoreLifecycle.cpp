@@ -98,9 +98,15 @@ QString NestingController::createSavedJob()
 
 QString NestingController::ensureCurrentJob(const QString &preferredName)
 {
+    return ensureCurrentJobWithError(preferredName, nullptr);
+}
+
+QString NestingController::ensureCurrentJobWithError(const QString &preferredName,
+                                                     QString *error)
+{
     if (savedJobIndex(m_currentJobId) >= 0)
         return m_currentJobId;
-    if (createSavedJob(preferredName).isEmpty())
+    if (createSavedJobWithError(preferredName, error).isEmpty())
         return {};
     m_currentJobId = m_savedJobs.isEmpty()
                          ? QString()
@@ -116,13 +122,18 @@ QString NestingController::ensureCurrentJob()
 
 QString NestingController::ensureJobForLoadedParts()
 {
+    return ensureJobForLoadedPartsWithError(nullptr);
+}
+
+QString NestingController::ensureJobForLoadedPartsWithError(QString *error)
+{
     if (savedJobIndex(m_currentJobId) >= 0)
         return m_currentJobId;
     const bool anyOutline = std::any_of(m_parts.cbegin(), m_parts.cend(),
                                         [](const NestingPartEntry &part) {
                                             return !part.polygons.isEmpty();
                                         });
-    return anyOutline ? ensureCurrentJob(QString()) : QString();
+    return anyOutline ? ensureCurrentJobWithError(QString(), error) : QString();
 }
 
 QString NestingController::adoptJobNamed(const QString &name)

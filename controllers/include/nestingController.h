@@ -493,8 +493,11 @@ private:
     // Makes "<base> Edited" (or "<base> Edited N") from the current parts, makes it current
     // and settles the save state: "saved", or "failed" when the new job could not be written.
     void forkCurrentJob();
-    // `createSavedJob` that also hands back the write error text on failure.
+    // `createSavedJob`, `ensureCurrentJob` and `ensureJobForLoadedParts` that also hand back
+    // the error text when a job could not be made (left untouched otherwise).
     QString createSavedJobWithError(const QString &requestedName, QString *error);
+    QString ensureCurrentJobWithError(const QString &preferredName, QString *error);
+    QString ensureJobForLoadedPartsWithError(QString *error);
     // The baseline part keys: taken from the current parts, or dropped.
     void setBaselineToCurrentParts();
     void dropBaseline();
