@@ -137,4 +137,31 @@ inline QList<int> largestBoxFirst(const QList<PolygonNesting::PolygonGroup> &gro
     return order;
 }
 
+// The engine's flat input lists for groups: each contour, then its holes, all under the
+// group's id. A hole without a name of its own is named after its part with `holeSuffix`
+// appended, or left unnamed when the suffix is empty.
+struct EngineInput {
+    QList<QPolygonF> loops;
+    QList<QString> names;
+    QList<int> ids;
+
+    explicit EngineInput(const QList<PolygonNesting::PolygonGroup> &groups,
+                         const QString &holeSuffix = QString())
+    {
+        for (const PolygonNesting::PolygonGroup &g : groups) {
+            loops.append(g.contour);
+            names.append(g.name);
+            ids.append(g.id);
+            for (qsizetype j = 0; j < g.holes.size(); ++j) {
+                loops.append(g.holes[j]);
+                if (j < g.holeNames.size())
+                    names.append(g.holeNames[j]);
+                else
+                    names.append(holeSuffix.isEmpty() ? QString() : g.name + holeSuffix);
+                ids.append(g.id);
+            }
+        }
+    }
+};
+
 } // namespace MixedParts

@@ -33,21 +33,9 @@ double netArea(const QList<Group> &groups)
 // An engine whose input loops are the groups, on the 3000 x 1500 sheet at spacing 3.
 std::unique_ptr<PolygonNesting> engineFor(const QList<Group> &groups)
 {
-    QList<QPolygonF> loops;
-    QList<QString> names;
-    QList<int> ids;
-    for (const Group &g : groups) {
-        loops.append(g.contour);
-        names.append(g.name);
-        ids.append(g.id);
-        for (qsizetype j = 0; j < g.holes.size(); ++j) {
-            loops.append(g.holes[j]);
-            names.append(g.holeNames.value(j));
-            ids.append(g.id);
-        }
-    }
-    return std::make_unique<PolygonNesting>(MixedParts::rectangle(0, 0, 3000, 1500), loops, names,
-                                            ids, 30, 60, 0.15, 3.0);
+    const MixedParts::EngineInput input(groups);
+    return std::make_unique<PolygonNesting>(MixedParts::rectangle(0, 0, 3000, 1500), input.loops,
+                                            input.names, input.ids, 30, 60, 0.15, 3.0);
 }
 
 // Argument 0: placement mode (1 raster placer, 0 no-fit polygons); argument 1: copies per shape.

@@ -12,21 +12,6 @@ namespace {
 
 using Group = PolygonNesting::PolygonGroup;
 
-QPolygonF rect(double w, double h)
-{
-    return QPolygonF({QPointF(0, 0), QPointF(w, 0), QPointF(w, h), QPointF(0, h)});
-}
-
-QPolygonF circle(double cx, double cy, double r, int points)
-{
-    QPolygonF p;
-    for (int i = 0; i < points; ++i) {
-        const double a = 2.0 * M_PI * i / points;
-        p.append(QPointF(cx + r * std::cos(a), cy + r * std::sin(a)));
-    }
-    return p;
-}
-
 // Rectangles, L-brackets, plates with holes and discs in twenty sizes, ten copies each.
 QList<Group> mixedJob()
 {
@@ -38,19 +23,20 @@ QList<Group> mixedJob()
         g.name = QStringLiteral("part %1").arg(i);
         switch ((i / 20) % 4) {
         case 0:
-            g.contour = rect(s * 1.7, s * 0.8);
+            g.contour = MixedParts::rectangle(0, 0, s * 1.7, s * 0.8);
             break;
         case 1:
             g.contour = QPolygonF({QPointF(0, 0), QPointF(s * 0.5, 0), QPointF(s * 0.5, s * 0.6),
                                    QPointF(s * 1.3, s * 0.6), QPointF(s * 1.3, s), QPointF(0, s)});
             break;
         case 2:
-            g.contour = rect(s * 1.2, s);
-            g.holes = {circle(s * 0.3, s * 0.5, s * 0.18, 32), circle(s * 0.9, s * 0.5, s * 0.18, 32)};
+            g.contour = MixedParts::rectangle(0, 0, s * 1.2, s);
+            g.holes = {MixedParts::disc(s * 0.3, s * 0.5, s * 0.18, 32),
+                       MixedParts::disc(s * 0.9, s * 0.5, s * 0.18, 32)};
             g.holeNames = {QStringLiteral("a"), QStringLiteral("b")};
             break;
         default:
-            g.contour = circle(0, 0, s * 0.55, 64);
+            g.contour = MixedParts::disc(0, 0, s * 0.55, 64);
             break;
         }
         parts.append(g);
@@ -66,7 +52,7 @@ void place(benchmark::State &state, bool coldCaches)
         order.append(i);
     QList<Group> placed;
     const auto run = [&] {
-        PolygonNesting engine(rect(3000, 1500), {}, {}, {}, 30, 60, 0.15, 3.0);
+        PolygonNesting engine(MixedParts::rectangle(0, 0, 3000, 1500), {}, {}, {}, 30, 60, 0.15, 3.0);
         placed = engine.semiDiscretePlacement(parts, order, nullptr);
     };
     for (auto _ : state) {

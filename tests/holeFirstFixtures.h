@@ -1,6 +1,7 @@
 // Frames, tabs and engines for the hole-first pass tests.
 #pragma once
 
+#include "../bench/mixedParts.h"
 #include "polygonNesting.h"
 
 #include <QPolygonF>
@@ -12,17 +13,14 @@ namespace HoleFirstFixtures {
 
 using Group = PolygonNesting::PolygonGroup;
 
-inline QPolygonF rect(double x, double y, double w, double h)
-{
-    return QPolygonF({QPointF(x, y), QPointF(x + w, y), QPointF(x + w, y + h), QPointF(x, y + h)});
-}
+using MixedParts::rectangle;
 
 inline Group plate(const QString &name, int id, double x, double y, double w, double h)
 {
     Group g;
     g.name = name;
     g.id = id;
-    g.contour = rect(x, y, w, h);
+    g.contour = rectangle(x, y, w, h);
     return g;
 }
 
@@ -31,7 +29,7 @@ inline Group frame(const QString &name, int id, double x, double y, double outer
 {
     Group g = plate(name, id, x, y, outer, outer);
     const double inset = (outer - hole) / 2.0;
-    g.holes = {rect(x + inset, y + inset, hole, hole)};
+    g.holes = {rectangle(x + inset, y + inset, hole, hole)};
     g.holeNames = {name + QStringLiteral(" window")};
     return g;
 }
@@ -40,21 +38,9 @@ inline Group frame(const QString &name, int id, double x, double y, double outer
 inline std::unique_ptr<PolygonNesting> engineFor(const QList<Group> &groups, double width,
                                                  double height, double spacing)
 {
-    QList<QPolygonF> loops;
-    QList<QString> names;
-    QList<int> ids;
-    for (const Group &g : groups) {
-        loops.append(g.contour);
-        names.append(g.name);
-        ids.append(g.id);
-        for (qsizetype j = 0; j < g.holes.size(); ++j) {
-            loops.append(g.holes[j]);
-            names.append(j < g.holeNames.size() ? g.holeNames[j] : g.name + QStringLiteral(" hole"));
-            ids.append(g.id);
-        }
-    }
-    auto engine = std::make_unique<PolygonNesting>(rect(0, 0, width, height), loops, names, ids,
-                                                   30, 60, 0.15, spacing);
+    const MixedParts::EngineInput input(groups, QStringLiteral(" hole"));
+    auto engine = std::make_unique<PolygonNesting>(rectangle(0, 0, width, height), input.loops,
+                                                   input.names, input.ids, 30, 60, 0.15, spacing);
     engine->placementMode = 1;
     return engine;
 }

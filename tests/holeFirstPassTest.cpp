@@ -45,7 +45,7 @@ protected:
 
 TEST_F(HoleFirstPass, noFillersReturnsNothingAndLogsNothing)
 {
-    PolygonNesting engine(rect(0, 0, 500, 500), {}, {}, {}, 30, 60, 0.15, 5);
+    PolygonNesting engine(rectangle(0, 0, 500, 500), {}, {}, {}, 30, 60, 0.15, 5);
     engine.placedGroups = {plate("earlier", 4, 0, 0, 1, 1)};
     engine.placedIds = {4};
     MessageCapture capture;

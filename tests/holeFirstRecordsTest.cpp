@@ -81,7 +81,7 @@ TEST(HoleFirstRecords, shapeClassesAndSignatures)
     EXPECT_EQ(classes.shapeRepresentative, QList<int>({0, 1, 2, 1}));
 
     Group twoHoles = plate("p", 1, 0, 0, 100, 100);
-    twoHoles.holes = {rect(10, 10, 20, 20), rect(50, 50, 20, 20)};
+    twoHoles.holes = {rectangle(10, 10, 20, 20), rectangle(50, 50, 20, 20)};
     Group swapped = twoHoles;
     swapped.holes = {twoHoles.holes[1], twoHoles.holes[0]};
     swapped.name = "other";
@@ -239,7 +239,7 @@ TEST(HoleFirstRecords, budgetTables)
 TEST(HoleFirstRecords, convexTurnSignTable)
 {
     QPolygonF corners;
-    QPolygonF square = rect(0, 0, 10, 10);
+    QPolygonF square = rectangle(0, 0, 10, 10);
     square.append(square.first());
     EXPECT_NE(convexTurnSign(square, corners), 0);
     EXPECT_EQ(corners.size(), 4);
@@ -255,12 +255,12 @@ TEST(HoleFirstWorkingSet, openingsOfPlacedGroupsAndOfASeatedFiller)
 {
     // Placed: a frame with a 100 x 100 hole, a frame with a hole of exactly 1 mm² and a plate.
     Group tiny = plate("tiny", 2, 300, 0, 50, 50);
-    tiny.holes = {rect(310, 10, 1, 1)};
+    tiny.holes = {rectangle(310, 10, 1, 1)};
     const QList<Group> placed = {frame("big", 1, 0, 0, 140, 100), tiny, plate("solid", 3, 400, 0, 50, 50)};
     // Fillers: a 60 x 60 frame whose two 30 x 30 holes take the 20 x 20 tab, the tab, and a
     // 25 x 25 block that only fits the hole it would leave in itself.
     Group twoHoles = plate("twin", 10, 0, 0, 80, 40);
-    twoHoles.holes = {rect(5, 5, 30, 30), rect(45, 5, 30, 30)};
+    twoHoles.holes = {rectangle(5, 5, 30, 30), rectangle(45, 5, 30, 30)};
     const QList<Group> fillers = {twoHoles, plate("tab", 11, 0, 0, 20, 20)};
     auto engine = engineFor(fillers, 1000, 500, 5);
     HoleFirstPass pass(*engine, fillers);

@@ -1,4 +1,5 @@
 // The main entry point's initial order, score and result lists, and largest-first placement.
+#include "../bench/mixedParts.h"
 #include "messageCapture.h"
 #include "polygonNesting.h"
 #include "polygonNestingOrder.h"
@@ -26,24 +27,7 @@ Group part(const QString &name, int id, double w, double h)
 }
 
 // The engine's flat input lists for the given groups.
-struct Job {
-    QList<QPolygonF> loops;
-    QList<QString> names;
-    QList<int> ids;
-    explicit Job(const QList<Group> &groups)
-    {
-        for (const Group &g : groups) {
-            loops.append(g.contour);
-            names.append(g.name);
-            ids.append(g.id);
-            for (qsizetype j = 0; j < g.holes.size(); ++j) {
-                loops.append(g.holes[j]);
-                names.append(j < g.holeNames.size() ? g.holeNames[j] : QString());
-                ids.append(g.id);
-            }
-        }
-    }
-};
+using Job = MixedParts::EngineInput;
 
 struct RunResult {
     QList<QPolygonF> solution;
