@@ -131,16 +131,7 @@ void NestingController::runNest()
     m_progressPlaced = 0;
     emit progressChanged();
 
-    clearShownResult(runSheets.first().width, runSheets.first().height);
-    markResultChanged();
-    m_utilizationTrend.clear();
-    emit utilizationTrendChanged();
-
-    if (m_isConsolidating || !m_consolidationStatus.isEmpty()) {
-        m_isConsolidating = false;
-        m_consolidationStatus.clear();
-        emit consolidatingChanged();
-    }
+    showEmptyResult(runSheets.first().width, runSheets.first().height);
     startRunClock();
     registerNestMetaTypes();
 
@@ -255,7 +246,18 @@ void NestingController::clearResult()
         emit cancelingChanged();
         stopWorker();
     }
-    clearShownResult(0.0, 0.0);
+    showEmptyResult(0.0, 0.0);
+    m_progressCur = 0;
+    m_progressTot = 0;
+    m_progressPlaced = 0;
+    emit progressChanged();
+    if (!m_currentJobId.isEmpty())
+        discardJobResult(m_currentJobId);
+}
+
+void NestingController::showEmptyResult(double sheetW, double sheetH)
+{
+    clearShownResult(sheetW, sheetH);
     markResultChanged();
     m_utilizationTrend.clear();
     emit utilizationTrendChanged();
@@ -264,12 +266,6 @@ void NestingController::clearResult()
         m_consolidationStatus.clear();
         emit consolidatingChanged();
     }
-    m_progressCur = 0;
-    m_progressTot = 0;
-    m_progressPlaced = 0;
-    emit progressChanged();
-    if (!m_currentJobId.isEmpty())
-        discardJobResult(m_currentJobId);
 }
 
 void NestingController::setRunTimeLimitMinutes(int minutes)

@@ -473,6 +473,9 @@ private:
     // Empties the shown result: sheets, first-sheet outlines and names, summary; the shown sheet
     // size becomes `sheetW` × `sheetH`. Announces nothing.
     void clearShownResult(double sheetW, double sheetH);
+    // Shows that empty result: clears it, announces it, empties the utilisation trend and ends
+    // any consolidation status, with their change signals in that order.
+    void showEmptyResult(double sheetW, double sheetH);
     void buildResultLists() const;
     QString partKeyOf(const PlacedGroup &group) const;
     QHash<QString, int> requestedByKey() const;
