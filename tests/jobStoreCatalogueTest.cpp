@@ -1,32 +1,11 @@
 // The data folder, the catalogue's start-up read and repair, atomic writes and the refusal of
 // job ids that could name files outside the jobs folder.
+#include "fileSizeLimit.h"
 #include "jobStoreFixture.h"
 
 #include <QFileInfo>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace {
-
-// Limits the size of files this process may write, so writes fail even for root, where
-// permission bits stop nothing. Restores the old limit on destruction.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
 
 QJsonDocument largeDocument()
 {
