@@ -21,6 +21,8 @@ namespace {
 constexpr double kPanelWidth = 150.0;
 constexpr double kRowPitch = 13.0;
 const QString kSeparator = QStringLiteral("  ·  ");
+const QString kSquareMm = QStringLiteral(" mm²");
+const QString kMm = QStringLiteral(" mm");
 
 struct SheetFigures {
     double cutLength = 0.0;
@@ -135,7 +137,7 @@ public:
     void drawFooter(double spacing);
 
 private:
-    void setText(ReportColor color, const QString &family, double size, int weight = -1)
+    void setTextStyle(ReportColor color, const QString &family, double size, int weight = -1)
     {
         m_painter.setPen(reportColor(color));
         m_painter.setFont(reportFont(family, size, weight));
@@ -157,12 +159,12 @@ private:
 
 void SheetSummaryPage::drawHeader(const QString &jobName, int sheetIndex, int sheetCount)
 {
-    setText(ReportColor::TextStrong, m_display, 18, 700);
+    setTextStyle(ReportColor::TextStrong, m_display, 18, 700);
     m_painter.drawText(QPointF(0, 22),
                        m_sheet.name.isEmpty() ? QStringLiteral("Sheet") : m_sheet.name);
 
     const QString job = jobName.isEmpty() ? QString() : jobName + kSeparator;
-    setText(ReportColor::Muted, m_body, 10);
+    setTextStyle(ReportColor::Muted, m_body, 10);
     drawTextRightAligned(m_painter, m_w, 22,
                          QStringLiteral("%1Sheet %2 of %3")
                              .arg(job, QString::number(sheetIndex + 1),
@@ -175,7 +177,7 @@ void SheetSummaryPage::drawHeader(const QString &jobName, int sheetIndex, int sh
         stock.append(m_sheet.material);
     if (m_sheet.thickness > 0.0)
         stock.append(QStringLiteral("%1 mm").arg(QString::number(m_sheet.thickness, 'f', 1)));
-    setText(ReportColor::Text, m_body, 10);
+    setTextStyle(ReportColor::Text, m_body, 10);
     m_painter.drawText(QPointF(0, 38), stock.join(kSeparator));
 
     drawRule(ReportColor::Primary, 2, 44);
@@ -233,7 +235,7 @@ void SheetSummaryPage::drawYieldPanel()
 {
     const double x = m_w - kPanelWidth;
     const double yield = m_figures.yieldPercent;
-    setText(ReportColor::Faint, m_body, 8, 700);
+    setTextStyle(ReportColor::Faint, m_body, 8, 700);
     m_painter.drawText(QPointF(x, 66), QStringLiteral("YIELD"));
     m_painter.setPen(utilizationColor(yield));
     m_painter.setFont(reportFont(m_body, 30, 700));
@@ -252,15 +254,15 @@ void SheetSummaryPage::drawYieldPanel()
     const std::pair<QString, QString> rows[] = {
         {QStringLiteral("Parts on sheet"), QString::number(m_figures.partsOnSheet)},
         {QStringLiteral("Unique parts"), QString::number(m_figures.uniqueParts)},
-        {QStringLiteral("Used area"), groupedIntegerText(m_figures.usedArea) + QStringLiteral(" mm²")},
-        {QStringLiteral("Remnant"), groupedIntegerText(m_figures.remnant) + QStringLiteral(" mm²")},
-        {QStringLiteral("Cut length"), groupedIntegerText(m_figures.cutLength) + QStringLiteral(" mm")},
+        {QStringLiteral("Used area"), groupedIntegerText(m_figures.usedArea) + kSquareMm},
+        {QStringLiteral("Remnant"), groupedIntegerText(m_figures.remnant) + kSquareMm},
+        {QStringLiteral("Cut length"), groupedIntegerText(m_figures.cutLength) + kMm},
     };
     double baseline = 138;
     for (const auto &[label, value] : rows) {
-        setText(ReportColor::Muted, m_body, 8);
+        setTextStyle(ReportColor::Muted, m_body, 8);
         m_painter.drawText(QPointF(x, baseline), label);
-        setText(ReportColor::Text, m_body, 9, 700);
+        setTextStyle(ReportColor::Text, m_body, 9, 700);
         drawTextRightAligned(m_painter, x + kPanelWidth, baseline, value);
         baseline += 15;
     }
@@ -269,13 +271,13 @@ void SheetSummaryPage::drawYieldPanel()
 void SheetSummaryPage::drawPartTable(double tableHeight)
 {
     double y = m_h - tableHeight;
-    setText(ReportColor::Faint, m_body, 8, 700);
+    setTextStyle(ReportColor::Faint, m_body, 8, 700);
     m_painter.drawText(QPointF(0, y), QStringLiteral("PARTS ON THIS SHEET"));
     y += 8;
     drawRule(ReportColor::BorderStrong, 0.7, y);
 
     y += 12;
-    setText(ReportColor::Muted, m_body, 7, 700);
+    setTextStyle(ReportColor::Muted, m_body, 7, 700);
     m_painter.drawText(QPointF(0, y), QStringLiteral("PART NAME"));
     drawTextRightAligned(m_painter, m_w - 300, y, QStringLiteral("QTY"));
     drawTextRightAligned(m_painter, m_w - 230, y, QStringLiteral("SIZE (MM)"));
@@ -309,7 +311,7 @@ void SheetSummaryPage::drawPartTable(double tableHeight)
         y += kRowPitch;
     }
     if (drawn < rows.size()) {
-        setText(ReportColor::Faint, m_body, 8, 1);
+        setTextStyle(ReportColor::Faint, m_body, 8, 1);
         m_painter.drawText(QPointF(0, y), QStringLiteral("+ %1 more — see the full report")
                                               .arg(rows.size() - drawn));
     }
@@ -317,7 +319,7 @@ void SheetSummaryPage::drawPartTable(double tableHeight)
 
 void SheetSummaryPage::drawFooter(double spacing)
 {
-    setText(ReportColor::Faint, m_body, 7);
+    setTextStyle(ReportColor::Faint, m_body, 7);
     m_painter.drawText(QPointF(0, m_h - 2),
                        QStringLiteral("Part spacing %1 mm  ·  Edge margin %2")
                            .arg(QString::number(spacing, 'f', 2), edgeMarginText(m_sheet)));
@@ -335,7 +337,8 @@ bool NestingController::exportSheetSummary(const QString &fileUrl, int sheetInde
         return false;
     }
     if (sheetIndex < 0 || sheetIndex >= m_nestResults.size()) {
-        emit errorReported(QStringLiteral("Sheet %1 is not in this result.").arg(qint64(sheetIndex) + 1));
+        emit errorReported(
+            QStringLiteral("Sheet %1 is not in this result.").arg(qint64(sheetIndex) + 1));
         return false;
     }
 

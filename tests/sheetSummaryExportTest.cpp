@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
