@@ -116,12 +116,6 @@ bool NestingController::exportReport(const QString &)
     return false;
 }
 
-bool NestingController::exportSheetSummary(const QString &, int)
-{
-    reportUnavailable(kExportsUnavailable);
-    return false;
-}
-
 bool NestingController::exportDxf(const QString &)
 {
     reportUnavailable(kExportsUnavailable);

@@ -1,0 +1,367 @@
+// The one-page PDF summary of one result sheet: header, sheet drawing, yield panel, part table
+// and footer, drawn with the report kit.
+#include "nestReportKit.h"
+#include "nestingController.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QMap>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Width of the yield panel at the right of the drawing, in points.
+constexpr double kPanelWidth = 150.0;
+constexpr double kRowPitch = 13.0;
+const QString kSeparator = QStringLiteral("  ·  ");
+const QString kSquareMm = QStringLiteral(" mm²");
+const QString kMm = QStringLiteral(" mm");
+
+struct SheetFigures {
+    double cutLength = 0.0;
+    double usedArea = 0.0;
+    double sheetArea = 0.0;
+    double remnant = 0.0;
+    double yieldPercent = 0.0;
+    int partsOnSheet = 0;
+    int uniqueParts = 0;
+};
+
+// One distinct part name on the sheet; the measures are those of its first placed copy.
+struct SheetPartRow {
+    QString name;
+    int quantity = 0;
+    double width = 0.0;
+    double height = 0.0;
+    double area = 0.0;
+    double cutLength = 0.0;
+    int holes = 0;
+};
+
+double groupNetArea(const PlacedGroup &group)
+{
+    double area = outlineArea(group.contour);
+    for (const QPolygonF &hole : group.holes)
+        area -= outlineArea(hole);
+    return std::max(0.0, area);
+}
+
+double groupCutLength(const PlacedGroup &group)
+{
+    double length = outlinePerimeter(group.contour);
+    for (const QPolygonF &hole : group.holes)
+        length += outlinePerimeter(hole);
+    return length;
+}
+
+SheetFigures sheetFigures(const SheetNestResult &sheet)
+{
+    SheetFigures figures;
+    QSet<QString> names;
+    for (const PlacedGroup &group : sheet.groups) {
+        figures.cutLength += groupCutLength(group);
+        figures.usedArea += groupNetArea(group);
+        names.insert(group.name);
+    }
+    figures.sheetArea = sheet.width * sheet.height;
+    figures.remnant = std::max(0.0, figures.sheetArea - figures.usedArea);
+    figures.yieldPercent =
+        figures.sheetArea > 0.0 ? 100.0 * figures.usedArea / figures.sheetArea : 0.0;
+    figures.partsOnSheet = int(sheet.groups.size());
+    figures.uniqueParts = int(names.size());
+    return figures;
+}
+
+// Largest quantity first; equal quantities keep their ascending name order.
+QList<SheetPartRow> sheetPartRows(const SheetNestResult &sheet)
+{
+    QMap<QString, SheetPartRow> byName;
+    for (const PlacedGroup &group : sheet.groups) {
+        auto it = byName.find(group.name);
+        if (it != byName.end()) {
+            ++it->quantity;
+            continue;
+        }
+        SheetPartRow row;
+        row.name = group.name.isEmpty() ? QStringLiteral("Part") : group.name;
+        row.quantity = 1;
+        const QRectF bounds = group.contour.boundingRect();
+        row.width = bounds.width();
+        row.height = bounds.height();
+        row.area = groupNetArea(group);
+        row.cutLength = groupCutLength(group);
+        row.holes = int(group.holes.size());
+        byName.insert(group.name, row);
+    }
+    QList<SheetPartRow> rows = byName.values();
+    std::stable_sort(rows.begin(), rows.end(), [](const SheetPartRow &a, const SheetPartRow &b) {
+        return a.quantity > b.quantity;
+    });
+    return rows;
+}
+
+QString edgeMarginText(const SheetNestResult &sheet)
+{
+    if (sheet.marginLeft == sheet.marginTop && sheet.marginTop == sheet.marginRight
+        && sheet.marginRight == sheet.marginBottom)
+        return QStringLiteral("%1 mm").arg(QString::number(sheet.marginLeft, 'f', 2));
+    return QStringLiteral("T %1 · R %2 · B %3 · L %4 mm")
+        .arg(QString::number(sheet.marginTop, 'f', 1), QString::number(sheet.marginRight, 'f', 1),
+             QString::number(sheet.marginBottom, 'f', 1),
+             QString::number(sheet.marginLeft, 'f', 1));
+}
+
+class SheetSummaryPage
+{
+public:
+    SheetSummaryPage(QPainter &painter, QSizeF page, const SheetNestResult &sheet)
+        : m_painter(painter), m_w(page.width()), m_h(page.height()), m_sheet(sheet),
+          m_body(reportBodyFamily()), m_display(reportDisplayFamily()),
+          m_figures(sheetFigures(sheet))
+    {
+    }
+
+    void drawHeader(const QString &jobName, int sheetIndex, int sheetCount);
+    // The height of the part table, which the drawing panel leaves free at the bottom.
+    double tableHeight() const;
+    void drawSheetPanel(double tableHeight);
+    void drawYieldPanel();
+    void drawPartTable(double tableHeight);
+    void drawFooter(double spacing);
+
+private:
+    void setTextStyle(ReportColor color, const QString &family, double size, int weight = -1)
+    {
+        m_painter.setPen(reportColor(color));
+        m_painter.setFont(reportFont(family, size, weight));
+    }
+    void drawRule(ReportColor color, double width, double y)
+    {
+        m_painter.setPen(QPen(QBrush(reportColor(color)), width));
+        m_painter.drawLine(QPointF(0, y), QPointF(m_w, y));
+    }
+
+    QPainter &m_painter;
+    const double m_w;
+    const double m_h;
+    const SheetNestResult &m_sheet;
+    const QString m_body;
+    const QString m_display;
+    const SheetFigures m_figures;
+};
+
+void SheetSummaryPage::drawHeader(const QString &jobName, int sheetIndex, int sheetCount)
+{
+    setTextStyle(ReportColor::TextStrong, m_display, 18, 700);
+    m_painter.drawText(QPointF(0, 22),
+                       m_sheet.name.isEmpty() ? QStringLiteral("Sheet") : m_sheet.name);
+
+    const QString job = jobName.isEmpty() ? QString() : jobName + kSeparator;
+    setTextStyle(ReportColor::Muted, m_body, 10);
+    drawTextRightAligned(m_painter, m_w, 22,
+                         QStringLiteral("%1Sheet %2 of %3")
+                             .arg(job, QString::number(sheetIndex + 1),
+                                  QString::number(sheetCount)));
+
+    QStringList stock{QStringLiteral("%1 × %2 mm")
+                          .arg(QString::number(m_sheet.width, 'f', 0),
+                               QString::number(m_sheet.height, 'f', 0))};
+    if (!m_sheet.material.isEmpty())
+        stock.append(m_sheet.material);
+    if (m_sheet.thickness > 0.0)
+        stock.append(QStringLiteral("%1 mm").arg(QString::number(m_sheet.thickness, 'f', 1)));
+    setTextStyle(ReportColor::Text, m_body, 10);
+    m_painter.drawText(QPointF(0, 38), stock.join(kSeparator));
+
+    drawRule(ReportColor::Primary, 2, 44);
+}
+
+double SheetSummaryPage::tableHeight() const
+{
+    const double height = m_sheet.groups.isEmpty()
+        ? 57.0
+        : kRowPitch * std::max(1, m_figures.uniqueParts) + 44.0;
+    return std::min(height, 0.55 * m_h);
+}
+
+void SheetSummaryPage::drawSheetPanel(double tableHeight)
+{
+    const QRectF panel(0, 58, m_w - kPanelWidth - 16, (m_h - 58) - tableHeight - 20);
+    m_painter.setPen(QPen(QBrush(reportColor(ReportColor::PreviewBorder)), 1));
+    m_painter.setBrush(Qt::white);
+    m_painter.drawRect(panel);
+    m_painter.setBrush(Qt::NoBrush);
+    if (!(m_sheet.width > 0.0 && m_sheet.height > 0.0))
+        return;
+
+    const double s = std::min((panel.width() - 12) / m_sheet.width,
+                              (panel.height() - 12) / m_sheet.height);
+    m_painter.save();
+    m_painter.translate(panel.left() + (panel.width() - m_sheet.width * s) / 2,
+                        panel.top() + (panel.height() - m_sheet.height * s) / 2);
+    m_painter.scale(s, s);
+    m_painter.setPen(QPen(QBrush(reportColor(ReportColor::PreviewBorder)), 1 / s));
+    m_painter.drawRect(QRectF(0, 0, m_sheet.width, m_sheet.height));
+    for (const PlacedGroup &group : m_sheet.groups) {
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        const auto addLoop = [&path](const QPolygonF &loop) {
+            if (loop.size() > 1) {
+                path.addPolygon(loop);
+                path.closeSubpath();
+            }
+        };
+        addLoop(group.contour);
+        for (const QPolygonF &hole : group.holes)
+            addLoop(hole);
+        const int slot = partColorSlot(group.name, 0);
+        QColor fill = partFillColor(slot);
+        fill.setAlphaF(0.22f);
+        m_painter.setBrush(fill);
+        m_painter.setPen(QPen(QBrush(partStrokeColor(slot)), 0.8 / s));
+        m_painter.drawPath(path);
+    }
+    m_painter.restore();
+}
+
+void SheetSummaryPage::drawYieldPanel()
+{
+    const double x = m_w - kPanelWidth;
+    const double yield = m_figures.yieldPercent;
+    setTextStyle(ReportColor::Faint, m_body, 8, 700);
+    m_painter.drawText(QPointF(x, 66), QStringLiteral("YIELD"));
+    m_painter.setPen(utilizationColor(yield));
+    m_painter.setFont(reportFont(m_body, 30, 700));
+    m_painter.drawText(QPointF(x, 102), QStringLiteral("%1%").arg(QString::number(yield, 'f', 1)));
+
+    m_painter.setPen(Qt::NoPen);
+    m_painter.setBrush(reportColor(ReportColor::SurfaceAlt));
+    m_painter.drawRoundedRect(QRectF(x, 112, kPanelWidth, 6), 3, 3);
+    const double filled = yield / 100.0 >= 1.0 ? kPanelWidth : yield / 100.0 * kPanelWidth;
+    if (filled > 0.0) {
+        m_painter.setBrush(utilizationColor(yield));
+        m_painter.drawRoundedRect(QRectF(x, 112, std::max(filled, 6.0), 6), 3, 3);
+    }
+    m_painter.setBrush(Qt::NoBrush);
+
+    const std::pair<QString, QString> rows[] = {
+        {QStringLiteral("Parts on sheet"), QString::number(m_figures.partsOnSheet)},
+        {QStringLiteral("Unique parts"), QString::number(m_figures.uniqueParts)},
+        {QStringLiteral("Used area"), groupedIntegerText(m_figures.usedArea) + kSquareMm},
+        {QStringLiteral("Remnant"), groupedIntegerText(m_figures.remnant) + kSquareMm},
+        {QStringLiteral("Cut length"), groupedIntegerText(m_figures.cutLength) + kMm},
+    };
+    double baseline = 138;
+    for (const auto &[label, value] : rows) {
+        setTextStyle(ReportColor::Muted, m_body, 8);
+        m_painter.drawText(QPointF(x, baseline), label);
+        setTextStyle(ReportColor::Text, m_body, 9, 700);
+        drawTextRightAligned(m_painter, x + kPanelWidth, baseline, value);
+        baseline += 15;
+    }
+}
+
+void SheetSummaryPage::drawPartTable(double tableHeight)
+{
+    double y = m_h - tableHeight;
+    setTextStyle(ReportColor::Faint, m_body, 8, 700);
+    m_painter.drawText(QPointF(0, y), QStringLiteral("PARTS ON THIS SHEET"));
+    y += 8;
+    drawRule(ReportColor::BorderStrong, 0.7, y);
+
+    y += 12;
+    setTextStyle(ReportColor::Muted, m_body, 7, 700);
+    m_painter.drawText(QPointF(0, y), QStringLiteral("PART NAME"));
+    drawTextRightAligned(m_painter, m_w - 300, y, QStringLiteral("QTY"));
+    drawTextRightAligned(m_painter, m_w - 230, y, QStringLiteral("SIZE (MM)"));
+    drawTextRightAligned(m_painter, m_w - 140, y, QStringLiteral("AREA (MM²)"));
+    drawTextRightAligned(m_painter, m_w - 70, y, QStringLiteral("CUT (MM)"));
+    drawTextRightAligned(m_painter, m_w - 10, y, QStringLiteral("HOLES"));
+    y += 6;
+    drawRule(ReportColor::Divider, 0.5, y);
+    y += 12;
+
+    const QList<SheetPartRow> rows = sheetPartRows(m_sheet);
+    // Rows whose baselines stay at or above H - 16; when some are left out, the last of those
+    // places goes to the note.
+    const int fit = std::max(0, int(std::floor((m_h - 16 - y) / kRowPitch)) + 1);
+    const qsizetype drawn = rows.size() <= fit ? rows.size() : std::max(0, fit - 1);
+
+    const QFont rowFont = reportFont(m_body, 8);
+    m_painter.setFont(rowFont);
+    m_painter.setPen(reportColor(ReportColor::Text));
+    const QFontMetricsF metrics(rowFont, m_painter.device());
+    for (qsizetype i = 0; i < drawn; ++i) {
+        const SheetPartRow &row = rows.at(i);
+        m_painter.drawText(QPointF(0, y), metrics.elidedText(row.name, Qt::ElideRight, m_w - 340));
+        drawTextRightAligned(m_painter, m_w - 300, y, QString::number(row.quantity));
+        drawTextRightAligned(m_painter, m_w - 230, y,
+                             QStringLiteral("%1 × %2").arg(QString::number(row.width, 'f', 0),
+                                                          QString::number(row.height, 'f', 0)));
+        drawTextRightAligned(m_painter, m_w - 140, y, groupedIntegerText(row.area));
+        drawTextRightAligned(m_painter, m_w - 70, y, groupedIntegerText(row.cutLength));
+        drawTextRightAligned(m_painter, m_w - 10, y, QString::number(row.holes));
+        y += kRowPitch;
+    }
+    if (drawn < rows.size()) {
+        setTextStyle(ReportColor::Faint, m_body, 8, 1);
+        m_painter.drawText(QPointF(0, y), QStringLiteral("+ %1 more — see the full report")
+                                              .arg(rows.size() - drawn));
+    }
+}
+
+void SheetSummaryPage::drawFooter(double spacing)
+{
+    setTextStyle(ReportColor::Faint, m_body, 7);
+    m_painter.drawText(QPointF(0, m_h - 2),
+                       QStringLiteral("Part spacing %1 mm  ·  Edge margin %2")
+                           .arg(QString::number(spacing, 'f', 2), edgeMarginText(m_sheet)));
+    const QString stamp = QLocale::c().toString(QDateTime::currentDateTime(),
+                                                QStringLiteral("d MMM yyyy HH:mm"));
+    drawTextRightAligned(m_painter, m_w, m_h - 2, QStringLiteral("Orbelant  ·  %1").arg(stamp));
+}
+
+} // namespace
+
+bool NestingController::exportSheetSummary(const QString &fileUrl, int sheetIndex)
+{
+    if (m_nestResults.isEmpty()) {
+        emit errorReported(QStringLiteral("No nesting result yet — run the nest first."));
+        return false;
+    }
+    if (sheetIndex < 0 || sheetIndex >= m_nestResults.size()) {
+        emit errorReported(
+            QStringLiteral("Sheet %1 is not in this result.").arg(qint64(sheetIndex) + 1));
+        return false;
+    }
+
+    ReportDocument document;
+    QString error;
+    if (!document.open(toLocalFilePath(fileUrl), &error)) {
+        emit errorReported(error);
+        return false;
+    }
+    QPainter &painter = document.painter();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+
+    SheetSummaryPage page(painter, document.pageSize(), m_nestResults.at(sheetIndex));
+    page.drawHeader(currentJobName(), sheetIndex, int(m_nestResults.size()));
+    const double tableHeight = page.tableHeight();
+    page.drawSheetPanel(tableHeight);
+    page.drawYieldPanel();
+    page.drawPartTable(tableHeight);
+    page.drawFooter(m_spacing);
+
+    if (!document.finish(&error)) {
+        emit errorReported(error);
+        return false;
+    }
+    return true;
+}
