@@ -121,9 +121,3 @@ bool NestingController::exportSheetSummary(const QString &, int)
     reportUnavailable(kExportsUnavailable);
     return false;
 }
-
-bool NestingController::exportDxf(const QString &)
-{
-    reportUnavailable(kExportsUnavailable);
-    return false;
-}
