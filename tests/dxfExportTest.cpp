@@ -83,24 +83,44 @@ protected:
 
 TEST_F(DxfExportTest, squareSheetGivesTheExpectedBytesAndMarksTheJob)
 {
-    showResult(squareResult());
-    QSignalSpy errors(controller.get(), &NestingController::errorReported);
-    EXPECT_TRUE(controller->exportDxf(QUrl::fromLocalFile(target()).toString()));
-    EXPECT_EQ(errors.count(), 0);
+    struct Case {
+        const char *name;
+        QList<SheetNestResult> sheets;
+    };
+    // Coordinates within half a micrometre of the square's, on both sides of zero, round to
+    // the same six decimals, and a value that rounds to zero carries no sign.
+    const Case cases[] = {
+        {"the square", squareResult()},
+        {"the square off by less than half a micrometre",
+         {looseSheet("S", 200, 100,
+                     {group(QPolygonF({{-2e-7, 3e-7}, {100.0000004, -1e-9}, {99.9999996, 50},
+                                       {1e-7, 50.0000001}}))})}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.reset();
+        QFile::remove(catalogue());
+        QFile::remove(target());
+        showResult(c.sheets);
+        QSignalSpy errors(controller.get(), &NestingController::errorReported);
+        EXPECT_TRUE(controller->exportDxf(QUrl::fromLocalFile(target()).toString()));
+        EXPECT_EQ(errors.count(), 0);
 
-    const QByteArray bytes = readAll(target());
-    const QByteArray expected = expectedSquareFile();
-    ASSERT_FALSE(expected.isEmpty());
-    EXPECT_EQ(bytes, expected);
-    EXPECT_FALSE(bytes.contains('\r'));
-    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }));
-    EXPECT_TRUE(bytes.endsWith("\n0\nEOF\n"));
+        const QByteArray bytes = readAll(target());
+        const QByteArray expected = expectedSquareFile();
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(bytes, expected);
+        EXPECT_FALSE(bytes.contains('\r'));
+        EXPECT_TRUE(
+            std::all_of(bytes.begin(), bytes.end(), [](char ch) { return uchar(ch) < 0x80; }));
+        EXPECT_TRUE(bytes.endsWith("\n0\nEOF\n"));
 
-    const QVariantMap entry = job(kIdA);
-    EXPECT_EQ(entry.value("status").toString(), "exported");
-    EXPECT_TRUE(entry.value("lastExportedAt").toString().endsWith('Z'));
-    // Nothing but the drawing is left in the folder.
-    EXPECT_EQ(QDir(m_out.path()).entryList(QDir::Files), QStringList{"nest.dxf"});
+        const QVariantMap entry = job(kIdA);
+        EXPECT_EQ(entry.value("status").toString(), "exported");
+        EXPECT_TRUE(entry.value("lastExportedAt").toString().endsWith('Z'));
+        // Nothing but the drawing is left in the folder.
+        EXPECT_EQ(QDir(m_out.path()).entryList(QDir::Files), QStringList{"nest.dxf"});
+    }
 }
 
 TEST_F(DxfExportTest, readerFindsEveryWrittenOutlineWhereItBelongs)
