@@ -115,9 +115,3 @@ bool NestingController::exportReport(const QString &)
     reportUnavailable(kExportsUnavailable);
     return false;
 }
-
-bool NestingController::exportDxf(const QString &)
-{
-    reportUnavailable(kExportsUnavailable);
-    return false;
-}

@@ -189,8 +189,6 @@ TEST_F(NestingControllerTest, missingOperationsRefuseWithTheirFailureValue)
          QVariant(0)},
         {"rotateResultPart",
          [](NestingController &c) { return QVariant(c.rotateResultPart(0, 0)); }, QVariant(false)},
-        {"exportDxf", [](NestingController &c) { return QVariant(c.exportDxf("/tmp/a.dxf")); },
-         QVariant(false)},
     };
     for (const Case &c : cases) {
         QSignalSpy errors(controller.get(), &NestingController::errorReported);
