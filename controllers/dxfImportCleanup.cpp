@@ -3,6 +3,7 @@
 #include "dxfImport.h"
 
 #include <QHash>
+#include <QLineF>
 #include <QSet>
 
 #include <algorithm>
@@ -279,47 +280,77 @@ struct PieceChain {
     bool closed = false;
 };
 
-// Grows one chain from `first` at its open end only, taking the nearest unused piece end
-// within 0.01 mm each time, until it closes or nothing is near.
+// The unused piece with an end nearest to `at`, within 0.01 mm: its index, and whether that end is
+// its start. The start is looked at before the end; on equal distances the earlier candidate
+// stays. -1 when none is near.
+int nearestFreeEnd(const QList<PathPiece> &pieces, const EndpointGrid &grid, QPointF at, QList<int> &candidates,
+                   bool &atItsStart)
+{
+    nearbyPieces(grid, at, candidates);
+    double best = kChainJoinMm * kChainJoinMm;
+    int taken = -1;
+    for (int c : candidates) {
+        if (pieces[c].used)
+            continue;
+        const double toStart = squaredDistance(at, pieces[c].start);
+        if (toStart < best) {
+            best = toStart;
+            taken = c;
+            atItsStart = true;
+        } else {
+            const double toEnd = squaredDistance(at, pieces[c].end);
+            if (toEnd < best) {
+                best = toEnd;
+                taken = c;
+                atItsStart = false;
+            }
+        }
+    }
+    return taken;
+}
+
+// Grows one chain from `first`, taking the nearest unused piece end within 0.01 mm each time:
+// first at its open end, then, once nothing more meets that end, in front of its start, until
+// it closes or nothing is near either end. Growing at both ends makes the chains the same
+// whichever piece of an outline comes first.
 PieceChain growChain(QList<PathPiece> &pieces, const EndpointGrid &grid, int first)
 {
     PieceChain chain;
     pieces[first].used = true;
-    chain.pieces.append(first);
     chain.start = pieces[first].start;
     chain.end = pieces[first].end;
     const double joinSquared = kChainJoinMm * kChainJoinMm;
     chain.closed = squaredDistance(chain.start, chain.end) < joinSquared;
     QList<int> candidates;
+    QList<int> back{first};
     while (!chain.closed) {
-        nearbyPieces(grid, chain.end, candidates);
-        double best = joinSquared;
-        int taken = -1;
-        bool backwards = false;
-        for (int c : candidates) {
-            if (pieces[c].used)
-                continue;
-            const double toStart = squaredDistance(chain.end, pieces[c].start);
-            if (toStart < best) {
-                best = toStart;
-                taken = c;
-                backwards = false;
-            } else {
-                const double toEnd = squaredDistance(chain.end, pieces[c].end);
-                if (toEnd < best) {
-                    best = toEnd;
-                    taken = c;
-                    backwards = true;
-                }
-            }
-        }
+        bool atItsStart = false;
+        const int taken = nearestFreeEnd(pieces, grid, chain.end, candidates, atItsStart);
         if (taken < 0)
             break;
         pieces[taken].used = true;
-        chain.pieces.append(backwards ? ~taken : taken);
-        chain.end = backwards ? pieces[taken].start : pieces[taken].end;
+        back.append(atItsStart ? taken : ~taken);
+        chain.end = atItsStart ? pieces[taken].end : pieces[taken].start;
         chain.closed = squaredDistance(chain.start, chain.end) < joinSquared;
     }
+    // Pieces in front of the start, nearest the start first.
+    QList<int> front;
+    while (!chain.closed) {
+        bool atItsStart = false;
+        const int taken = nearestFreeEnd(pieces, grid, chain.start, candidates, atItsStart);
+        if (taken < 0)
+            break;
+        pieces[taken].used = true;
+        // A piece whose end meets the chain's start runs forwards into it; one whose start meets
+        // it is walked backwards.
+        front.append(atItsStart ? ~taken : taken);
+        chain.start = atItsStart ? pieces[taken].end : pieces[taken].start;
+        chain.closed = squaredDistance(chain.start, chain.end) < joinSquared;
+    }
+    chain.pieces.reserve(front.size() + back.size());
+    for (auto it = front.crbegin(); it != front.crend(); ++it)
+        chain.pieces.append(*it);
+    chain.pieces.append(back);
     return chain;
 }
 
@@ -362,6 +393,155 @@ QPainterPath chainPath(const QList<PathPiece> &pieces, const PieceChain &chain)
     return out;
 }
 
+// A closed chain as a cycle of segments between its vertices: vertex i starts segment i and the
+// last segment ends at vertex 0. Lines shorter than the comparison tolerance are left out, so a
+// closing line of almost no length does not count.
+struct OutlineCycle {
+    struct Segment {
+        bool curve = false;
+        QPointF c1, c2; // control points of a curve
+    };
+    QList<QPointF> vertices;
+    QList<Segment> segments;
+    QPointF min; // the smallest x and y of all its points
+    bool valid = false;
+};
+
+OutlineCycle outlineCycle(const QPainterPath &path)
+{
+    OutlineCycle cycle;
+    const int n = path.elementCount();
+    if (n < 2)
+        return cycle;
+    QPointF at = pointOf(path.elementAt(0));
+    cycle.vertices.append(at);
+    for (int i = 1; i < n; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.type == QPainterPath::LineToElement) {
+            if (QLineF(at, pointOf(e)).length() <= kSamePieceMm)
+                continue;
+            cycle.segments.append(OutlineCycle::Segment{});
+        } else if (e.type == QPainterPath::CurveToElement && i + 2 < n) {
+            cycle.segments.append(OutlineCycle::Segment{true, pointOf(e), pointOf(path.elementAt(i + 1))});
+            i += 2;
+        } else {
+            // A move inside the chain: not one closed outline.
+            return cycle;
+        }
+        at = pointOf(path.elementAt(i));
+        cycle.vertices.append(at);
+    }
+    if (cycle.segments.isEmpty())
+        return cycle;
+    // The last vertex is the chain's end, which meets its start.
+    cycle.vertices.removeLast();
+    double minX = std::numeric_limits<double>::infinity(), minY = minX;
+    for (int i = 0; i < n; ++i) {
+        minX = std::min(minX, path.elementAt(i).x);
+        minY = std::min(minY, path.elementAt(i).y);
+    }
+    cycle.min = QPointF(minX, minY);
+    cycle.valid = std::isfinite(minX) && std::isfinite(minY);
+    return cycle;
+}
+
+bool samePoint(QPointF a, QPointF b)
+{
+    return std::fabs(a.x() - b.x()) <= kSamePieceMm && std::fabs(a.y() - b.y()) <= kSamePieceMm;
+}
+
+// The cycle walked the other way round, from the same first vertex.
+OutlineCycle reversedCycle(const OutlineCycle &c)
+{
+    OutlineCycle r = c;
+    const qsizetype n = c.segments.size();
+    for (qsizetype j = 0; j < n; ++j) {
+        // Segment j of the reversed cycle is segment n - 1 - j walked backwards.
+        const OutlineCycle::Segment &s = c.segments[n - 1 - j];
+        r.segments[j] = {s.curve, s.c2, s.c1};
+        r.vertices[j] = c.vertices[(n - j) % n];
+    }
+    return r;
+}
+
+// Whether b, started at its vertex `shift`, runs through the same points as a.
+bool sameFromShift(const OutlineCycle &a, const OutlineCycle &b, qsizetype shift)
+{
+    const qsizetype n = a.segments.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype k = (i + shift) % n;
+        const OutlineCycle::Segment &sa = a.segments[i], &sb = b.segments[k];
+        if (sa.curve != sb.curve || !samePoint(a.vertices[i], b.vertices[k]))
+            return false;
+        if (sa.curve && (!samePoint(sa.c1, sb.c1) || !samePoint(sa.c2, sb.c2)))
+            return false;
+    }
+    return true;
+}
+
+// The same closed outline: the same cycle of segments within 0.001 mm, from any start vertex and
+// in either direction.
+bool sameCycle(const OutlineCycle &a, const OutlineCycle &b)
+{
+    if (a.segments.size() != b.segments.size())
+        return false;
+    for (const OutlineCycle &other : {b, reversedCycle(b)}) {
+        for (qsizetype shift = 0; shift < other.vertices.size(); ++shift) {
+            if (samePoint(other.vertices[shift], a.vertices[0]) && sameFromShift(a, other, shift))
+                return true;
+        }
+    }
+    return false;
+}
+
+struct CycleKey {
+    qsizetype segments = 0;
+    int cellX = 0, cellY = 0;
+    bool operator==(const CycleKey &) const = default;
+};
+
+size_t qHash(const CycleKey &k, size_t seed = 0) { return qHashMulti(seed, k.segments, k.cellX, k.cellY); }
+
+// Closed outlines seen so far, by segment count and the 1 mm cell of their smallest corner; a
+// twin within the tolerance lies in the same cell or in a neighbouring one.
+class ClosedOutlines
+{
+public:
+    // False, and remembered, for an outline not seen before.
+    bool seen(const QPainterPath &path)
+    {
+        const OutlineCycle cycle = outlineCycle(path);
+        if (!cycle.valid)
+            return false;
+        const qsizetype n = cycle.segments.size();
+        for (int x : cellsAround(cycle.min.x())) {
+            for (int y : cellsAround(cycle.min.y())) {
+                const auto it = m_byCell.constFind({n, x, y});
+                if (it == m_byCell.cend())
+                    continue;
+                for (qsizetype k : *it) {
+                    if (sameCycle(m_cycles[k], cycle))
+                        return true;
+                }
+            }
+        }
+        m_byCell[{n, cell(cycle.min.x()), cell(cycle.min.y())}].append(m_cycles.size());
+        m_cycles.append(cycle);
+        return false;
+    }
+
+private:
+    static int cell(double v) { return static_cast<int>(std::clamp(std::floor(v), -2.0e9, 2.0e9)); }
+    static QList<int> cellsAround(double v)
+    {
+        const int lo = cell(v - kSamePieceMm), hi = cell(v + kSamePieceMm);
+        return lo == hi ? QList<int>{lo} : QList<int>{lo, hi};
+    }
+
+    QList<OutlineCycle> m_cycles;
+    QHash<CycleKey, QList<qsizetype>> m_byCell;
+};
+
 double boundingArea(const QPainterPath &path)
 {
     const QRectF box = path.boundingRect();
@@ -397,10 +577,17 @@ void DxfBlock::cleanDxfPaths()
         if (!pieces[i].used)
             chains.append(growChain(pieces, grid, i));
     }
+    // A closed outline drawn again from another corner or the other way round (a polyline and
+    // lines over it, a hatch boundary along a cut contour) is cut once.
     QList<QPainterPath> cleaned;
     cleaned.reserve(chains.size());
-    for (const PieceChain &chain : chains)
-        cleaned.append(chainPath(pieces, chain));
+    ClosedOutlines closedOutlines;
+    for (const PieceChain &chain : chains) {
+        QPainterPath path = chainPath(pieces, chain);
+        if (chain.closed && closedOutlines.seen(path))
+            continue;
+        cleaned.append(path);
+    }
     std::sort(cleaned.begin(), cleaned.end(), smallerBoundingArea);
     paths = cleaned;
 }

@@ -1,4 +1,5 @@
-// The DXF receiver's dimensions: only their geometry lines, as open paths.
+// The DXF receiver's dimensions: only their geometry lines, as open paths kept apart from the
+// outlines.
 #include "dxfImport.h"
 #include "dxfImportGeometry.h"
 
@@ -50,7 +51,7 @@ void DU_DXF_Reader::addDimAlign(const DRW_DimAligned *d)
     } else {
         segment(path, p14, p10);
     }
-    addToCurrentBlock(path);
+    addAnnotation(path);
 }
 
 void DU_DXF_Reader::addDimLinear(const DRW_DimLinear *d)
@@ -65,7 +66,7 @@ void DU_DXF_Reader::addDimLinear(const DRW_DimLinear *d)
     segment(path, xy(d->def1), a);
     segment(path, xy(d->def2), b);
     segment(path, a, b);
-    addToCurrentBlock(path);
+    addAnnotation(path);
 }
 
 void DU_DXF_Reader::addDimRadial(const DRW_DimRadial *d)
@@ -75,7 +76,7 @@ void DU_DXF_Reader::addDimRadial(const DRW_DimRadial *d)
     ensureModelSpace();
     QPainterPath path;
     segment(path, xy(d->defPoint), xy(d->circlePoint));
-    addToCurrentBlock(path);
+    addAnnotation(path);
 }
 
 void DU_DXF_Reader::addDimDiametric(const DRW_DimDiametric *d)
@@ -85,7 +86,7 @@ void DU_DXF_Reader::addDimDiametric(const DRW_DimDiametric *d)
     ensureModelSpace();
     QPainterPath path;
     segment(path, xy(d->circlePoint), xy(d->defPoint));
-    addToCurrentBlock(path);
+    addAnnotation(path);
 }
 
 void DU_DXF_Reader::addDimAngular(const DRW_DimAngular *d)
@@ -99,7 +100,7 @@ void DU_DXF_Reader::addDimAngular(const DRW_DimAngular *d)
     segment(path, p15, p10);
     const QPointF arcPoint = xy(d->arcPoint);
     dimensionArc(path, p14, QLineF(p14, arcPoint).length(), direction(p14 - p13), direction(p10 - p15));
-    addToCurrentBlock(path);
+    addAnnotation(path);
 }
 
 void DU_DXF_Reader::addDimAngular3P(const DRW_DimAngular3p *d)
@@ -113,7 +114,7 @@ void DU_DXF_Reader::addDimAngular3P(const DRW_DimAngular3p *d)
     segment(path, vertex, p14);
     const double r = 0.5 * std::min(QLineF(vertex, p14).length(), QLineF(vertex, p13).length());
     dimensionArc(path, vertex, r, direction(p13 - vertex), direction(p14 - vertex));
-    addToCurrentBlock(path);
+    addAnnotation(path);
 }
 
 void DU_DXF_Reader::addDimOrdinate(const DRW_DimOrdinate *d)
@@ -123,5 +124,5 @@ void DU_DXF_Reader::addDimOrdinate(const DRW_DimOrdinate *d)
     ensureModelSpace();
     QPainterPath path;
     segment(path, xy(d->def1), xy(d->def2));
-    addToCurrentBlock(path);
+    addAnnotation(path);
 }

@@ -120,6 +120,128 @@ void appendSampledSpans(QPainterPath &path, const DRW_Spline &s)
     }
 }
 
+// Solves the tridiagonal system a[i] x[i-1] + b[i] x[i] + c[i] x[i+1] = r[i] (a[0] and c[n-1]
+// unused) by elimination; the systems here are diagonally dominant.
+template<typename T>
+std::vector<T> solveTridiagonal(const std::vector<double> &a, std::vector<double> b, const std::vector<double> &c,
+                                std::vector<T> r)
+{
+    const size_t n = b.size();
+    for (size_t i = 1; i < n; ++i) {
+        const double m = a[i] / b[i - 1];
+        b[i] -= m * c[i - 1];
+        r[i] = r[i] - r[i - 1] * m;
+    }
+    std::vector<T> x(n);
+    x[n - 1] = r[n - 1] / b[n - 1];
+    for (size_t i = n - 1; i-- > 0;)
+        x[i] = (r[i] - x[i + 1] * c[i]) / b[i];
+    return x;
+}
+
+// The same for a cyclic system, where a[0] couples row 0 to x[n-1] and c[n-1] row n-1 to x[0]
+// (n of at least 3), by the Sherman-Morrison correction of one tridiagonal solve.
+std::vector<QPointF> solveCyclic(const std::vector<double> &a, const std::vector<double> &b,
+                                 const std::vector<double> &c, const std::vector<QPointF> &r)
+{
+    const size_t n = b.size();
+    const double gamma = -b[0];
+    std::vector<double> bb = b;
+    bb[0] -= gamma;
+    bb[n - 1] -= c[n - 1] * a[0] / gamma;
+    std::vector<QPointF> x = solveTridiagonal(a, bb, c, r);
+    std::vector<double> u(n, 0.0);
+    u[0] = gamma;
+    u[n - 1] = c[n - 1];
+    const std::vector<double> z = solveTridiagonal(a, bb, c, u);
+    const QPointF factor = (x[0] + x[n - 1] * (a[0] / gamma)) / (1.0 + z[0] + z[n - 1] * a[0] / gamma);
+    for (size_t i = 0; i < n; ++i)
+        x[i] -= factor * z[i];
+    return x;
+}
+
+QPointF unitTangent(const DRW_Coord &t, bool given)
+{
+    const double length = std::hypot(t.x, t.y);
+    if (!given || !(length > 1e-12) || !std::isfinite(length))
+        return {};
+    return QPointF(t.x / length, t.y / length);
+}
+
+// A spline given only by fit points: the C2 cubic through them, parameterised by chord length,
+// closed when the spline is closed; open ends follow the file's tangents where given and are
+// free (no curvature) otherwise. Each interval becomes one cubic segment.
+QPainterPath fitPointOutline(const DRW_Spline &s)
+{
+    QPainterPath path;
+    std::vector<QPointF> q;
+    for (const DRW_Coord &c : s.fitlist) {
+        const QPointF p(c.x, c.y);
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+            continue;
+        if (q.empty() || std::hypot(p.x() - q.back().x(), p.y() - q.back().y()) > 1e-9)
+            q.push_back(p);
+    }
+    bool closed = (s.flags & 1) != 0;
+    if (closed && q.size() > 1 && std::hypot(q.front().x() - q.back().x(), q.front().y() - q.back().y()) <= 1e-9)
+        q.pop_back();
+    if (q.size() < 2)
+        return path;
+    if (q.size() < 3)
+        closed = false;
+    const size_t n = q.size();
+    const size_t intervals = closed ? n : n - 1;
+    std::vector<double> h(intervals);
+    for (size_t i = 0; i < intervals; ++i) {
+        const QPointF d = q[(i + 1) % n] - q[i];
+        h[i] = std::hypot(d.x(), d.y());
+    }
+    // Rows for the derivatives D: h[i] D[i-1] + 2 (h[i-1] + h[i]) D[i] + h[i-1] D[i+1]
+    //   = 3 (h[i] (q[i] - q[i-1]) / h[i-1] + h[i-1] (q[i+1] - q[i]) / h[i]).
+    std::vector<double> a(n, 0.0), b(n, 1.0), c(n, 0.0);
+    std::vector<QPointF> r(n);
+    auto interior = [&](size_t i, size_t before, size_t after, double hb, double ha) {
+        a[i] = ha;
+        b[i] = 2.0 * (hb + ha);
+        c[i] = hb;
+        r[i] = 3.0 * (ha * (q[i] - q[before]) / hb + hb * (q[after] - q[i]) / ha);
+    };
+    std::vector<QPointF> D;
+    if (closed) {
+        for (size_t i = 0; i < n; ++i)
+            interior(i, (i + n - 1) % n, (i + 1) % n, h[(i + n - 1) % n], h[i]);
+        D = solveCyclic(a, b, c, r);
+    } else {
+        for (size_t i = 1; i + 1 < n; ++i)
+            interior(i, i - 1, i + 1, h[i - 1], h[i]);
+        const QPointF t0 = unitTangent(s.startTangent, s.hasStartTangent);
+        const QPointF t1 = unitTangent(s.endTangent, s.hasEndTangent);
+        if (!t0.isNull()) {
+            b[0] = 1.0;
+            r[0] = t0;
+        } else {
+            b[0] = 2.0;
+            c[0] = 1.0;
+            r[0] = 3.0 * (q[1] - q[0]) / h[0];
+        }
+        if (!t1.isNull()) {
+            b[n - 1] = 1.0;
+            r[n - 1] = t1;
+        } else {
+            a[n - 1] = 1.0;
+            b[n - 1] = 2.0;
+            r[n - 1] = 3.0 * (q[n - 1] - q[n - 2]) / h[n - 2];
+        }
+        D = solveTridiagonal(a, b, c, r);
+    }
+    path.moveTo(q[0]);
+    for (size_t i = 0; i < intervals; ++i) {
+        const size_t j = (i + 1) % n;
+        path.cubicTo(q[i] + D[i] * (h[i] / 3.0), q[j] - D[j] * (h[i] / 3.0), q[j]);
+    }
+    return path;
+}
+
 }
 
 void appendArcAsCubics(QPainterPath &path, double cx, double cy, double r, double a0, double a1)
@@ -220,19 +342,26 @@ std::vector<QPointF> sampledCircleArc(QPointF c, double r, double a0, double swe
 QPainterPath splineOutline(const DRW_Spline &s)
 {
     QPainterPath path;
+    if (s.controllist.empty() && s.fitlist.size() >= 2)
+        return fitPointOutline(s);
     if (s.controllist.empty() || s.knotslist.empty())
         return path;
     const DRW_Coord &first = s.controllist.front();
-    path.moveTo(first.x, first.y);
     const size_t n = s.controllist.size();
-    if (s.degree >= 1 && static_cast<size_t>(s.degree) >= n)
+    if (s.degree >= 1 && static_cast<size_t>(s.degree) >= n) {
+        path.moveTo(first.x, first.y);
         return path; // no span: the first point only
+    }
     if (!validDegree(s.degree, n, s.knotslist.size())) {
         // Too few knots (or no usable degree) to evaluate anything: keep the control polygon.
+        path.moveTo(first.x, first.y);
         for (size_t i = 1; i < n; ++i)
             path.lineTo(s.controllist[i].x, s.controllist[i].y);
         return path;
     }
+    // The curve starts at its first knot span, C(u[p]): the first control point for a clamped
+    // knot vector, somewhere else for a periodic or otherwise unclamped one.
+    path.moveTo(bSplinePoint(s.knotslist[s.degree], s.degree, s.controllist, s.knotslist, s.weightlist));
     const bool bezierForm = s.degree == 3 && s.weightlist.empty() && n > 3 && s.knotslist.size() > n + 3;
     if (bezierForm)
         appendCubicSpans(path, s);

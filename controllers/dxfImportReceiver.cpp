@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QLineF>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -55,16 +56,6 @@ void appendBulgedVertices(QPainterPath &path, const QList<QPointF> &points, cons
         segment(i - 1, i);
     if (closed)
         segment(static_cast<int>(points.size()) - 1, 0);
-}
-
-void lineThrough(QPainterPath &path, const std::vector<QPointF> &points, bool moveFirst)
-{
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (i == 0 && moveFirst)
-            path.moveTo(points[i]);
-        else if (i > 0)
-            path.lineTo(points[i]);
-    }
 }
 
 void segment(QPainterPath &path, QPointF a, QPointF b)
@@ -120,6 +111,12 @@ void DU_DXF_Reader::addToCurrentBlock(const QPainterPath &path)
 {
     if (currentBlock)
         currentBlock->paths.append(path);
+}
+
+void DU_DXF_Reader::addAnnotation(const QPainterPath &path)
+{
+    if (currentBlock)
+        currentBlock->annotations.append(path);
 }
 
 void DU_DXF_Reader::finishChain()
@@ -373,7 +370,7 @@ void DU_DXF_Reader::addLeader(const DRW_Leader *leader)
     path.moveTo(xy(leader->vertexlist.front()));
     for (size_t i = 1; i < leader->vertexlist.size(); ++i)
         path.lineTo(xy(leader->vertexlist[i]));
-    addToCurrentBlock(path);
+    addAnnotation(path);
 }
 
 void DU_DXF_Reader::addHatch(const DRW_Hatch *hatch)
@@ -401,14 +398,39 @@ void DU_DXF_Reader::addHatch(const DRW_Hatch *hatch)
                 path.lineTo(xy(e.secPoint));
                 break;
             case DRW_HatchEdge::Arc: {
-                const double a1 = e.endangle < e.staangle ? e.endangle + 2 * kPi : e.endangle;
-                lineThrough(path, DxfGeometry::sampledCircleArc(xy(e.basePoint), e.radious, e.staangle, a1 - e.staangle),
-                            empty);
+                // A clockwise edge stores its angles as 360° minus the angle and runs clockwise
+                // from the first to the second. The arc is exact, like every other arc, so that a
+                // boundary along a drawn outline repeats it.
+                double a0 = e.staangle, a1 = e.endangle;
+                if (e.isccw) {
+                    if (a1 < a0)
+                        a1 += 2 * kPi;
+                } else {
+                    a0 = -a0;
+                    a1 = -a1;
+                    if (a1 > a0)
+                        a1 -= 2 * kPi;
+                }
+                const QPointF c = xy(e.basePoint);
+                const QPointF s = c + e.radious * QPointF(std::cos(a0), std::sin(a0));
+                if (empty)
+                    path.moveTo(s);
+                else if (!meets(path.currentPosition(), s))
+                    path.lineTo(s);
+                DxfGeometry::appendArcAsCubics(path, c.x(), c.y(), e.radious, a0, a1);
                 break;
             }
             case DRW_HatchEdge::Ellipse: {
-                const auto points = DxfGeometry::sampledEllipseArc(xy(e.basePoint), xy(e.secPoint), e.radious,
-                                                                   e.staangle, e.endangle);
+                // Clockwise elliptic edges store their parameters like clockwise arcs.
+                std::vector<QPointF> points;
+                if (e.isccw) {
+                    points = DxfGeometry::sampledEllipseArc(xy(e.basePoint), xy(e.secPoint), e.radious, e.staangle,
+                                                            e.endangle);
+                } else {
+                    points = DxfGeometry::sampledEllipseArc(xy(e.basePoint), xy(e.secPoint), e.radious,
+                                                            -e.endangle, -e.staangle);
+                    std::reverse(points.begin(), points.end());
+                }
                 for (size_t i = 0; i < points.size(); ++i) {
                     if (i == 0 && empty)
                         path.moveTo(points[i]);
@@ -500,6 +522,11 @@ void DU_DXF_Reader::placeBlock(const DxfBlock &block, const QTransform &transfor
         if (!spendInsertBudget())
             return;
         addToCurrentBlock(transform.map(path));
+    }
+    for (const QPainterPath &path : block.annotations) {
+        if (!spendInsertBudget())
+            return;
+        addAnnotation(transform.map(path));
     }
     for (const DRW_Insert &nested : block.inserts)
         placeInsert(nested, transform, depth + 1, stack);

@@ -129,6 +129,12 @@ void readSplineGroup(DRW_Spline *s, const Group &g)
     case 11: s->fitlist.emplace_back(g.real, 0.0); break;
     case 21: if (!s->fitlist.empty()) s->fitlist.back().y = g.real; break;
     case 31: if (!s->fitlist.empty()) s->fitlist.back().z = g.real; break;
+    case 12: s->startTangent.x = g.real; s->hasStartTangent = true; break;
+    case 22: s->startTangent.y = g.real; break;
+    case 32: s->startTangent.z = g.real; break;
+    case 13: s->endTangent.x = g.real; s->hasEndTangent = true; break;
+    case 23: s->endTangent.y = g.real; break;
+    case 33: s->endTangent.z = g.real; break;
     default: break;
     }
 }

@@ -4,6 +4,7 @@
 #include <QLineF>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <optional>
 
@@ -73,6 +74,34 @@ bool loopInsideLoop(const QPainterPath &outerPath, const QPolygonF &outer, const
     return true;
 }
 
+namespace {
+
+// The smallest of `candidates` (indices in ascending area order) that holds loop j: strictly
+// larger in area, its bounding rectangle around j's, and j inside its outline. -1 when none.
+qsizetype smallestHolder(qsizetype j, const QList<qsizetype> &ascending, const QList<double> &area,
+                         const QList<QRectF> &rect, const QList<QPolygonF> &loops, LazyPaths &paths)
+{
+    // Only loops past j's own area can hold it.
+    auto it = std::upper_bound(ascending.cbegin(), ascending.cend(), area[j],
+                               [&](double a, qsizetype c) { return a < area[c]; });
+    for (; it != ascending.cend(); ++it) {
+        const qsizetype c = *it;
+        if (c == j || !(area[c] > area[j]) || !rect[c].contains(rect[j]))
+            continue;
+        if (loopInsideLoop(paths.at(c), loops[c], loops[j]))
+            return c;
+    }
+    return -1;
+}
+
+// A loop within 1 % of the area of the loop around it is the same outline drawn twice.
+bool isTwin(double inner, double outer)
+{
+    return outer > 0.0 && std::abs(inner - outer) <= kDuplicateContourShare * outer;
+}
+
+} // namespace
+
 QList<ImportedPart> loopsToParts(const QList<QPolygonF> &loops, QList<QRectF> *partBounds)
 {
     if (partBounds)
@@ -88,33 +117,43 @@ QList<ImportedPart> loopsToParts(const QList<QPolygonF> &loops, QList<QRectF> *p
         area[i] = loopArea(loops[i]);
         rect[i] = loops[i].boundingRect();
     }
-    QList<qsizetype> bySize(n);
-    std::iota(bySize.begin(), bySize.end(), 0);
-    std::stable_sort(bySize.begin(), bySize.end(),
-                     [&](qsizetype a, qsizetype b) { return area[a] > area[b]; });
+    QList<qsizetype> ascending(n);
+    std::iota(ascending.begin(), ascending.end(), 0);
+    std::stable_sort(ascending.begin(), ascending.end(), [&](qsizetype a, qsizetype b) { return area[a] < area[b]; });
 
-    // The first qualifying candidate is the largest loop holding j, so loops nested at any
-    // depth all belong to the outermost loop around them.
+    // Every loop's parent is the smallest loop holding it. Counting parents outwards, a loop at
+    // even depth is material (a contour, or an island in a hole) and starts a part; a loop at odd
+    // depth is a hole of the part just outside it. A loop drawn twice (the inner copy within 1 %
+    // of its parent's area) takes its parent's depth and part.
     LazyPaths paths(loops);
-    QList<qsizetype> container(n);
-    for (qsizetype j = 0; j < n; ++j) {
-        container[j] = j;
-        for (qsizetype c : bySize) {
-            if (c == j || !(area[c] > area[j]) || !rect[c].contains(rect[j]))
-                continue;
-            if (loopInsideLoop(paths.at(c), loops[c], loops[j])) {
-                container[j] = c;
-                break;
-            }
+    QList<qsizetype> parent(n);
+    for (qsizetype j = 0; j < n; ++j)
+        parent[j] = smallestHolder(j, ascending, area, rect, loops, paths);
+    QList<int> depth(n, 0);
+    QList<qsizetype> owner(n);
+    for (auto it = ascending.crbegin(); it != ascending.crend(); ++it) {
+        // Parents are strictly larger, so they are settled before their children.
+        const qsizetype j = *it;
+        const qsizetype p = parent[j];
+        if (p < 0) {
+            depth[j] = 0;
+            owner[j] = j;
+        } else if (isTwin(area[j], area[p])) {
+            depth[j] = depth[p];
+            owner[j] = owner[p];
+        } else {
+            depth[j] = depth[p] + 1;
+            owner[j] = depth[j] % 2 == 0 ? j : owner[p];
         }
     }
 
-    for (qsizetype o : bySize) {
-        if (container[o] != o)
+    for (auto it = ascending.crbegin(); it != ascending.crend(); ++it) {
+        const qsizetype o = *it;
+        if (owner[o] != o)
             continue;
         QList<QPolygonF> partLoops{loops[o]};
         for (qsizetype i = 0; i < n; ++i) {
-            if (i != o && container[i] == o)
+            if (i != o && owner[i] == o)
                 partLoops.append(loops[i]);
         }
         const QRectF bounds = loopsBounds(partLoops);
@@ -149,32 +188,48 @@ void computePartMeasures(ImportedPart &part)
         return;
     }
 
-    QList<double> area(n);
+    // The nested loops only; the contour is around all of them.
+    QList<double> area(n, 0.0);
     QList<QRectF> rect(n);
+    QList<qsizetype> ascending;
+    ascending.reserve(n - 1);
     for (qsizetype i = 1; i < n; ++i) {
         area[i] = loopArea(loops[i]);
         rect[i] = loops[i].boundingRect();
+        ascending.append(i);
     }
-    // A nested loop that holds another one (the hole around an island) is not a hole itself.
+    std::stable_sort(ascending.begin(), ascending.end(), [&](qsizetype a, qsizetype b) { return area[a] < area[b]; });
     LazyPaths paths(loops);
-    QList<bool> holdsOther(n, false);
-    for (qsizetype j = 1; j < n; ++j) {
-        for (qsizetype k = 1; k < n && !holdsOther[j]; ++k) {
-            if (k == j || !(area[k] < area[j]) || !rect[j].contains(rect[k]))
-                continue;
-            holdsOther[j] = loopInsideLoop(paths.at(j), loops[j], loops[k]);
+    // Depth 0 is the contour's material: the contour's own copy lies there, the loops inside the
+    // contour directly are holes (depth 1), an island in a hole is material again (depth 2), and so
+    // on. A copy of a loop (within 1 % of its area) shares the depth of the loop around it and is
+    // cut but not counted.
+    QList<int> depth(n, 0);
+    QList<bool> copy(n, false);
+    double islandArea = 0.0;
+    for (auto it = ascending.crbegin(); it != ascending.crend(); ++it) {
+        const qsizetype k = *it;
+        const qsizetype p = smallestHolder(k, ascending, area, rect, loops, paths);
+        if (p < 0) {
+            copy[k] = isTwin(area[k], part.contourArea);
+            depth[k] = copy[k] ? 0 : 1;
+        } else {
+            copy[k] = isTwin(area[k], area[p]);
+            depth[k] = copy[k] ? depth[p] : depth[p] + 1;
         }
     }
     for (qsizetype k = 1; k < n; ++k) {
         part.holeCut += loopPerimeter(loops[k]);
-        const bool duplicateContour = part.contourArea > 0.0
-            && std::abs(area[k] - part.contourArea) <= kDuplicateContourShare * part.contourArea;
-        if (!holdsOther[k] && !duplicateContour) {
+        if (copy[k])
+            continue;
+        if (depth[k] % 2 == 1) {
             ++part.holeCount;
             part.holeArea += area[k];
+        } else {
+            islandArea += area[k];
         }
     }
-    part.netArea = std::max(part.contourArea - part.holeArea, 0.0);
+    part.netArea = std::max(part.contourArea - part.holeArea + islandArea, 0.0);
 }
 
 void attributeSkippedOutlines(const QList<SkippedOutline> &skipped, const QList<QRectF> &partBounds,

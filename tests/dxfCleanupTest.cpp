@@ -93,6 +93,50 @@ TEST(DxfCleanup, pieceMeetingTheChainEndIsWalkedBackwards)
     EXPECT_EQ(pointAt(out[0], 2), QPointF(10, 10));
 }
 
+// Pieces in any order give the same chain: one that meets only the chain's start goes in front.
+TEST(DxfCleanup, chainGrowsAtItsStartToo)
+{
+    const QPainterPath ab = segment({0, 0}, {10, 0}), bc = segment({10, 0}, {10, 10}), dc = segment({0, 10}, {10, 10});
+    const QList<QPainterPath> orders[] = {{ab, bc, dc}, {bc, ab, dc}, {dc, bc, ab}, {bc, dc, ab}};
+    for (const QList<QPainterPath> &order : orders) {
+        const QList<QPainterPath> out = cleaned(order);
+        ASSERT_EQ(out.size(), 1);
+        EXPECT_EQ(out[0].elementCount(), 4);
+        const QPointF ends[] = {pointAt(out[0], 0), out[0].currentPosition()};
+        EXPECT_TRUE((ends[0] == QPointF(0, 0) && ends[1] == QPointF(0, 10))
+                    || (ends[0] == QPointF(0, 10) && ends[1] == QPointF(0, 0)));
+    }
+}
+
+// A closed outline drawn again from another corner, either way round, is the same outline.
+TEST(DxfCleanup, closedOutlineRepeatedFromAnotherCornerRemainsOnce)
+{
+    QPainterPath otherCorner;
+    otherCorner.moveTo(50, 30);
+    otherCorner.lineTo(10, 30);
+    otherCorner.lineTo(10, 10);
+    otherCorner.lineTo(50, 10);
+    otherCorner.lineTo(50, 30);
+    otherCorner.closeSubpath();
+    QPainterPath shifted = otherCorner.translated(0.002, 0);
+    QPainterPath circle;
+    circle.addEllipse(QPointF(30, 20), 5, 5);
+    QPainterPath circleAgain;
+    circleAgain.moveTo(30, 15);
+    circleAgain.arcTo(QRectF(25, 15, 10, 10), 90, 360);
+    struct Case {
+        const char *name;
+        QList<QPainterPath> paths;
+        qsizetype kept;
+    } cases[] = {
+        {"rectangle from the opposite corner, the other way round", {rectangle(10, 10, 40, 20), otherCorner}, 1},
+        {"the same, 0.002 mm off", {rectangle(10, 10, 40, 20), shifted}, 2},
+        {"circle started at another quarter", {circle, circleAgain}, 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(cleaned(c.paths).size(), c.kept) << c.name;
+}
+
 TEST(DxfCleanup, lineDrawnInBothDirectionsRemainsOnce)
 {
     const QList<QPainterPath> out = cleaned({segment({0, 0}, {10, 5}), segment({10, 5}, {0, 0})});

@@ -17,4 +17,5 @@ orbelant_add_gtest(dxfFileImportTest
     ${CMAKE_CURRENT_LIST_DIR}/dxfCleanupTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dxfTextTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dxfFileImportTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dxfImportCasesTest.cpp
   LABELS import)

@@ -220,6 +220,49 @@ TEST(DxfCurves, sampledSplinesOfEveryDegreeLieOnTheCurve)
     }
 }
 
+// Fit points on half a circle of radius 10: the curve runs through them, and with the file's end
+// tangents it follows the circle closely; without them the ends are free and it still passes
+// through every point.
+TEST(DxfCurves, openFitPointSplineRunsThroughItsPoints)
+{
+    DRW_Spline s;
+    for (int i = 0; i <= 8; ++i)
+        s.fitlist.emplace_back(10 * std::cos(kPi * i / 8), 10 * std::sin(kPi * i / 8));
+    DRW_Spline tangents = s;
+    tangents.startTangent = DRW_Coord(0, 3);
+    tangents.endTangent = DRW_Coord(0, -3);
+    tangents.hasStartTangent = tangents.hasEndTangent = true;
+    for (const DRW_Spline &spline : {s, tangents}) {
+        const QPainterPath p = splineOutline(spline);
+        ASSERT_EQ(curveCount(p), 8);
+        for (int i = 0; i <= 8; ++i)
+            expectNear(pointAt(p, 3 * i), QPointF(spline.fitlist[i].x, spline.fitlist[i].y));
+    }
+    const QPainterPath p = splineOutline(tangents);
+    for (int span = 0; span < 8; ++span) {
+        for (double t : {0.25, 0.5, 0.75})
+            EXPECT_NEAR(QLineF(QPointF(0, 0), bezierAt(p, 1 + 3 * span, t)).length(), 10, 1e-2) << span;
+    }
+}
+
+// A periodic cubic (control points wrapped, uniform knots) starts and ends at C(u[3]), not at its
+// first control point.
+TEST(DxfCurves, periodicSplineStartsOnTheCurve)
+{
+    DRW_Spline s;
+    s.flags = 3;
+    s.controllist = {{0, 0}, {60, -10}, {120, 0}, {120, 100}, {0, 100}};
+    for (int i = 0; i < 3; ++i)
+        s.controllist.push_back(s.controllist[i]);
+    for (int i = 0; i < 12; ++i)
+        s.knotslist.push_back(i);
+    const QPainterPath p = splineOutline(s);
+    const QPointF start = oracle(3, 3, s.controllist, s.knotslist);
+    expectNear(pointAt(p, 0), start);
+    expectNear(p.currentPosition(), start);
+    EXPECT_EQ(curveCount(p), 5);
+}
+
 TEST(DxfCurves, degenerateSplinesStayInsideTheirLists)
 {
     DRW_Spline tooHigh = clamped(3, {{1, 1}, {2, 2}, {3, 1}});

@@ -356,11 +356,13 @@ TEST(DxfReceiver, hatchLoops)
     const QList<QPainterPath> paths = modelPaths(r);
     ASSERT_EQ(paths.size(), 3);
     EXPECT_EQ(elementPoints(paths[0]), (QList<QPointF>{{0, 0}, {4, 0}, {4, 3}, {0, 0}}));
-    // ⌊2 · 5 · π⌋ = 31 points of the arc and the line back to its start, which closes the loop.
-    EXPECT_EQ(paths[1].elementCount(), 31 + 1);
+    // The half circle as two exact quarter-turn cubics and the line back to its start, which
+    // closes the loop.
+    EXPECT_EQ(paths[1].elementCount(), 1 + 2 * 3 + 1);
     EXPECT_TRUE(isClosed(paths[1]));
     expectNear(pointAt(paths[1], 0), QPointF(15, 0));
-    expectNear(pointAt(paths[1], 30), QPointF(5, 0));
+    expectNear(pointAt(paths[1], 3), QPointF(10, 5));
+    expectNear(pointAt(paths[1], 6), QPointF(5, 0));
     EXPECT_EQ(elementPoints(paths[2]), (QList<QPointF>{{0, 10}, {2, 10}, {2, 12}, {0, 10}}));
 }
 
@@ -374,7 +376,9 @@ TEST(DxfReceiver, linearDimensionIsHorizontalWhateverItsRotation)
     d.angle = 0.7;
     r.addDimLinear(&d);
     r.addDimRadial(&d);
-    const QList<QPainterPath> paths = modelPaths(r);
+    ASSERT_EQ(r.blocks.size(), 1);
+    EXPECT_TRUE(r.blocks[0]->paths.isEmpty()) << "dimension lines are no outlines";
+    const QList<QPainterPath> paths = r.blocks[0]->annotations;
     ASSERT_EQ(paths.size(), 2);
     EXPECT_EQ(elementPoints(paths[0]), (QList<QPointF>{{0, 0}, {0, 10}, {20, 5}, {20, 10}, {0, 10}, {20, 10}}));
     EXPECT_EQ(elementPoints(paths[1]), (QList<QPointF>{{0, 10}, {0, 0}}));

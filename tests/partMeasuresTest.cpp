@@ -50,7 +50,7 @@ TEST(PartMeasures, squareWithSquareHole)
     EXPECT_EQ(p.holeCount, 1);
 }
 
-TEST(PartMeasures, nestedLoopsBelongToOutermostLoop)
+TEST(PartMeasures, holesAndCopiesBelongToTheLoopAroundThem)
 {
     struct Case {
         const char *name;
@@ -64,8 +64,6 @@ TEST(PartMeasures, nestedLoopsBelongToOutermostLoop)
     // The copy of the outer contour is 0.5 % smaller in area.
     const double copySide = 100 * std::sqrt(0.995);
     const Case cases[] = {
-        {"hole with an island: the hole holds the island and is not counted",
-         {outer, square(20, 20, 60), square(40, 40, 20)}, 3, 1, 400, 240 + 80},
         {"contour drawn twice with two holes: the copy is not a hole",
          {outer, square(0.1, 0.1, copySide), square(10, 10, 10), square(60, 60, 20)}, 4, 2, 500,
          4 * copySide + 40 + 80},
@@ -82,6 +80,36 @@ TEST(PartMeasures, nestedLoopsBelongToOutermostLoop)
         EXPECT_NEAR(parts[0].holeCut, c.holeCut, 1e-6);
         EXPECT_NEAR(parts[0].netArea, 10000 - c.holeArea, 1e-6);
     }
+}
+
+// Material alternates with depth: an island in a hole is a part of its own with its own hole.
+TEST(PartMeasures, islandInAHoleIsAPartOfItsOwn)
+{
+    QList<QRectF> bounds;
+    const QList<ImportedPart> parts =
+        loopsToParts({square(40, 40, 20), square(0, 0, 100), square(45, 45, 10), square(20, 20, 60)}, &bounds);
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts[0].loops.size(), 2);
+    EXPECT_EQ(parts[0].holeCount, 1);
+    EXPECT_DOUBLE_EQ(parts[0].netArea, 10000 - 3600);
+    EXPECT_DOUBLE_EQ(parts[0].holeCut, 240);
+    EXPECT_EQ(parts[1].loops.size(), 2);
+    EXPECT_EQ(parts[1].holeCount, 1);
+    EXPECT_DOUBLE_EQ(parts[1].netArea, 400 - 100);
+    EXPECT_DOUBLE_EQ(parts[1].holeCut, 40);
+    EXPECT_EQ(bounds, (QList<QRectF>{QRectF(0, 0, 100, 100), QRectF(40, 40, 20, 20)}));
+}
+
+// A stored part that still holds its island counts the island's material and every hole.
+TEST(PartMeasures, measuresOfAPartHoldingAnIslandCountEveryHole)
+{
+    ImportedPart part;
+    part.loops = {square(0, 0, 100), square(20, 20, 60), square(40, 40, 20), square(45, 45, 10)};
+    computePartMeasures(part);
+    EXPECT_EQ(part.holeCount, 2);
+    EXPECT_DOUBLE_EQ(part.holeArea, 3600 + 100);
+    EXPECT_DOUBLE_EQ(part.netArea, 10000 - 3600 + 400 - 100);
+    EXPECT_DOUBLE_EQ(part.holeCut, 240 + 80 + 40);
 }
 
 TEST(PartMeasures, loopsThatDoNotHoldEachOtherStaySeparateParts)

@@ -149,6 +149,11 @@ struct DRW_Spline : DRW_Entity {
     std::vector<double> weightlist; // empty when the file gives no weights
     std::vector<DRW_Coord> controllist;
     std::vector<DRW_Coord> fitlist;
+    // Start and end tangents of a spline given by fit points (12/22/32 and 13/23/33), when written.
+    DRW_Coord startTangent;
+    DRW_Coord endTangent;
+    bool hasStartTangent = false;
+    bool hasEndTangent = false;
     bool operator==(const DRW_Spline &) const = default;
 };
 

@@ -21,6 +21,9 @@ struct DxfBlock {
     QString name;            // the BLOCK's name; for model space the drawing's base name
     QPointF basePoint;       // (0, 0) for model space
     QList<QPainterPath> paths;
+    // What dimensions and leaders draw: kept apart from `paths`, so that it never joins an outline
+    // nor becomes a part.
+    QList<QPainterPath> annotations;
     bool isBlock = false;
     bool hasText = false;
     // INSERTs met inside this BLOCK definition, expanded when the block itself is inserted.
@@ -28,8 +31,10 @@ struct DxfBlock {
 
     // Replaces `paths` by fewer, longer paths: whole duplicate paths and geometrically identical
     // pieces (either direction) are removed, pieces whose ends lie within 0.01 mm are chained end
-    // to end, and the result is ordered by bounding-box area, smallest first. Closes nothing
-    // explicitly and reports nothing; an empty list stays as it is.
+    // to end (a chain grows at both ends), a closed outline that repeats an earlier one from any
+    // start vertex and in either direction (within 0.001 mm) is dropped, and the result is ordered
+    // by bounding-box area, smallest first. Closes nothing explicitly and reports nothing; an
+    // empty list stays as it is.
     void cleanDxfPaths();
 };
 
@@ -141,6 +146,7 @@ public:
 
 private:
     void addToCurrentBlock(const QPainterPath &path);
+    void addAnnotation(const QPainterPath &path);
     void finishChain();
     void closeChainIfLooped();
     void closeSolidStrip();

@@ -9,8 +9,10 @@
 #include <QPolygonF>
 #include <QRectF>
 
-// Groups the closed loops of one file (drawing mm) into parts: every loop that no strictly
-// larger loop holds is an outer contour, and every loop it holds, at any depth, belongs to it.
+// Groups the closed loops of one file (drawing mm) into parts by how deeply they nest: a loop that
+// no strictly larger loop holds is an outer contour, a loop inside it is a hole of that part, an
+// island inside the hole is the contour of a part of its own, and so on; a loop within 1 % of the
+// area of the loop around it (the same outline drawn twice) stays with that loop's part.
 // Parts come largest outer loop first, their loops (outer first, the others in input order)
 // moved so that the part's bounding box starts at (0, 0), with measures, qty 1 and status
 // loaded. When `partBounds` is given it is cleared and receives each part's bounding box in
@@ -18,8 +20,9 @@
 QList<ImportedPart> loopsToParts(const QList<QPolygonF> &loops, QList<QRectF> *partBounds = nullptr);
 
 // Recomputes the areas, cut lengths and hole count of `part` from its loops; nothing else.
-// A nested loop that holds another loop of the part (the hole around an island) and a loop
-// within 1 % of the contour's area (a contour drawn twice) are cut but not counted as holes.
+// Every nested loop is cut. Loops directly inside the contour are holes; an island inside a hole
+// adds its area back and its own holes count again. A loop within 1 % of the area of the loop
+// around it (a contour or hole drawn twice) is cut but not counted.
 void computePartMeasures(ImportedPart &part);
 
 // True when every vertex of `inner` lies inside `outerPath` or within 0.25 mm of an edge of
