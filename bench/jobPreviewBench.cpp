@@ -103,7 +103,7 @@ void BM_jobPreviewCold(benchmark::State &state)
     state.counters["parts"] = double(parts);
     state.counters["file_MB"] = double(large.bytes) / 1e6;
 }
-BENCHMARK(BM_jobPreviewCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_jobPreviewCold)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_jobPreviewCached(benchmark::State &state)
 {
