@@ -8,7 +8,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonParseError>
 #include <QJsonValue>
 #include <QScopeGuard>
 #include <QTimer>
