@@ -91,7 +91,8 @@ inline void expectViewsNear(const QVariant &a, const QVariant &b, double toleran
         EXPECT_LE(std::abs(x - y), std::max(tolerance, 1e-4 * std::abs(x)))
             << where.toStdString() << ": " << x << " vs " << y;
     } else {
-        EXPECT_EQ(a, b) << where.toStdString();
+        EXPECT_TRUE(a == b) << where.toStdString() << ": " << a.toString().toStdString() << " vs "
+                            << b.toString().toStdString();
     }
 }
 
