@@ -226,11 +226,33 @@ bool NestingController::restoreStoredResult(const QString &jobId)
         return false;
     }
 
-    for (const QJsonValue &sheet : stored.value(QStringLiteral("sheets")).toArray())
-        m_nestResults.append(storedSheetFromJson(sheet.toObject()));
+    for (const QJsonValue &value : stored.value(QStringLiteral("sheets")).toArray()) {
+        SheetNestResult sheet = storedSheetFromJson(value.toObject());
+        // The drawing lists come from the groups, as on a live result; the stored count of
+        // placed copies stands.
+        const int placedCopies = sheet.placedCopies;
+        rebuildFlatLists(sheet);
+        sheet.placedCopies = placedCopies;
+        m_nestResults.append(sheet);
+    }
     const QJsonObject copyPartIds = stored.value(QStringLiteral("copyPartIds")).toObject();
-    for (auto it = copyPartIds.constBegin(); it != copyPartIds.constEnd(); ++it)
-        m_copyPartIds.insert(it.key().toInt(), it.value().toString());
+    for (auto it = copyPartIds.constBegin(); it != copyPartIds.constEnd(); ++it) {
+        const QString &key = it.key();
+        bool ok = false;
+        const int copy = key.toInt(&ok);
+        const bool digitsOnly = !key.isEmpty() && std::all_of(key.cbegin(), key.cend(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
+        if (!ok || !digitsOnly) {
+            // Read as a number it would take the place of another copy (an unreadable key
+            // reads as copy 0).
+            qWarning("Stored nest layout for %s: ignoring copy id \"%s\", which is not a whole "
+                     "number of 0 or more.",
+                     qUtf8Printable(jobId), qUtf8Printable(key));
+            continue;
+        }
+        m_copyPartIds.insert(copy, it.value().toString());
+    }
     const QJsonObject partIdNames = stored.value(QStringLiteral("partIdNames")).toObject();
     for (auto it = partIdNames.constBegin(); it != partIdNames.constEnd(); ++it)
         m_partIdNames.insert(it.key(), it.value().toString());
@@ -244,10 +266,8 @@ bool NestingController::restoreStoredResult(const QString &jobId)
             m_resultSheetW = first.width;
         if (!(m_resultSheetH > 0.0))
             m_resultSheetH = first.height;
-        for (const PlacedGroup &group : first.groups) {
-            m_firstSheetOutlines.append(group.contour);
-            m_firstSheetNames.append(group.name);
-        }
+        m_firstSheetOutlines = first.flatPolygons;
+        m_firstSheetNames = first.flatNames;
     }
     m_lastCompleteResults = m_nestResults;
 

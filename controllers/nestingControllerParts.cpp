@@ -317,6 +317,8 @@ int NestingController::adoptImportedParts()
 void NestingController::onImportedPartsChanged()
 {
     static const QRegularExpression demoJobId(QStringLiteral("^demo-\\d+$"));
+    if (m_restoringLibrary)
+        return;
     if (!m_importController || m_importController->records().isEmpty())
         return;
     if (m_isRunning || m_isConsolidating)

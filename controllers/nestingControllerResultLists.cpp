@@ -88,6 +88,24 @@ quint64 sheetLayoutHash(const SheetNestResult &sheet)
     return hash;
 }
 
+// One name per outline of the first sheet's flat lists, which hold every group's contour
+// followed by its holes but only one name per group: each outline takes its own group's name.
+// When the lists do not follow the first sheet's groups, names pair with outlines in order.
+QList<QString> firstSheetOutlineNames(const QList<QPolygonF> &outlines,
+                                      const QList<QString> &groupNames,
+                                      const SheetNestResult *first)
+{
+    if (!first || first->groups.size() != groupNames.size())
+        return groupNames;
+    QList<QString> names;
+    names.reserve(outlines.size());
+    for (qsizetype g = 0; g < first->groups.size(); ++g) {
+        for (qsizetype k = 0; k <= first->groups.at(g).holes.size(); ++k)
+            names.append(groupNames.at(g));
+    }
+    return names.size() == outlines.size() ? names : groupNames;
+}
+
 } // namespace
 
 QVariantList NestingController::resultSheets() const
@@ -254,6 +272,9 @@ void NestingController::buildResultLists() const
     }
     m_resultSheetsCache = sheets;
 
+    const QList<QString> outlineNames = firstSheetOutlineNames(
+        m_firstSheetOutlines, m_firstSheetNames,
+        m_nestResults.isEmpty() ? nullptr : &m_nestResults.first());
     QVariantList polygons;
     polygons.reserve(m_firstSheetOutlines.size());
     for (qsizetype i = 0; i < m_firstSheetOutlines.size(); ++i) {
@@ -261,7 +282,7 @@ void NestingController::buildResultLists() const
         points.reserve(m_firstSheetOutlines.at(i).size());
         for (const QPointF &p : m_firstSheetOutlines.at(i))
             points.append(QVariantMap{{QStringLiteral("x"), p.x()}, {QStringLiteral("y"), p.y()}});
-        polygons.append(QVariantMap{{QStringLiteral("name"), m_firstSheetNames.value(i)},
+        polygons.append(QVariantMap{{QStringLiteral("name"), outlineNames.value(i)},
                                     {QStringLiteral("points"), points}});
     }
     m_resultPolygonsCache = polygons;

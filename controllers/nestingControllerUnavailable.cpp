@@ -7,8 +7,6 @@ namespace {
 const QString kRefineUnavailable =
     QStringLiteral("Optimising or filling a nest is not available yet.");
 const QString kEditsUnavailable = QStringLiteral("Editing the nest result is not available yet.");
-const QString kJobsUnavailable = QStringLiteral("Saved jobs are not available yet.");
-const QString kJobFilesUnavailable = QStringLiteral("Job files are not available yet.");
 const QString kExportsUnavailable = QStringLiteral("Exports are not available yet.");
 const QString kImportsUnavailable =
     QStringLiteral("Importing drawings into the job is not available yet.");
@@ -36,48 +34,6 @@ int NestingController::importImage(const QString &)
 {
     reportUnavailable(kImportsUnavailable);
     return 0;
-}
-
-bool NestingController::saveJob(const QString &)
-{
-    reportUnavailable(kJobFilesUnavailable);
-    return false;
-}
-
-bool NestingController::loadJob(const QString &)
-{
-    reportUnavailable(kJobFilesUnavailable);
-    return false;
-}
-
-QVariantMap NestingController::jobGeometry(const QString &)
-{
-    reportUnavailable(kJobsUnavailable);
-    return {};
-}
-
-QVariantMap NestingController::jobPreview(const QString &)
-{
-    reportUnavailable(kJobsUnavailable);
-    return {};
-}
-
-int NestingController::loadJobPartsIntoLibrary(const QString &)
-{
-    reportUnavailable(kJobsUnavailable);
-    return 0;
-}
-
-bool NestingController::loadSavedJob(const QString &)
-{
-    reportUnavailable(kJobsUnavailable);
-    return false;
-}
-
-bool NestingController::loadSavedJobById(const QString &)
-{
-    reportUnavailable(kJobsUnavailable);
-    return false;
 }
 
 // Optimise runs are not in this build, so there is never one to stop.

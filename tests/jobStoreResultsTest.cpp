@@ -229,15 +229,21 @@ TEST_F(RunRecordsTest, storedResultIsReadBackAfterARestart)
             EXPECT_EQ(b.groups.at(g).name, a.groups.at(g).name);
             EXPECT_EQ(b.groups.at(g).sourceItemId, a.groups.at(g).sourceItemId);
         }
-        EXPECT_TRUE(b.flatPolygons.isEmpty());
+        // The drawing lists are rebuilt from the groups, as a live result has them.
+        EXPECT_EQ(b.flatPolygons, a.flatPolygons);
+        EXPECT_EQ(b.flatNames, a.flatNames);
     }
     EXPECT_EQ(controller->resultCopyPartIds(), copyPartIds);
     EXPECT_EQ(controller->resultPartIdNames(), partIdNames);
     EXPECT_EQ(controller->resultSummary(), summary);
     EXPECT_EQ(controller->resultSheetW(), shown.first().width);
     EXPECT_EQ(controller->resultSheetH(), shown.first().height);
-    // The first sheet's outline list holds contours only, one per group.
-    EXPECT_EQ(controller->resultPolygons().size(), 2);
+    // The first sheet's outlines are every contour and hole, each named after its own part.
+    QStringList outlineNames;
+    for (const QVariant &outline : controller->resultPolygons())
+        outlineNames.append(outline.toMap().value("name").toString());
+    EXPECT_EQ(outlineNames, QStringList({"Plate", "Plate", "Tab"}));
+    EXPECT_EQ(controller->resultSheets().first().toMap().value("placed").toInt(), 3);
     // Restoring writes nothing to the catalogue.
     EXPECT_EQ(job(kIdA).value("resultSheetCount").toInt(), 3);
 }
@@ -249,17 +255,17 @@ TEST_F(RunRecordsTest, readerDefaultsAndRefusals)
         const char *name;
         QByteArray file; // empty: no file
         bool restored;
-        QString warning;
+        QStringList warnings;
         Check check;
     };
     const Check nothing = [](NestingController &) {};
     const Case cases[] = {
         {"newer version", R"({"version":2,"sheets":[{"width":100,"height":50}]})", false,
-         QStringLiteral("Stored nest layout for %1 is version 2; this build reads 1.").arg(kIdA),
+         {QStringLiteral("Stored nest layout for %1 is version 2; this build reads 1.").arg(kIdA)},
          nothing},
         {"no version reads as 1",
          R"({"sheets":[{"width":100,"height":50,"groups":[{"contour":[0,0,10,0,10,10]}]}]})",
-         true, "",
+         true, {},
          [](NestingController &c) {
              const PlacedGroup &group = c.nestResultSheets().first().groups.first();
              EXPECT_EQ(group.sourceItemId, -1);
@@ -270,7 +276,7 @@ TEST_F(RunRecordsTest, readerDefaultsAndRefusals)
          }},
         {"three margins take the edge margin",
          R"({"version":1,"sheets":[{"edgeMargin":7,"margins":[1,2,3],"placedCopies":2}]})", true,
-         "",
+         {},
          [](NestingController &c) {
              const SheetNestResult &sheet = c.nestResultSheets().first();
              EXPECT_EQ(QList<double>({sheet.marginLeft, sheet.marginTop, sheet.marginRight,
@@ -278,26 +284,35 @@ TEST_F(RunRecordsTest, readerDefaultsAndRefusals)
                        QList<double>({7, 7, 7, 7}));
              EXPECT_EQ(sheet.placedCopies, 2);
          }},
-        {"copy ids that are not numbers",
-         R"({"copyPartIds":{"abc":"p1","12":"p2","5":3},)"
+        {"copy ids that are not whole numbers of 0 or more",
+         R"({"copyPartIds":{"0":"p0","x":"p1","-1":"p3","2.5":"p4","12":"p2","5":3},)"
          R"("partIdNames":{"p1":"Plate"},"sheets":[{}]})",
-         true, "",
+         true,
+         {QStringLiteral("Stored nest layout for %1: ignoring copy id \"-1\", which is not a "
+                         "whole number of 0 or more.")
+              .arg(kIdA),
+          QStringLiteral("Stored nest layout for %1: ignoring copy id \"2.5\", which is not a "
+                         "whole number of 0 or more.")
+              .arg(kIdA),
+          QStringLiteral("Stored nest layout for %1: ignoring copy id \"x\", which is not a "
+                         "whole number of 0 or more.")
+              .arg(kIdA)},
          [](NestingController &c) {
              EXPECT_EQ(c.resultCopyPartIds(),
-                       (QHash<int, QString>{{0, "p1"}, {12, "p2"}, {5, ""}}));
+                       (QHash<int, QString>{{0, "p0"}, {12, "p2"}, {5, ""}}));
              EXPECT_EQ(c.resultPartIdNames(), (QHash<QString, QString>{{"p1", "Plate"}}));
          }},
         {"stored sheet size kept when positive",
          R"({"sheetW":10,"sheetH":-1,"sheets":[{"width":100,"height":50}]})",
-         true, "",
+         true, {},
          [](NestingController &c) {
              EXPECT_EQ(c.resultSheetW(), 10);
              EXPECT_EQ(c.resultSheetH(), 50);
          }},
-        {"no sheets", R"({"version":1,"summary":"s","sheets":[]})", false, "", nothing},
-        {"not an object", "[]", false, "", nothing},
-        {"not JSON", "{\"sheets\":", false, "", nothing},
-        {"missing file", "", false, "", nothing},
+        {"no sheets", R"({"version":1,"summary":"s","sheets":[]})", false, {}, nothing},
+        {"not an object", "[]", false, {}, nothing},
+        {"not JSON", "{\"sheets\":", false, {}, nothing},
+        {"missing file", "", false, {}, nothing},
     };
     const QByteArray shownFile =
         R"({"summary":"shown","sheets":[{"width":1,"height":1,)"
@@ -316,8 +331,7 @@ TEST_F(RunRecordsTest, readerDefaultsAndRefusals)
         QSignalSpy results(controller.get(), &NestingController::resultChanged);
         EXPECT_EQ(controller->restoreStoredResult(kIdA), c.restored);
         EXPECT_EQ(results.count(), 1);
-        EXPECT_EQ(capture.lines(QtWarningMsg),
-                  c.warning.isEmpty() ? QStringList() : QStringList{c.warning});
+        EXPECT_EQ(capture.lines(QtWarningMsg), c.warnings);
         if (!c.restored) {
             // Refused or unreadable: the shown result is cleared, not left as job B's.
             EXPECT_TRUE(controller->nestResultSheets().isEmpty());

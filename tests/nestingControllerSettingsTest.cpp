@@ -179,12 +179,6 @@ TEST_F(NestingControllerTest, missingOperationsRefuseWithTheirFailureValue)
     const Case cases[] = {
         {"optimizeNest", [](NestingController &c) { c.optimizeNest(); return QVariant(); },
          QVariant()},
-        {"saveJob", [](NestingController &c) { return QVariant(c.saveJob("file:///tmp/j.json")); },
-         QVariant(false)},
-        {"loadSavedJobById",
-         [](NestingController &c) { return QVariant(c.loadSavedJobById("x")); }, QVariant(false)},
-        {"loadJobPartsIntoLibrary",
-         [](NestingController &c) { return QVariant(c.loadJobPartsIntoLibrary("x")); }, QVariant(0)},
         {"importDxf", [](NestingController &c) { return QVariant(c.importDxf("/tmp/a.dxf")); },
          QVariant(0)},
         {"rotateResultPart",

@@ -509,6 +509,14 @@ private:
                             bool ok, const QString &error, const QVariantMap &summary);
     QVariantList buildPartsView() const;
 
+    // Opening another job. `refuseOpenDuringRun` reports and returns true while a run's thread
+    // exists. `settleJobBeingLeft` saves the job being left: an unanswered fork question is
+    // answered by keeping the draft in place, a pending edit is written, and the save thread
+    // is drained. `openSavedJob` turns the controller into the job of a catalogue entry.
+    bool refuseOpenDuringRun();
+    void settleJobBeingLeft();
+    bool openSavedJob(const QString &jobId, const QString &name);
+
     // Job content.
     QList<NestingPartEntry> m_parts;
     QList<StockSheet> m_sheets;
@@ -588,4 +596,16 @@ private:
     QPointer<PartImportController> m_importController;
     // Set first thing in the destructor, so late background results are dropped.
     bool m_destroying = false;
+
+    // Job card previews by job id, with the modification time (ms since the epoch) and size
+    // of the parts file they were built from; the name is added when a preview is handed out.
+    struct JobPreviewCacheEntry {
+        qint64 modifiedMs = 0;
+        qint64 size = 0;
+        QVariantMap preview;
+    };
+    QHash<QString, JobPreviewCacheEntry> m_previewCache;
+    // While the Parts Library is refilled from a job, its change is not adopted back into the
+    // job: the job already holds those parts, unchecked ones included.
+    bool m_restoringLibrary = false;
 };

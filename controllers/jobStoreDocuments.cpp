@@ -1,0 +1,150 @@
+// Job documents the user saves anywhere and opens again: the job's definition (parts with
+// their outlines, sheet stock, spacing and machine quantity) without identity or result.
+#include "nestingController.h"
+
+#include <QFile>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QtDebug>
+
+#include <algorithm>
+
+namespace {
+
+QJsonArray pointOutline(const QPolygonF &outline)
+{
+    QJsonArray points;
+    for (const QPointF &point : outline)
+        points.append(QJsonObject{{QStringLiteral("x"), point.x()}, {QStringLiteral("y"), point.y()}});
+    return points;
+}
+
+QJsonObject documentPart(const NestingPartEntry &part)
+{
+    QJsonArray outlines;
+    for (const QPolygonF &outline : part.polygons)
+        outlines.append(pointOutline(outline));
+    return {{QStringLiteral("partId"), part.partId},
+            {QStringLiteral("name"), part.name},
+            {QStringLiteral("qty"), part.qty},
+            {QStringLiteral("thickness"), part.thickness},
+            {QStringLiteral("material"), part.material},
+            {QStringLiteral("checked"), part.checked},
+            {QStringLiteral("polygons"), outlines}};
+}
+
+QJsonObject documentSheet(const StockSheet &sheet)
+{
+    return {{QStringLiteral("name"), sheet.name},
+            {QStringLiteral("width"), sheet.width},
+            {QStringLiteral("height"), sheet.height},
+            {QStringLiteral("thickness"), sheet.thickness},
+            {QStringLiteral("material"), sheet.material},
+            {QStringLiteral("quantity"), sheet.quantity},
+            {QStringLiteral("autoQuantity"), sheet.autoQuantity},
+            {QStringLiteral("enabled"), sheet.enabled},
+            {QStringLiteral("isDefault"), sheet.isDefault}};
+}
+
+// A part as a document holds it: validity and bounds come from its outlines, since the
+// document stores neither.
+NestingPartEntry partFromDocument(const QJsonObject &object)
+{
+    NestingPartEntry part = NestingController::partFromJson(object);
+    part.valid = !part.polygons.isEmpty();
+    part.bounds = part.valid ? part.polygons.first().boundingRect() : QRectF();
+    part.warning = false;
+    part.statusNote.clear();
+    return part;
+}
+
+// Unlike a reopened saved job, a document's sheets keep their run selection.
+StockSheet sheetFromDocument(const QJsonObject &object)
+{
+    StockSheet sheet = NestingController::sheetFromJson(object);
+    const QJsonValue enabled = object.value(QStringLiteral("enabled"));
+    sheet.enabled = enabled.isBool() ? enabled.toBool() : true;
+    return sheet;
+}
+
+} // namespace
+
+bool NestingController::saveJob(const QString &fileUrl)
+{
+    const QString path = toLocalFilePath(fileUrl);
+    QJsonArray parts;
+    for (const NestingPartEntry &part : std::as_const(m_parts))
+        parts.append(documentPart(part));
+    QJsonArray sheets;
+    for (const StockSheet &sheet : std::as_const(m_sheets)) {
+        if (!isLegacyPlaceholderSheet(sheet))
+            sheets.append(documentSheet(sheet));
+    }
+    const QJsonObject document{{QStringLiteral("spacing"), m_spacing},
+                               {QStringLiteral("machineQty"), m_machineQuantity},
+                               {QStringLiteral("parts"), parts},
+                               {QStringLiteral("sheets"), sheets}};
+    // Through a save file: a failed write leaves an existing document as it was.
+    QString error;
+    if (path.isEmpty()
+        || !writeJsonAtomically(path, QJsonDocument(document), &error, QJsonDocument::Indented)) {
+        qWarning().noquote() << QStringLiteral("Saving the job to %1 failed: %2").arg(path, error);
+        emit errorReported(QStringLiteral("Could not write: %1").arg(path));
+        return false;
+    }
+    return true;
+}
+
+bool NestingController::loadJob(const QString &fileUrl)
+{
+    if (refuseOpenDuringRun())
+        return false;
+    const QString path = toLocalFilePath(fileUrl);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        emit errorReported(QStringLiteral("Could not read: %1").arg(path));
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        emit errorReported(QStringLiteral("JSON parse error: %1").arg(parseError.errorString()));
+        return false;
+    }
+    // Any other top level reads as an empty document.
+    const QJsonObject object = document.object();
+
+    // The loaded parts belong to no saved job: the job being left is saved as it stands and
+    // no later autosave may write the document's parts into it.
+    settleJobBeingLeft();
+    dropBaseline();
+    if (!m_currentJobId.isEmpty()) {
+        m_currentJobId.clear();
+        emit currentJobChanged();
+    }
+
+    m_parts.clear();
+    m_sheets.clear();
+    const QJsonValue spacing = object.value(QStringLiteral("spacing"));
+    // A negative clearance would let cut parts overlap; it is read as 0, as the setter does.
+    m_spacing = spacing.isDouble() ? std::max(spacing.toDouble(), 0.0) : 5.0;
+    for (const QJsonValue &part : object.value(QStringLiteral("parts")).toArray())
+        m_parts.append(partFromDocument(part.toObject()));
+    for (const QJsonValue &sheet : object.value(QStringLiteral("sheets")).toArray())
+        m_sheets.append(sheetFromDocument(sheet.toObject()));
+    pruneBuiltInSheets(m_sheets);
+    restoreMachineQuantity(object.value(QStringLiteral("machineQty")).toInt(1));
+    if (m_sheets.isEmpty()) {
+        StockSheet sheet;
+        sheet.name = QStringLiteral("Sheet 1");
+        sheet.enabled = true;
+        sheet.isDefault = true;
+        m_sheets.append(sheet);
+    }
+
+    emit partsChanged();
+    emit totalQuantityChanged();
+    emit sheetsChanged();
+    emit spacingChanged();
+    return true;
+}

@@ -1,0 +1,207 @@
+// Opening a saved job: its parts, sheets and settings from its parts file, its stored layout,
+// the Parts Library refilled from the same parts, and a fresh autosave baseline; also the
+// read-only geometry of a job and loading it into the Parts Library alone.
+#include "nestingController.h"
+
+#include "jobStoreKeys.h"
+#include "partImportController.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonValue>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QtDebug>
+
+#include <algorithm>
+
+namespace {
+
+using namespace JobStoreKeys;
+
+// The object of a job's parts file; empty when it cannot be opened or is not a JSON object.
+QJsonObject readJobObject(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    return document.isObject() ? document.object() : QJsonObject();
+}
+
+// Writes one "[open]" step line with the milliseconds since the previous one.
+class OpenSteps
+{
+public:
+    OpenSteps() { m_clock.start(); }
+
+    void step(const QString &name)
+    {
+        const qint64 now = m_clock.elapsed();
+        qInfo().noquote() << QStringLiteral("[open] %1: %2 ms").arg(name).arg(now - m_last);
+        m_last = now;
+    }
+
+    void total() const
+    {
+        qInfo().noquote()
+            << QStringLiteral("[open] total in engine: %1 ms").arg(m_clock.elapsed());
+    }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+};
+
+} // namespace
+
+bool NestingController::refuseOpenDuringRun()
+{
+    if (!m_workerThread)
+        return false;
+    // A thread whose run has ended (cancelled, or past its final result) is only winding down.
+    const bool windingDown = m_isCanceling || (!m_isRunning && !m_isConsolidating);
+    emit errorReported(windingDown
+                           ? QStringLiteral("Previous run is still stopping — please wait a "
+                                            "moment.")
+                           : QStringLiteral("Stop the running nest before opening another job."));
+    return true;
+}
+
+void NestingController::settleJobBeingLeft()
+{
+    if (m_forkDecisionPending) {
+        // Nobody answers a question about a job that is no longer shown; while it stood open no
+        // autosave wrote, so the draft is kept in place as "keep editing" would.
+        m_forkDecisionPending = false;
+        setBaselineToCurrentParts();
+        autosaveCurrentJob();
+    } else if (m_autosaveTimer && m_autosaveTimer->isActive()) {
+        m_autosaveTimer->stop();
+        autosaveCurrentJob();
+    }
+    m_savePool.waitForDone();
+}
+
+bool NestingController::loadSavedJob(const QString &name)
+{
+    for (const QVariant &element : std::as_const(m_savedJobs)) {
+        const QVariantMap entry = element.toMap();
+        if (entry.value(kKeyName).toString() == name)
+            return openSavedJob(entry.value(kKeyJobId).toString(), name);
+    }
+    emit errorReported(QStringLiteral("Saved job not found: %1").arg(name));
+    return false;
+}
+
+bool NestingController::loadSavedJobById(const QString &jobId)
+{
+    const int index = savedJobIndex(jobId);
+    if (index < 0) {
+        emit errorReported(QStringLiteral("No such job."));
+        return false;
+    }
+    return openSavedJob(jobId, m_savedJobs.at(index).toMap().value(kKeyName).toString());
+}
+
+bool NestingController::openSavedJob(const QString &jobId, const QString &name)
+{
+    // Parts and sheets must not change under a running nest, whose result would then be
+    // shown and stored against the wrong job.
+    if (refuseOpenDuringRun())
+        return false;
+
+    OpenSteps steps;
+    settleJobBeingLeft();
+    steps.step(QStringLiteral("flush previous job's pending save"));
+
+    const QJsonObject job = readJobObject(jobFilePath(jobId));
+    steps.step(QStringLiteral("read + parse job file"));
+    if (job.isEmpty()) {
+        emit errorReported(QStringLiteral("Job data missing for: %1").arg(name));
+        return false;
+    }
+
+    m_parts.clear();
+    m_sheets.clear();
+    const QJsonValue spacing = job.value(QStringLiteral("spacing"));
+    // A negative clearance would let cut parts overlap; it is read as 0, as the setter does.
+    m_spacing = spacing.isDouble() ? std::max(spacing.toDouble(), 0.0) : 5.0;
+    const QJsonArray storedParts = job.value(QStringLiteral("parts")).toArray();
+    for (const QJsonValue &part : storedParts)
+        m_parts.append(partFromJson(part.toObject()));
+    for (const QJsonValue &sheet : job.value(QStringLiteral("sheets")).toArray())
+        m_sheets.append(sheetFromJson(sheet.toObject()));
+    pruneBuiltInSheets(m_sheets);
+    const int machineQty = job.value(QStringLiteral("machineQty")).toInt(1);
+    restoreMachineQuantity(machineQty);
+    if (jobId != m_currentJobId) {
+        m_currentJobId = jobId;
+        emit currentJobChanged();
+    }
+    steps.step(QStringLiteral("build job model"));
+
+    restoreStoredResult(jobId);
+    steps.step(QStringLiteral("restore stored layout"));
+
+    if (m_importController) {
+        QVariantList libraryParts;
+        libraryParts.reserve(storedParts.size());
+        for (const QJsonValue &part : storedParts)
+            libraryParts.append(part.toObject().toVariantMap());
+        m_restoringLibrary = true;
+        const auto restored = qScopeGuard([this] { m_restoringLibrary = false; });
+        m_importController->restoreParts(libraryParts, machineQty);
+        steps.step(QStringLiteral("restore Parts Library"));
+    }
+
+    setBaselineToCurrentParts();
+
+    emit partsChanged();
+    emit totalQuantityChanged();
+    emit sheetsChanged();
+    emit spacingChanged();
+    emit partsImported(int(m_parts.size()));
+    // The job is exactly what its file holds: nothing is left to save.
+    if (m_autosaveTimer)
+        m_autosaveTimer->stop();
+    m_editAwaitingSave = false;
+    setSaveState(QStringLiteral("saved"), QString());
+    steps.step(QStringLiteral("notify views"));
+    steps.total();
+    return true;
+}
+
+QVariantMap NestingController::jobGeometry(const QString &jobId)
+{
+    const int index = savedJobIndex(jobId);
+    if (index < 0)
+        return {};
+    const QString path = jobFilePath(jobId);
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject())
+        return {};
+    QVariantMap geometry = document.object().toVariantMap();
+    geometry.insert(kKeyName, m_savedJobs.at(index).toMap().value(kKeyName));
+    return geometry;
+}
+
+int NestingController::loadJobPartsIntoLibrary(const QString &jobId)
+{
+    if (!m_importController)
+        return 0;
+    const QVariantMap geometry = jobGeometry(jobId);
+    if (!geometry.contains(QStringLiteral("parts")))
+        return 0;
+    // Into the library only: the current job keeps its own parts.
+    m_restoringLibrary = true;
+    const auto restored = qScopeGuard([this] { m_restoringLibrary = false; });
+    return m_importController->loadDemoJob(geometry);
+}

@@ -1,0 +1,12 @@
+# Opening saved jobs, job card previews and the job documents users save and open. One test
+# nests the demo job for real; the other runs are stand-ins.
+orbelant_add_gtest(jobStoreOpenTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreRecordsFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreOpenFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreOpenTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/jobStorePreviewsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreDocumentsTest.cpp
+  LABELS controller threads
+  TIMEOUT 240)
