@@ -3,6 +3,7 @@
 #include "updateManagerFixture.h"
 
 #include <QLocale>
+#include <QStandardPaths>
 #include <QSysInfo>
 
 TEST_F(UpdateManagerTest, postsTheVersionQueryAsJson)
@@ -316,4 +317,29 @@ TEST_F(UpdateManagerTest, startRunsTheFirstCheckAndThenPeriodicOnes)
     while (received.count() < 3)
         ASSERT_TRUE(received.wait(15000));
     updater.reset();
+}
+
+TEST_F(UpdateManagerTest, builtInSettingsStayOnThisMachine)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const UpdateManager::Config c = UpdateManager::defaultConfig();
+    EXPECT_EQ(c.endpoint, QUrl(QStringLiteral("https://127.0.0.1:9/orbelant/api/v1/latest-version")));
+    EXPECT_EQ(c.firstCheckDelay, std::chrono::milliseconds(8000));
+    EXPECT_EQ(c.checkPeriod, std::chrono::milliseconds(43200000));
+    EXPECT_EQ(c.checkTimeout, std::chrono::milliseconds(12000));
+    EXPECT_EQ(c.downloadTimeout, std::chrono::milliseconds(60000));
+    EXPECT_EQ(c.downloadFolder, QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                                    + QStringLiteral("/Orbelant-update"));
+
+    // The public constructor asks the closed loopback port and reports it unreachable.
+    UpdateManager builtIn;
+    QSignalSpy changed(&builtIn, &UpdateManager::changed);
+    builtIn.checkNow();
+    while (builtIn.state() == QStringLiteral("checking"))
+        ASSERT_TRUE(changed.wait(15000));
+    EXPECT_EQ(builtIn.state(), QStringLiteral("error"));
+    EXPECT_EQ(builtIn.errorString(),
+              QStringLiteral("Could not reach the update server. Check the internet connection "
+                             "and try again."));
+    QStandardPaths::setTestModeEnabled(false);
 }
