@@ -14,6 +14,8 @@ namespace {
 // The installer's own options: no questions, no reboot, no start page.
 const QString installerParameters = QStringLiteral("/SILENT /SUPPRESSMSGBOXES /NORESTART /SP-");
 
+constexpr qint64 downloadReadBuffer = 1024 * 1024;
+
 } // namespace
 
 UpdateManager::~UpdateManager()
@@ -78,6 +80,9 @@ void UpdateManager::download()
     setState(QStringLiteral("downloading"));
 
     QNetworkReply *reply = network.get(serviceRequest(downloadUrl, m_config.downloadTimeout));
+    // Bounded, so that a network faster than the disk and the hash cannot pile the installer
+    // up in memory: the transfer waits while this much is unread.
+    reply->setReadBufferSize(downloadReadBuffer);
     downloadReply = reply;
     guardRedirects(reply);
     connect(reply, &QNetworkReply::readyRead, this, &UpdateManager::onDownloadReadyRead);

@@ -189,6 +189,7 @@ void TlsTestServer::accept()
         m_connections.append(connection);
         connect(socket, &QIODevice::readyRead, this, [this, connection] { readRequests(connection); });
         connect(socket, &QIODevice::bytesWritten, this, [this, connection] { pump(connection); });
+        connect(socket, &QSslSocket::encryptedBytesWritten, this, [this, connection] { pump(connection); });
         readRequests(connection);
     }
 }
@@ -291,7 +292,9 @@ void TlsTestServer::pump(Connection *connection)
     if (!socket || !connection->sending)
         return;
     const ScriptedReply &reply = connection->reply;
-    while (connection->sent < connection->limit && socket->bytesToWrite() < socketBacklog) {
+    // Encrypted bytes wait in a buffer of their own; both count against the backlog.
+    while (connection->sent < connection->limit
+           && socket->bytesToWrite() + socket->encryptedBytesToWrite() < socketBacklog) {
         const qint64 n = std::min(chunkSize, connection->limit - connection->sent);
         QByteArray chunk;
         if (reply.generatedSize >= 0) {
