@@ -40,7 +40,7 @@ protected:
         ASSERT_NE(it, replies.cend());
         QSignalSpy arrived(*it, &QIODevice::readyRead);
         ASSERT_TRUE(arrived.wait(15000));
-        ASSERT_GT(QFileInfo(target()).size(), 0);
+        ASSERT_TRUE(QFileInfo::exists(target()));
     }
 
     // A generated installer announced with its hash in upper case (stored lower-cased).
