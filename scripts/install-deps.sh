@@ -12,7 +12,7 @@ PACKAGES=(
   qml6-module-qt-labs-platform qml6-module-qt5compat-graphicaleffects qml6-module-qtqml
   libpolyclipping-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-ezdxf poppler-utils
+  python3 python3-ezdxf poppler-utils openssl
   fonts-inter fonts-noto-cjk
 )
 

@@ -1,0 +1,12 @@
+# The updater against a scripted HTTPS update service on the loopback address: the version
+# check, the download into the private folder and the hand-over to the installer.
+orbelant_add_gtest(updateManagerTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/updateCheckTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/updateDownloadTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/updateInstallTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/updateManagerFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/support/tlsTestServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/support/tlsTestServer.h
+  ENVIRONMENT TZ=UTC
+  LABELS updater)
