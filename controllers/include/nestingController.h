@@ -491,6 +491,12 @@ private:
     void clearExportedMark();
     void storeNestResult();
     void autosaveAfterPlacement();
+    // At exit during a nest run's consolidation, whose final result will not come: stores the
+    // last complete result into the run's job as the final result would.
+    void keepLayoutOfUnfinishedConsolidation();
+    // Before a run is tied to the current job: writes (or forks) an edit still waiting for
+    // its save. False, with the refusal reported, while the fork question is open.
+    bool settleEditBeforeRun();
     void partRowEdited();
     // Autosave. `setSaveState` is the one writer of the three save properties.
     void setSaveState(const QString &state, const QString &error);
