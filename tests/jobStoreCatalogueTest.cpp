@@ -244,9 +244,11 @@ TEST_F(JobStoreTest, entriesWhoseIdsCannotNameFilesAreKept)
     start();
     EXPECT_EQ(jobNames(), QStringList({"Braced", "Empty", "B"}));
     EXPECT_TRUE(log.linesStartingWith("Dropping job").isEmpty());
-    EXPECT_EQ(log.linesStartingWith(QStringLiteral("Job \"Braced\" keeps its id \"%1\"").arg(braced))
-                  .size(),
-              1);
+    const QString keepsItsId = QStringLiteral("Job \"Braced\" keeps its id \"%1\"").arg(braced);
+    EXPECT_EQ(log.linesStartingWith(keepsItsId).size(), 1);
+    // Neither the start-up read nor the summary backfill tried to form a path from it.
+    QTest::qWait(50);
+    EXPECT_TRUE(log.linesStartingWith("Refusing job id").isEmpty());
     // The braced id stays as it was: it names no file, and the file under it is left alone.
     EXPECT_EQ(controller->savedJobs().at(0).toMap().value("jobId").toString(), braced);
     EXPECT_TRUE(controller->jobFilePath(braced).isEmpty());

@@ -161,9 +161,8 @@ TEST_F(RunSavesTest, anEditWhilePlacingIsSavedWhenTheRunStopsEarly)
     waitForThreadEnd();
     EXPECT_EQ(controller->saveState(), "dirty");
     ASSERT_TRUE(waitForState("saved"));
-    EXPECT_EQ(storedJson(partsFile(kIdA)).value("parts").toArray().at(0).toObject().value(
-                  "material"),
-              "Zinc");
+    const QJsonArray parts = storedJson(partsFile(kIdA)).value("parts").toArray();
+    EXPECT_EQ(parts.at(0).toObject().value("material"), "Zinc");
 }
 
 // Regression: closing the program while the worker tried to use fewer sheets lost the finished
@@ -193,9 +192,9 @@ TEST_F(RunSavesTest, closingWhileSheetsAreConsolidatedKeepsTheFinishedPlacement)
         ASSERT_EQ(restored.size(), 1);
         ASSERT_EQ(restored.first().groups.size(), compacted.first().groups.size());
         for (qsizetype g = 0; g < restored.first().groups.size(); ++g) {
-            EXPECT_EQ(restored.first().groups.at(g).contour, compacted.first().groups.at(g).contour);
-            EXPECT_EQ(restored.first().groups.at(g).sourceItemId,
-                      compacted.first().groups.at(g).sourceItemId);
+            const PlacedGroup &group = restored.first().groups.at(g);
+            EXPECT_EQ(group.contour, compacted.first().groups.at(g).contour);
+            EXPECT_EQ(group.sourceItemId, compacted.first().groups.at(g).sourceItemId);
         }
         EXPECT_EQ(partIdsOfStoredResult(kIdA), partIdsOfPartsFile(kIdA));
     }
