@@ -74,6 +74,26 @@ bool migrateInlineJob(const NestingController &controller, QJsonObject &entry)
     return true;
 }
 
+// Whether at least one entry that relies on a parts file in `jobsFolder` finds it there.
+// Entries that rely on none (demo jobs, inline data still to be moved out, ids that name no
+// file) leave the answer to the others; with no such entry at all the answer is yes.
+bool holdsAnyCataloguedPartsFile(const QString &jobsFolder, const QJsonArray &entries)
+{
+    bool anyExpected = false;
+    for (const QJsonValue &element : entries) {
+        const QJsonObject entry = element.toObject();
+        const QString jobId = entry.value(kKeyJobId).toString();
+        if (entry.value(QStringLiteral("isDemo")).toBool() || entry.contains(kKeyParts)
+            || entry.contains(kKeySheets) || !NestingController::isValidJobId(jobId)) {
+            continue;
+        }
+        anyExpected = true;
+        if (QFileInfo::exists(QDir(jobsFolder).filePath(jobId + QStringLiteral(".json"))))
+            return true;
+    }
+    return !anyExpected;
+}
+
 } // namespace
 
 QString NestingController::dataDirectory() const
@@ -85,9 +105,9 @@ QString NestingController::dataDirectory() const
 
 QString NestingController::jobsFolderPath() const
 {
-    const QString folder = QFileInfo(dataDirectory()).absolutePath() + QStringLiteral("/jobs");
-    QDir().mkpath(folder);
-    return folder;
+    // Not created here: a folder that only reading made would look, at the next start, like
+    // a folder whose jobs are all gone. The writes make it when they need it.
+    return QFileInfo(dataDirectory()).absolutePath() + QStringLiteral("/jobs");
 }
 
 bool NestingController::isValidJobId(const QString &jobId)
@@ -133,6 +153,8 @@ bool NestingController::hasStoredResult(const QString &jobId)
 bool NestingController::writeJsonAtomically(const QString &path, const QJsonDocument &document,
                                              QString *error, QJsonDocument::JsonFormat format)
 {
+    // The jobs folder is made by the first write into it.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     // Unbuffered, so a short write shows in the count below and not only inside the commit,
     // which would not notice it.
@@ -184,40 +206,53 @@ void NestingController::loadSavedJobsFromDisk()
     if (parseError.error != QJsonParseError::NoError || !document.isArray())
         return;
 
-    // A jobs folder that is gone as a whole (a removed drive, a permissions fault) says
-    // nothing about single jobs: dropping entries or result marks then would lose every job.
+    const QJsonArray elements = document.array();
+    // A jobs folder that is gone as a whole (a removed drive, a permissions fault, a mount
+    // point with nothing mounted) says nothing about single jobs: dropping entries or result
+    // marks then would lose every job. A folder that holds none of the parts files the
+    // catalogue names is taken for such a folder too.
     const QString jobsFolder = QFileInfo(cataloguePath).absolutePath() + QStringLiteral("/jobs");
     const QFileInfo jobsInfo(jobsFolder);
-    const bool jobsFolderUsable = jobsInfo.isDir() && jobsInfo.isReadable()
-                                  && QDir(jobsFolder).isReadable();
-    if (!jobsFolderUsable)
+    bool jobsFolderUsable = jobsInfo.isDir() && jobsInfo.isReadable()
+                            && QDir(jobsFolder).isReadable();
+    if (!jobsFolderUsable) {
         qWarning().noquote()
             << QStringLiteral("The jobs folder %1 is missing or unreadable; the saved-job "
                               "catalogue is kept as it is.")
                    .arg(QDir::toNativeSeparators(jobsFolder));
+    } else if (!holdsAnyCataloguedPartsFile(jobsFolder, elements)) {
+        jobsFolderUsable = false;
+        qWarning().noquote()
+            << QStringLiteral("The jobs folder %1 holds none of the catalogued jobs' parts "
+                              "files; the saved-job catalogue is kept as it is.")
+                   .arg(QDir::toNativeSeparators(jobsFolder));
+    }
 
     m_savedJobs.clear();
     const QString now = JobStoreText::utcNow();
     bool changed = false;
-    for (const QJsonValue &element : document.array()) {
+    for (const QJsonValue &element : elements) {
         QJsonObject entry = element.toObject();
-        const QString storedId = entry.value(kKeyJobId).toString();
-        if (!entry.contains(kKeyJobId) || !isValidJobId(storedId)) {
-            // An id that could lead a path out of the jobs folder is never used; the entry is
-            // treated as one without an id.
-            if (entry.contains(kKeyJobId))
-                qWarning().noquote()
-                    << QStringLiteral("Job \"%1\": refusing id \"%2\", which is not a valid job "
-                                      "id.")
-                           .arg(entry.value(kKeyName).toString(), storedId);
-            entry.insert(kKeyJobId, JobStoreText::newJobId());
+        QString jobId = entry.value(kKeyJobId).toString();
+        // An entry without an id gets one; it cannot have files under an id it never had.
+        const bool newId = jobId.isEmpty();
+        if (newId) {
+            jobId = JobStoreText::newJobId();
+            entry.insert(kKeyJobId, jobId);
             changed = true;
         }
-        const QString jobId = entry.value(kKeyJobId).toString();
+        // An id that could lead a path out of the jobs folder is never used for a file; the
+        // entry keeps it, so nothing of the job is lost or renamed behind the user's back.
+        const bool usableId = isValidJobId(jobId);
+        if (!usableId)
+            qWarning().noquote()
+                << QStringLiteral("Job \"%1\" keeps its id \"%2\", which is not a valid job "
+                                  "id; no file is read or written for it.")
+                       .arg(entry.value(kKeyName).toString(), jobId);
 
         bool keepsInlineData = false;
         if (entry.contains(kKeyParts) || entry.contains(kKeySheets)) {
-            if (migrateInlineJob(*this, entry))
+            if (usableId && migrateInlineJob(*this, entry))
                 changed = true;
             else
                 keepsInlineData = true;
@@ -232,7 +267,7 @@ void NestingController::loadSavedJobsFromDisk()
         if (!entry.contains(kKeyModifiedAt))
             entry.insert(kKeyModifiedAt, now);
 
-        if (jobsFolderUsable) {
+        if (jobsFolderUsable && usableId) {
             const bool resultExists = QFileInfo::exists(resultFilePath(jobId));
             const QJsonValue hasResult = entry.value(kKeyHasResult);
             if (!hasResult.isBool() || hasResult.toBool() != resultExists) {
@@ -253,7 +288,8 @@ void NestingController::loadSavedJobsFromDisk()
                 }
             }
             const bool isDemo = entry.value(QStringLiteral("isDemo")).toBool();
-            if (!isDemo && !keepsInlineData && !QFileInfo::exists(jobFilePath(jobId))) {
+            if (!isDemo && !newId && !keepsInlineData
+                && !QFileInfo::exists(jobFilePath(jobId))) {
                 qWarning("Dropping job \"%s\": its parts file is missing.",
                          qUtf8Printable(entry.value(kKeyName).toString()));
                 QFile::remove(resultFilePath(jobId));
@@ -287,7 +323,9 @@ void NestingController::changeEachJob(const std::function<bool(QVariantMap &)> &
 void NestingController::markInterruptedRuns()
 {
     changeEachJob([](QVariantMap &entry) {
-        if (!entry.value(kKeyRunInProgress).toBool())
+        // An entry marked by an earlier start is no change, and no reason to write.
+        if (!entry.value(kKeyRunInProgress).toBool()
+            || entry.value(kKeyStatus).toString() == QLatin1String("interrupted"))
             return false;
         entry.insert(kKeyStatus, QStringLiteral("interrupted"));
         return true;

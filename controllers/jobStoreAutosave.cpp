@@ -280,6 +280,20 @@ void NestingController::forkCurrentJob()
     setSaveState(kStateSaved, QString());
 }
 
+bool NestingController::settleEditBeforeRun()
+{
+    // The run's layout is stored into the job current now, so that job's parts file must hold
+    // the parts the run nests: a fork after placement would leave the layout with old parts.
+    const bool editWaiting =
+        m_editAwaitingSave || (m_autosaveTimer && m_autosaveTimer->isActive());
+    if (editWaiting && !m_forkDecisionPending && savedJobIndex(m_currentJobId) >= 0)
+        autosaveCurrentJob();
+    if (!m_forkDecisionPending)
+        return true;
+    emit errorReported(QStringLiteral("Answer the open question about the edited job first."));
+    return false;
+}
+
 void NestingController::autosaveAfterPlacement()
 {
     autosaveCurrentJob();

@@ -197,6 +197,18 @@ void NestingController::storeNestResult()
         true);
 }
 
+void NestingController::keepLayoutOfUnfinishedConsolidation()
+{
+    // Only a nest run past its placement: its last complete layout is the finished nest the
+    // interface already offers for export. An optimise run keeps the result it started from.
+    if (!m_workerThread || !m_isConsolidating || m_isRefining || m_lastCompleteResults.isEmpty())
+        return;
+    showResult(m_lastCompleteResults);
+    if (m_runMarksSet)
+        markRunFinished(true);
+    storeNestResult();
+}
+
 bool NestingController::restoreStoredResult(const QString &jobId)
 {
     // The run owns the result until its consolidation ends too: its final result is stored

@@ -122,7 +122,8 @@ bool NestingController::backfillJobSummaries()
         if (entry.contains(kMaterialSummary))
             continue;
         const QString jobId = entry.value(QStringLiteral("jobId")).toString();
-        if (jobId.isEmpty())
+        // An entry kept under an id that names no file has nothing to read.
+        if (!isValidJobId(jobId))
             continue;
         const QString path = jobFilePath(jobId);
         if (!path.isEmpty() && QFileInfo::exists(path))

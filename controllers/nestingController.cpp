@@ -71,6 +71,11 @@ NestingController::NestingController(QObject *parent)
 NestingController::~NestingController()
 {
     m_destroying = true;
+    // An open fork question is answered as the fork answers it: the job keeps what it had and
+    // the added parts go to a new job, so neither is lost.
+    if (m_forkDecisionPending)
+        forkIntoNewJob();
+    keepLayoutOfUnfinishedConsolidation();
     // A pending edit is written before the save thread is drained: also one whose debounce
     // already expired without reaching a save (deferred by a run, or its timeout not yet
     // delivered).

@@ -65,8 +65,6 @@ void NestingController::runNest()
         emit fillerPartsChanged();
     }
     ensurePartIds();
-    m_copyPartIds.clear();
-    m_partIdNames.clear();
 
     // Counted before any outline is built, so an oversized job costs nothing.
     qint64 copies = 0;
@@ -82,6 +80,9 @@ void NestingController::runNest()
         return;
     }
 
+    // The tables behind the shown result are replaced only once the run is sure to start.
+    QHash<int, QString> copyPartIds;
+    QHash<QString, QString> partIdNames;
     QList<QPolygonF> polygons;
     QList<QString> names;
     QList<int> ids;
@@ -89,9 +90,9 @@ void NestingController::runNest()
     for (const NestingPartEntry &part : m_parts) {
         if (!isEligible(part) || !(part.bounds.width() > 0.0) || !(part.bounds.height() > 0.0))
             continue;
-        m_partIdNames.insert(part.partId, part.name);
+        partIdNames.insert(part.partId, part.name);
         for (int i = 0; i < std::max(part.qty, 1); ++i, ++copy) {
-            m_copyPartIds.insert(copy, part.partId);
+            copyPartIds.insert(copy, part.partId);
             for (const QPolygonF &polygon : part.polygons) {
                 polygons.append(polygon);
                 names.append(part.name);
@@ -123,7 +124,11 @@ void NestingController::runNest()
         emit errorReported(QStringLiteral("No usable sheet with positive dimensions."));
         return;
     }
+    if (!settleEditBeforeRun())
+        return;
 
+    m_copyPartIds = std::move(copyPartIds);
+    m_partIdNames = std::move(partIdNames);
     markRunStarted();
 
     m_progressCur = 0;
@@ -371,4 +376,8 @@ void NestingController::onNestThreadFinished()
     // A worker that ended without any result leaves no job marked as running.
     if (m_runMarksSet)
         markRunFinished(false);
+    // An edit made while parts were placed waits for the save after placement; a run that
+    // stopped before it still owes that save.
+    if (m_editAwaitingSave && !(m_autosaveTimer && m_autosaveTimer->isActive()))
+        scheduleAutosave();
 }

@@ -393,6 +393,28 @@ TEST_F(AutosaveTest, closingWritesAnEditStillInItsDebounce)
     EXPECT_EQ(onDisk.at(0).toObject()["materialSummary"].toString(), "Copper");
 }
 
+// Regression: the flush at exit returned while the fork question was open, so the parts added
+// since the draft was opened were lost.
+TEST_F(AutosaveTest, closingWithTheForkQuestionOpenPutsTheAddedPartsIntoANewJob)
+{
+    start();
+    const QString id = openNewJob("Bracket", 1);
+    const QByteArray draftBefore = readBytes(partsFile(id));
+    controller->addBlankPart();
+    QSignalSpy questions(controller.get(), &NestingController::forkDecisionRequested);
+    controller->saveNow();
+    ASSERT_EQ(questions.count(), 1);
+    controller.reset();
+
+    start();
+    EXPECT_EQ(jobNames(), QStringList({"Bracket Edited", "Bracket"}));
+    const QString edited = idOfName("Bracket Edited");
+    EXPECT_EQ(storedJob(edited)["parts"].toArray().size(), 2);
+    EXPECT_EQ(controller->jobById(edited)["status"].toString(), "draft");
+    EXPECT_EQ(readBytes(partsFile(id)), draftBefore);
+    EXPECT_EQ(controller->jobById(id)["status"].toString(), "draft");
+}
+
 // An edit made while a run places parts arms no debounce; closing the program before the run
 // ends must still write it.
 TEST_F(AutosaveTest, closingDuringARunWritesAnEditMadeWhilePlacing)

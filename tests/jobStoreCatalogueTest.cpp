@@ -4,6 +4,7 @@
 #include "jobStoreFixture.h"
 
 #include <QFileInfo>
+#include <QTest>
 
 namespace {
 
@@ -126,16 +127,41 @@ TEST_F(JobStoreTest, unreadableCataloguesLeaveAnEmptyCatalogueAndWriteNothing)
     }
 }
 
-TEST_F(JobStoreTest, fillingDefaultsAloneDoesNotRewriteTheCatalogue)
+TEST_F(JobStoreTest, aStartThatChangesNoEntryWritesNoCatalogue)
 {
-    writePartsFile(kIdA);
-    writeCatalogue({QJsonObject{{"jobId", kIdA}, {"name", "A"}, {"status", "draft"},
-                                {"hasResult", false}, {"createdAt", "2024-05-01T08:30:00Z"},
-                                {"modifiedAt", "2024-05-01T08:30:00Z"}}});
-    const QByteArray before = readBytes(catalogue());
-    start();
-    EXPECT_EQ(controller->jobById(kIdA).value("favorite"), QVariant(false));
-    EXPECT_EQ(readBytes(catalogue()), before);
+    struct Case {
+        const char *name;
+        QJsonObject entry;
+        QString status;
+    };
+    // Without "favorite": filling in a default alone is no change worth a write.
+    const QJsonObject complete{{"jobId", kIdA},
+                               {"name", "A"},
+                               {"status", "draft"},
+                               {"hasResult", false},
+                               {"createdAt", "2024-05-01T08:30:00Z"},
+                               {"modifiedAt", "2024-05-01T08:30:00Z"},
+                               {"materialSummary", "S235"}};
+    // A run cut off by an earlier exit, already marked by an earlier start.
+    QJsonObject interrupted = complete;
+    interrupted.insert("favorite", false);
+    interrupted.insert("status", "interrupted");
+    interrupted.insert("runInProgress", true);
+    interrupted.insert("runStartedAt", "2024-05-01T08:31:00Z");
+    const Case cases[] = {{"default filled in", complete, "draft"},
+                          {"already interrupted", interrupted, "interrupted"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.reset();
+        writePartsFile(kIdA);
+        // Compact, so that any rewrite, even of the same entries, shows.
+        writeBytes(catalogue(), QJsonDocument(QJsonArray{c.entry}).toJson(QJsonDocument::Compact));
+        const QByteArray before = readBytes(catalogue());
+        start();
+        EXPECT_EQ(controller->jobById(kIdA).value("favorite"), QVariant(false));
+        EXPECT_EQ(controller->jobById(kIdA).value("status").toString(), c.status);
+        EXPECT_EQ(readBytes(catalogue()), before);
+    }
 }
 
 TEST_F(JobStoreTest, missingOrUnreadableJobsFolderKeepsEveryEntryAndResult)
@@ -157,6 +183,83 @@ TEST_F(JobStoreTest, missingOrUnreadableJobsFolderKeepsEveryEntryAndResult)
         controller.reset();
         QFile::remove(jobsFolder());
     }
+}
+
+// Regression: reading a job's files created the jobs folder, so the start after one with the
+// folder missing found it empty and dropped every entry for good.
+TEST_F(JobStoreTest, aJobsFolderHoldingNoneOfTheCataloguedFilesDropsNothing)
+{
+    struct Case {
+        const char *name;
+        bool folderExists;
+    };
+    const Case cases[] = {{"folder missing", false}, {"folder empty", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.reset();
+        QDir(jobsFolder()).removeRecursively();
+        if (c.folderExists)
+            QDir().mkpath(jobsFolder());
+        // No summaries yet, so the start-up backfill looks for the parts files too.
+        writeCatalogue({QJsonObject{{"jobId", kIdA}, {"name", "A"}, {"status", "nested"},
+                                    {"hasResult", true}, {"utilization", 80.0}},
+                        QJsonObject{{"jobId", kIdB}, {"name", "B"}, {"status", "draft"}}});
+        const QByteArray written = readBytes(catalogue());
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            MessageCapture log;
+            start();
+            EXPECT_FALSE(controller->hasStoredResult(kIdA));
+            EXPECT_TRUE(controller->jobFilePath(kIdB).endsWith(kIdB + ".json"));
+            QTest::qWait(50);
+            EXPECT_EQ(jobNames(), QStringList({"A", "B"}));
+            EXPECT_EQ(controller->jobById(kIdA).value("status").toString(), "nested");
+            EXPECT_EQ(log.linesStartingWith("The jobs folder ").size(), 1);
+            EXPECT_TRUE(log.linesStartingWith("Dropping job").isEmpty());
+            controller.reset();
+            EXPECT_EQ(QFileInfo::exists(jobsFolder()), c.folderExists);
+            EXPECT_EQ(readBytes(catalogue()), written);
+        }
+    }
+
+    // A write makes the folder it needs.
+    QDir(jobsFolder()).removeRecursively();
+    start();
+    controller->seedDemoParts();
+    ASSERT_FALSE(controller->ensureCurrentJob("New").isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(partsFile(controller->currentJobId())));
+}
+
+// Regression: an entry whose id could not be used got a new id and was then dropped in the same
+// pass as one whose parts file is missing, although the file was there under the old id.
+TEST_F(JobStoreTest, entriesWhoseIdsCannotNameFilesAreKept)
+{
+    const QString braced = "{" + kIdC + "}";
+    writeBytes(jobsFolder() + "/" + braced + ".json", "parts");
+    writePartsFile(kIdB);
+    writeCatalogue({QJsonObject{{"jobId", braced}, {"name", "Braced"}, {"status", "draft"}},
+                    QJsonObject{{"jobId", ""}, {"name", "Empty"}, {"status", "draft"}},
+                    QJsonObject{{"jobId", kIdB}, {"name", "B"}, {"status", "draft"}}});
+    MessageCapture log;
+    start();
+    EXPECT_EQ(jobNames(), QStringList({"Braced", "Empty", "B"}));
+    EXPECT_TRUE(log.linesStartingWith("Dropping job").isEmpty());
+    const QString keepsItsId = QStringLiteral("Job \"Braced\" keeps its id \"%1\"").arg(braced);
+    EXPECT_EQ(log.linesStartingWith(keepsItsId).size(), 1);
+    // Neither the start-up read nor the summary backfill tried to form a path from it.
+    QTest::qWait(50);
+    EXPECT_TRUE(log.linesStartingWith("Refusing job id").isEmpty());
+    // The braced id stays as it was: it names no file, and the file under it is left alone.
+    EXPECT_EQ(controller->savedJobs().at(0).toMap().value("jobId").toString(), braced);
+    EXPECT_TRUE(controller->jobFilePath(braced).isEmpty());
+    EXPECT_EQ(readBytes(jobsFolder() + "/" + braced + ".json"), "parts");
+    // The empty id is replaced by a new one, written back.
+    const QString newId = controller->savedJobs().at(1).toMap().value("jobId").toString();
+    EXPECT_TRUE(NestingController::isValidJobId(newId)) << newId.toStdString();
+    const QJsonArray onDisk = QJsonDocument::fromJson(readBytes(catalogue())).array();
+    ASSERT_EQ(onDisk.size(), 3);
+    EXPECT_EQ(onDisk.at(1).toObject().value("jobId").toString(), newId);
+    EXPECT_EQ(onDisk.at(0).toObject().value("jobId").toString(), braced);
 }
 
 TEST_F(JobStoreTest, failedMigrationKeepsTheInlinePartsInTheEntry)
@@ -238,10 +341,11 @@ TEST_F(JobStoreTest, pathTraversalIdTouchesNoFileOutsideTheDataFolder)
     writeCatalogue({QJsonObject{{"jobId", hostile}, {"name", "Hostile"}}});
     MessageCapture log;
     start();
-    EXPECT_TRUE(log.contains(
-        "Job \"Hostile\": refusing id \"../../victim\", which is not a valid job id."));
-    EXPECT_TRUE(controller->jobById(hostile).isEmpty());
-    EXPECT_TRUE(controller->savedJobs().isEmpty());
+    EXPECT_TRUE(log.contains("Job \"Hostile\" keeps its id \"../../victim\", which is not a "
+                             "valid job id; no file is read or written for it."));
+    // The entry stays as it was, but its id never becomes a path.
+    EXPECT_EQ(jobNames(), QStringList({"Hostile"}));
+    EXPECT_EQ(controller->jobById(hostile).value("name").toString(), "Hostile");
 
     QSignalSpy errors(controller.get(), &NestingController::errorReported);
     EXPECT_FALSE(controller->hasStoredResult(hostile));

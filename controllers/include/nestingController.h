@@ -165,7 +165,8 @@ public:
     // portable "Varnisk-data" beside the program, else the application configuration
     // folder), creates it and returns the path of the catalogue "jobs.json" inside it.
     QString dataDirectory() const;
-    // Creates the "jobs" folder beside the catalogue and returns its path.
+    // The path of the "jobs" folder beside the catalogue. Forming it, or a path inside it,
+    // creates nothing: only a write makes the folder.
     QString jobsFolderPath() const;
     // The parts file and stored result of a job; existence is not tested. An id that is not
     // a job id (see isValidJobId) gives an empty path and a warning, so no file outside the
@@ -176,8 +177,9 @@ public:
     // built-in demo job ("demo-" and digits). Any thread.
     static bool isValidJobId(const QString &jobId);
     // Writes one JSON document through a save file that replaces `path` only on commit, so a
-    // failure leaves the previous file as it was. Returns false on failure and then stores
-    // the file's error text in `error` when given. Any thread.
+    // failure leaves the previous file as it was; a missing parent folder is made first.
+    // Returns false on failure and then stores the file's error text in `error` when given.
+    // Any thread.
     static bool writeJsonAtomically(const QString &path, const QJsonDocument &document,
                                     QString *error = nullptr,
                                     QJsonDocument::JsonFormat format = QJsonDocument::Indented);
@@ -489,6 +491,12 @@ private:
     void clearExportedMark();
     void storeNestResult();
     void autosaveAfterPlacement();
+    // At exit during a nest run's consolidation, whose final result will not come: stores the
+    // last complete result into the run's job as the final result would.
+    void keepLayoutOfUnfinishedConsolidation();
+    // Before a run is tied to the current job: writes (or forks) an edit still waiting for
+    // its save. False, with the refusal reported, while the fork question is open.
+    bool settleEditBeforeRun();
     void partRowEdited();
     // Autosave. `setSaveState` is the one writer of the three save properties.
     void setSaveState(const QString &state, const QString &error);
