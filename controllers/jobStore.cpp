@@ -57,7 +57,7 @@ bool migrateInlineJob(const NestingController &controller, QJsonObject &entry)
 
     QString error;
     const QString path = controller.jobFilePath(entry.value(kKeyJobId).toString());
-    if (!NestingController::writeJsonAtomically(path, QJsonDocument(job), &error,
+    if (!NestingController::writeDataFileAtomically(path, QJsonDocument(job), &error,
                                                  QJsonDocument::Compact)) {
         qWarning().noquote() << "Job migration: could not write sidecar for"
                              << entry.value(kKeyName).toString() << error;
@@ -150,11 +150,18 @@ bool NestingController::hasStoredResult(const QString &jobId)
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
-bool NestingController::writeJsonAtomically(const QString &path, const QJsonDocument &document,
-                                             QString *error, QJsonDocument::JsonFormat format)
+bool NestingController::writeDataFileAtomically(const QString &path,
+                                                 const QJsonDocument &document, QString *error,
+                                                 QJsonDocument::JsonFormat format)
 {
     // The jobs folder is made by the first write into it.
     QDir().mkpath(QFileInfo(path).absolutePath());
+    return writeJsonAtomically(path, document, error, format);
+}
+
+bool NestingController::writeJsonAtomically(const QString &path, const QJsonDocument &document,
+                                             QString *error, QJsonDocument::JsonFormat format)
+{
     QSaveFile file(path);
     // Unbuffered, so a short write shows in the count below and not only inside the commit,
     // which would not notice it.
@@ -186,7 +193,7 @@ void NestingController::saveJobsCatalogue()
 {
     QString error;
     const QJsonDocument document(QJsonArray::fromVariantList(m_savedJobs));
-    if (!writeJsonAtomically(dataDirectory(), document, &error, QJsonDocument::Indented))
+    if (!writeDataFileAtomically(dataDirectory(), document, &error, QJsonDocument::Indented))
         emit errorReported(QStringLiteral("Could not write saved-jobs catalogue: %1").arg(error));
 }
 

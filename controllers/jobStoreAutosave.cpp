@@ -164,7 +164,7 @@ void NestingController::autosaveCurrentJob()
             const QJsonObject job =
                 jobToJson(request.parts, request.sheets, request.spacing, request.machineQty);
             QString error;
-            const bool ok = writeJsonAtomically(request.path, QJsonDocument(job), &error,
+            const bool ok = writeDataFileAtomically(request.path, QJsonDocument(job), &error,
                                                 QJsonDocument::Compact);
             QVariantMap summary = jobEntryFigures(request.parts, job);
             summary.insert(QStringLiteral("spacing"), request.spacing);

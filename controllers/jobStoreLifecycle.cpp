@@ -76,7 +76,7 @@ QString NestingController::createSavedJobWithError(const QString &requestedName,
 
     const QJsonObject job = jobToJson(m_parts, m_sheets, m_spacing, m_machineQuantity);
     QString writeError;
-    if (!writeJsonAtomically(jobFilePath(jobId), QJsonDocument(job), &writeError,
+    if (!writeDataFileAtomically(jobFilePath(jobId), QJsonDocument(job), &writeError,
                              QJsonDocument::Compact)) {
         if (error)
             *error = writeError;

@@ -173,7 +173,7 @@ void NestingController::storeNestResult()
                              {QStringLiteral("copyPartIds"), copyPartIds},
                              {QStringLiteral("partIdNames"), partIdNames}};
     QString error;
-    if (!writeJsonAtomically(resultFilePath(m_runJobId), QJsonDocument(stored), &error,
+    if (!writeDataFileAtomically(resultFilePath(m_runJobId), QJsonDocument(stored), &error,
                              QJsonDocument::Compact)) {
         emit errorReported(QStringLiteral("Could not save the nest layout: %1").arg(error));
         return;

@@ -177,12 +177,17 @@ public:
     // built-in demo job ("demo-" and digits). Any thread.
     static bool isValidJobId(const QString &jobId);
     // Writes one JSON document through a save file that replaces `path` only on commit, so a
-    // failure leaves the previous file as it was; a missing parent folder is made first.
-    // Returns false on failure and then stores the file's error text in `error` when given.
-    // Any thread.
+    // failure leaves the previous file as it was. A missing parent folder is an error: the
+    // path may be the user's. Returns false on failure and then stores the file's error text
+    // in `error` when given. Any thread.
     static bool writeJsonAtomically(const QString &path, const QJsonDocument &document,
                                     QString *error = nullptr,
                                     QJsonDocument::JsonFormat format = QJsonDocument::Indented);
+    // The same for a file of the data folder (catalogue, parts and result files): the folder
+    // it belongs in is made first, since reading never makes it. Any thread.
+    static bool writeDataFileAtomically(const QString &path, const QJsonDocument &document,
+                                        QString *error = nullptr,
+                                        QJsonDocument::JsonFormat format = QJsonDocument::Indented);
     // Writes `savedJobs` to the catalogue; a failure is reported through `errorReported`.
     // Does not announce the change.
     void saveJobsCatalogue();
