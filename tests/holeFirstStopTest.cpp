@@ -41,7 +41,9 @@ TEST(HoleFirstStop, stopRequestEndsThePassPromptly)
     engine->fillFreeSpaceSemi(placed);
     const qint64 returnedAt = clock.elapsed();
     stopper.join();
-    ASSERT_TRUE(stop.load());
+    // The pass was still at work when the stop came (it takes seconds otherwise), and it
+    // returned soon after.
+    EXPECT_GE(returnedAt, stoppedAt.load());
     EXPECT_LT(returnedAt - stoppedAt.load(), 500);
     qunsetenv("QUILLON_HOLE_LEGACY");
     qunsetenv("QUILLON_HOLE_BUDGET_MS");
