@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QJsonValue>
 #include <QMetaObject>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -134,10 +133,13 @@ bool NestingController::backfillJobSummaries()
 
     // The task never touches the controller: it hands its results to the GUI thread through
     // the application object, and only there, in event order with every other catalogue
-    // change, is the weak pointer checked. A controller already destroyed, or being destroyed,
-    // gets nothing and nothing is written.
+    // change, is the weak pointer checked. A controller being destroyed gets nothing and
+    // nothing is written; its destructor joins the task first (`joinSummaryBackfill`), so the
+    // posted call is complete, and everything the task made is done with, before the
+    // destructor delivers or drops it.
     QPointer<NestingController> controller(this);
-    QThreadPool::globalInstance()->start([controller, work] {
+    joinSummaryBackfill();
+    m_summaryBackfill = std::thread([controller, work] {
         const QHash<QString, QVariantMap> summaries = summariesOfFiles(work);
         QCoreApplication *app = QCoreApplication::instance();
         if (summaries.isEmpty() || !app)
@@ -151,6 +153,12 @@ bool NestingController::backfillJobSummaries()
             Qt::QueuedConnection);
     });
     return true;
+}
+
+void NestingController::joinSummaryBackfill()
+{
+    if (m_summaryBackfill.joinable())
+        m_summaryBackfill.join();
 }
 
 void NestingController::applyJobSummaries(const QHash<QString, QVariantMap> &summaries)

@@ -85,6 +85,7 @@ NestingController::~NestingController()
         autosaveCurrentJob();
     }
     m_savePool.waitForDone();
+    joinSummaryBackfill();
     // The save task reports back through a queued call on the application object; delivering
     // it now lets this object record the outcome while it still exists.
     if (QCoreApplication *app = QCoreApplication::instance())

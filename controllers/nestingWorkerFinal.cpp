@@ -1,6 +1,7 @@
 // The finishing stages of a nest run: the final layout invariant against the known-good copy,
 // the identity line, the sheet order and names, the final trend, the per-sheet lines, the
 // optional overlap report and layout dump, and the job profile line.
+#include "nestingCongruence.h"
 #include "nestingIdentity.h"
 #include "nestingPlacement.h"
 #include "nestingRefinement.h"
@@ -113,6 +114,10 @@ bool applyFinalInvariant(NestRun &run, double spacing)
             << QStringLiteral("Final layout invariant failed — sheet %1 \"%2\" has parts outside "
                               "the sheet or closer than the spacing — reverting to known-good")
                    .arg(QString::number(failing + 1), run.results[failing].name);
+        run.results = run.knownGood;
+        return false;
+    }
+    if (!finalCopiesAreTheirParts(run.results)) {
         run.results = run.knownGood;
         return false;
     }

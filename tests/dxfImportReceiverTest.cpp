@@ -4,7 +4,6 @@
 #include "dxfRecorder.h"
 #include "messageCapture.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
 #include <cmath>
@@ -449,9 +448,8 @@ TEST(DxfReceiver, corruptedDrawingsNeverCrashOrHang)
     }
     MessageCapture quiet;
     std::mt19937 rng(77);
-    QElapsedTimer clock;
-    clock.start();
-    for (int round = 0; round < 600 && clock.elapsed() < 3000; ++round) {
+    // A fixed number of rounds, so that every machine reads the same corrupted drawings.
+    for (int round = 0; round < 600; ++round) {
         QByteArray data = sources[round % 2];
         std::uniform_int_distribution<qsizetype> where(0, data.size() - 1);
         for (int i = 0; i <= round % 6; ++i)

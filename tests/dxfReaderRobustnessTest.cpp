@@ -2,7 +2,6 @@
 #include "dxfReader.h"
 #include "dxfRecorder.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <random>
@@ -72,10 +71,8 @@ TEST(DxfReaderRobustness, randomByteFlipsNeverCrashOrHang)
     const QByteArray sources[] = {fixtureBytes("classic_r2010_ascii.dxf"), fixtureBytes("classic_r12_binary.dxf"),
                                   fixtureBytes("modern_binary.dxf"), fixtureBytes("modern_ascii.dxf")};
     std::mt19937 rng(20261215);
-    QElapsedTimer clock;
-    clock.start();
-    int reads = 0;
-    for (int round = 0; round < 1500 && clock.elapsed() < 3000; ++round) {
+    // A fixed number of rounds, so that every machine reads the same corrupted drawings.
+    for (int round = 0; round < 1500; ++round) {
         QByteArray data = sources[round % 4];
         std::uniform_int_distribution<qsizetype> where(0, data.size() - 1);
         const int flips = 1 + round % 8;
@@ -83,9 +80,7 @@ TEST(DxfReaderRobustness, randomByteFlipsNeverCrashOrHang)
             data[where(rng)] = static_cast<char>(rng() & 0xff);
         DxfRecorder rec;
         dxfRW::readData(data, &rec, true);
-        ++reads;
     }
-    EXPECT_GT(reads, 20);
 }
 
 TEST(DxfReaderRobustness, notDxfAtAll)

@@ -5,6 +5,7 @@ orbelant_add_gtest(polygonNestingCoreTest
     ${CMAKE_CURRENT_LIST_DIR}/polygonNestingGeometryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/polygonNestingGroupsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/exactGeometryTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/congruenceTest.cpp
   LABELS engine)
 
 # Guards the test frame itself: several labels and several environment entries reach each case.

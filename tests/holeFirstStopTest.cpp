@@ -11,11 +11,26 @@
 
 using namespace HoleFirstFixtures;
 
+namespace {
+
+// Raised by the pass's first trace line, which it writes once it has tried a tab at every
+// position of one turn: from then on it is at work in the opening.
+std::atomic<bool> passAtWork{false};
+
+void watchTrace(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (message.startsWith(QStringLiteral("Hole-first \"tab ")))
+        passAtWork = true;
+}
+
+} // namespace
+
 // A stop request while the pass works on openings with a long budget ends it at once.
 TEST(HoleFirstStop, stopRequestEndsThePassPromptly)
 {
     qputenv("QUILLON_HOLE_LEGACY", "1");
     qputenv("QUILLON_HOLE_BUDGET_MS", "600000");
+    qputenv("QUILLON_HOLE_TRACE", "1");
     // An L-shaped hole whose 15 mm arms take none of the 20 mm tabs, while its 1000 mm box
     // takes them all: in legacy mode every tab is tried at some 40 000 positions per turn, some
     // seconds in all, unless the stop is seen.
@@ -32,17 +47,25 @@ TEST(HoleFirstStop, stopRequestEndsThePassPromptly)
     std::atomic<qint64> stoppedAt{0};
     QElapsedTimer clock;
     clock.start();
+    passAtWork = false;
+    const QtMessageHandler previous = qInstallMessageHandler(watchTrace);
     std::thread stopper([&] {
-        while (clock.elapsed() < 100)
+        while (!passAtWork)
             std::this_thread::yield();
         stoppedAt = clock.elapsed();
         stop = true;
     });
     engine->fillFreeSpaceSemi(placed);
     const qint64 returnedAt = clock.elapsed();
+    // A pass that ended without being at work would leave the stopper waiting.
+    passAtWork = true;
     stopper.join();
-    ASSERT_TRUE(stop.load());
+    qInstallMessageHandler(previous);
+    // The stop came while the pass was at work (it takes seconds otherwise), and the pass
+    // returned soon after.
+    EXPECT_GE(returnedAt, stoppedAt.load());
     EXPECT_LT(returnedAt - stoppedAt.load(), 500);
     qunsetenv("QUILLON_HOLE_LEGACY");
     qunsetenv("QUILLON_HOLE_BUDGET_MS");
+    qunsetenv("QUILLON_HOLE_TRACE");
 }

@@ -178,12 +178,14 @@ TEST_F(RunRecordsTest, storedResultIsReadBackAfterARestart)
 {
     startWith({savedEntry(kIdA, "A", "draft")});
     prepareRunOn("A");
-    controller->setEdgeMargins(10, 5, 10, 5);
+    // A different margin on every edge, so that left and right or top and bottom cannot be
+    // mistaken for each other.
+    controller->setEdgeMargins(7, 11, 3, 19);
     controller->setSheetMaterial(0, "S235");
     controller->setSheetThickness(0, 3);
     const StockSheet stock = controller->stockSheets().first();
-    const double usableW = stock.width - 20;
-    const double usableH = stock.height - 10;
+    const double usableW = stock.width - 10;
+    const double usableH = stock.height - 30;
     runToFinal({looseSheet(stock.name, usableW, usableH,
                            {squareWithHole("Plate", 0, 0.125, 0.25, 40, 10),
                             placedSquare("Tab", 7, 50.5, 0)}),
@@ -194,7 +196,12 @@ TEST_F(RunRecordsTest, storedResultIsReadBackAfterARestart)
     const QHash<int, QString> copyPartIds = controller->resultCopyPartIds();
     const QHash<QString, QString> partIdNames = controller->resultPartIdNames();
     const QString summary = controller->resultSummary();
-    ASSERT_EQ(shown.first().marginLeft, 10);
+    ASSERT_EQ(shown.first().marginLeft, 7);
+    // The holed plate stands at (0.125, 0.25) of the usable area: its contour and its hole
+    // move by (left, top) onto the full sheet.
+    ASSERT_EQ(shown.first().groups.first().contour.boundingRect(), QRectF(7.125, 11.25, 40, 40));
+    ASSERT_EQ(shown.first().groups.first().holes.first().boundingRect(),
+              QRectF(22.125, 26.25, 10, 10));
     ASSERT_EQ(copyPartIds.size(), 40);
 
     controller.reset();

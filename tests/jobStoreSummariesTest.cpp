@@ -1,8 +1,6 @@
 // Job summaries and the background task that fills them in at start-up.
 #include "jobStoreFixture.h"
 
-#include <QThreadPool>
-
 namespace {
 
 QJsonArray array(const QByteArray &json)
@@ -91,7 +89,7 @@ TEST_F(JobStoreTest, backfillFillsMissingSummariesWithoutTouchingModifiedAt)
     // D's file is unreadable, so D would be tried again; once every readable job has its
     // summary no further task starts.
     EXPECT_TRUE(controller->backfillJobSummaries());
-    QThreadPool::globalInstance()->waitForDone();
+    controller->joinSummaryBackfill();
     QCoreApplication::processEvents();
     QFile::remove(partsFile(kIdD));
     EXPECT_FALSE(controller->backfillJobSummaries());

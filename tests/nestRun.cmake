@@ -20,6 +20,7 @@ orbelant_add_gtest(nestingRunStagesTest
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/nestingPlacementTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/nestingFinalTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/nestingFinalCongruenceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/nestingRunFlowTest.cpp
   LABELS pipeline)
 

@@ -3,6 +3,10 @@
 #include "nestingControllerFixture.h"
 
 #include "nestingWorker.h"
+#include "partImportController.h"
+
+#include "congruence.h"
+#include "exactGeometry.h"
 
 #include <QPointer>
 
@@ -56,4 +60,86 @@ TEST_F(NestingControllerTest, demoPartsNestOnOneSheetInSignalOrder)
     controller->runNest();
     EXPECT_EQ(errors.count(), 0);
     EXPECT_TRUE(controller->isRunning());
+}
+
+namespace {
+
+// Every part of the result lies in the usable area of its full sheet and is its job part
+// turned and moved; the counts per part name are as requested.
+void expectShownPartsAreTheirParts(const QList<SheetNestResult> &sheets,
+                                   const QHash<QString, Congruence::Shape> &parts, int copies,
+                                   double left, double top, double right, double bottom)
+{
+    QHash<QString, int> counts;
+    for (const SheetNestResult &sheet : sheets) {
+        EXPECT_EQ(QList<double>({sheet.marginLeft, sheet.marginTop, sheet.marginRight,
+                                 sheet.marginBottom}),
+                  QList<double>({left, top, right, bottom}));
+        const QRectF usable(QPointF(left, top),
+                            QPointF(sheet.width - right, sheet.height - bottom));
+        QList<PolygonNesting::PolygonGroup> onUsable;
+        for (const PlacedGroup &group : sheet.groups) {
+            ++counts[group.name];
+            EXPECT_EQ(Congruence::mismatch(parts.value(group.name), Congruence::shapeOf(group)),
+                      QString())
+                << group.name.toStdString() << " copy " << group.sourceItemId;
+            PolygonNesting::PolygonGroup moved{group.contour, group.holes, group.name, {},
+                                               group.sourceItemId};
+            moved.contour.translate(-left, -top);
+            for (QPolygonF &hole : moved.holes)
+                hole.translate(-left, -top);
+            onUsable.append(moved);
+        }
+        EXPECT_EQ(ExactCheck::layoutProblems(onUsable, usable.width(), usable.height(), 5.0),
+                  QStringList());
+    }
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+        EXPECT_EQ(counts.value(it.key()), copies) << it.key().toStdString();
+}
+
+} // namespace
+
+// Brackets and plates with an off-centre hole, nested by the real worker on a sheet with a
+// different margin on every edge: the shown result and the one read back from the job store
+// after a restart hold every copy as its part turned and moved, inside the usable area.
+TEST_F(NestingControllerTest, chiralPartsNestedByTheWorkerAndRestoredAreTheirParts)
+{
+    const QHash<QString, Congruence::Shape> parts{
+        {"Bracket", Congruence::lBracket()}, {"Plate", Congruence::offsetHolePlate()}};
+    PartImportController library;
+    controller->setPartImportController(&library);
+    QVariantList stored;
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+        stored.append(QVariantMap{{"name", it.key()}, {"qty", 6}, {"checked", true},
+                                  {"valid", true},
+                                  {"polygons", Congruence::storedPolygons(it.value())}});
+    library.restoreParts(stored, 1);
+    ASSERT_EQ(controller->adoptImportedParts(), 2);
+    controller->setSheetSize(0, 400, 300);
+    controller->setSheetEnabled(0, true);
+    controller->setEdgeMargins(7, 11, 3, 19);
+    const QString jobId = controller->ensureJobForLoadedParts();
+    ASSERT_FALSE(jobId.isEmpty());
+
+    QPointer<QThread> thread;
+    controller->setWorkerStarter([&thread](QThread &t, NestingWorker &) {
+        thread = &t;
+        t.start();
+    });
+    controller->runNest();
+    ASSERT_TRUE(thread);
+    QSignalSpy gone(thread.data(), &QObject::destroyed);
+    ASSERT_TRUE(gone.wait(60000));
+    ASSERT_EQ(controller->resultSummary(), "Placed 12 / 12 parts across 1 sheet");
+    {
+        SCOPED_TRACE("shown");
+        expectShownPartsAreTheirParts(controller->nestResultSheets(), parts, 6, 7, 11, 3, 19);
+    }
+
+    controller->setPartImportController(nullptr);
+    controller.reset();
+    controller = std::make_unique<NestingController>();
+    ASSERT_TRUE(controller->restoreStoredResult(jobId));
+    SCOPED_TRACE("restored");
+    expectShownPartsAreTheirParts(controller->nestResultSheets(), parts, 6, 7, 11, 3, 19);
 }

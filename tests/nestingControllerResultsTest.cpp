@@ -3,6 +3,8 @@
 #include "nestingControllerFixture.h"
 #include "standInRun.h"
 
+#include "congruence.h"
+
 namespace {
 
 SheetNestResult sheetOf(QList<PlacedGroup> groups)
@@ -55,6 +57,30 @@ TEST_F(ResultListsTest, sheetMapsCarryExactlyTheirKeys)
     EXPECT_EQ(mix.value("key").toString(), "name:Demo");
     EXPECT_EQ(mix.value("partId").toString(), QString());
     EXPECT_EQ(mix.value("requested").toInt(), -1);
+}
+
+// The cut runs round every contour and every hole: a bracket with its bore and a plate with two
+// holes, against the perimeters summed here.
+TEST_F(ResultListsTest, cutLengthCountsEveryHolePerimeter)
+{
+    const auto perimeter = [](const QPolygonF &ring) {
+        double length = 0.0;
+        for (qsizetype i = 0; i < ring.size(); ++i)
+            length += QLineF(ring[i], ring[(i + 1) % ring.size()]).length();
+        return length;
+    };
+    const Congruence::Shape bracket = Congruence::lBracket(120, 70, 25);
+    PlacedGroup plate = placedSquare("Plate", 1, 200, 0, 100);
+    plate.holes = {QPolygonF(QRectF(210, 10, 20, 30)), QPolygonF(QRectF(250, 50, 40, 10))};
+    const PlacedGroup bracketGroup{bracket.contour, bracket.holes, "Bracket", 0};
+    showFinalResult({sheetOf({bracketGroup, plate})});
+
+    const double bore = perimeter(bracket.holes[0]);
+    ASSERT_GT(bore, 0.0);
+    const double expected = (120 + 25 + 95 + 45 + 25 + 70) + bore + 400 + 100 + 100;
+    const QVariantMap map = controller->resultSheets().first().toMap();
+    EXPECT_NEAR(map.value("cutLength").toDouble(), expected, 1e-9);
+    EXPECT_NEAR(map.value("estSeconds").toDouble(), expected / 30.0, 1e-9);
 }
 
 TEST_F(ResultListsTest, identicalLayoutsShareANestNumber)

@@ -2,6 +2,7 @@
 #include "nestingControllerFixture.h"
 #include "standInRun.h"
 
+#include "congruence.h"
 #include "partImportController.h"
 
 namespace {
@@ -153,6 +154,58 @@ TEST_F(NestingRunTest, copySheetGetsItsSourceGeometryBack)
     EXPECT_EQ(controller->resultSheetW(), 1000.0);
     waitForThreadEnd();
     EXPECT_FALSE(controller->isRunning());
+}
+
+// Margins that differ on every edge: the run sheet loses left and right from its width, top and
+// bottom from its height, and the shown result moves by (left, top) only, every hole with its
+// contour, also when one of the two is 0.
+TEST_F(NestingRunTest, asymmetricMarginsSizeTheRunSheetAndPlaceTheResultBack)
+{
+    const Congruence::Shape bracket = Congruence::lBracket();
+    controller->setSheetName(0, "Sheet A");
+    controller->setSheetSize(0, 1000, 500);
+    struct Margins {
+        double left, top, right, bottom;
+    };
+    const Margins cases[] = {{7, 11, 3, 19}, {0, 11, 3, 19}, {7, 0, 3, 19}};
+    for (const Margins &m : cases) {
+        SCOPED_TRACE(testing::Message() << "margins " << m.left << "/" << m.top << "/" << m.right
+                                        << "/" << m.bottom);
+        controller->setEdgeMargins(m.left, m.top, m.right, m.bottom);
+        startRun();
+        const double w = 1000 - m.left - m.right;
+        const double h = 500 - m.top - m.bottom;
+        ASSERT_EQ(worker->sheets.size(), 1);
+        EXPECT_EQ(worker->sheets[0].width, w);
+        EXPECT_EQ(worker->sheets[0].height, h);
+        // Two brackets in opposite corners of the usable area, the second a half turn.
+        const Congruence::Shape nearCorner = Congruence::transformed(bracket, 0, 0, 0);
+        const Congruence::Shape farCorner = Congruence::transformed(bracket, 180, w, h);
+        const QList<PlacedGroup> placed{{nearCorner.contour, nearCorner.holes, "Bracket", 0},
+                                        {farCorner.contour, farCorner.holes, "Bracket", 1}};
+        emit worker->finished({looseSheet("Sheet A", w, h, placed)}, 2, 2);
+
+        const QList<SheetNestResult> &shown = controller->nestResultSheets();
+        ASSERT_EQ(shown.size(), 1);
+        ASSERT_EQ(shown[0].groups.size(), 2);
+        QRectF extent;
+        for (qsizetype g = 0; g < 2; ++g) {
+            const PlacedGroup &group = shown[0].groups[g];
+            EXPECT_EQ(group.contour, placed[g].contour.translated(m.left, m.top)) << g;
+            ASSERT_EQ(group.holes.size(), 1) << g;
+            EXPECT_EQ(group.holes[0], placed[g].holes[0].translated(m.left, m.top)) << g;
+            EXPECT_EQ(Congruence::mismatch(bracket, Congruence::shapeOf(group)), QString()) << g;
+            extent |= group.contour.boundingRect();
+            for (const QPolygonF &hole : group.holes)
+                EXPECT_TRUE(group.contour.boundingRect().contains(hole.boundingRect())) << g;
+        }
+        // The parts reach exactly to the usable area's edges on the full sheet.
+        EXPECT_EQ(extent, QRectF(QPointF(m.left, m.top), QPointF(1000 - m.right, 500 - m.bottom)));
+        EXPECT_EQ(shown[0].flatPolygons.size(), 4);
+        for (const QPolygonF &outline : shown[0].flatPolygons)
+            EXPECT_TRUE(extent.contains(outline.boundingRect()));
+        waitForThreadEnd();
+    }
 }
 
 TEST_F(NestingRunTest, summaryLineCountsPlacedRequestedAndSheets)

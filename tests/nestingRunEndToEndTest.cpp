@@ -2,6 +2,7 @@
 // 10 tabs on a 3000 x 1500 sheet, checked through its signals, its final lines and its dump.
 #include "nestingWorker.h"
 
+#include "congruence.h"
 #include "exactGeometry.h"
 #include "layoutDumpCheck.h"
 #include "messageCapture.h"
@@ -88,4 +89,51 @@ TEST(NestRunEndToEnd, mixedJobNestsOnItsThreadAndDumpsAValidLayout)
 
     expectDumpPlacesEveryCopyOnceAndClear(dumpPath, sheets.size(), 60, 5.0);
     qunsetenv("QUILLON_DUMP_LAYOUT");
+}
+
+// Brackets and plates with an off-centre hole through the real worker: every delivered copy is
+// its input part turned and moved (a mirror image or a hole turned the other way would be a
+// wrong part), inside its sheet with the spacing kept.
+TEST(NestRunEndToEnd, chiralPartsComeOutAsTheirPartsTurnedAndMoved)
+{
+    const QHash<QString, Congruence::Shape> shapes{
+        {"Bracket", Congruence::lBracket(160, 60, 20)}, {"Plate", Congruence::offsetHolePlate()}};
+    QList<QPolygonF> polygons;
+    QList<QString> names;
+    QList<int> ids;
+    for (int id = 0; id < 16; ++id) {
+        const QString name = id % 2 ? "Plate" : "Bracket";
+        for (const QPolygonF &loop : Congruence::loopsOf(shapes.value(name))) {
+            polygons << loop;
+            names << name;
+            ids << id;
+        }
+    }
+    NestingWorker worker(polygons, names, ids, QList<RunSheet>{{"Sheet", 420, 330, 1, true}}, 5.0);
+    QThread thread;
+    worker.moveToThread(&thread);
+    QObject::connect(&thread, &QThread::started, &worker, &NestingWorker::run);
+    QSignalSpy finished(&worker, &NestingWorker::finished);
+    MessageCapture capture;
+    thread.start();
+    ASSERT_TRUE(finished.wait(60000));
+    thread.quit();
+    thread.wait();
+
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.at(0).at(2).toInt(), 16);
+    EXPECT_TRUE(capture.linesStartingWith("Final layout invariant failed").isEmpty());
+    int copies = 0;
+    for (const SheetNestResult &sheet : sheetsOf(finished)) {
+        QList<PolygonNesting::PolygonGroup> groups;
+        for (const PlacedGroup &group : sheet.groups) {
+            ++copies;
+            EXPECT_EQ(Congruence::mismatch(shapes.value(group.name), Congruence::shapeOf(group)),
+                      QString())
+                << group.name.toStdString() << " copy " << group.sourceItemId;
+            groups.append({group.contour, group.holes, group.name, {}, group.sourceItemId});
+        }
+        EXPECT_EQ(ExactCheck::layoutProblems(groups, sheet.width, sheet.height, 5.0), QStringList());
+    }
+    EXPECT_EQ(copies, 16);
 }

@@ -33,8 +33,10 @@ TEST(NestingWorkerThreads, stopsReachOnlyLiveEngines)
             auto engine = std::make_unique<PolygonNesting>(rect(0, 0, 100, 100), QList<QPolygonF>{},
                                                            QList<QString>{}, QList<int>{}, 30, 60,
                                                            0.15, 5.0);
-            worker.runPublished(*engine, [&](PolygonNesting &e) {
-                for (int spin = 0; spin < 50 && !e.isCancelled(); ++spin)
+            worker.runPublished(*engine, [&, i](PolygonNesting &e) {
+                // The first engine waits for a cancel, so that at least one reaches a live
+                // engine whatever the scheduling; the others give it a moment only.
+                for (int spin = 0; (i == 0 || spin < 50) && !e.isCancelled(); ++spin)
                     std::this_thread::yield();
                 if (e.isCancelled())
                     cancelledRuns.fetch_add(1);
@@ -47,6 +49,7 @@ TEST(NestingWorkerThreads, stopsReachOnlyLiveEngines)
         std::this_thread::yield();
     }
     runner.join();
+    EXPECT_GE(cancelledRuns.load(), 1);
     EXPECT_TRUE(slot.isEmpty());
     EXPECT_FALSE(slot.cancelEngine());
 

@@ -1,6 +1,7 @@
 // The no-fit-polygon placer end to end: log lines, shape memory, fixed parts and layouts
 // checked by the independent exact geometry.
 #include "../bench/mixedParts.h"
+#include "congruence.h"
 #include "exactGeometry.h"
 #include "messageCapture.h"
 #include "polygonNestingGeometry.h"
@@ -251,6 +252,9 @@ TEST(NfpPlacement, mixedJobKeepsSheetAndSpacing)
         ids.insert(g.id);
         EXPECT_NEAR(ExactCheck::netArea(g), ExactCheck::netArea(groups[g.id]), 0.5) << g.name.toStdString();
         EXPECT_EQ(g.holes.size(), groups[g.id].holes.size());
+        EXPECT_EQ(Congruence::mismatch(Congruence::shapeOf(groups[g.id]), Congruence::shapeOf(g)),
+                  QString())
+            << g.name.toStdString();
     }
     EXPECT_EQ(ids.size(), groups.size());
 }

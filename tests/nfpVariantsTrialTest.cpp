@@ -3,6 +3,8 @@
 #include "polygonNestingGeometry.h"
 #include "polygonNestingNfp.h"
 
+#include "congruence.h"
+
 #include <QTransform>
 
 #include <gtest/gtest.h>
@@ -91,6 +93,30 @@ TEST(RotationVariant, growsOutlineAndShrinksHolesByHalfTheSpacing)
     EXPECT_GE(v.nfpOutline.size(), 4u);
     EXPECT_LE(v.nfpOutline.size(), 8u);
     EXPECT_GT(v.inflatedOutline.size(), 40u);
+}
+
+// Every quarter turn of a chiral part is the part turned, in its outlines and in its Clipper
+// paths alike: no variant is a mirror image or carries a hole turned the other way.
+TEST(RotationVariant, quarterTurnsOfChiralPartsAreThePartTurned)
+{
+    PolygonNesting engine(rect(0, 0, 1000, 1000), {}, {}, {}, 30, 60, 0.15, 4.0);
+    const auto fromPath = [](const ClipperLib::Path &path) {
+        QPolygonF ring;
+        for (const ClipperLib::IntPoint &p : path)
+            ring.append(QPointF(p.X / 1000.0, p.Y / 1000.0));
+        return ring;
+    };
+    for (const Congruence::Shape &shape :
+         {Congruence::lBracket(), Congruence::offsetHolePlate()}) {
+        for (double angle : {0.0, 90.0, 180.0, 270.0}) {
+            const RotationVariant v = engine.makeRotationVariant(group(shape.contour, shape.holes), angle);
+            EXPECT_EQ(Congruence::mismatch(shape, {v.contour, v.holes}), QString()) << angle;
+            Congruence::Shape paths{fromPath(v.outline), {}};
+            for (const ClipperLib::Path &hole : v.holePaths)
+                paths.holes.append(fromPath(hole));
+            EXPECT_EQ(Congruence::mismatch(shape, paths), QString()) << angle;
+        }
+    }
 }
 
 TEST(SimplifyOutline, keepsSmallOrRoundInputsUnchanged)

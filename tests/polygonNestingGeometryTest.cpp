@@ -1,6 +1,8 @@
 // Geometry primitives of the engine.
 #include "polygonNestingGeometry.h"
 
+#include "congruence.h"
+
 #include <QRectF>
 
 #include <gtest/gtest.h>
@@ -245,4 +247,24 @@ TEST(EngineGeometry, translateAndRotateGroups)
     const QRectF quarter = rotateGroupToOrigin(g, 90).contour.boundingRect();
     EXPECT_NEAR(quarter.width(), 50.0, 1e-9);
     EXPECT_NEAR(quarter.height(), 100.0, 1e-9);
+}
+
+// A turned group is its part turned: no mirror image, every hole turned with the contour.
+TEST(EngineGeometry, turnedGroupsAreTheirPartTurned)
+{
+    for (const Congruence::Shape &shape :
+         {Congruence::lBracket(), Congruence::offsetHolePlate()}) {
+        const PolygonGroup g = group(shape.contour, shape.holes);
+        for (double angle : {90.0, 180.0, 270.0, 30.0, -45.0}) {
+            const PolygonGroup turned = rotateGroup(g, angle);
+            EXPECT_EQ(Congruence::mismatch(shape, Congruence::shapeOf(turned)), QString()) << angle;
+            // Turned about the origin by the angle, as a QTransform turns (y down).
+            const Congruence::Shape expected = Congruence::transformed(shape, angle, 0, 0);
+            EXPECT_NEAR(turned.contour[1].x(), expected.contour[1].x(), 1e-9) << angle;
+            EXPECT_NEAR(turned.contour[1].y(), expected.contour[1].y(), 1e-9) << angle;
+            const PolygonGroup atOrigin = rotateGroupToOrigin(g, angle);
+            EXPECT_EQ(Congruence::mismatch(shape, Congruence::shapeOf(atOrigin)), QString())
+                << angle;
+        }
+    }
 }

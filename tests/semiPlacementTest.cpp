@@ -1,5 +1,6 @@
 // The semi-discrete placer end to end: layouts checked by the independent exact test,
 // fixed groups and their cached starting raster, progress calls and stopping.
+#include "congruence.h"
 #include "exactGeometry.h"
 #include "polygonNestingSemi.h"
 #include "semiShapes.h"
@@ -62,6 +63,10 @@ TEST(SemiPlacement, mixedPartsKeepSpacingInsideTheSheet)
         EXPECT_EQ(std::unique(placedIds.begin(), placedIds.end()), placedIds.end());
         for (const Group &g : placed)
             EXPECT_EQ(g.holes.size(), parts[g.id].holes.size());
+        for (const Group &g : placed)
+            EXPECT_EQ(Congruence::mismatch(Congruence::shapeOf(parts[g.id]), Congruence::shapeOf(g)),
+                      QString())
+                << spacing << " " << g.name.toStdString();
     }
 }
 

@@ -24,6 +24,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <thread>
 
 class NestingWorker;
 class QTimer;
@@ -240,6 +241,8 @@ public:
     // Starts the one background task that fills in missing summaries, when any entry needs
     // it; the constructor calls it once. Returns whether a task was started.
     bool backfillJobSummaries();
+    // Waits for the backfill task's thread to end, when one was started; GUI thread.
+    void joinSummaryBackfill();
     // Merges summaries (by job id) into entries that still have none; GUI thread.
     void applyJobSummaries(const QHash<QString, QVariantMap> &summaries);
 
@@ -606,6 +609,7 @@ private:
     QString m_runJobId;
     bool m_runMarksSet = false;
     QThreadPool m_savePool;
+    std::thread m_summaryBackfill;
     QPointer<PartImportController> m_importController;
     // Set first thing in the destructor, so late background results are dropped.
     bool m_destroying = false;

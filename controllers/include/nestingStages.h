@@ -36,8 +36,9 @@ bool settleConsolidation(NestRun &run, QList<SheetNestResult> reduced);
 
 // True when the run's layout holds the baseline ids exactly once, with aligned source lists,
 // one group per source id on each sheet, and every sheet passes the exact placement check
-// (inside the sheet, `spacing` between parts). Otherwise prints a warning, restores the
-// known-good copy and returns false.
+// (inside the sheet, `spacing` between parts) and every copy is its part turned and moved
+// (`finalCopiesAreTheirParts`). Otherwise prints a warning, restores the known-good copy and
+// returns false.
 bool applyFinalInvariant(NestRun &run, double spacing);
 
 // Sorts the sheets by net fill, fullest first (stable), and renews the " (#n)" numbering per
