@@ -62,6 +62,42 @@ bool outlineVerticesOffMaterial(const Prepared &a, const Prepared &b, const Stop
     return true;
 }
 
+// Below a clearance of zero the allowance is a depth: a and b may share material in a band no
+// thicker than `depth` (mm), such as the slivers that parts laid edge to edge leave after
+// rounding. Eroding the shared region by half the depth leaves area exactly when it is thicker.
+bool sharedMaterialNoThickerThan(const Prepared &a, const Prepared &b, double depth,
+                                 const StopPredicate &stop)
+{
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(a.clipPaths, ClipperLib::ptSubject, true);
+    clipper.AddPaths(b.clipPaths, ClipperLib::ptClip, true);
+    ClipperLib::Paths shared;
+    if (!clipper.Execute(ClipperLib::ctIntersection, shared, ClipperLib::pftNonZero,
+                         ClipperLib::pftNonZero)
+        || stopRequested(stop))
+        return false;
+    ClipperLib::ClipperOffset erosion;
+    erosion.AddPaths(shared, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths core;
+    erosion.Execute(core, -0.5 * depth * kKernelScale);
+    return std::all_of(core.cbegin(), core.cend(),
+                       [](const ClipperLib::Path &path) { return ClipperLib::Area(path) == 0.0; });
+}
+
+// Steps with a non-negative clearance limit: no edge pair closer than sqrt(limit) (with a
+// limit of 0 only crossings fail), no vertex in the other's material, no shared area.
+bool apartOrTouching(const Prepared &a, const Prepared &b, long double limit,
+                     const StopPredicate &stop)
+{
+    if (!edgesKeepDistance(a, b, limit, stop))
+        return false;
+    if (!outlineVerticesOffMaterial(a, b, stop) || !outlineVerticesOffMaterial(b, a, stop))
+        return false;
+    if (stopRequested(stop))
+        return false;
+    return booleanLeavesNoArea(a.clipPaths, b.clipPaths, ClipperLib::ctIntersection);
+}
+
 } // namespace
 
 bool boundsInsideSheet(const QRectF &bounds, const QSizeF &sheet)
@@ -88,15 +124,12 @@ bool shapeClearance(const Prepared &a, const Prepared &b, double spacing, const 
         // Touching boundaries pass the edge test; the area test decides.
         limit = 0;
     }
-    if (!edgesKeepDistance(a, b, limit, stop))
+    if (apartOrTouching(a, b, limit, stop))
+        return !stopRequested(stop);
+    if (!(d < 0) || stopRequested(stop))
         return false;
-    if (!outlineVerticesOffMaterial(a, b, stop) || !outlineVerticesOffMaterial(b, a, stop))
-        return false;
-    if (stopRequested(stop))
-        return false;
-    if (!booleanLeavesNoArea(a.clipPaths, b.clipPaths, ClipperLib::ctIntersection))
-        return false;
-    return !stopRequested(stop);
+    // A tolerance beyond the spacing lets parts meet that far into each other.
+    return sharedMaterialNoThickerThan(a, b, -d, stop) && !stopRequested(stop);
 }
 
 bool checkPlacement(const Prepared &part, const QList<Prepared> &placed, const QSizeF &sheet,
