@@ -28,9 +28,24 @@ bool booleanLeavesNoArea(const ClipperLib::Paths &subject, const ClipperLib::Pat
 // No boundary edge of a crosses one of b, nor comes closer than sqrt(limit).
 bool edgesKeepDistance(const Prepared &a, const Prepared &b, long double limit, const StopPredicate &stop)
 {
+    // An edge of a farther than the limit from the box of all of b's edges is farther from each
+    // of them; only the edges near b meet the inner loop.
+    qreal left = 0, top = 0, right = 0, bottom = 0;
+    for (qsizetype i = 0; i < b.allEdges.size(); ++i) {
+        const QRectF &box = b.allEdges[i].box;
+        left = i == 0 ? box.left() : std::min(left, box.left());
+        top = i == 0 ? box.top() : std::min(top, box.top());
+        right = i == 0 ? box.right() : std::max(right, box.right());
+        bottom = i == 0 ? box.bottom() : std::max(bottom, box.bottom());
+    }
+    // A nanometre wider all round, so that rounding in the box arithmetic never skips an edge
+    // the inner loop would test.
+    const QRectF reach(QPointF(left - 1e-9, top - 1e-9), QPointF(right + 1e-9, bottom + 1e-9));
     for (const PreparedEdge &e : a.allEdges) {
         if (stopRequested(stop))
             return false;
+        if (boxGapSquared(e.box, reach) > limit)
+            continue;
         for (qsizetype i = 0; i < b.allEdges.size(); ++i) {
             if (i % 128 == 0 && stopRequested(stop))
                 return false;
@@ -45,14 +60,20 @@ bool edgesKeepDistance(const Prepared &a, const Prepared &b, long double limit, 
 }
 
 // Every outline vertex of a that lies inside b's outline lies inside or on one of b's holes,
-// i.e. not in b's material. Catches a part lying wholly inside another.
-bool outlineVerticesOffMaterial(const Prepared &a, const Prepared &b, const StopPredicate &stop)
+// i.e. not in b's material. Catches a part lying wholly inside another. With `apart` (no
+// boundary of a meets one of b) a's outline lies in one region of b (material, one hole, or
+// outside), so its first vertex answers for all.
+bool outlineVerticesOffMaterial(const Prepared &a, const Prepared &b, bool apart,
+                                const StopPredicate &stop)
 {
     const PreparedRing outline = b.outline();
-    for (const QPointF &v : a.points) {
+    const qsizetype count = apart ? std::min<qsizetype>(1, a.points.size()) : a.points.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const QPointF &v = a.points[i];
         if (stopRequested(stop))
             return false;
-        if (pointInRing(v, outline) != 1)
+        // Outside the outline's bounds a vertex cannot be inside it.
+        if (!b.bounds.contains(v) || pointInRing(v, outline) != 1)
             continue;
         const bool inHole = std::any_of(b.holes.cbegin(), b.holes.cend(),
                                         [&v](const PreparedRing &hole) { return pointInRing(v, hole) >= 0; });
@@ -91,7 +112,11 @@ bool apartOrTouching(const Prepared &a, const Prepared &b, long double limit,
 {
     if (!edgesKeepDistance(a, b, limit, stop))
         return false;
-    if (!outlineVerticesOffMaterial(a, b, stop) || !outlineVerticesOffMaterial(b, a, stop))
+    // Boundaries kept more than a nanometre apart: no vertex is within pointInRing's touching
+    // distance of the other's boundary.
+    const bool apart = limit > 1e-18L;
+    if (!outlineVerticesOffMaterial(a, b, apart, stop)
+        || !outlineVerticesOffMaterial(b, a, apart, stop))
         return false;
     if (stopRequested(stop))
         return false;
