@@ -28,9 +28,24 @@ bool booleanLeavesNoArea(const ClipperLib::Paths &subject, const ClipperLib::Pat
 // No boundary edge of a crosses one of b, nor comes closer than sqrt(limit).
 bool edgesKeepDistance(const Prepared &a, const Prepared &b, long double limit, const StopPredicate &stop)
 {
+    // An edge of a farther than the limit from the box of all of b's edges is farther from each
+    // of them; only the edges near b meet the inner loop.
+    qreal left = 0, top = 0, right = 0, bottom = 0;
+    for (qsizetype i = 0; i < b.allEdges.size(); ++i) {
+        const QRectF &box = b.allEdges[i].box;
+        left = i == 0 ? box.left() : std::min(left, box.left());
+        top = i == 0 ? box.top() : std::min(top, box.top());
+        right = i == 0 ? box.right() : std::max(right, box.right());
+        bottom = i == 0 ? box.bottom() : std::max(bottom, box.bottom());
+    }
+    // A nanometre wider all round, so that rounding in the box arithmetic never skips an edge
+    // the inner loop would test.
+    const QRectF reach(QPointF(left - 1e-9, top - 1e-9), QPointF(right + 1e-9, bottom + 1e-9));
     for (const PreparedEdge &e : a.allEdges) {
         if (stopRequested(stop))
             return false;
+        if (boxGapSquared(e.box, reach) > limit)
+            continue;
         for (qsizetype i = 0; i < b.allEdges.size(); ++i) {
             if (i % 128 == 0 && stopRequested(stop))
                 return false;
@@ -45,14 +60,20 @@ bool edgesKeepDistance(const Prepared &a, const Prepared &b, long double limit, 
 }
 
 // Every outline vertex of a that lies inside b's outline lies inside or on one of b's holes,
-// i.e. not in b's material. Catches a part lying wholly inside another.
-bool outlineVerticesOffMaterial(const Prepared &a, const Prepared &b, const StopPredicate &stop)
+// i.e. not in b's material. Catches a part lying wholly inside another. With `apart` (no
+// boundary of a meets one of b) a's outline lies in one region of b (material, one hole, or
+// outside), so its first vertex answers for all.
+bool outlineVerticesOffMaterial(const Prepared &a, const Prepared &b, bool apart,
+                                const StopPredicate &stop)
 {
     const PreparedRing outline = b.outline();
-    for (const QPointF &v : a.points) {
+    const qsizetype count = apart ? std::min<qsizetype>(1, a.points.size()) : a.points.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const QPointF &v = a.points[i];
         if (stopRequested(stop))
             return false;
-        if (pointInRing(v, outline) != 1)
+        // Outside the outline's bounds a vertex cannot be inside it.
+        if (!b.bounds.contains(v) || pointInRing(v, outline) != 1)
             continue;
         const bool inHole = std::any_of(b.holes.cbegin(), b.holes.cend(),
                                         [&v](const PreparedRing &hole) { return pointInRing(v, hole) >= 0; });
@@ -60,6 +81,46 @@ bool outlineVerticesOffMaterial(const Prepared &a, const Prepared &b, const Stop
             return false;
     }
     return true;
+}
+
+// Below a clearance of zero the allowance is a depth: a and b may share material in a band no
+// thicker than `depth` (mm), such as the slivers that parts laid edge to edge leave after
+// rounding. Eroding the shared region by half the depth leaves area exactly when it is thicker.
+bool sharedMaterialNoThickerThan(const Prepared &a, const Prepared &b, double depth,
+                                 const StopPredicate &stop)
+{
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(a.clipPaths, ClipperLib::ptSubject, true);
+    clipper.AddPaths(b.clipPaths, ClipperLib::ptClip, true);
+    ClipperLib::Paths shared;
+    if (!clipper.Execute(ClipperLib::ctIntersection, shared, ClipperLib::pftNonZero,
+                         ClipperLib::pftNonZero)
+        || stopRequested(stop))
+        return false;
+    ClipperLib::ClipperOffset erosion;
+    erosion.AddPaths(shared, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths core;
+    erosion.Execute(core, -0.5 * depth * kKernelScale);
+    return std::all_of(core.cbegin(), core.cend(),
+                       [](const ClipperLib::Path &path) { return ClipperLib::Area(path) == 0.0; });
+}
+
+// Steps with a non-negative clearance limit: no edge pair closer than sqrt(limit) (with a
+// limit of 0 only crossings fail), no vertex in the other's material, no shared area.
+bool apartOrTouching(const Prepared &a, const Prepared &b, long double limit,
+                     const StopPredicate &stop)
+{
+    if (!edgesKeepDistance(a, b, limit, stop))
+        return false;
+    // Boundaries kept more than a nanometre apart: no vertex is within pointInRing's touching
+    // distance of the other's boundary.
+    const bool apart = limit > 1e-18L;
+    if (!outlineVerticesOffMaterial(a, b, apart, stop)
+        || !outlineVerticesOffMaterial(b, a, apart, stop))
+        return false;
+    if (stopRequested(stop))
+        return false;
+    return booleanLeavesNoArea(a.clipPaths, b.clipPaths, ClipperLib::ctIntersection);
 }
 
 } // namespace
@@ -88,15 +149,12 @@ bool shapeClearance(const Prepared &a, const Prepared &b, double spacing, const 
         // Touching boundaries pass the edge test; the area test decides.
         limit = 0;
     }
-    if (!edgesKeepDistance(a, b, limit, stop))
+    if (apartOrTouching(a, b, limit, stop))
+        return !stopRequested(stop);
+    if (!(d < 0) || stopRequested(stop))
         return false;
-    if (!outlineVerticesOffMaterial(a, b, stop) || !outlineVerticesOffMaterial(b, a, stop))
-        return false;
-    if (stopRequested(stop))
-        return false;
-    if (!booleanLeavesNoArea(a.clipPaths, b.clipPaths, ClipperLib::ctIntersection))
-        return false;
-    return !stopRequested(stop);
+    // A tolerance beyond the spacing lets parts meet that far into each other.
+    return sharedMaterialNoThickerThan(a, b, -d, stop) && !stopRequested(stop);
 }
 
 bool checkPlacement(const Prepared &part, const QList<Prepared> &placed, const QSizeF &sheet,

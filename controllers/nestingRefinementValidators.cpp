@@ -117,6 +117,38 @@ bool validatePlacementList(const QList<PolygonGroup> &parts, const QSizeF &sheet
     }
 }
 
+QList<int> placementListConflicts(const QList<PolygonGroup> &parts, const QSizeF &sheet,
+                                  double spacing, const StopPredicate &stop)
+{
+    QList<int> conflicts;
+    const auto rejectFrom = [&](qsizetype first) {
+        for (qsizetype i = first; i < parts.size(); ++i)
+            conflicts.append(int(i));
+        return conflicts;
+    };
+    if (!validSheetAndSpacing(sheet, spacing, stop))
+        return rejectFrom(0);
+    QList<Prepared> accepted;
+    accepted.reserve(parts.size());
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (stopRequested(stop))
+            return rejectFrom(i);
+        try {
+            Prepared shape;
+            if (prepareShape(parts[i], shape, stop)
+                && checkPlacement(shape, accepted, sheet, spacing, stop, kPlacementListTolerance)) {
+                accepted.append(std::move(shape));
+                continue;
+            }
+        } catch (const std::exception &) {
+        }
+        if (stopRequested(stop))
+            return rejectFrom(i);
+        conflicts.append(int(i));
+    }
+    return conflicts;
+}
+
 bool partNestedInHole(const PolygonGroup &part, const PolygonGroup &host, double spacing,
                       const StopPredicate &stop)
 {

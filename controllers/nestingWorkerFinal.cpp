@@ -91,7 +91,8 @@ bool applyFinalInvariant(NestRun &run, double spacing)
 {
     if (!run.haveKnownGood) {
         // An earlier stage failed before the known-good copy existed: the layout as it stands
-        // is the only one there is.
+        // is the only one there is, once what fails the check is taken out of it.
+        checkKnownGoodLayout(run, spacing);
         run.knownGood = run.results;
         run.baselineIds = checkResultIdentity(run.knownGood);
         run.haveKnownGood = true;
@@ -184,11 +185,11 @@ bool writeLayoutDump(const QString &path, const QList<SheetNestResult> &sheets, 
 
 void checkFinalLayout(NestingWorker &worker, NestRun &run)
 {
-    applyFinalInvariant(run, worker.spacing);
-    bool parallel = true;
-    bool owners = true;
-    const QSet<int> ids = checkResultIdentity(run.results, &parallel, &owners);
-    const bool valid = parallel && owners && ids == run.baselineIds;
+    // The verdict is the exact check's on the layout delivered: this one when it passed, else
+    // the known-good copy's, proven when it was taken.
+    const bool passed = applyFinalInvariant(run, worker.spacing);
+    const bool valid = passed || run.knownGoodValid;
+    const QSet<int> ids = checkResultIdentity(run.results);
     qDebug().noquote() << QStringLiteral("FINAL_IDENTITY total=%1 unique=%2 valid=%3")
                               .arg(run.baselineIds.size())
                               .arg(ids.size())

@@ -43,6 +43,22 @@ UnitLists selectEntries(const UnitLists &pool, const QSet<int> &ids, bool keep)
     return out;
 }
 
+// The groups that are copies of `pool`, the first group of each copy, in order. Anything else
+// an engine answers (no copy id, an id not waiting, a copy's second group) is not placed.
+QList<PlacedGroup> copiesOfPool(const QList<PlacedGroup> &groups, const UnitLists &pool)
+{
+    const QSet<int> waiting(pool.ids.cbegin(), pool.ids.cend());
+    QSet<int> seen;
+    QList<PlacedGroup> copies;
+    for (const PlacedGroup &group : groups) {
+        if (!waiting.contains(group.sourceItemId) || seen.contains(group.sourceItemId))
+            continue;
+        seen.insert(group.sourceItemId);
+        copies.append(group);
+    }
+    return copies;
+}
+
 QSet<int> groupIds(const QList<PlacedGroup> &groups)
 {
     QSet<int> ids;
@@ -97,7 +113,9 @@ bool placeOneSheet(NestingWorker &worker, NestRun &run, SheetEngine &engine,
                                    sheetNumber, relay);
     if (best.stopped)
         return true;
-    if (best.groups.isEmpty()) {
+    // A sheet that holds no copy of the pool is empty, whatever else the engine put on it.
+    QList<PlacedGroup> copies = copiesOfPool(best.groups, state.bigPool);
+    if (copies.isEmpty()) {
         state.useCounts[typeIndex] = countBefore;
         state.excluded.insert(typeIndex);
         return false;
@@ -109,7 +127,7 @@ bool placeOneSheet(NestingWorker &worker, NestRun &run, SheetEngine &engine,
     sheet.height = type.height;
     sheet.flatPolygons = best.solution;
     sheet.flatNames = best.solutionNames;
-    sheet.groups = best.groups;
+    sheet.groups = std::move(copies);
     const QSet<int> placed = groupIds(sheet.groups);
     sheet.placedCopies = int(placed.size());
     setSourceLists(sheet, selectEntries(state.bigPool, placed, true));
@@ -149,8 +167,10 @@ void placeFillerOnlySheets(NestingWorker &worker, NestRun &run, SheetEngine &eng
         if (call.stopped || worker.isStopRequested())
             return;
         SheetNestResult sheet;
+        QList<PlacedGroup> answered;
         for (const PolygonNesting::PolygonGroup &group : std::as_const(call.groups))
-            sheet.groups.append({group.contour, group.holes, group.name, group.id});
+            answered.append({group.contour, group.holes, group.name, group.id});
+        sheet.groups = copiesOfPool(answered, state.fillerPool);
         const QSet<int> placed = groupIds(sheet.groups);
         if (placed.isEmpty()) {
             state.fillerExcluded.insert(typeIndex);

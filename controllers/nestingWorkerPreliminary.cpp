@@ -3,6 +3,7 @@
 // result with the known-good copy, and the frame of the consolidation.
 #include "nestingCompaction.h"
 #include "nestingIdentity.h"
+#include "nestingPlacement.h"
 #include "nestingStages.h"
 #include "nestingWorker.h"
 
@@ -64,6 +65,17 @@ void compactInitially(NestingWorker &worker, NestRun &run)
 
 void reportSecondPreliminary(NestingWorker &worker, NestRun &run)
 {
+    // Every later stage may fall back to this layout, so it is proven (and mended) first; the
+    // preliminary result then shows the layout the run keeps.
+    bool checked = false;
+    if (run.engine) {
+        checked = checkKnownGoodLayout(run, worker.spacing, &worker, run.engine);
+    } else {
+        WorkerSheetEngine engine(worker);
+        checked = checkKnownGoodLayout(run, worker.spacing, &worker, &engine);
+    }
+    if (!checked)
+        return; // stopped; the stage table ends the run
     emit worker.preliminaryResult(stripWorkerLists(run.results), run.tables.copyCount,
                                   run.totalPlaced);
     run.postTimer.start();

@@ -8,21 +8,56 @@
 #include <QDebug>
 #include <QSet>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
 
 using OnStop = NestStage::OnStop;
 
+int distinctCopyIds(const QList<int> &ids)
+{
+    QSet<int> copies;
+    for (int id : ids) {
+        if (id >= 0)
+            copies.insert(id);
+    }
+    return int(copies.size());
+}
+
 void enterRun(NestingWorker &worker, NestRun &run)
 {
     run.jobTimer.start();
-    run.tables.copyCount = int(QSet<int>(worker.ids.cbegin(), worker.ids.cend()).size());
+    run.tables.copyCount = distinctCopyIds(worker.ids);
+}
+
+// An outline with a copy id below 0 belongs to no copy: it is refused here, so that no later
+// stage meets it.
+UnitLists acceptedInput(const NestingWorker &worker)
+{
+    UnitLists input;
+    const qsizetype count = std::min({worker.polygons.size(), worker.names.size(),
+                                      worker.ids.size()});
+    for (qsizetype i = 0; i < count; ++i) {
+        if (worker.ids[i] < 0) {
+            qWarning().noquote()
+                << QStringLiteral("Nest run: outline %1 \"%2\" has copy id %3 (below 0) and is "
+                                  "left out")
+                       .arg(QString::number(i), worker.names[i], QString::number(worker.ids[i]));
+            continue;
+        }
+        input.polygons.append(worker.polygons[i]);
+        input.names.append(worker.names[i]);
+        input.ids.append(worker.ids[i]);
+    }
+    return input;
 }
 
 void prepareRun(NestingWorker &worker, NestRun &run)
 {
-    run.tables = prepareRunTables(worker.polygons, worker.names, worker.ids, worker.spacing);
+    run.input = acceptedInput(worker);
+    run.tables = prepareRunTables(run.input.polygons, run.input.names, run.input.ids,
+                                  worker.spacing);
 }
 
 void planMaterialStage(NestingWorker &worker, NestRun &run)
@@ -31,9 +66,9 @@ void planMaterialStage(NestingWorker &worker, NestRun &run)
     run.plan = planMaterial(run.tables.totalNetArea, run.maxSheetArea, run.tables.copyCount);
 }
 
-void splitStage(NestingWorker &worker, NestRun &run)
+void splitStage(NestingWorker &, NestRun &run)
 {
-    splitUnits(worker.polygons, worker.names, worker.ids, run.tables,
+    splitUnits(run.input.polygons, run.input.names, run.input.ids, run.tables,
                bigPartThreshold(run.maxSheetArea, run.tables.copyCount), run.bigUnits,
                run.fillerUnits);
     run.prepareMs = run.jobTimer.elapsed();
@@ -46,14 +81,31 @@ void setUpOrders(NestingWorker &, NestRun &run)
     run.placementTimer.start();
 }
 
+// A failure inside the loop ends the placement, not the run: the sheets committed so far stay
+// and go on through the later stages; the copies not yet placed stay unplaced.
+void keepCommittedSheets(const NestRun &run, const char *what)
+{
+    qWarning().noquote()
+        << QStringLiteral("Nest run stage \"per-sheet placement loop\" failed: %1 — placement "
+                          "ends with the %2 sheet(s) committed so far; %3 copies not placed")
+               .arg(QString::fromLocal8Bit(what), QString::number(run.results.size()),
+                    QString::number(run.tables.copyCount - countDistinctIds(run.results)));
+}
+
 void placeSheets(NestingWorker &worker, NestRun &run)
 {
-    if (run.engine) {
-        runPlacementLoop(worker, run, *run.engine);
-        return;
+    try {
+        if (run.engine) {
+            runPlacementLoop(worker, run, *run.engine);
+        } else {
+            WorkerSheetEngine engine(worker);
+            runPlacementLoop(worker, run, engine);
+        }
+    } catch (const std::exception &error) {
+        keepCommittedSheets(run, error.what());
+    } catch (...) {
+        keepCommittedSheets(run, "unknown error");
     }
-    WorkerSheetEngine engine(worker);
-    runPlacementLoop(worker, run, engine);
 }
 
 bool notStopped(const NestingWorker &worker, const NestRun &)

@@ -39,6 +39,8 @@ TEST(ExactCheck, clearanceAndContainmentCases)
         {"outside the sheet", {part(-1, 0, 10, 10)}, 0, false},
         {"touching at spacing 0", {part(0, 0, 10, 10), part(10, 0, 10, 10)}, 0, true},
         {"overlapping at spacing 0", {part(0, 0, 10, 10), part(9, 0, 10, 10)}, 0, false},
+        {"0.0005 into each other at spacing 0 (within the tolerance)", {part(0, 0, 10, 10), part(9.9995, 0, 10, 10)}, 0, true},
+        {"0.002 into each other at spacing 0", {part(0, 0, 10, 10), part(9.998, 0, 10, 10)}, 0, false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ExactCheck::layoutProblems(c.groups, 1000, 1000, c.spacing).isEmpty(), c.valid) << c.name;

@@ -1,6 +1,7 @@
 // The final invariant's congruence check: a copy that is not its part turned and moved (a
 // mirror image, a hole out of place) makes the layout fall back like an overlap, with a warning
 // naming the copy, both on a hand-made layout and on a stand-in engine's mirrored answer.
+#include "nestingCongruence.h"
 #include "nestingRun.h"
 #include "nestingStages.h"
 #include "nestingWorker.h"
@@ -132,7 +133,7 @@ TEST(FinalCongruence, copyThatIsNotItsPartFallsBackWithAWarningNamingIt)
 // A whole run whose engine mirrors every part: the worker's own source lists reach the check,
 // which names the first mirrored bracket. (That answer is also the copy the run falls back to;
 // the delivered layout is only as good as the known-good copy.)
-TEST(FinalCongruence, finalInvariantRefusesAStandInEnginesMirroredAnswer)
+TEST(FinalCongruence, aRunNeverDeliversAStandInEnginesMirroredAnswer)
 {
     QList<QPolygonF> polygons;
     QList<QString> names;
@@ -158,9 +159,12 @@ TEST(FinalCongruence, finalInvariantRefusesAStandInEnginesMirroredAnswer)
             EXPECT_TRUE(refusals.isEmpty()) << qPrintable(refusals.join('\n'));
             continue;
         }
-        ASSERT_EQ(refusals.size(), 1);
-        EXPECT_TRUE(refusals[0].contains(QStringLiteral("\"Bracket\" is not its part turned and "
-                                                        "moved (mirrored or reshaped outline)")))
-            << qPrintable(refusals[0]);
+        // The mirrored copies are already taken out when the known-good copy is checked, and
+        // the same engine's mirrored answers are refused when they are placed again: nothing
+        // mirrored is delivered, and the warning says so.
+        EXPECT_FALSE(capture.linesStartingWith("Known-good layout check failed").isEmpty());
+        const IncongruentCopy delivered = firstIncongruentCopy(state.results);
+        EXPECT_EQ(delivered.sheet, -1) << qPrintable(delivered.name) << " "
+                                       << qPrintable(delivered.reason);
     }
 }

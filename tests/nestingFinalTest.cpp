@@ -174,6 +174,35 @@ TEST(FinalInvariant, emptyLayoutIsValidOnlyAgainstAnEmptyBaseline)
     EXPECT_EQ(lost.results.size(), 2);
 }
 
+// valid= is the exact check's verdict on the layout delivered: after a fallback, the verdict on
+// the known-good copy, not identity alone.
+TEST(FinalInvariant, identityLineReportsTheVerdictOnTheDeliveredLayout)
+{
+    QList<SheetNestResult> overlapping = kTwoGoodSheets;
+    overlapping[0].groups[1].contour.translate(-200, 0);
+    struct Case {
+        const char *what;
+        QList<SheetNestResult> layout;
+        bool knownGoodValid;
+        QString line;
+    };
+    const Case cases[] = {
+        {"intact layout", kTwoGoodSheets, false, "FINAL_IDENTITY total=3 unique=3 valid=1"},
+        {"fallback to a proven copy", overlapping, true, "FINAL_IDENTITY total=3 unique=3 valid=1"},
+        {"fallback to a copy that failed its check", overlapping, false,
+         "FINAL_IDENTITY total=3 unique=3 valid=0"},
+    };
+    NestingWorker worker({}, {}, {}, {}, 5.0);
+    for (const Case &c : cases) {
+        NestRun run = runWithKnownGood(kTwoGoodSheets);
+        run.knownGoodValid = c.knownGoodValid;
+        run.results = c.layout;
+        MessageCapture capture;
+        checkFinalLayout(worker, run);
+        EXPECT_EQ(capture.linesStartingWith("FINAL_IDENTITY"), QStringList{c.line}) << c.what;
+    }
+}
+
 TEST(SheetOrder, fullestFirstWithFreshNumbering)
 {
     const auto filled = [](const QString &name, double fill, int id) {

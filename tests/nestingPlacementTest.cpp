@@ -189,6 +189,27 @@ TEST(PlacementLoop, stockWithAnEmptySheetIsNotChosenAgainAndItsCountIsGivenBack)
     EXPECT_EQ(largeCalls, 5) << "one sheet's five attempts on the large stock, then never again";
 }
 
+TEST(PlacementLoop, sheetHoldingNoCopyOfThePoolCountsAsEmpty)
+{
+    Job job;
+    addCopies(job.polygons, job.names, job.ids, 2, 1000, 1000, QStringLiteral("Big"), 0);
+    job.sheets = {{QStringLiteral("S"), 3000, 1500, 1, true}};
+    NestingWorker worker = makeWorker(job);
+    NestRun run = preparedRun(worker);
+    ASSERT_EQ(run.bigUnits.ids.size(), 2);
+    QSignalSpy live(&worker, &NestingWorker::liveResult);
+    // Every answer is a part that is no copy of the pool: an id nobody asked for, or none.
+    ScriptedEngine engine;
+    for (int k = 0; k < 40; ++k)
+        engine.answers.append({{rectRing(0, 0, 1000, 1000), {}, QStringLiteral("Big"), {},
+                                k % 2 == 0 ? 77 : -1}});
+    runPlacementLoop(worker, run, engine);
+
+    EXPECT_TRUE(run.results.isEmpty());
+    EXPECT_EQ(live.count(), 0);
+    EXPECT_EQ(engine.containers.size(), 5) << "one sheet's attempts, then the stock is excluded";
+}
+
 TEST(PlacementLoop, atMostFiftyFillerOnlySheetsWithoutLiveResults)
 {
     Job job;

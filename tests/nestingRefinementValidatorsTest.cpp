@@ -50,6 +50,12 @@ TEST(ShapeClearance, decidesEveryCaseTheSameWayRound)
         {"part in a hole touching its edge at spacing 0", plateWithHole(), group(rect(10, 15, 5, 5)), 0, 0, true},
         {"part across a hole's edge", plateWithHole(), group(rect(5, 15, 10, 5)), 0, 0, false},
         {"part covering a whole plate", square(-10, -10, 80), plateWithHole(), 0, 0, false},
+        // Past the spacing the tolerance is a depth: parts off by rounding still touch.
+        {"squares 0.0005 into each other, spacing 0, tolerance 0.001", square(0, 0, 1), square(0.9995, 0.3, 1), 0, 0.001, true},
+        {"squares 0.002 into each other, spacing 0, tolerance 0.001", square(0, 0, 1), square(0.998, 0.3, 1), 0, 0.001, false},
+        {"squares 0.0005 into each other, spacing 0, no tolerance", square(0, 0, 1), square(0.9995, 0.3, 1), 0, 0, false},
+        {"part 0.0005 across a hole's edge, spacing 0, tolerance 0.001", plateWithHole(), group(rect(9.9995, 15, 5, 5)), 0, 0.001, true},
+        {"small part inside the material, spacing 0, tolerance 0.001", square(0, 0, 100), square(40, 40, 5), 0, 0.001, false},
     };
     for (const Case &c : cases) {
         const Prepared a = prepared(c.a);
@@ -148,6 +154,21 @@ TEST(Validators, listTestsEachPartAgainstEveryEarlierOne)
     const QList<Group> parts = {square(0, 0, 10), square(40, 0, 10), square(5, 5, 10)};
     EXPECT_FALSE(validatePlacementList(parts, kSheet, 1, {}));
     EXPECT_TRUE(validatePlacementList(parts.mid(0, 2), kSheet, 1, {}));
+}
+
+// The parts the list validator objects to, each judged against the parts kept before it: taking
+// them out leaves a list it accepts.
+TEST(Validators, listConflictsAreThePartsTheListValidatorRejects)
+{
+    const QList<Group> parts = {square(0, 0, 10), square(5, 5, 10), square(40, 0, 10),
+                                square(95, 0, 10), square(12, 0, 10), square(5, 14.5, 3)};
+    // The last one overlaps only the second, which is not kept.
+    EXPECT_EQ(placementListConflicts(parts, kSheet, 1, {}), (QList<int>{1, 3}));
+    EXPECT_TRUE(validatePlacementList({parts[0], parts[2], parts[4], parts[5]}, kSheet, 1, {}));
+    EXPECT_TRUE(placementListConflicts(parts.mid(0, 1), kSheet, 1, {}).isEmpty());
+    EXPECT_EQ(placementListConflicts(parts.mid(0, 2), QSizeF(0, 100), 1, {}), (QList<int>{0, 1}));
+    EXPECT_EQ(placementListConflicts(parts.mid(0, 2), kSheet, 1, [] { return true; }),
+              (QList<int>{0, 1}));
 }
 
 TEST(Validators, placedPartOutsideTheSheetFailsTheSheet)

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -58,6 +59,42 @@ struct Spies {
 QList<SheetNestResult> sheetsOf(const QSignalSpy &spy, int index = 0)
 {
     return spy.at(index).at(0).value<QList<SheetNestResult>>();
+}
+
+// The shelf packer, except that whenever copies 0 and 1 are both in its answer, copy 1 lies
+// 10 mm into copy 0.
+class OverlappingEngine : public ShelfEngine
+{
+public:
+    using ShelfEngine::ShelfEngine;
+
+    EngineCall place(const QPolygonF &container, const UnitLists &pool, const AttemptSettings &s,
+                     const std::function<void(int, int, int)> &progress) override
+    {
+        EngineCall call = ShelfEngine::place(container, pool, s, progress);
+        const auto byId = [&](int id) {
+            return std::find_if(call.groups.begin(), call.groups.end(),
+                                [id](const PolygonNesting::PolygonGroup &g) { return g.id == id; });
+        };
+        const auto first = byId(0);
+        const auto second = byId(1);
+        if (first != call.groups.end() && second != call.groups.end()) {
+            const QPointF shift = first->contour.boundingRect().topLeft() + QPointF(10, 10)
+                - second->contour.boundingRect().topLeft();
+            second->contour.translate(shift);
+            for (QPolygonF &hole : second->holes)
+                hole.translate(shift);
+        }
+        return call;
+    }
+};
+
+int groupCount(const QList<SheetNestResult> &sheets)
+{
+    int groups = 0;
+    for (const SheetNestResult &sheet : sheets)
+        groups += int(sheet.groups.size());
+    return groups;
 }
 
 void run(NestingWorker &worker, SheetEngine &engine)
@@ -172,4 +209,96 @@ TEST(NestRunFlow, stopAfterTheLastStageThatEndsARunStillDeliversTheLayout)
     EXPECT_EQ(capture.linesStartingWith("FINAL_IDENTITY").size(), 1);
     EXPECT_FALSE(capture.linesStartingWith("FINAL_SHEET").isEmpty());
     EXPECT_EQ(capture.linesStartingWith("NEST_PROFILE").size(), 1);
+}
+
+TEST(NestRunFlow, overlappingEngineAnswerIsRepairedBeforeItBecomesTheKnownGoodCopy)
+{
+    QTemporaryDir dir;
+    const QString dumpPath = dir.filePath("dump.json");
+    qputenv("QUILLON_DUMP_LAYOUT", dumpPath.toLocal8Bit());
+    auto worker = makeJob();
+    OverlappingEngine engine(worker->spacing);
+    Spies spies(*worker);
+    MessageCapture capture;
+    run(*worker, engine);
+    qunsetenv("QUILLON_DUMP_LAYOUT");
+
+    ASSERT_EQ(spies.finished.count(), 1);
+    const QList<SheetNestResult> sheets = sheetsOf(spies.finished);
+    EXPECT_EQ(spies.finished.at(0).at(2).toInt(), 40);
+    EXPECT_EQ(capture.lines(QtWarningMsg),
+              (QStringList{"Known-good layout check failed — sheet 1 \"Sheet\" has parts outside "
+                           "the sheet, closer than the spacing or not matching its copies; "
+                           "repairing: 1 part(s) taken out, 1 to be placed again",
+                           "Known-good layout repaired — 0 part(s) placed again on their sheets, "
+                           "1 on sheets of their own, 0 not placed"}));
+    EXPECT_EQ(capture.linesStartingWith("FINAL_IDENTITY"),
+              QStringList{"FINAL_IDENTITY total=40 unique=40 valid=1"});
+    // The second preliminary result already shows the repaired layout.
+    ASSERT_EQ(spies.preliminary.count(), 2);
+    EXPECT_EQ(groupCount(sheetsOf(spies.preliminary, 1)), 40);
+    EXPECT_EQ(spies.preliminary.at(1).at(2).toInt(), 40);
+    expectDumpPlacesEveryCopyOnceAndClear(dumpPath, sheets.size(), 40, 5.0);
+}
+
+TEST(NestRunFlow, outlinesWithACopyIdBelowZeroAreRefusedAtPreparation)
+{
+    const QList<QPolygonF> polygons{rectRing(0, 0, 400, 300), rectRing(0, 0, 50, 50),
+                                    rectRing(0, 0, 400, 300)};
+    NestingWorker worker(polygons, {"Plate", "Stray", "Plate"}, {0, -1, 1},
+                         {{"Sheet", 1000, 1000, 1, true}}, 5.0);
+    ShelfEngine engine(worker.spacing);
+    // Before the refusal the stray outline was placed on sheet after sheet without end.
+    engine.onPlace = [&] {
+        if (engine.containers.size() > 60)
+            worker.requestStop();
+    };
+    Spies spies(worker);
+    MessageCapture capture;
+    run(worker, engine);
+
+    EXPECT_EQ(capture.lines(QtWarningMsg),
+              QStringList{"Nest run: outline 1 \"Stray\" has copy id -1 (below 0) and is left out"});
+    ASSERT_EQ(spies.finished.count(), 1);
+    EXPECT_EQ(spies.finished.at(0).at(1).toInt(), 2);
+    EXPECT_EQ(spies.finished.at(0).at(2).toInt(), 2);
+    const QList<SheetNestResult> sheets = sheetsOf(spies.finished);
+    ASSERT_EQ(sheets.size(), 1);
+    QList<int> ids;
+    for (const PlacedGroup &group : sheets[0].groups)
+        ids.append(group.sourceItemId);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (QList<int>{0, 1}));
+    EXPECT_EQ(capture.linesStartingWith("FINAL_IDENTITY"),
+              QStringList{"FINAL_IDENTITY total=2 unique=2 valid=1"});
+}
+
+TEST(NestRunFlow, failureInsidePlacementKeepsTheSheetsCommittedSoFar)
+{
+    auto worker = makeJob();
+    ShelfEngine engine(worker->spacing);
+    Spies spies(*worker);
+    engine.onPlace = [&] {
+        if (spies.live.count() == 2)
+            throw std::runtime_error("engine gave up");
+    };
+    MessageCapture capture;
+    run(*worker, engine);
+
+    ASSERT_EQ(spies.live.count(), 2);
+    const int committed = groupCount(sheetsOf(spies.live, 1));
+    ASSERT_GT(committed, 0);
+    ASSERT_EQ(spies.finished.count(), 1);
+    const QList<SheetNestResult> sheets = sheetsOf(spies.finished);
+    EXPECT_EQ(sheets.size(), 2);
+    EXPECT_EQ(groupCount(sheets), committed);
+    EXPECT_EQ(spies.finished.at(0).at(1).toInt(), 40);
+    EXPECT_EQ(spies.finished.at(0).at(2).toInt(), committed);
+    EXPECT_EQ(capture.lines(QtWarningMsg),
+              QStringList{QStringLiteral("Nest run stage \"per-sheet placement loop\" failed: "
+                                         "engine gave up — placement ends with the 2 sheet(s) "
+                                         "committed so far; %1 copies not placed")
+                              .arg(40 - committed)});
+    EXPECT_EQ(capture.linesStartingWith("FINAL_IDENTITY"),
+              QStringList{QStringLiteral("FINAL_IDENTITY total=%1 unique=%1 valid=1").arg(committed)});
 }

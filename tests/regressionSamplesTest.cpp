@@ -3,6 +3,7 @@
 #include "regressionProgram.h"
 
 #include "exactGeometry.h"
+#include "layoutDumpCheck.h"
 #include "nestingController.h"
 #include "partImportController.h"
 
@@ -106,4 +107,29 @@ TEST(RegressionSamples, everyCopyIsPlacedOnceAndUtilisationMatchesNetArea)
     EXPECT_TRUE(QFile::exists(data + QStringLiteral("/jobs/") + id + QStringLiteral(".json")));
     EXPECT_TRUE(
         QFile::exists(data + QStringLiteral("/jobs/") + id + QStringLiteral(".result.json")));
+}
+
+// At spacing 0 the engine lays parts edge to edge, off by rounding by far less than 0.001 mm:
+// the run's own checks and the independent one take them as touching.
+TEST(RegressionSamples, touchingPartsAtSpacingZeroPassTheRunsChecksAndTheIndependentOne)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString dumpPath = home.filePath(QStringLiteral("layout.json"));
+    qputenv("QUILLON_DUMP_LAYOUT", dumpPath.toLocal8Bit());
+    const ProgramRun run = runProgram(home, {QStringLiteral("--regression-dxf"), kSamples,
+                                             QStringLiteral("--spacing"), QStringLiteral("0")});
+    qunsetenv("QUILLON_DUMP_LAYOUT");
+    ASSERT_EQ(run.exitCode, RegressionSheetsPlaced) << run.errorLines.join('\n').toStdString();
+
+    EXPECT_TRUE(run.errorLines.filter(QStringLiteral("layout invariant failed")).isEmpty())
+        << run.errorLines.join('\n').toStdString();
+    EXPECT_TRUE(run.errorLines.filter(QStringLiteral("Known-good layout")).isEmpty())
+        << run.errorLines.join('\n').toStdString();
+    const QStringList identity = run.errorLines.filter(QStringLiteral("FINAL_IDENTITY"));
+    ASSERT_EQ(identity.size(), 1);
+    EXPECT_TRUE(identity[0].endsWith(QStringLiteral("valid=1"))) << identity[0].toStdString();
+
+    const qsizetype sheets = summaryOf(run).value(QStringLiteral("sheets")).toArray().size();
+    expectDumpPlacesEveryCopyOnceAndClear(dumpPath, sheets, demandOf(kSamples, 1).copies, 0.0);
 }

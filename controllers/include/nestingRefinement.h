@@ -36,9 +36,18 @@ bool validateSheetPlacements(const PolygonGroup &part, const QList<PolygonGroup>
                              const QSizeF &sheet, double spacing, const StopPredicate &stop);
 
 // True when every group lies inside the sheet (1e-7 mm slack) and keeps spacing − 0.001 mm to
-// every earlier group of the list. An empty list is legal.
+// every earlier group of the list; below a spacing of 0.001 mm, groups may meet up to
+// 0.001 mm − spacing deep (touching parts off by rounding). An empty list is legal.
 bool validatePlacementList(const QList<PolygonGroup> &parts, const QSizeF &sheet, double spacing,
                            const StopPredicate &stop);
+
+// The groups `validatePlacementList` objects to, as ascending indices into `parts`: walking the
+// list in order, each group is tested as that validator tests it, against the groups kept so
+// far, and kept when it passes; the groups left out are the answer, and the kept ones form a
+// list the validator accepts. A group that cannot be prepared is left out. Every index on an
+// invalid sheet size or spacing, and every index not yet kept on a stop request.
+QList<int> placementListConflicts(const QList<PolygonGroup> &parts, const QSizeF &sheet,
+                                  double spacing, const StopPredicate &stop);
 
 // True when `part`'s outline lies inside one of the host's holes (the first hole whose bounds
 // take the part's bounds and whose ring contains the outline decides) and the part keeps

@@ -109,6 +109,8 @@ bool ringsApart(const PreparedRing &r, const PreparedRing &s, const StopPredicat
 // --- Clearance and containment -----------------------------------------------------------------
 
 // a and b share no area and all their boundary edges are at least spacing − tolerance apart.
+// When spacing − tolerance is below zero, a and b may instead share material in a band at most
+// tolerance − spacing thick (parts laid edge to edge, off by rounding, count as touching).
 bool shapeClearance(const Prepared &a, const Prepared &b, double spacing, const StopPredicate &stop,
                     double tolerance);
 // part inside the sheet (1e-7 mm slack) and clear of every shape of placed.

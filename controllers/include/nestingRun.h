@@ -89,6 +89,8 @@ struct NestRun {
     QElapsedTimer placementTimer;
     qint64 prepareMs = 0;
 
+    // The worker's input without the outlines refused at preparation (copy ids below 0).
+    UnitLists input;
     RunTables tables;
     double maxSheetArea = 0.0;
     MaterialPlan plan;
@@ -111,6 +113,7 @@ struct NestRun {
     // invariant falls back to it.
     QList<SheetNestResult> knownGood;
     bool haveKnownGood = false;
+    bool knownGoodValid = false; // the exact check's verdict on the known-good copy
     QSet<int> baselineIds;
     SheetSetStats statsBefore;
 

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QString>
 
+class SheetEngine;
+
 // Copies placed over all sheets' `sourceIds`, each distinct id once, an id of 1,000,000 or
 // more twice (it stands for two copies).
 int countPlacedCopies(const QList<SheetNestResult> &sheets);
@@ -28,6 +30,27 @@ void checkOverlaps(NestingWorker &worker, NestRun &run);
 void dumpLayout(NestingWorker &worker, NestRun &run);
 void reportProfile(NestingWorker &worker, NestRun &run);
 
+// Proves the run's layout before it becomes the known-good copy, with the checks of the final
+// invariant, and mends every sheet that fails them: the offending parts (outside the sheet,
+// closer than `spacing`, without their copy, or a copy's second group) are taken out, with a
+// warning line per sheet, and their copies placed again, first around the parts left on the
+// sheets they came from, then on sheets of their own, each landed part passing the same check.
+// Re-placing needs both `worker` (stock, spacing, stop flag) and `engine`; without them the
+// copies taken out stay unplaced. Copies that find no valid place are not placed
+// (`run.totalPlaced` follows). Sets `run.knownGoodValid`; false when a stop ended the repair.
+bool checkKnownGoodLayout(NestRun &run, double spacing, NestingWorker *worker = nullptr,
+                          SheetEngine *engine = nullptr);
+
+// Indices of the sheet's groups that the exact placement check rejects, each tested in list
+// order against the groups kept before it (see NestingRefinement::placementListConflicts).
+QList<int> sheetPlacementConflicts(const SheetNestResult &sheet, double spacing);
+
+// The final invariant's verdict without its fallback: identity against `baselineIds`, one
+// group per source id on each sheet, the exact placement check on every sheet, and every copy
+// its part turned and moved.
+bool layoutPassesExactCheck(const QList<SheetNestResult> &sheets, const QSet<int> &baselineIds,
+                            double spacing);
+
 // Keeps a sheet reduction's outcome `reduced` in `run.results` when it holds the known-good
 // copy's ids exactly once with aligned source lists and has fewer sheets, or as many and a
 // better sheet set; otherwise `run.results` becomes the known-good copy. Prints the kept or
@@ -38,7 +61,8 @@ bool settleConsolidation(NestRun &run, QList<SheetNestResult> reduced);
 // one group per source id on each sheet, and every sheet passes the exact placement check
 // (inside the sheet, `spacing` between parts) and every copy is its part turned and moved
 // (`finalCopiesAreTheirParts`). Otherwise prints a warning, restores the known-good copy and
-// returns false.
+// returns false. Without a known-good copy (a stage failed before it was taken) the layout as
+// it stands becomes it, checked and mended as checkKnownGoodLayout does without an engine.
 bool applyFinalInvariant(NestRun &run, double spacing);
 
 // Sorts the sheets by net fill, fullest first (stable), and renews the " (#n)" numbering per

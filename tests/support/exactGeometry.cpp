@@ -40,7 +40,7 @@ ClipperLib::Paths material(const Group &group)
 
 ClipperLib::Paths grown(const ClipperLib::Paths &region, double deltaMm)
 {
-    if (deltaMm <= 0.0)
+    if (deltaMm == 0.0)
         return region;
     ClipperLib::ClipperOffset offset(2.0, 0.001 * kScale);
     offset.AddPaths(region, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
@@ -67,7 +67,8 @@ double netArea(const Group &group)
 bool keepClearance(const Group &a, const Group &b, double clearance)
 {
     // Growing both materials by half the clearance makes them overlap exactly when they are
-    // closer than the clearance (round joins: true Euclidean distance).
+    // closer than the clearance (round joins: true Euclidean distance); shrinking them by half
+    // a negative one, exactly when they share a band thicker than that.
     const ClipperLib::Paths ga = grown(material(a), clearance / 2.0);
     const ClipperLib::Paths gb = grown(material(b), clearance / 2.0);
     ClipperLib::Clipper clipper;
@@ -94,7 +95,7 @@ QStringList layoutProblems(const QList<Group> &groups, double sheetWidth, double
                                 .arg(box.width()).arg(box.height()));
         }
     }
-    const double clearance = std::max(0.0, spacing - tolerance);
+    const double clearance = spacing - tolerance;
     for (qsizetype i = 0; i < groups.size(); ++i) {
         for (qsizetype j = i + 1; j < groups.size(); ++j) {
             const QRectF near = boxes[i].adjusted(-spacing, -spacing, spacing, spacing);

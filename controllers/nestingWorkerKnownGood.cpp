@@ -1,0 +1,355 @@
+// The check of the layout a nest run keeps as known-good: it is proven the same way the final
+// invariant proves the delivered layout, and a sheet that fails is mended at once (the
+// offending copies leave it and are placed again), so that falling back to it always gives a
+// valid layout.
+#include "nestingCongruence.h"
+#include "nestingIdentity.h"
+#include "nestingPlacement.h"
+#include "nestingRefinement.h"
+#include "nestingStages.h"
+#include "nestingWorker.h"
+
+#include <QDebug>
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+
+// The outlines of each copy id in parallel outline and id lists.
+QHash<int, QList<QPolygonF>> loopsById(const QList<QPolygonF> &polygons, const QList<int> &ids)
+{
+    QHash<int, QList<QPolygonF>> loops;
+    for (qsizetype i = 0; i < ids.size() && i < polygons.size(); ++i)
+        loops[ids[i]].append(polygons[i]);
+    return loops;
+}
+
+QList<PolygonNesting::PolygonGroup> engineGroups(const QList<PlacedGroup> &groups)
+{
+    QList<PolygonNesting::PolygonGroup> parts;
+    parts.reserve(groups.size());
+    for (const PlacedGroup &group : groups)
+        parts.append({group.contour, group.holes, group.name, {}, group.sourceItemId});
+    return parts;
+}
+
+bool sourceListsParallel(const SheetNestResult &sheet)
+{
+    return sheet.sourcePolygons.size() == sheet.sourceIds.size()
+        && sheet.sourceNames.size() == sheet.sourceIds.size();
+}
+
+QPolygonF sheetContainer(double width, double height)
+{
+    return QPolygonF({QPointF(0, 0), QPointF(width, 0), QPointF(width, height),
+                      QPointF(0, height)});
+}
+
+void appendEntry(UnitLists &lists, const QPolygonF &polygon, const QString &name, int id)
+{
+    lists.polygons.append(polygon);
+    lists.names.append(name);
+    lists.ids.append(id);
+}
+
+// Moves the entries of `pool` whose id is in `ids` into the sheet's source lists.
+void moveEntries(UnitLists &pool, const QSet<int> &ids, SheetNestResult &sheet)
+{
+    UnitLists kept;
+    for (qsizetype i = 0; i < pool.ids.size(); ++i) {
+        if (ids.contains(pool.ids[i])) {
+            sheet.sourcePolygons.append(pool.polygons[i]);
+            sheet.sourceNames.append(pool.names[i]);
+            sheet.sourceIds.append(pool.ids[i]);
+        } else {
+            appendEntry(kept, pool.polygons[i], pool.names[i], pool.ids[i]);
+        }
+    }
+    pool = std::move(kept);
+}
+
+void refreshDrawing(SheetNestResult &sheet)
+{
+    rebuildFlatLists(sheet);
+    sheet.placedCopies = int(QSet<int>(sheet.sourceIds.cbegin(), sheet.sourceIds.cend()).size());
+}
+
+// Of the engine's `answer`, the groups that are copies still waiting in `pool` (first group of
+// each id) and that the exact check accepts next to the sheet's own groups, in answer order.
+QList<PlacedGroup> acceptedGroups(const SheetNestResult &sheet,
+                                  const QList<PolygonNesting::PolygonGroup> &answer,
+                                  const UnitLists &pool, double spacing)
+{
+    const QSet<int> waiting(pool.ids.cbegin(), pool.ids.cend());
+    const QHash<int, QList<QPolygonF>> loops = loopsById(pool.polygons, pool.ids);
+    QList<PlacedGroup> candidates;
+    QSet<int> seen;
+    for (const PolygonNesting::PolygonGroup &group : answer) {
+        if (!waiting.contains(group.id) || seen.contains(group.id))
+            continue;
+        seen.insert(group.id);
+        PlacedGroup candidate{group.contour, group.holes, group.name, group.id};
+        // A copy that is not its part turned and moved (mirrored, a hole out of place) is no
+        // place for it, however well it fits.
+        if (congruenceFault(loops.value(group.id), candidate).isEmpty())
+            candidates.append(std::move(candidate));
+    }
+    if (candidates.isEmpty())
+        return {};
+    const qsizetype own = sheet.groups.size();
+    const QList<int> conflicts = NestingRefinement::placementListConflicts(
+        engineGroups(sheet.groups + candidates), QSizeF(sheet.width, sheet.height), spacing, {});
+    QList<PlacedGroup> accepted;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        if (!conflicts.contains(int(own + i)))
+            accepted.append(candidates[i]);
+    }
+    return accepted;
+}
+
+QSet<int> idsOf(const QList<PlacedGroup> &groups)
+{
+    QSet<int> ids;
+    for (const PlacedGroup &group : groups)
+        ids.insert(group.sourceItemId);
+    return ids;
+}
+
+// Sheets of `sheets` cut from stock type `type`: its bare name or the name with a " (#n)" suffix,
+// and its size.
+int sheetsOfType(const QList<SheetNestResult> &sheets, const RunSheet &type)
+{
+    const QString numbered = type.name + QStringLiteral(" (#");
+    return int(std::count_if(sheets.cbegin(), sheets.cend(), [&](const SheetNestResult &s) {
+        return s.width == type.width && s.height == type.height
+            && (s.name == type.name || s.name.startsWith(numbered));
+    }));
+}
+
+struct Repair {
+    int sheetsMended = 0;
+    int backOnSheets = 0;
+    int onNewSheets = 0;
+    bool unmatched = false; // a sheet whose source lists are not parallel, left as it is
+    bool stopped = false;
+};
+
+// Takes out of every sheet what fails the exact check: groups without a copy in the sheet's
+// source lists, second groups of a copy, copies already on an earlier sheet, and the parts the
+// placement check rejects (outside the sheet or closer than the spacing to a part kept before
+// them), and copies that are not their part turned and moved. The copies that lose their place
+// are appended to `waiting`; the mended sheets' indices go to `mended`, each with a warning line.
+void takeOutOffenders(QList<SheetNestResult> &sheets, double spacing, UnitLists &waiting,
+                      QList<qsizetype> &mended, Repair &repair)
+{
+    QSet<int> owned;
+    QHash<qsizetype, QSet<int>> keptBySheet;
+    QHash<qsizetype, int> groupsTakenOut;
+    for (qsizetype s = 0; s < sheets.size(); ++s) {
+        SheetNestResult &sheet = sheets[s];
+        if (!sourceListsParallel(sheet)) {
+            repair.unmatched = true;
+            continue;
+        }
+        const QSet<int> sources(sheet.sourceIds.cbegin(), sheet.sourceIds.cend());
+        const QHash<int, QList<QPolygonF>> loops = loopsById(sheet.sourcePolygons, sheet.sourceIds);
+        QList<PlacedGroup> kept;
+        QSet<int> keptIds;
+        for (const PlacedGroup &group : std::as_const(sheet.groups)) {
+            const int id = group.sourceItemId;
+            if (id < 0 || !sources.contains(id) || keptIds.contains(id) || owned.contains(id))
+                continue;
+            if (!congruenceFault(loops.value(id), group).isEmpty())
+                continue;
+            kept.append(group);
+            keptIds.insert(id);
+        }
+        const QList<int> conflicts = NestingRefinement::placementListConflicts(
+            engineGroups(kept), QSizeF(sheet.width, sheet.height), spacing, {});
+        for (auto it = conflicts.crbegin(); it != conflicts.crend(); ++it) {
+            keptIds.remove(kept[*it].sourceItemId);
+            kept.removeAt(*it);
+        }
+        owned.unite(keptIds);
+        keptBySheet.insert(s, keptIds);
+        if (kept.size() != sheet.groups.size()) {
+            groupsTakenOut.insert(s, int(sheet.groups.size() - kept.size()));
+            sheet.groups = std::move(kept);
+            mended.append(s);
+        }
+    }
+
+    // Source entries follow the kept groups; a copy kept nowhere waits to be placed again, once.
+    QSet<int> queued;
+    for (qsizetype s = 0; s < sheets.size(); ++s) {
+        SheetNestResult &sheet = sheets[s];
+        if (!keptBySheet.contains(s))
+            continue;
+        const QSet<int> &keptIds = keptBySheet[s];
+        UnitLists stays;
+        QSet<int> queuedHere;
+        for (qsizetype i = 0; i < sheet.sourceIds.size(); ++i) {
+            const int id = sheet.sourceIds[i];
+            if (keptIds.contains(id)) {
+                appendEntry(stays, sheet.sourcePolygons[i], sheet.sourceNames[i], id);
+            } else if (!owned.contains(id) && (!queued.contains(id) || queuedHere.contains(id))) {
+                appendEntry(waiting, sheet.sourcePolygons[i], sheet.sourceNames[i], id);
+                queuedHere.insert(id);
+            }
+        }
+        queued.unite(queuedHere);
+        if (stays.ids.size() != sheet.sourceIds.size()) {
+            if (!mended.contains(s))
+                mended.append(s);
+            sheet.sourcePolygons = std::move(stays.polygons);
+            sheet.sourceNames = std::move(stays.names);
+            sheet.sourceIds = std::move(stays.ids);
+        }
+        if (!mended.contains(s))
+            continue;
+        qWarning().noquote()
+            << QStringLiteral("Known-good layout check failed — sheet %1 \"%2\" has parts outside "
+                              "the sheet, closer than the spacing or not matching its copies; "
+                              "repairing: %3 part(s) taken out, %4 to be placed again")
+                   .arg(QString::number(s + 1), sheet.name,
+                        QString::number(groupsTakenOut.value(s)),
+                        QString::number(queuedHere.size()));
+    }
+    std::sort(mended.begin(), mended.end());
+    for (qsizetype s : std::as_const(mended))
+        refreshDrawing(sheets[s]);
+    repair.sheetsMended = int(mended.size());
+}
+
+// The copies of `waiting` go back through the run's refill path onto the sheets they left, then
+// onto sheets of their own; every landed part passes the exact check first.
+void placeAgain(NestingWorker &worker, SheetEngine &engine, QList<SheetNestResult> &sheets,
+                const QList<qsizetype> &mended, UnitLists &waiting, Repair &repair)
+{
+    for (qsizetype s : mended) {
+        if (waiting.ids.isEmpty())
+            return;
+        SheetNestResult &sheet = sheets[s];
+        if (!(sheet.width > 0.0 && sheet.height > 0.0))
+            continue;
+        const EngineCall call = engine.fillAround(sheetContainer(sheet.width, sheet.height),
+                                                  waiting, engineGroups(sheet.groups));
+        if (call.stopped || worker.isStopRequested()) {
+            repair.stopped = true;
+            return;
+        }
+        const QList<PlacedGroup> landed = acceptedGroups(sheet, call.groups, waiting,
+                                                         worker.spacing);
+        if (landed.isEmpty())
+            continue;
+        sheet.groups.append(landed);
+        moveEntries(waiting, idsOf(landed), sheet);
+        refreshDrawing(sheet);
+        repair.backOnSheets += int(landed.size());
+    }
+
+    const QList<RunSheet> types = sortedSheetTypes(worker.sheets);
+    QSet<int> excluded;
+    while (!waiting.ids.isEmpty()) {
+        int typeIndex = -1;
+        for (int t = 0; t < types.size(); ++t) {
+            const RunSheet &type = types[t];
+            if (excluded.contains(t) || !(type.width > 0.0 && type.height > 0.0))
+                continue;
+            if (type.autoQuantity || sheetsOfType(sheets, type) < std::max(1, type.quantity)) {
+                typeIndex = t;
+                break;
+            }
+        }
+        if (typeIndex < 0)
+            return;
+        const RunSheet &type = types[typeIndex];
+        const EngineCall call = engine.place(sheetContainer(type.width, type.height), waiting,
+                                             AttemptSettings{}, {});
+        if (call.stopped || worker.isStopRequested()) {
+            repair.stopped = true;
+            return;
+        }
+        SheetNestResult sheet;
+        sheet.width = type.width;
+        sheet.height = type.height;
+        const QList<PlacedGroup> landed = acceptedGroups(sheet, call.groups, waiting,
+                                                         worker.spacing);
+        if (landed.isEmpty()) {
+            excluded.insert(typeIndex);
+            continue;
+        }
+        const int used = sheetsOfType(sheets, type);
+        sheet.name = sheetCopyName(type.name, used, used + 1);
+        sheet.groups = landed;
+        moveEntries(waiting, idsOf(landed), sheet);
+        refreshDrawing(sheet);
+        sheets.append(std::move(sheet));
+        repair.onNewSheets += int(landed.size());
+    }
+}
+
+} // namespace
+
+QList<int> sheetPlacementConflicts(const SheetNestResult &sheet, double spacing)
+{
+    if (sheet.groups.isEmpty())
+        return {};
+    return NestingRefinement::placementListConflicts(
+        engineGroups(sheet.groups), QSizeF(sheet.width, sheet.height), spacing, {});
+}
+
+bool layoutPassesExactCheck(const QList<SheetNestResult> &sheets, const QSet<int> &baselineIds,
+                            double spacing)
+{
+    bool parallel = true;
+    bool owners = true;
+    const QSet<int> ids = checkResultIdentity(sheets, &parallel, &owners);
+    if (!(parallel && owners && ids == baselineIds))
+        return false;
+    for (const SheetNestResult &sheet : sheets) {
+        QSet<int> seen;
+        for (const PlacedGroup &group : sheet.groups) {
+            if (group.sourceItemId < 0 || seen.contains(group.sourceItemId))
+                return false;
+            seen.insert(group.sourceItemId);
+        }
+        if (seen != QSet<int>(sheet.sourceIds.cbegin(), sheet.sourceIds.cend()))
+            return false;
+        if (!sheetPlacementConflicts(sheet, spacing).isEmpty())
+            return false;
+    }
+    return firstIncongruentCopy(sheets).sheet < 0;
+}
+
+bool checkKnownGoodLayout(NestRun &run, double spacing, NestingWorker *worker,
+                          SheetEngine *engine)
+{
+    UnitLists waiting;
+    QList<qsizetype> mended;
+    Repair repair;
+    takeOutOffenders(run.results, spacing, waiting, mended, repair);
+    if (!waiting.ids.isEmpty() && worker && engine)
+        placeAgain(*worker, *engine, run.results, mended, waiting, repair);
+    if (repair.stopped)
+        return false;
+    if (repair.sheetsMended > 0) {
+        const int left = int(QSet<int>(waiting.ids.cbegin(), waiting.ids.cend()).size());
+        // A sheet left with no part is no sheet of the layout.
+        run.results.removeIf([](const SheetNestResult &sheet) {
+            return sheet.groups.isEmpty() && sheet.sourceIds.isEmpty();
+        });
+        qWarning().noquote()
+            << QStringLiteral("Known-good layout repaired — %1 part(s) placed again on their "
+                              "sheets, %2 on sheets of their own, %3 not placed")
+                   .arg(repair.backOnSheets)
+                   .arg(repair.onNewSheets)
+                   .arg(left);
+        run.totalPlaced = countPlacedCopies(run.results);
+    }
+    run.knownGoodValid = !repair.unmatched
+        && (repair.sheetsMended == 0
+            || layoutPassesExactCheck(run.results, checkResultIdentity(run.results), spacing));
+    return true;
+}
