@@ -110,12 +110,6 @@ bool NestingController::rotateResultPart(int, int, double)
     return false;
 }
 
-bool NestingController::exportReport(const QString &)
-{
-    reportUnavailable(kExportsUnavailable);
-    return false;
-}
-
 bool NestingController::exportDxf(const QString &)
 {
     reportUnavailable(kExportsUnavailable);

@@ -9,3 +9,8 @@ orbelant_add_gtest(sheetSummaryExportTest
     ${CMAKE_CURRENT_LIST_DIR}/nestingControllerFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/sheetSummaryExportTest.cpp
   LABELS controller reports)
+
+orbelant_add_gtest(nestReportDataTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/nestReportDataTest.cpp
+  LABELS reports)
