@@ -310,9 +310,9 @@ TEST_F(ReportExportTest, everythingPlacedDrawsNoBand)
 TEST_F(ReportExportTest, unweighedSheetsAndUnmatchedNamesAreSaidSo)
 {
     // Loose sheets keep no material, so none can be weighed; "Spare" is no part of the job, so
-    // no requirement can be matched.
+    // no requirement can be matched. The second sheet, taller than wide, is drawn turned.
     showResult({withCopies(looseSheet("Loose", 500, 400, row(kCircle, 3, 0, 0))),
-                withCopies(looseSheet("Loose", 500, 400, row("Spare", 2, 0, 0)))});
+                withCopies(looseSheet("Loose", 400, 900, row("Spare", 2, 0, 0)))});
     const PdfProbe pdf(exportReport());
     const QString summary = pdf.pageText(1);
     EXPECT_EQ(summary.count(QStringLiteral("—")), 4) << summary.toStdString();
@@ -321,6 +321,7 @@ TEST_F(ReportExportTest, unweighedSheetsAndUnmatchedNamesAreSaidSo)
         << summary.toStdString();
     const QString info = pdf.pageText(2);
     EXPECT_EQ(info.count("Unknown"), 4) << info.toStdString();
+    EXPECT_TRUE(pdf.pageText(4).contains("Material: — Dims: 400 × 900 mm")) << pdf.pageText(4).toStdString();
     EXPECT_TRUE(info.contains("This job has parts sharing a name, so a requirement cannot be "
                               "matched to its placements. Nested counts are exact."));
 }
