@@ -6,8 +6,11 @@
 #include "pdfProbe.h"
 #include "standInRun.h"
 
+#include "nestingWorker.h"
+
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -410,5 +413,55 @@ TEST_F(ReportExportTest, pageNumbersHoldOverGeneratedResults)
             EXPECT_FALSE(texts.at(last - 1).contains("Nest No:"));
             EXPECT_TRUE(texts.at(last - 1).contains("30 W30") && texts.at(last - 1).contains("90 W90"));
         }
+    }
+}
+
+TEST_F(NestingControllerTest, demoPartsNestedByTheRealWorkerExportAsTheFullReport)
+{
+    QPointer<QThread> thread;
+    controller->setWorkerStarter([&thread](QThread &t, NestingWorker &) {
+        thread = &t;
+        t.start();
+    });
+    controller->seedDemoParts();
+    controller->setSheetEnabled(0, true);
+    controller->runNest();
+    ASSERT_TRUE(thread);
+    QSignalSpy gone(thread.data(), &QObject::destroyed);
+    ASSERT_TRUE(gone.wait(60000));
+    ASSERT_FALSE(controller->nestResultSheets().isEmpty());
+
+    QHash<QString, int> mixCounts;
+    for (const QVariant &sheet : controller->resultSheets())
+        for (const QVariant &entry : sheet.toMap().value("partMix").toList())
+            mixCounts[entry.toMap().value("name").toString()] +=
+                entry.toMap().value("count").toInt();
+    ASSERT_EQ(mixCounts.size(), 7);
+
+    QTemporaryDir out;
+    const QString path = out.filePath("demo.pdf");
+    ASSERT_TRUE(controller->exportReport(path));
+    const PdfProbe pdf(path);
+    const int pages = pdf.pageCount();
+    ASSERT_GE(pages, 3);
+    const QString info = pdf.pageText(2);
+    ASSERT_TRUE(info.startsWith("Part Info")) << info.toStdString();
+    // In the C collation the names sort by their code units.
+    QStringList names = mixCounts.keys();
+    std::sort(names.begin(), names.end());
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const int count = mixCounts.value(names.at(i));
+        // "#", name, size (two numbers around "×"), requested, nested.
+        const QRegularExpression line(
+            QString("\\b%1 %2 [0-9.]+ × [0-9.]+ %3 %3 0\\b")
+                .arg(i + 1)
+                .arg(QRegularExpression::escape(names.at(i)))
+                .arg(count));
+        const QRegularExpressionMatch match = line.match(info, from);
+        EXPECT_TRUE(match.hasMatch()) << names.at(i).toStdString() << " " << count << "\n"
+                                      << info.toStdString();
+        if (match.hasMatch())
+            from = match.capturedEnd();
     }
 }
