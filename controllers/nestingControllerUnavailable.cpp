@@ -7,7 +7,6 @@ namespace {
 const QString kRefineUnavailable =
     QStringLiteral("Optimising or filling a nest is not available yet.");
 const QString kEditsUnavailable = QStringLiteral("Editing the nest result is not available yet.");
-const QString kExportsUnavailable = QStringLiteral("Exports are not available yet.");
 const QString kImportsUnavailable =
     QStringLiteral("Importing drawings into the job is not available yet.");
 
@@ -63,11 +62,5 @@ bool NestingController::moveResultPart(int, int, int, double, double)
 bool NestingController::rotateResultPart(int, int, double)
 {
     reportUnavailable(kEditsUnavailable);
-    return false;
-}
-
-bool NestingController::exportReport(const QString &)
-{
-    reportUnavailable(kExportsUnavailable);
     return false;
 }

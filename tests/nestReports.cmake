@@ -9,3 +9,16 @@ orbelant_add_gtest(sheetSummaryExportTest
     ${CMAKE_CURRENT_LIST_DIR}/nestingControllerFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/sheetSummaryExportTest.cpp
   LABELS controller reports)
+
+orbelant_add_gtest(nestReportDataTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/nestReportDataTest.cpp
+  LABELS reports)
+
+# The part rows are sorted by the locale's collation, so the locale is pinned.
+orbelant_add_gtest(nestReportExportTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/nestReportExportTest.cpp
+  ENVIRONMENT LC_ALL=C.UTF-8
+  LABELS controller reports)

@@ -1,0 +1,157 @@
+// The multi-page PDF nesting report: the data every page reads (sheet figures, nest groups of
+// identical sheets, copies and requested quantities per part name), the page arithmetic, and the
+// nest pages and part information pages drawn with the report kit.
+#pragma once
+
+#include "nestTypes.h"
+#include "nestingJobTypes.h"
+
+#include <QHash>
+#include <QList>
+#include <QPainterPath>
+#include <QString>
+
+class QPainter;
+class QPdfWriter;
+
+// Figures of one result sheet.
+struct SheetFigures {
+    // The sheet in the result list; valid while that list is unchanged.
+    const SheetNestResult *sheet = nullptr;
+    int index = 0;
+    double sheetArea = 0.0;
+    // Net area of the placed parts (holes taken out), mm².
+    double partArea = 0.0;
+    // Contours and holes of every placed part, mm.
+    double cutLength = 0.0;
+    // Percent, 0..100.
+    double utilization = 0.0;
+    // Right-most edge of the placed contours, never negative.
+    double nestLength = 0.0;
+    double remnantLength = 0.0;
+    int placedCopies = 0;
+    int distinctNames = 0;
+};
+
+// The result sheets that carry one layout.
+struct NestGroup {
+    // Index into the sheet figures of the first sheet of the layout.
+    int representative = 0;
+    // All its sheets, ascending; the first is the representative.
+    QList<int> members;
+    // 1-based, in order of first appearance.
+    int number = 0;
+    // The page of the group's nest page; 0 until the document has counted its pages.
+    int firstPage = 0;
+};
+
+struct ReportData {
+    QList<SheetFigures> sheetFigures;
+    QList<NestGroup> groups;
+    // Placed copies per part name over the whole result.
+    QHash<QString, int> copiesByName;
+    double totalSheetArea = 0.0;
+    double totalPartArea = 0.0;
+    double totalCutLength = 0.0;
+    double yieldPercent = 0.0;
+    int totalPlacedCopies = 0;
+};
+
+// A length in thousandths of a millimetre, halves rounded away from zero, as plain decimal
+// digits ("2000", "-1").
+QString thousandthsText(double value);
+// The text that two sheets share exactly when their size and placed parts agree: the size, then
+// one sorted line per placed part with its name, contour points (as stored) and sorted holes.
+QString layoutCanonicalText(const SheetNestResult &sheet);
+// The SHA-256 digest of the canonical text, 64 lower-case hexadecimal digits.
+QString layoutSignature(const SheetNestResult &sheet);
+// The signature with the material and the thickness in thousandths: sheets with equal keys are
+// one nest of the report.
+QString nestKey(const SheetNestResult &sheet);
+// The number of distinct placed part names of a sheet (the empty name counts as one).
+int distinctPartCount(const SheetNestResult &sheet);
+
+// Figures, groups and totals of a result. The figures point into `results`.
+ReportData buildReportData(const QList<SheetNestResult> &results);
+
+// Requested copies per part name from the checked and valid parts (a quantity below 1 counts 1),
+// or an empty table when names cannot be matched: a name listed twice in the parts, or a placed
+// name that no checked and valid part carries.
+QHash<QString, int> collectRequestedByName(const QList<NestingPartEntry> &parts,
+                                           const QList<SheetNestResult> &results);
+
+
+// Where a nest page puts the sheet drawing and the parts table, and how many table rows fit.
+struct NestPageLayout {
+    // Page points per sheet millimetre; 0 for a sheet without a positive size.
+    double scale = 0.0;
+    // The sheet is drawn a quarter turn anticlockwise (its x axis pointing up the page).
+    bool rotated = false;
+    double drawingWidth = 0.0;
+    double drawingHeight = 0.0;
+    double drawingX = 0.0;
+    double drawingY = 54.0;
+    double tableTop = 0.0;
+    int rowsOnFirstPage = 0;
+    int rowsPerPage = 1;
+};
+
+// Pure arithmetic on the page's drawing area (points), the sheet size (mm) and the number of
+// rows of the parts table; the page count and the drawing both use it.
+NestPageLayout reportPageLayout(double pageWidth, double pageHeight, double sheetWidth,
+                                double sheetHeight, int rowCount);
+
+// The pages one nest page takes with its continuation pages (at least 1).
+int nestPageCount(double pageWidth, double pageHeight, const SheetNestResult &sheet);
+
+// Draws the nest page of one group on the page the caller has started, and its continuation
+// pages; `pageNumber` is advanced at each continuation page. Ends with the footer of the last
+// page drawn.
+void drawNestPage(QPainter &painter, QPdfWriter &writer, const SheetNestResult &sheet,
+                  const QHash<QString, int> &copiesByName, int &pageNumber, int pageCount,
+                  int quantity, int nestNumber, int nestCount);
+
+
+// One distinct placed part name of the part information table.
+struct PartInfoRow {
+    QString name;
+    // Contour and holes of the first placed copy, in sheet millimetres.
+    QPainterPath outline;
+    double width = 0.0;
+    double height = 0.0;
+    bool hasRequested = false;
+    int requested = 0;
+    int nested = 0;
+    // Numbers of the nest groups whose layout carries the name, ascending.
+    QList<int> nests;
+};
+
+// The rows in the current locale's collation of their names.
+QList<PartInfoRow> collectPartInfoRows(const ReportData &data,
+                                       const QHash<QString, int> &requestedByName);
+
+// Draws the part information table over as many pages as it needs, each started here; the
+// caller has drawn the footer of its current page. Ends with the footer of the last page drawn.
+void drawPartInfoPages(QPainter &painter, QPdfWriter &writer, const QList<PartInfoRow> &rows,
+                       const QString &jobName, int &pageNumber, int pageCount);
+// Part information rows on one page.
+int partInfoRowsPerPage(double pageHeight);
+
+
+// Page numbers of the document, fixed before anything is drawn.
+struct ReportPagePlan {
+    int overviewPages = 0;
+    int partPages = 1;
+    int pageCount = 0;
+    // Cards of the overview on the summary page and on each later overview page.
+    int cardsOnFirstPage = 0;
+    int cardsPerLaterPage = 1;
+};
+
+// Counts the pages for `data` and `partRowCount` part information rows, and sets each group's
+// first page.
+ReportPagePlan planReportPages(double pageWidth, double pageHeight, ReportData &data,
+                               qsizetype partRowCount);
+
+// "12.5 kg".
+QString weightText(double kilograms);

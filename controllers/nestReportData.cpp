@@ -1,0 +1,171 @@
+// The data of the nesting report: per-sheet figures, the nest groups of identical sheets and the
+// copies and requested quantities per part name. Computed once per report, before any drawing.
+#include "nestReport.h"
+#include "nestReportKit.h"
+
+#include <QCryptographicHash>
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+qint64 thousandths(double value)
+{
+    const double scaled = value * 1000.0;
+    const double rounded = std::trunc(scaled + (scaled < 0 ? -0.5 : 0.5));
+    // Out-of-range and NaN values are pinned so the conversion stays defined.
+    constexpr double kLimit = 9.0e18;
+    if (!(rounded > -kLimit))
+        return rounded > 0 ? qint64(kLimit) : -qint64(kLimit);
+    if (rounded > kLimit)
+        return qint64(kLimit);
+    return qint64(rounded);
+}
+
+QString outlineText(const QPolygonF &polygon)
+{
+    QStringList points;
+    points.reserve(polygon.size());
+    for (const QPointF &point : polygon)
+        points.append(QString::number(thousandths(point.x())) + QLatin1Char(',')
+                      + QString::number(thousandths(point.y())));
+    return points.join(QLatin1Char(';'));
+}
+
+double groupNetArea(const PlacedGroup &group)
+{
+    double area = outlineArea(group.contour);
+    for (const QPolygonF &hole : group.holes)
+        if (!hole.isEmpty())
+            area -= outlineArea(hole);
+    return std::max(0.0, area);
+}
+
+double groupCutLength(const PlacedGroup &group)
+{
+    double length = outlinePerimeter(group.contour);
+    for (const QPolygonF &hole : group.holes)
+        length += outlinePerimeter(hole);
+    return length;
+}
+
+} // namespace
+
+QString thousandthsText(double value)
+{
+    return QString::number(thousandths(value));
+}
+
+QString layoutCanonicalText(const SheetNestResult &sheet)
+{
+    QStringList lines;
+    lines.reserve(sheet.groups.size());
+    for (const PlacedGroup &group : sheet.groups) {
+        QStringList holes;
+        holes.reserve(group.holes.size());
+        for (const QPolygonF &hole : group.holes)
+            holes.append(outlineText(hole));
+        std::sort(holes.begin(), holes.end());
+        lines.append(group.name + QLatin1Char('|') + outlineText(group.contour) + QLatin1Char('|')
+                     + holes.join(QLatin1Char('/')));
+    }
+    std::sort(lines.begin(), lines.end());
+    return thousandthsText(sheet.width) + QLatin1Char('x') + thousandthsText(sheet.height)
+        + QLatin1Char('|') + lines.join(QLatin1Char('\n'));
+}
+
+QString layoutSignature(const SheetNestResult &sheet)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(layoutCanonicalText(sheet).toUtf8(), QCryptographicHash::Sha256)
+            .toHex());
+}
+
+QString nestKey(const SheetNestResult &sheet)
+{
+    return layoutSignature(sheet) + QLatin1Char('|') + sheet.material + QLatin1Char('|')
+        + thousandthsText(sheet.thickness);
+}
+
+int distinctPartCount(const SheetNestResult &sheet)
+{
+    QSet<QString> names;
+    for (const PlacedGroup &group : sheet.groups)
+        names.insert(group.name);
+    return int(names.size());
+}
+
+ReportData buildReportData(const QList<SheetNestResult> &results)
+{
+    ReportData data;
+    data.sheetFigures.reserve(results.size());
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        const SheetNestResult &sheet = results.at(i);
+        SheetFigures figures;
+        figures.sheet = &sheet;
+        figures.index = int(i);
+        figures.sheetArea = sheet.width * sheet.height;
+        QSet<QString> names;
+        for (const PlacedGroup &group : sheet.groups) {
+            figures.partArea += groupNetArea(group);
+            figures.cutLength += groupCutLength(group);
+            if (!group.contour.isEmpty()) {
+                const QRectF bounds = group.contour.boundingRect();
+                figures.nestLength = std::max(figures.nestLength, bounds.x() + bounds.width());
+            }
+            names.insert(group.name);
+            ++data.copiesByName[group.name];
+        }
+        figures.utilization =
+            figures.sheetArea > 0.0 ? figures.partArea / figures.sheetArea * 100.0 : 0.0;
+        figures.remnantLength = std::max(0.0, sheet.width - figures.nestLength);
+        figures.placedCopies = sheet.placedCopies;
+        figures.distinctNames = int(names.size());
+
+        data.totalSheetArea += figures.sheetArea;
+        data.totalPartArea += figures.partArea;
+        data.totalCutLength += figures.cutLength;
+        data.totalPlacedCopies += figures.placedCopies;
+        data.sheetFigures.append(figures);
+    }
+    data.yieldPercent =
+        data.totalSheetArea > 0.0 ? data.totalPartArea / data.totalSheetArea * 100.0 : 0.0;
+
+    QHash<QString, int> groupOfKey;
+    for (qsizetype j = 0; j < results.size(); ++j) {
+        const QString key = nestKey(results.at(j));
+        const auto found = groupOfKey.constFind(key);
+        if (found != groupOfKey.constEnd()) {
+            data.groups[*found].members.append(int(j));
+            continue;
+        }
+        NestGroup group;
+        group.representative = int(j);
+        group.members = {int(j)};
+        group.number = int(data.groups.size()) + 1;
+        groupOfKey.insert(key, int(data.groups.size()));
+        data.groups.append(group);
+    }
+    return data;
+}
+
+QHash<QString, int> collectRequestedByName(const QList<NestingPartEntry> &parts,
+                                           const QList<SheetNestResult> &results)
+{
+    QHash<QString, int> requested;
+    for (const NestingPartEntry &part : parts) {
+        if (requested.contains(part.name))
+            return {};
+        if (part.checked && part.valid)
+            requested.insert(part.name, std::max(part.qty, 1));
+    }
+    for (const SheetNestResult &sheet : results)
+        for (const PlacedGroup &group : sheet.groups)
+            if (!requested.contains(group.name))
+                return {};
+    return requested;
+}
