@@ -36,23 +36,6 @@ QString outlineText(const QPolygonF &polygon)
     return points.join(QLatin1Char(';'));
 }
 
-double groupNetArea(const PlacedGroup &group)
-{
-    double area = outlineArea(group.contour);
-    for (const QPolygonF &hole : group.holes)
-        if (!hole.isEmpty())
-            area -= outlineArea(hole);
-    return std::max(0.0, area);
-}
-
-double groupCutLength(const PlacedGroup &group)
-{
-    double length = outlinePerimeter(group.contour);
-    for (const QPolygonF &hole : group.holes)
-        length += outlinePerimeter(hole);
-    return length;
-}
-
 } // namespace
 
 QString thousandthsText(double value)

@@ -61,17 +61,7 @@ void drawNestCard(QPainter &painter, const QRectF &rect, const NestGroup &group,
         painter.drawRect(QRectF(0, 0, sheet.width, sheet.height));
         painter.setPen(QPen(QBrush(reportColor(ReportColor::Text)), 0.3 / s));
         for (const PlacedGroup &placed : sheet.groups) {
-            QPainterPath path;
-            path.setFillRule(Qt::OddEvenFill);
-            const auto addLoop = [&path](const QPolygonF &loop) {
-                if (loop.size() > 1) {
-                    path.addPolygon(loop);
-                    path.closeSubpath();
-                }
-            };
-            addLoop(placed.contour);
-            for (const QPolygonF &hole : placed.holes)
-                addLoop(hole);
+            const QPainterPath path = groupOutline(placed);
             painter.drawPath(path);
         }
         painter.restore();

@@ -39,38 +39,6 @@ struct NestPartRow {
     QPainterPath outline;
 };
 
-QPainterPath groupOutline(const PlacedGroup &group)
-{
-    QPainterPath path;
-    path.setFillRule(Qt::OddEvenFill);
-    const auto addLoop = [&path](const QPolygonF &loop) {
-        if (loop.size() > 1) {
-            path.addPolygon(loop);
-            path.closeSubpath();
-        }
-    };
-    addLoop(group.contour);
-    for (const QPolygonF &hole : group.holes)
-        addLoop(hole);
-    return path;
-}
-
-double groupNetArea(const PlacedGroup &group)
-{
-    double area = outlineArea(group.contour);
-    for (const QPolygonF &hole : group.holes)
-        area -= outlineArea(hole);
-    return std::max(0.0, area);
-}
-
-double groupCutLength(const PlacedGroup &group)
-{
-    double length = outlinePerimeter(group.contour);
-    for (const QPolygonF &hole : group.holes)
-        length += outlinePerimeter(hole);
-    return length;
-}
-
 QString fixed(double value, int decimals)
 {
     return QString::number(value, 'f', decimals);

@@ -25,22 +25,6 @@ constexpr Column kColumns[] = {
 };
 constexpr int kColumnCount = int(std::size(kColumns));
 
-QPainterPath groupOutline(const PlacedGroup &group)
-{
-    QPainterPath path;
-    path.setFillRule(Qt::OddEvenFill);
-    const auto addLoop = [&path](const QPolygonF &loop) {
-        if (loop.size() > 1) {
-            path.addPolygon(loop);
-            path.closeSubpath();
-        }
-    };
-    addLoop(group.contour);
-    for (const QPolygonF &hole : group.holes)
-        addLoop(hole);
-    return path;
-}
-
 } // namespace
 
 QList<PartInfoRow> collectPartInfoRows(const ReportData &data,

@@ -45,22 +45,6 @@ struct SheetPartRow {
     int holes = 0;
 };
 
-double groupNetArea(const PlacedGroup &group)
-{
-    double area = outlineArea(group.contour);
-    for (const QPolygonF &hole : group.holes)
-        area -= outlineArea(hole);
-    return std::max(0.0, area);
-}
-
-double groupCutLength(const PlacedGroup &group)
-{
-    double length = outlinePerimeter(group.contour);
-    for (const QPolygonF &hole : group.holes)
-        length += outlinePerimeter(hole);
-    return length;
-}
-
 SheetFigures sheetFigures(const SheetNestResult &sheet)
 {
     SheetFigures figures;
@@ -210,17 +194,7 @@ void SheetSummaryPage::drawSheetPanel(double tableHeight)
     m_painter.setPen(QPen(QBrush(reportColor(ReportColor::PreviewBorder)), 1 / s));
     m_painter.drawRect(QRectF(0, 0, m_sheet.width, m_sheet.height));
     for (const PlacedGroup &group : m_sheet.groups) {
-        QPainterPath path;
-        path.setFillRule(Qt::OddEvenFill);
-        const auto addLoop = [&path](const QPolygonF &loop) {
-            if (loop.size() > 1) {
-                path.addPolygon(loop);
-                path.closeSubpath();
-            }
-        };
-        addLoop(group.contour);
-        for (const QPolygonF &hole : group.holes)
-            addLoop(hole);
+        const QPainterPath path = groupOutline(group);
         const int slot = partColorSlot(group.name, 0);
         QColor fill = partFillColor(slot);
         fill.setAlphaF(0.22f);

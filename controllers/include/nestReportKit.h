@@ -2,8 +2,11 @@
 // small text and measuring functions that the nesting report and the sheet summary both use.
 #pragma once
 
+#include "nestTypes.h"
+
 #include <QColor>
 #include <QList>
+#include <QPainterPath>
 #include <QPolygonF>
 #include <QSaveFile>
 #include <QSet>
@@ -166,6 +169,14 @@ int partColorSlot(const QString &name, int number);
 // adds nothing. Fewer than two points give a perimeter of 0.
 double outlineArea(const QPolygonF &polygon);
 double outlinePerimeter(const QPolygonF &polygon);
+
+// A placed part as one path for drawing, its holes cut out (odd-even fill); loops of fewer than
+// two points are left out.
+QPainterPath groupOutline(const PlacedGroup &group);
+// A placed part's net area (contour less its holes, never below 0, mm²) and its cut length
+// (contour and hole perimeters, mm).
+double groupNetArea(const PlacedGroup &group);
+double groupCutLength(const PlacedGroup &group);
 
 // Success from 75%, warning from 50%, danger below (and for NaN).
 QColor utilizationColor(double percent);
