@@ -33,19 +33,6 @@ QJsonObject documentPart(const NestingPartEntry &part)
             {QStringLiteral("polygons"), outlines}};
 }
 
-QJsonObject documentSheet(const StockSheet &sheet)
-{
-    return {{QStringLiteral("name"), sheet.name},
-            {QStringLiteral("width"), sheet.width},
-            {QStringLiteral("height"), sheet.height},
-            {QStringLiteral("thickness"), sheet.thickness},
-            {QStringLiteral("material"), sheet.material},
-            {QStringLiteral("quantity"), sheet.quantity},
-            {QStringLiteral("autoQuantity"), sheet.autoQuantity},
-            {QStringLiteral("enabled"), sheet.enabled},
-            {QStringLiteral("isDefault"), sheet.isDefault}};
-}
-
 // A part as a document holds it: validity and bounds come from its outlines, since the
 // document stores neither.
 NestingPartEntry partFromDocument(const QJsonObject &object)
@@ -78,7 +65,7 @@ bool NestingController::saveJob(const QString &fileUrl)
     QJsonArray sheets;
     for (const StockSheet &sheet : std::as_const(m_sheets)) {
         if (!isLegacyPlaceholderSheet(sheet))
-            sheets.append(documentSheet(sheet));
+            sheets.append(sheetToJson(sheet));
     }
     const QJsonObject document{{QStringLiteral("spacing"), m_spacing},
                                {QStringLiteral("machineQty"), m_machineQuantity},

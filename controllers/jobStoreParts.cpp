@@ -75,7 +75,9 @@ QJsonObject partToJson(const NestingPartEntry &part)
     return object;
 }
 
-QJsonObject sheetToJson(const StockSheet &sheet)
+} // namespace
+
+QJsonObject NestingController::sheetToJson(const StockSheet &sheet)
 {
     return {{QStringLiteral("name"), sheet.name},
             {QStringLiteral("width"), sheet.width},
@@ -87,8 +89,6 @@ QJsonObject sheetToJson(const StockSheet &sheet)
             {QStringLiteral("enabled"), sheet.enabled},
             {QStringLiteral("isDefault"), sheet.isDefault}};
 }
-
-} // namespace
 
 QJsonObject NestingController::jobToJson(const QList<NestingPartEntry> &parts,
                                          const QList<StockSheet> &sheets, double spacing,

@@ -213,6 +213,8 @@ public:
     // one; bounding rectangles are anchored at (0, 0).
     static NestingPartEntry partFromJson(const QJsonObject &part);
     static StockSheet sheetFromJson(const QJsonObject &sheet);
+    // A sheet as the parts file and a job document store it, `enabled` included.
+    static QJsonObject sheetToJson(const StockSheet &sheet);
 
     // Stored results. A flat outline is [x0, y0, x1, y1, ...] with every coordinate rounded to
     // 0.001 mm (halves away from zero); reading takes the pairs in order, a non-number reads 0
