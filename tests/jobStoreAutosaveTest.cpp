@@ -19,18 +19,6 @@ namespace {
 class AutosaveTest : public JobStoreTest
 {
 protected:
-    // Waits until the save state reads `state`; false after five seconds.
-    bool waitForState(const QString &state)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (controller->saveState() != state && clock.elapsed() < 5000) {
-            QSignalSpy changed(controller.get(), &NestingController::saveStateChanged);
-            changed.wait(100);
-        }
-        return controller->saveState() == state;
-    }
-
     // `count` blank parts in a new saved job of that name, current, saved and settled.
     QString openNewJob(const QString &name, int count)
     {

@@ -7,6 +7,7 @@
 #include "nestingController.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -73,6 +74,18 @@ protected:
     }
 
     void start() { controller = std::make_unique<NestingController>(); }
+
+    // Waits until the save state reads `state`; false after five seconds.
+    bool waitForState(const QString &state)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (controller->saveState() != state && clock.elapsed() < 5000) {
+            QSignalSpy changed(controller.get(), &NestingController::saveStateChanged);
+            changed.wait(100);
+        }
+        return controller->saveState() == state;
+    }
 
     QStringList jobNames() const
     {

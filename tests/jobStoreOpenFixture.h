@@ -115,18 +115,6 @@ protected:
         startWithStandInWorker();
     }
 
-    // Waits until the save state reads `state`; false after five seconds.
-    bool waitForState(const QString &state)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (controller->saveState() != state && clock.elapsed() < 5000) {
-            QSignalSpy changed(controller.get(), &NestingController::saveStateChanged);
-            changed.wait(100);
-        }
-        return controller->saveState() == state;
-    }
-
     // An edit is written now and its outcome has come back.
     bool saveAndSettle()
     {

@@ -15,18 +15,6 @@ namespace {
 class RunSavesTest : public RunRecordsTest
 {
 protected:
-    // Waits until the save state reads `state`; false after five seconds.
-    bool waitForState(const QString &state)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (controller->saveState() != state && clock.elapsed() < 5000) {
-            QSignalSpy changed(controller.get(), &NestingController::saveStateChanged);
-            changed.wait(100);
-        }
-        return controller->saveState() == state;
-    }
-
     // Demo parts on the first sheet in draft A, current, with its parts file written.
     void openSavedDraft()
     {
