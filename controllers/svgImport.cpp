@@ -389,6 +389,23 @@ QPainterPath svgPathData(const QString &d)
     return PathDataReader().read(d);
 }
 
+QTransform SvgTransformStack::enter(const QXmlStreamAttributes &attributes)
+{
+    QTransform toDrawing = m_transforms.last();
+    if (attributes.hasAttribute(QLatin1StringView("transform"))) {
+        if (const auto own = parseTransformList(attributes.value(QLatin1StringView("transform"))))
+            toDrawing = *own * toDrawing;
+    }
+    m_transforms.append(toDrawing);
+    return toDrawing;
+}
+
+void SvgTransformStack::leave()
+{
+    if (m_transforms.size() > 1)
+        m_transforms.removeLast();
+}
+
 QList<ImportedPart> importSvgFile(PartImportController *controller, const QString &path,
                                   QString *reason)
 {
@@ -404,26 +421,19 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
 
     QList<QPolygonF> loops;
     QList<SkippedOutline> skipped;
-    // One entry per open element: the transform from its coordinates to the drawing's.
-    QList<QTransform> transforms{QTransform()};
+    SvgTransformStack transforms;
     QXmlStreamReader xml(&file);
     // A malformed document ends the reading at its error; what was read before it stays.
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::EndElement) {
-            if (transforms.size() > 1)
-                transforms.removeLast();
+            transforms.leave();
             continue;
         }
         if (token != QXmlStreamReader::StartElement)
             continue;
         const QXmlStreamAttributes attributes = xml.attributes();
-        QTransform toDrawing = transforms.last();
-        if (attributes.hasAttribute(QLatin1StringView("transform"))) {
-            if (const auto own = parseTransformList(attributes.value(QLatin1StringView("transform"))))
-                toDrawing = *own * toDrawing;
-        }
-        transforms.append(toDrawing);
+        const QTransform toDrawing = transforms.enter(attributes);
         const QPainterPath shape = shapePath(xml.name(), attributes);
         if (!shape.isEmpty())
             pathToClosedLoops(toDrawing.map(shape), loops, skipped);

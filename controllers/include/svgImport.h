@@ -6,6 +6,8 @@
 #include <QList>
 #include <QPainterPath>
 #include <QString>
+#include <QTransform>
+#include <QXmlStreamAttributes>
 
 class PartImportController;
 
@@ -21,3 +23,18 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
 // The outline that an SVG path's "d" text draws, in its own coordinates. Unusable data
 // loses only what it spoils. Thread-safe.
 QPainterPath svgPathData(const QString &d);
+
+// The transforms of the elements open while an SVG document is read: call `enter` for every
+// start element and `leave` for every end element. Each element maps its own coordinates to
+// the drawing's through its `transform` attribute and those of its ancestors; a list that is
+// not valid leaves the element with its parent's transform. Thread-safe per instance.
+class SvgTransformStack
+{
+public:
+    // The transform from the entered element's coordinates to the drawing's.
+    QTransform enter(const QXmlStreamAttributes &attributes);
+    void leave();
+
+private:
+    QList<QTransform> m_transforms{QTransform()};
+};
