@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QLineF>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
 #include <cmath>
 #include <numbers>
@@ -106,29 +105,18 @@ void readPathOutlines(const QXmlStreamAttributes &attributes, const QTransform &
 SvgOutlines readSvgOutlines(QIODevice &device)
 {
     SvgOutlines out;
-    SvgTransformStack transforms;
-    QXmlStreamReader xml(&device);
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::EndElement) {
-            transforms.leave();
-            continue;
-        }
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        const QXmlStreamAttributes attributes = xml.attributes();
-        const QTransform toDrawing = transforms.enter(attributes);
-        const QString element = xml.name().toString().toLower();
+    out.xmlError = visitSvgElements(device, [&out](QStringView name,
+                                                   const QXmlStreamAttributes &attributes,
+                                                   const QTransform &toDrawing) {
+        const QString element = name.toString().toLower();
         if (element == u"path") {
             readPathOutlines(attributes, toDrawing, out);
-            continue;
+            return;
         }
         const QPolygonF outline = shapeOutline(element, attributes);
         if (!outline.isEmpty())
             acceptSvgOutline(toDrawing.map(outline), out.polygons);
-    }
-    if (xml.hasError())
-        out.xmlError = xml.errorString();
+    });
     return out;
 }
 

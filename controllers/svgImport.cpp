@@ -389,21 +389,30 @@ QPainterPath svgPathData(const QString &d)
     return PathDataReader().read(d);
 }
 
-QTransform SvgTransformStack::enter(const QXmlStreamAttributes &attributes)
+QString visitSvgElements(QIODevice &device, const SvgElementVisitor &visit)
 {
-    QTransform toDrawing = m_transforms.last();
-    if (attributes.hasAttribute(QLatin1StringView("transform"))) {
-        if (const auto own = parseTransformList(attributes.value(QLatin1StringView("transform"))))
-            toDrawing = *own * toDrawing;
+    // One entry per open element: the transform from its coordinates to the drawing's.
+    QList<QTransform> transforms{QTransform()};
+    QXmlStreamReader xml(&device);
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            if (transforms.size() > 1)
+                transforms.removeLast();
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        QTransform toDrawing = transforms.last();
+        if (attributes.hasAttribute(QLatin1StringView("transform"))) {
+            if (const auto own = parseTransformList(attributes.value(QLatin1StringView("transform"))))
+                toDrawing = *own * toDrawing;
+        }
+        transforms.append(toDrawing);
+        visit(xml.name(), attributes, toDrawing);
     }
-    m_transforms.append(toDrawing);
-    return toDrawing;
-}
-
-void SvgTransformStack::leave()
-{
-    if (m_transforms.size() > 1)
-        m_transforms.removeLast();
+    return xml.hasError() ? xml.errorString() : QString();
 }
 
 QList<ImportedPart> importSvgFile(PartImportController *controller, const QString &path,
@@ -421,23 +430,13 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
 
     QList<QPolygonF> loops;
     QList<SkippedOutline> skipped;
-    SvgTransformStack transforms;
-    QXmlStreamReader xml(&file);
     // A malformed document ends the reading at its error; what was read before it stays.
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::EndElement) {
-            transforms.leave();
-            continue;
-        }
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        const QXmlStreamAttributes attributes = xml.attributes();
-        const QTransform toDrawing = transforms.enter(attributes);
-        const QPainterPath shape = shapePath(xml.name(), attributes);
+    visitSvgElements(file, [&](QStringView element, const QXmlStreamAttributes &attributes,
+                               const QTransform &toDrawing) {
+        const QPainterPath shape = shapePath(element, attributes);
         if (!shape.isEmpty())
             pathToClosedLoops(toDrawing.map(shape), loops, skipped);
-    }
+    });
 
     if (loops.isEmpty()) {
         const bool anyOpen = std::any_of(skipped.cbegin(), skipped.cend(), [](const SkippedOutline &s) {

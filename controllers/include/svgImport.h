@@ -9,6 +9,10 @@
 #include <QTransform>
 #include <QXmlStreamAttributes>
 
+#include <functional>
+
+class QIODevice;
+
 class PartImportController;
 
 // Reads the rect, circle, ellipse, polygon, polyline and path elements of one SVG file into
@@ -24,17 +28,12 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
 // loses only what it spoils. Thread-safe.
 QPainterPath svgPathData(const QString &d);
 
-// The transforms of the elements open while an SVG document is read: call `enter` for every
-// start element and `leave` for every end element. Each element maps its own coordinates to
-// the drawing's through its `transform` attribute and those of its ancestors; a list that is
-// not valid leaves the element with its parent's transform. Thread-safe per instance.
-class SvgTransformStack
-{
-public:
-    // The transform from the entered element's coordinates to the drawing's.
-    QTransform enter(const QXmlStreamAttributes &attributes);
-    void leave();
-
-private:
-    QList<QTransform> m_transforms{QTransform()};
-};
+// Reads an SVG document to its end or its first XML error and hands every start element to
+// `visit`: its name as written, its attributes, and the transform from its coordinates to the
+// drawing's, made of its own `transform` attribute and those of its ancestors (a list that is
+// not valid leaves the element with its parent's transform). Returns the reader's error text,
+// empty when the document was read to its end. Any thread.
+using SvgElementVisitor = std::function<void(QStringView element,
+                                             const QXmlStreamAttributes &attributes,
+                                             const QTransform &toDrawing)>;
+QString visitSvgElements(QIODevice &device, const SvgElementVisitor &visit);
