@@ -1,4 +1,5 @@
-// The parts library's DXF reader: one drawing file to named parts with holes and measures.
+// The parts library's DXF reader: one drawing file to named parts with holes and measures; also
+// the drawing read and the reference-frame rule that the nesting controller's own import shares.
 #include "dxfImport.h"
 #include "partImportController.h"
 #include "partMeasures.h"
@@ -18,35 +19,6 @@ constexpr double kFrameMinShare = 0.3;
 QString importText(const char *text)
 {
     return QCoreApplication::translate("PartImportController", text);
-}
-
-// Drops the quadrilaterals drawn around or inside a round part as a frame rather than cut: the
-// first larger curved loop that holds one of at least 0.3 of its area decides.
-QList<QPolygonF> withoutReferenceFrames(const QList<QPolygonF> &loops)
-{
-    QList<double> areas;
-    QList<QPainterPath> paths;
-    for (const QPolygonF &loop : loops) {
-        areas.append(loopArea(loop));
-        paths.append(outlinePath(loop));
-    }
-    auto isFrame = [&](qsizetype j) {
-        if (loops[j].size() > kFrameMaxPoints || !(areas[j] > 0.0))
-            return false;
-        for (qsizetype i = 0; i < loops.size(); ++i) {
-            if (i == j || loops[i].size() < kCurveMinPoints || !(areas[i] > areas[j]))
-                continue;
-            if (areas[j] / areas[i] >= kFrameMinShare && loopInsideLoop(paths[i], loops[i], loops[j]))
-                return true;
-        }
-        return false;
-    };
-    QList<QPolygonF> kept;
-    for (qsizetype j = 0; j < loops.size(); ++j) {
-        if (!isFrame(j))
-            kept.append(loops[j]);
-    }
-    return kept;
 }
 
 // One model-space block to parts; the block's paths are cleaned again first.
@@ -76,12 +48,43 @@ void setReason(QString *reason, const char *text)
 
 } // namespace
 
-QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, QString *reason)
+QList<QPolygonF> withoutReferenceFrames(const QList<QPolygonF> &loops,
+                                       QList<DroppedFrame> *dropped)
 {
-    DU_DXF_Reader receiver;
+    QList<double> areas;
+    QList<QPainterPath> paths;
+    for (const QPolygonF &loop : loops) {
+        areas.append(loopArea(loop));
+        paths.append(outlinePath(loop));
+    }
+    // The curved loop that holds loop j as its frame, or -1.
+    auto frameHolder = [&](qsizetype j) -> qsizetype {
+        if (loops[j].size() > kFrameMaxPoints || !(areas[j] > 0.0))
+            return -1;
+        for (qsizetype i = 0; i < loops.size(); ++i) {
+            if (i == j || loops[i].size() < kCurveMinPoints || !(areas[i] > areas[j]))
+                continue;
+            if (areas[j] / areas[i] >= kFrameMinShare && loopInsideLoop(paths[i], loops[i], loops[j]))
+                return i;
+        }
+        return -1;
+    };
+    QList<QPolygonF> kept;
+    for (qsizetype j = 0; j < loops.size(); ++j) {
+        const qsizetype holder = frameHolder(j);
+        if (holder < 0)
+            kept.append(loops[j]);
+        else if (dropped)
+            dropped->append({j, holder});
+    }
+    return kept;
+}
+
+void readDxfDrawing(DU_DXF_Reader &receiver, const QString &path)
+{
     receiver.fileBaseName = QFileInfo(path).baseName();
     receiver.dxfFile = std::make_unique<dxfRW>(QFile::encodeName(path).constData());
-    // A file the reader cannot open or parse yields fewer entities or none; that is judged below.
+    // A file the reader cannot open or parse yields fewer entities or none; callers judge that.
     receiver.dxfFile->read(&receiver, true);
     receiver.finishRead();
 
@@ -91,21 +94,32 @@ QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, Q
         if (!block->isBlock && !block->hasText)
             block->cleanDxfPaths();
     }
-    if (receiver.blocks.isEmpty()) {
-        setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "No drawing entities found"));
-        return {};
-    }
-    QList<ImportedPart> result;
+}
+
+void consumeModelSpaceBlocks(DU_DXF_Reader &receiver, const std::function<void(DxfBlock &)> &visit)
+{
     for (qsizetype i = 0; i < receiver.blocks.size(); ++i) {
         DxfBlock *block = receiver.blocks[i];
         if (block->isBlock)
             continue;
-        result.append(blockToParts(*block));
+        visit(*block);
         delete block;
         receiver.blocks[i] = nullptr;
     }
     qDeleteAll(receiver.blocks);
     receiver.blocks.clear();
+}
+
+QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, QString *reason)
+{
+    DU_DXF_Reader receiver;
+    readDxfDrawing(receiver, path);
+    if (receiver.blocks.isEmpty()) {
+        setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "No drawing entities found"));
+        return {};
+    }
+    QList<ImportedPart> result;
+    consumeModelSpaceBlocks(receiver, [&result](DxfBlock &block) { result.append(blockToParts(block)); });
     if (result.isEmpty())
         setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "No closed contours found"));
     return result;

@@ -7,8 +7,6 @@ namespace {
 const QString kRefineUnavailable =
     QStringLiteral("Optimising or filling a nest is not available yet.");
 const QString kEditsUnavailable = QStringLiteral("Editing the nest result is not available yet.");
-const QString kImportsUnavailable =
-    QStringLiteral("Importing drawings into the job is not available yet.");
 
 } // namespace
 
@@ -17,35 +15,12 @@ void NestingController::reportUnavailable(const QString &what)
     emit errorReported(what);
 }
 
-int NestingController::importSvg(const QString &)
-{
-    reportUnavailable(kImportsUnavailable);
-    return 0;
-}
-
-int NestingController::importDxf(const QString &)
-{
-    reportUnavailable(kImportsUnavailable);
-    return 0;
-}
-
-int NestingController::importImage(const QString &)
-{
-    reportUnavailable(kImportsUnavailable);
-    return 0;
-}
-
 // Optimise runs are not in this build, so there is never one to stop.
 void NestingController::discardRefinementOnEdit() {}
 
 void NestingController::optimizeNest()
 {
     reportUnavailable(kRefineUnavailable);
-}
-
-void NestingController::addFillerParts(const QString &)
-{
-    reportUnavailable(kImportsUnavailable);
 }
 
 void NestingController::runFillFreeSpace()

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr double kMaxClosingGapMm = 0.5;
 constexpr double kMinLoopSizeMm = 0.05;
 constexpr double kMinSliverWidthMm = 0.1;
 
@@ -28,31 +27,55 @@ const QTransform &flattenDown()
 
 } // namespace
 
+QList<QPolygonF> flattenOutline(const QPainterPath &path)
+{
+    QList<QPolygonF> polygons = path.toSubpathPolygons(flattenUp());
+    for (QPolygonF &polygon : polygons)
+        polygon = flattenDown().map(polygon);
+    return polygons;
+}
+
+LoopCheck checkLoop(const QPolygonF &polygon, QPolygonF &loop)
+{
+    if (polygon.size() < 3)
+        return LoopCheck::TooFewPoints;
+    // Overflowing drawing numbers or transforms give coordinates no later step can use.
+    if (!NestGeometry::coordinateProblem(polygon).isEmpty())
+        return LoopCheck::Unusable;
+    if (QLineF(polygon.first(), polygon.last()).length() > kMaxClosingGapMm)
+        return LoopCheck::Open;
+    loop = polygon;
+    if (loop.first() != loop.last())
+        loop.append(loop.first());
+    const QRectF box = loop.boundingRect();
+    if (box.width() < kMinLoopSizeMm && box.height() < kMinLoopSizeMm)
+        return LoopCheck::Tiny;
+    const double perimeter = loopPerimeter(loop);
+    if (perimeter <= 0.0 || 2.0 * loopArea(loop) / perimeter < kMinSliverWidthMm)
+        return LoopCheck::Sliver;
+    return LoopCheck::Kept;
+}
+
 void pathToClosedLoops(const QPainterPath &path, QList<QPolygonF> &loops,
                        QList<SkippedOutline> &skipped)
 {
-    const QList<QPolygonF> polygons = path.toSubpathPolygons(flattenUp());
-    for (const QPolygonF &scaled : polygons) {
-        const QPolygonF polygon = flattenDown().map(scaled);
-        // Overflowing drawing numbers or transforms give coordinates no later step can use.
-        if (polygon.size() < 3 || !NestGeometry::coordinateProblem(polygon).isEmpty())
-            continue;
-        if (QLineF(polygon.first(), polygon.last()).length() > kMaxClosingGapMm) {
+    for (const QPolygonF &polygon : flattenOutline(path)) {
+        QPolygonF loop;
+        switch (checkLoop(polygon, loop)) {
+        case LoopCheck::Kept:
+            loops.append(loop);
+            break;
+        case LoopCheck::Open:
             skipped.append({SkippedOutline::OpenPath, polygon.boundingRect()});
-            continue;
+            break;
+        case LoopCheck::Sliver:
+            skipped.append({SkippedOutline::Sliver, loop.boundingRect()});
+            break;
+        case LoopCheck::TooFewPoints:
+        case LoopCheck::Unusable:
+        case LoopCheck::Tiny:
+            break;
         }
-        QPolygonF loop = polygon;
-        if (loop.first() != loop.last())
-            loop.append(loop.first());
-        const QRectF box = loop.boundingRect();
-        if (box.width() < kMinLoopSizeMm && box.height() < kMinLoopSizeMm)
-            continue;
-        const double perimeter = loopPerimeter(loop);
-        if (perimeter <= 0.0 || 2.0 * loopArea(loop) / perimeter < kMinSliverWidthMm) {
-            skipped.append({SkippedOutline::Sliver, box});
-            continue;
-        }
-        loops.append(loop);
     }
 }
 

@@ -389,25 +389,11 @@ QPainterPath svgPathData(const QString &d)
     return PathDataReader().read(d);
 }
 
-QList<ImportedPart> importSvgFile(PartImportController *controller, const QString &path,
-                                  QString *reason)
+QString visitSvgElements(QIODevice &device, const SvgElementVisitor &visit)
 {
-    Q_UNUSED(controller);
-    const auto fail = [reason](const QString &text) {
-        if (reason)
-            *reason = text;
-        return QList<ImportedPart>();
-    };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(PartImportController::tr("File could not be opened"));
-
-    QList<QPolygonF> loops;
-    QList<SkippedOutline> skipped;
     // One entry per open element: the transform from its coordinates to the drawing's.
     QList<QTransform> transforms{QTransform()};
-    QXmlStreamReader xml(&file);
-    // A malformed document ends the reading at its error; what was read before it stays.
+    QXmlStreamReader xml(&device);
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::EndElement) {
@@ -424,10 +410,33 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
                 toDrawing = *own * toDrawing;
         }
         transforms.append(toDrawing);
-        const QPainterPath shape = shapePath(xml.name(), attributes);
+        visit(xml.name(), attributes, toDrawing);
+    }
+    return xml.hasError() ? xml.errorString() : QString();
+}
+
+QList<ImportedPart> importSvgFile(PartImportController *controller, const QString &path,
+                                  QString *reason)
+{
+    Q_UNUSED(controller);
+    const auto fail = [reason](const QString &text) {
+        if (reason)
+            *reason = text;
+        return QList<ImportedPart>();
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(PartImportController::tr("File could not be opened"));
+
+    QList<QPolygonF> loops;
+    QList<SkippedOutline> skipped;
+    // A malformed document ends the reading at its error; what was read before it stays.
+    visitSvgElements(file, [&](QStringView element, const QXmlStreamAttributes &attributes,
+                               const QTransform &toDrawing) {
+        const QPainterPath shape = shapePath(element, attributes);
         if (!shape.isEmpty())
             pathToClosedLoops(toDrawing.map(shape), loops, skipped);
-    }
+    });
 
     if (loops.isEmpty()) {
         const bool anyOpen = std::any_of(skipped.cbegin(), skipped.cend(), [](const SkippedOutline &s) {

@@ -23,3 +23,10 @@ orbelant_add_gtest(nestingControllerRealRunTest
     ${CMAKE_CURRENT_LIST_DIR}/nestingControllerRealRunTest.cpp
   LABELS controller threads
   TIMEOUT 120)
+
+# The controller's own DXF, SVG, image and filler imports.
+orbelant_add_gtest(nestingControllerImportsTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerImportsTest.cpp
+  LABELS controller import threads)

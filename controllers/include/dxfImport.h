@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTransform>
+#include <functional>
 #include <memory>
 
 // The outlines of one BLOCK definition, or of one run of model-space entities.
@@ -166,3 +167,28 @@ class PartImportController;
 // drawing units taken as mm, each part moved to the origin. An empty list means the file gave
 // no part, and `reason` (when given) then says why. `controller` is not used. Any thread.
 QList<ImportedPart> importDxfFile(PartImportController *controller, const QString &path, QString *reason);
+
+// Reads one DXF drawing (a local path) into a fresh receiver: the reader's read with entity
+// extrusions applied, the pending chain filed, and every model-space block without text cleaned
+// once. A file that cannot be opened or parsed leaves fewer blocks or none; nothing is reported.
+// Any thread.
+void readDxfDrawing(DU_DXF_Reader &receiver, const QString &path);
+
+// Hands each model-space block of `receiver` to `visit`, in order, and frees it afterwards;
+// BLOCK definitions are freed at the end. Leaves `blocks` empty.
+void consumeModelSpaceBlocks(DU_DXF_Reader &receiver, const std::function<void(DxfBlock &)> &visit);
+
+// A reference frame dropped by `withoutReferenceFrames`: its index and the index of the curved
+// loop that holds it, both in the list given.
+struct DroppedFrame {
+    qsizetype frame = -1;
+    qsizetype holder = -1;
+};
+
+// The closed loops without the reference frames drawn inside round parts: a loop of at most 6
+// points with an area above 0 goes when a loop of more than 19 points, larger in area, holds it
+// (every vertex inside or within 0.25 mm of its outline) and it covers at least 0.3 of that
+// loop's area; the first such loop in list order is its holder. Order is kept. Each drop is
+// appended to `dropped` when given. Thread-safe.
+QList<QPolygonF> withoutReferenceFrames(const QList<QPolygonF> &loops,
+                                       QList<DroppedFrame> *dropped = nullptr);

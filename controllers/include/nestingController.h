@@ -316,8 +316,17 @@ public:
     Q_INVOKABLE void clearParts();
     // Appends a 100 × 100 mm square part whose quantity is the machine quantity.
     Q_INVOKABLE void addBlankPart();
+    // Drawing imports straight into the job's part list (a file URL or a local path). Each
+    // closed outline that no larger one holds becomes a part with the outlines inside it as
+    // holes, named "<base name>#<n> (svg)" or "(dxf)", with the quantity of the file name's
+    // leading number times the machine quantity, capped at kMaxPartQuantity. They return the
+    // number of parts appended and report every failure through `errorReported`; on success
+    // the part-change signals, `sheetsChanged` when placeholder sheets went, and
+    // `partsImported` unless the import is a filler import.
     Q_INVOKABLE int importSvg(const QString &fileUrl);
     Q_INVOKABLE int importDxf(const QString &fileUrl);
+    // A raster image as a rectangle of 0.25 mm per pixel: only its size is read. Returns 1 and
+    // sends the notice that the outline is only the bounding box, or 0 with `errorReported`.
     Q_INVOKABLE int importImage(const QString &fileUrl);
     // "empty", "mixed", "rectangles", "circles", "mosaic" or "sheetmetal", in any letter
     // case. An unknown name leaves the job as it is and reports "Unknown template: <name>".
@@ -362,6 +371,9 @@ public:
     Q_INVOKABLE void runNest();
     Q_INVOKABLE void cancel();
     Q_INVOKABLE void optimizeNest();
+    // Imports an SVG file (by its suffix) or else a DXF file as above, but into the filler
+    // list instead of the job's parts, then asks for the fillers' tab. Refused while a run
+    // is placing parts.
     Q_INVOKABLE void addFillerParts(const QString &fileUrl);
     // Empties the filler list; an empty list emits nothing.
     Q_INVOKABLE void clearFillers();
@@ -459,6 +471,14 @@ private:
     void pruneSheetsAfterPartChange();
     // Arms the autosave after an edit of the job.
     void scheduleAutosave();
+    // Groups closed outlines (drawing mm) into parts, each outline going to the largest other
+    // one that holds it, and appends them to the job's list, each moved to the origin with its
+    // outer contour first. `counter` numbers the parts of one file across calls. Returns the
+    // number appended; signals, ids and autosave are the caller's.
+    int buildPartsFromPolygons(const QList<QPolygonF> &polygons, const QString &baseName,
+                               int fileQuantity, const QString &kind, int *counter);
+    // The end of a drawing import that appended `added` parts to the job's list.
+    void finishDrawingImport(int added);
     // Emits the "not available yet" refusal for an operation this build does not carry.
     void reportUnavailable(const QString &what);
     bool isSheetRow(int row) const { return row >= 0 && row < m_sheets.size(); }
@@ -539,6 +559,8 @@ private:
     QList<NestingPartEntry> m_parts;
     QList<StockSheet> m_sheets;
     QList<NestingPartEntry> m_fillers;
+    // Set while `addFillerParts` runs its import, whose parts then go to the filler list.
+    bool m_fillerImport = false;
     double m_spacing = 5.0;
     double m_marginLeft = 0.0;
     double m_marginTop = 0.0;

@@ -14,6 +14,28 @@ struct SkippedOutline {
     QRectF box;
 };
 
+// Ends further apart than this leave an outline open.
+inline constexpr double kMaxClosingGapMm = 0.5;
+
+// What the loop rules make of one flattened outline.
+enum class LoopCheck {
+    Kept,         // closed and usable
+    TooFewPoints, // under 3 points
+    Unusable,     // a coordinate that is not finite or beyond the engine's range
+    Open,         // ends more than kMaxClosingGapMm apart
+    Tiny,         // under 0.05 mm in both directions
+    Sliver,       // 2 × area / perimeter below 0.1 mm
+};
+
+// The subpath polygons of `path` (drawing mm), flattened a hundred times finer than Qt's own
+// tolerance at millimetre scale, in subpath order. Thread-safe.
+QList<QPolygonF> flattenOutline(const QPainterPath &path);
+
+// Judges one flattened outline by the rules above, in that order. For `Kept`, `Tiny` and
+// `Sliver` the explicitly closed outline (last point equals the first) is written to `loop`,
+// which is left alone otherwise. Thread-safe.
+LoopCheck checkLoop(const QPolygonF &polygon, QPolygonF &loop);
+
 // Flattens `path` (drawing mm) subpath by subpath and appends every kept loop to `loops`
 // (explicitly closed: last point equals the first) and one record per open path or sliver to
 // `skipped`, in subpath order. Neither list is cleared, so one pair collects a whole file.

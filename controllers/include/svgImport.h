@@ -6,6 +6,12 @@
 #include <QList>
 #include <QPainterPath>
 #include <QString>
+#include <QTransform>
+#include <QXmlStreamAttributes>
+
+#include <functional>
+
+class QIODevice;
 
 class PartImportController;
 
@@ -21,3 +27,13 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
 // The outline that an SVG path's "d" text draws, in its own coordinates. Unusable data
 // loses only what it spoils. Thread-safe.
 QPainterPath svgPathData(const QString &d);
+
+// Reads an SVG document to its end or its first XML error and hands every start element to
+// `visit`: its name as written, its attributes, and the transform from its coordinates to the
+// drawing's, made of its own `transform` attribute and those of its ancestors (a list that is
+// not valid leaves the element with its parent's transform). Returns the reader's error text,
+// empty when the document was read to its end. Any thread.
+using SvgElementVisitor = std::function<void(QStringView element,
+                                             const QXmlStreamAttributes &attributes,
+                                             const QTransform &toDrawing)>;
+QString visitSvgElements(QIODevice &device, const SvgElementVisitor &visit);

@@ -1,0 +1,270 @@
+// The nesting controller's own imports into the job: DXF drawings, raster images as rectangles,
+// filler files, and the grouping of closed outlines into part rows that the drawing imports share.
+#include "nestingController.h"
+#include "nestingImports.h"
+
+#include "dxfImport.h"
+#include "partMeasures.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QLineF>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+// Image pixels are taken as this many millimetres.
+constexpr double kImageMmPerPixel = 0.25;
+
+// The tolerance of the containment test: a vertex this close to an outline counts as inside.
+constexpr double kHoldToleranceMm = 0.25;
+
+// For each outline, the largest strictly larger outline that holds it, or itself.
+QList<qsizetype> outlineOwners(const QList<QPolygonF> &polygons)
+{
+    const qsizetype n = polygons.size();
+    QList<double> areas(n);
+    QList<QPainterPath> paths(n);
+    QList<QRectF> reach(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        areas[i] = loopArea(polygons[i]);
+        paths[i] = outlinePath(polygons[i]);
+        // No vertex beyond this box can be inside the outline or near enough to it.
+        reach[i] = polygons[i].boundingRect().adjusted(-kHoldToleranceMm, -kHoldToleranceMm,
+                                                       kHoldToleranceMm, kHoldToleranceMm);
+    }
+    QList<qsizetype> owners(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        owners[i] = i;
+        const QRectF box = polygons[i].boundingRect();
+        for (qsizetype j = 0; j < n; ++j) {
+            if (j == i || !(areas[j] > areas[i]))
+                continue;
+            if (owners[i] != i && !(areas[j] > areas[owners[i]]))
+                continue;
+            if (reach[j].contains(box) && loopInsideLoop(paths[j], polygons[j], polygons[i]))
+                owners[i] = j;
+        }
+    }
+    return owners;
+}
+
+// The outlines grouped by owner: one group per distinct owner in order of first appearance,
+// the owner first and the outlines it holds after it in list order.
+QList<QList<QPolygonF>> groupByOwner(const QList<QPolygonF> &polygons)
+{
+    const QList<qsizetype> owners = outlineOwners(polygons);
+    QList<qsizetype> order;
+    for (qsizetype owner : owners) {
+        if (!order.contains(owner))
+            order.append(owner);
+    }
+    QList<QList<QPolygonF>> groups;
+    for (qsizetype owner : order) {
+        QList<QPolygonF> group{polygons[owner]};
+        for (qsizetype i = 0; i < polygons.size(); ++i) {
+            if (i != owner && owners[i] == owner)
+                group.append(polygons[i]);
+        }
+        groups.append(group);
+    }
+    return groups;
+}
+
+// The closed outlines of one model-space block; open ones are logged as they are dropped.
+QList<QPolygonF> dxfBlockPolygons(const DxfBlock &block)
+{
+    QList<QPolygonF> kept;
+    for (const QPainterPath &path : block.paths) {
+        for (const QPolygonF &polygon : flattenOutline(path)) {
+            QPolygonF loop;
+            const LoopCheck check = checkLoop(polygon, loop);
+            if (check == LoopCheck::Kept) {
+                kept.append(loop);
+            } else if (check == LoopCheck::Open) {
+                qDebug() << "[NEST-DEBUG] Skipped open polyline verts=" << polygon.size()
+                         << "gap=" << QLineF(polygon.first(), polygon.last()).length()
+                         << "bbox=" << polygon.boundingRect();
+            }
+        }
+    }
+    return kept;
+}
+
+void logRawPolygons(const QString &baseName, const QList<QPolygonF> &polygons)
+{
+    qDebug().noquote() << "[NEST-DEBUG] Part" << baseName << "raw polygons collected ="
+                       << polygons.size();
+    for (qsizetype j = 0; j < polygons.size(); ++j) {
+        const QRectF box = polygons[j].boundingRect();
+        qDebug() << "  poly" << j << "verts=" << polygons[j].size() << "bbox=" << box.width() << "x"
+                 << box.height() << "@(" << box.left() << "," << box.top() << ")"
+                 << "polyArea=" << loopArea(polygons[j]);
+    }
+}
+
+// Reference frames drawn inside round parts are not cut; each one dropped is logged.
+QList<QPolygonF> dropReferenceFrames(const QList<QPolygonF> &polygons)
+{
+    QList<DroppedFrame> dropped;
+    QList<QPolygonF> kept = withoutReferenceFrames(polygons, &dropped);
+    for (const DroppedFrame &drop : std::as_const(dropped)) {
+        const QPolygonF &frame = polygons[drop.frame];
+        qDebug() << "[NEST-DEBUG] Dropped stray reference rectangle"
+                 << "verts=" << frame.size() << "area=" << loopArea(frame)
+                 << "bbox=" << frame.boundingRect() << "inside detailed loop verts="
+                 << polygons[drop.holder].size();
+    }
+    return kept;
+}
+
+// The pixel size of an image file: from its header, or, for a format whose header does not
+// give it, from a decode within Qt's allocation limit. Empty when the file is no readable image.
+QSize imagePixelSize(const QString &path)
+{
+    {
+        QImageReader header(path);
+        const QSize size = header.size();
+        if (size.isValid() && !size.isEmpty())
+            return size;
+    }
+    QImageReader decoder(path);
+    const QImage image = decoder.read();
+    return image.isNull() ? QSize() : image.size();
+}
+
+} // namespace
+
+int leadingQuantity(const QString &baseName)
+{
+    static const QRegularExpression leadingNumber(QStringLiteral("^\\s*(\\d+)"));
+    const QRegularExpressionMatch match = leadingNumber.match(baseName);
+    if (!match.hasMatch())
+        return 1;
+    bool ok = false;
+    const int value = match.capturedView(1).toInt(&ok);
+    return ok && value > 1 ? value : 1;
+}
+
+int NestingController::buildPartsFromPolygons(const QList<QPolygonF> &polygons,
+                                              const QString &baseName, int fileQuantity,
+                                              const QString &kind, int *counter)
+{
+    if (polygons.isEmpty())
+        return 0;
+    int localCounter = 0;
+    int &number = counter ? *counter : localCounter;
+    const int qty = int(std::clamp<qint64>(qint64(m_machineQuantity) * std::max(fileQuantity, 1),
+                                           1, kMaxPartQuantity));
+    int added = 0;
+    for (QList<QPolygonF> group : groupByOwner(polygons)) {
+        const QRectF bounds = loopsBounds(group);
+        for (QPolygonF &outline : group)
+            outline.translate(-bounds.topLeft());
+        NestingPartEntry part;
+        part.name = QStringLiteral("%1#%2 (%3)").arg(baseName, QString::number(++number), kind);
+        part.sequence = int(m_parts.size());
+        part.valid = true;
+        part.checked = true;
+        part.qty = qty;
+        part.bounds = QRectF(0.0, 0.0, bounds.width(), bounds.height());
+        part.polygons = std::move(group);
+        m_parts.append(std::move(part));
+        ++added;
+    }
+    return added;
+}
+
+void NestingController::finishDrawingImport(int added)
+{
+    finishPartListChange();
+    if (!m_fillerImport)
+        emit partsImported(added);
+}
+
+int NestingController::importDxf(const QString &fileUrl)
+{
+    const QString path = toLocalFilePath(fileUrl);
+    if (QFile probe(path); !probe.open(QIODevice::ReadOnly)) {
+        emit errorReported(QStringLiteral("Could not open DXF: %1").arg(path));
+        return 0;
+    }
+    DU_DXF_Reader receiver;
+    readDxfDrawing(receiver, path);
+    const QString baseName = QFileInfo(path).baseName();
+    const int quantity = leadingQuantity(baseName);
+    int counter = 0;
+    int added = 0;
+    consumeModelSpaceBlocks(receiver, [&](DxfBlock &block) {
+        block.cleanDxfPaths();
+        const QList<QPolygonF> polygons = dxfBlockPolygons(block);
+        if (polygons.isEmpty())
+            return;
+        logRawPolygons(baseName, polygons);
+        added += buildPartsFromPolygons(dropReferenceFrames(polygons), baseName, quantity,
+                                        QStringLiteral("dxf"), &counter);
+    });
+    if (added == 0) {
+        emit errorReported(QStringLiteral("DXF parsed but no closed polygons found in %1.")
+                               .arg(QFileInfo(path).fileName()));
+        return 0;
+    }
+    finishDrawingImport(added);
+    return added;
+}
+
+int NestingController::importImage(const QString &fileUrl)
+{
+    const QString path = toLocalFilePath(fileUrl);
+    const QSize pixels = imagePixelSize(path);
+    if (pixels.isEmpty()) {
+        emit errorReported(QStringLiteral("Could not read image: %1").arg(path));
+        return 0;
+    }
+    const double width = pixels.width() * kImageMmPerPixel;
+    const double height = pixels.height() * kImageMmPerPixel;
+    NestingPartEntry part;
+    part.name = QFileInfo(path).baseName() + QStringLiteral(" (image bbox)");
+    part.sequence = int(m_parts.size());
+    part.valid = true;
+    part.checked = true;
+    part.qty = std::clamp(m_machineQuantity, 1, kMaxPartQuantity);
+    part.bounds = QRectF(0.0, 0.0, width, height);
+    part.statusNote = QStringLiteral("bbox only");
+    part.warning = true;
+    QPolygonF outline(QRectF(0.0, 0.0, width, height));
+    part.polygons = {outline};
+    m_parts.append(part);
+    finishPartListChange();
+    emit noticeReported(QStringLiteral("Image traced as bounding-box only. Real edge-tracing "
+                                       "(image → polygon) is not yet implemented."));
+    return 1;
+}
+
+void NestingController::addFillerParts(const QString &fileUrl)
+{
+    if (m_isRunning) {
+        emit errorReported(QStringLiteral("Wait for the current run to finish."));
+        return;
+    }
+    const qsizetype before = m_parts.size();
+    m_fillerImport = true;
+    if (fileUrl.toLower().endsWith(QLatin1String(".svg")))
+        importSvg(fileUrl);
+    else
+        importDxf(fileUrl);
+    m_fillerImport = false;
+    // A failed import has already said why, and the job's list is as it was.
+    if (m_parts.size() <= before)
+        return;
+    const QList<NestingPartEntry> fillers = m_parts.mid(before);
+    m_parts.resize(before);
+    partRowEdited();
+    appendFillerEntries(fillers);
+    emit requestTabIndex(3);
+}
