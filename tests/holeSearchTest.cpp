@@ -80,7 +80,7 @@ HoleSearchContext contextFor(const QList<SheetNestResult> &sheets, double spacin
 
 } // namespace
 
-// With no clearance the probe is the outline itself: a part 0.4 mm smaller than the hole fits.
+// With no clearance the probe is the outline itself: a part smaller than the hole by 0.4 mm fits.
 // (A stroke of width 0 would still widen it by a cosmetic line and nothing would fit.)
 TEST(PlaceInHole, withoutClearanceTheBareOutlineIsTheProbe)
 {
