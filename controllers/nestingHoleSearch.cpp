@@ -66,11 +66,16 @@ PlacedGroup turnedToOrigin(const PlacedGroup &group, QuarterTurn turn)
     return copy;
 }
 
-// The outline grown by `c` on every side, holes shrunk by as much. A stroker of width 0 would
-// draw a one-unit cosmetic line, so no clearance means the bare outline.
+// The contour grown by `c` on every side, filled solid. The part's own holes are left out: a
+// solid probe only ever refuses more (a place where an obstacle would sit inside one of the
+// part's own holes), never less, and uniting the stroke of a part with many round holes takes
+// seconds, beyond any time budget. A stroker of width 0 would draw a one-unit cosmetic line, so no clearance
+// means the bare contour.
 QPainterPath grownOutline(const PlacedGroup &group, double c)
 {
-    const QPainterPath path = groupPath(group);
+    QPainterPath path;
+    path.addPolygon(group.contour);
+    path.closeSubpath();
     if (c <= 0.0)
         return path;
     QPainterPathStroker stroker;
