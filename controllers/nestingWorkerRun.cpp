@@ -1,5 +1,6 @@
 // The nest run: its stages in execution order as one table, with each stage's gate, its stop
 // rule and the failure boundary around it.
+#include "nestingHoleAffinity.h"
 #include "nestingPlacement.h"
 #include "nestingRun.h"
 #include "nestingStages.h"
@@ -123,8 +124,8 @@ void emitResult(NestingWorker &worker, NestRun &run)
 // Stages still to come, each in its place in the table: inside the placement loop the
 // structural recipes, multiplicity stamping and the repeat-aware filler fill; in the
 // consolidation the sheet reduction; then the post-optimisation passes (tidy-up, drain,
-// elimination, resettle, pair rebalance, late-sheet search, final compaction, tail column pack,
-// hole affinity) and, before the final invariant, the largest-first re-pack.
+// elimination, resettle, pair rebalance, late-sheet search, final compaction, tail column pack)
+// and, after the hole affinity and before the final invariant, the largest-first re-pack.
 const NestStage kNestStages[] = {
     {"entry", nullptr, enterRun, OnStop::EndRun, false},
     {"run preparation", nullptr, prepareRun, OnStop::Continue, false},
@@ -137,6 +138,7 @@ const NestStage kNestStages[] = {
     {"initial compaction", nullptr, compactInitially, OnStop::EndRun, false},
     {"second preliminary result", notStopped, reportSecondPreliminary, OnStop::EndRun, false},
     {"consolidation", nullptr, beginConsolidation, OnStop::EndRun, false},
+    {"final hole-affinity pass", holeAffinityWanted, runHoleAffinityPass, OnStop::Continue, false},
     {"final layout invariant", nullptr, checkFinalLayout, OnStop::Continue, true},
     {"sheet order and names", nullptr, orderAndNameSheets, OnStop::Continue, true},
     {"trend emission", nullptr, emitFinalTrend, OnStop::Continue, true},

@@ -86,6 +86,8 @@ TEST(NestRunEndToEnd, mixedJobNestsOnItsThreadAndDumpsAValidLayout)
     EXPECT_EQ(capture.linesStartingWith("FINAL_SHEET").size(), sheets.size());
     EXPECT_EQ(capture.linesStartingWith("NEST_PROFILE phase=job").size(), 1);
     EXPECT_TRUE(capture.linesStartingWith("Final layout invariant failed").isEmpty());
+    EXPECT_EQ(capture.linesStartingWith("Final hole-affinity pass moved").size(), 1);
+    EXPECT_TRUE(capture.linesStartingWith("Final hole-affinity pass produced").isEmpty());
 
     expectDumpPlacesEveryCopyOnceAndClear(dumpPath, sheets.size(), 60, 5.0);
     qunsetenv("QUILLON_DUMP_LAYOUT");

@@ -1,0 +1,337 @@
+// The final hole-affinity pass of a nest run: parts move into the holes of other parts, on their
+// own sheet or from a later, emptier sheet, so that trailing sheets empty out.
+#include "nestingHoleAffinity.h"
+
+#include "nestingIdentity.h"
+#include "nestingRun.h"
+#include "nestingWorker.h"
+
+#include <QDebug>
+#include <QPainterPath>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A hole wide and tall enough for something to fit with the clearance: the sheet of the group
+// that owns it and a copy of its ring.
+struct AffinityHole {
+    int sheetIndex = 0;
+    QPolygonF outline;
+};
+
+struct AffinityCandidate {
+    int sheetIndex = 0;
+    int sourceItemId = -1;
+    qint64 sheetGroupCount = 0;
+    double fitScore = -1.0;
+};
+
+// Everything one pass works with. Fills and donor rights are taken once at the start and are not
+// updated after moves.
+struct AffinityPass {
+    explicit AffinityPass(QList<SheetNestResult> &list) : sheets(list) {}
+
+    QList<SheetNestResult> &sheets;
+    double clearance = 0.0;
+    double spacing = 0.0;
+    std::function<bool()> expired;
+    QList<double> fills;
+    QList<bool> donorAllowed;
+    QList<AffinityHole> holes;
+    QSet<int> hostIds;
+    QSet<int> movedIds;
+    // Per hole index: signatures of shapes that found no place in it since its sheet last
+    // changed.
+    QHash<int, QSet<QString>> failedSignatures;
+    SeatedCache seatedCache;
+    int moved = 0;
+};
+
+// Overlaps up to this area (mm²) are rounding between touching outlines, not a collision.
+constexpr double kOverlapAreaLimit = 1.0;
+constexpr double kFillTolerance = 1e-9;
+
+bool switchIsSet(const char *name)
+{
+    return qEnvironmentVariableIsSet(name);
+}
+
+// Parts alike for the search: same name, point count, rounded area and box size in 0.01 mm.
+QString shapeSignature(const PlacedGroup &group)
+{
+    const QRectF box = group.contour.boundingRect();
+    const auto area = qint64(polygonArea(group.contour) + 0.5);
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(group.name, QString::number(group.contour.size()), QString::number(area),
+             QString::number(std::llround(box.width() * 100.0)),
+             QString::number(std::llround(box.height() * 100.0)));
+}
+
+void measureFillsAndDonors(AffinityPass &pass)
+{
+    double sum = 0.0;
+    for (const SheetNestResult &sheet : std::as_const(pass.sheets)) {
+        pass.fills.append(sheet.groups.isEmpty() ? 0.0 : sheetNetFill(sheet));
+        sum += pass.fills.last();
+    }
+    const double meanFill = pass.sheets.isEmpty() ? 0.0 : sum / double(pass.sheets.size());
+    const bool everySheet = qEnvironmentVariable("QUILLON_HOLE_DONORS") == QLatin1String("all");
+    int allowed = 0;
+    for (double fill : std::as_const(pass.fills)) {
+        pass.donorAllowed.append(everySheet || meanFill + kFillTolerance >= fill);
+        allowed += pass.donorAllowed.last() ? 1 : 0;
+    }
+    qDebug() << "Hole affinity: mean fill" << meanFill << "- donor sheets allowed:" << allowed
+             << "of" << pass.sheets.size();
+}
+
+void collectHoles(AffinityPass &pass)
+{
+    const double least = 2.0 * pass.clearance;
+    for (qsizetype s = 0; s < pass.sheets.size(); ++s) {
+        for (const PlacedGroup &group : std::as_const(pass.sheets[s].groups)) {
+            for (const QPolygonF &hole : group.holes) {
+                const QRectF b = hole.boundingRect();
+                if (!(b.width() > least && b.height() > least))
+                    continue;
+                pass.holes.append({int(s), hole});
+                if (group.sourceItemId >= 0)
+                    pass.hostIds.insert(group.sourceItemId);
+            }
+        }
+    }
+}
+
+// May sheet `i` give parts to a hole on sheet `host`: its own sheet always; a later sheet when it
+// is a donor and no fuller than the host; an earlier sheet never.
+bool mayGive(const AffinityPass &pass, int i, int host)
+{
+    if (i < host)
+        return false;
+    if (i == host)
+        return true;
+    return pass.donorAllowed[i] && pass.fills[i] <= pass.fills[host] + kFillTolerance;
+}
+
+QList<AffinityCandidate> candidatesFor(AffinityPass &pass, int host, const QRectF &hb)
+{
+    QList<AffinityCandidate> candidates;
+    for (int i = 0; i < pass.sheets.size(); ++i) {
+        if (!mayGive(pass, i, host))
+            continue;
+        const QList<PlacedGroup> &groups = pass.sheets[i].groups;
+        for (int j = 0; j < groups.size(); ++j) {
+            if (isSeatedInHole(pass.sheets, i, j, pass.seatedCache))
+                continue;
+            const int id = groups[j].sourceItemId;
+            if (pass.movedIds.contains(id) || pass.hostIds.contains(id))
+                continue;
+            const QRectF r = groups[j].contour.boundingRect();
+            double score = -1.0;
+            holeFitScore(pass.clearance, hb, r.width(), r.height(), score);
+            holeFitScore(pass.clearance, hb, r.height(), r.width(), score);
+            if (score >= 0.0)
+                candidates.append({i, id, qint64(groups.size()), score});
+        }
+    }
+    // Parts from other sheets first, from the emptiest and latest sheets, tightest fit first.
+    std::sort(candidates.begin(), candidates.end(),
+              [host](const AffinityCandidate &a, const AffinityCandidate &b) {
+                  const bool aElsewhere = a.sheetIndex != host;
+                  const bool bElsewhere = b.sheetIndex != host;
+                  if (aElsewhere != bElsewhere)
+                      return aElsewhere;
+                  if (a.sheetGroupCount != b.sheetGroupCount)
+                      return a.sheetGroupCount < b.sheetGroupCount;
+                  if (a.sheetIndex != b.sheetIndex)
+                      return a.sheetIndex > b.sheetIndex;
+                  return a.fitScore > b.fitScore;
+              });
+    return candidates;
+}
+
+qsizetype groupIndexOf(const SheetNestResult &sheet, int id)
+{
+    for (qsizetype j = 0; j < sheet.groups.size(); ++j) {
+        if (sheet.groups[j].sourceItemId == id)
+            return j;
+    }
+    return -1;
+}
+
+// The donor's source entries of copy `id` go, in their order, to the end of the host's lists.
+void moveSourceEntries(SheetNestResult &donor, SheetNestResult &host, int id)
+{
+    SheetNestResult kept;
+    for (qsizetype e = 0; e < donor.sourceIds.size(); ++e) {
+        SheetNestResult &to = donor.sourceIds[e] == id ? host : kept;
+        to.sourcePolygons.append(donor.sourcePolygons.value(e));
+        to.sourceNames.append(donor.sourceNames.value(e));
+        to.sourceIds.append(donor.sourceIds[e]);
+    }
+    donor.sourcePolygons = std::move(kept.sourcePolygons);
+    donor.sourceNames = std::move(kept.sourceNames);
+    donor.sourceIds = std::move(kept.sourceIds);
+}
+
+void commitMove(AffinityPass &pass, int host, int donor, qsizetype groupIndex, PlacedGroup placed)
+{
+    SheetNestResult &hostSheet = pass.sheets[host];
+    const int id = placed.sourceItemId;
+    if (donor == host) {
+        hostSheet.groups[groupIndex] = std::move(placed);
+        rebuildFlatLists(hostSheet);
+    } else {
+        SheetNestResult &donorSheet = pass.sheets[donor];
+        hostSheet.groups.append(std::move(placed));
+        donorSheet.groups.removeAt(groupIndex);
+        moveSourceEntries(donorSheet, hostSheet, id);
+        rebuildFlatLists(donorSheet);
+        rebuildFlatLists(hostSheet);
+        pass.seatedCache.remove(donor);
+    }
+    pass.seatedCache.remove(host);
+    pass.movedIds.insert(id);
+    for (qsizetype k = 0; k < pass.holes.size(); ++k) {
+        if (pass.holes[k].sheetIndex == host)
+            pass.failedSignatures.remove(int(k));
+    }
+    ++pass.moved;
+}
+
+// Seats at most one part in hole `k`; true when one moved.
+bool fillHole(AffinityPass &pass, int k)
+{
+    const int host = pass.holes[k].sheetIndex;
+    const QPolygonF outline = pass.holes[k].outline;
+    const QList<AffinityCandidate> candidates = candidatesFor(pass, host, outline.boundingRect());
+    QSet<QString> &fails = pass.failedSignatures[k];
+    const HoleSearchContext context{pass.sheets, pass.clearance, pass.spacing, pass.expired};
+    for (const AffinityCandidate &c : candidates) {
+        const qsizetype j = groupIndexOf(pass.sheets[c.sheetIndex], c.sourceItemId);
+        if (j < 0)
+            continue;
+        const PlacedGroup &group = pass.sheets[c.sheetIndex].groups[j];
+        const QString signature = shapeSignature(group);
+        if (fails.contains(signature))
+            continue;
+        PlacedGroup placed;
+        if (!placeInHole(group, outline, host, c.sourceItemId, context, placed)) {
+            fails.insert(signature);
+            continue;
+        }
+        commitMove(pass, host, c.sheetIndex, j, std::move(placed));
+        return true;
+    }
+    return false;
+}
+
+void sweepHoles(AffinityPass &pass)
+{
+    for (;;) {
+        if (pass.holes.isEmpty() || pass.expired())
+            return;
+        bool changed = false;
+        for (int k = 0; k < pass.holes.size(); ++k) {
+            if (pass.expired())
+                break;
+            changed = fillHole(pass, k) || changed;
+        }
+        if (!changed)
+            return;
+    }
+}
+
+void removeEmptySheets(QList<SheetNestResult> &sheets)
+{
+    for (qsizetype s = sheets.size() - 1; s >= 0; --s) {
+        if (sheets[s].groups.isEmpty() && sheets[s].sourceIds.isEmpty())
+            sheets.removeAt(s);
+    }
+}
+
+double fillPolygonsArea(const QPainterPath &path)
+{
+    double area = 0.0;
+    for (const QPolygonF &polygon : path.toFillPolygons())
+        area += polygonArea(polygon);
+    return area;
+}
+
+bool sheetHasOverlap(const SheetNestResult &sheet)
+{
+    QList<QPainterPath> paths;
+    QList<QRectF> boxes;
+    for (const PlacedGroup &group : sheet.groups) {
+        paths.append(groupPath(group));
+        boxes.append(group.contour.boundingRect());
+    }
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        for (qsizetype j = i + 1; j < paths.size(); ++j) {
+            if (!boxes[i].intersects(boxes[j]))
+                continue;
+            const QPainterPath common = paths[i].intersected(paths[j]);
+            if (!common.isEmpty() && fillPolygonsArea(common) > kOverlapAreaLimit)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool holeAffinityEnabled()
+{
+    return !switchIsSet("QUILLON_HOLE_AFFINITY")
+        || qEnvironmentVariableIntValue("QUILLON_HOLE_AFFINITY") != 0;
+}
+
+qint64 holeAffinityBudgetMs()
+{
+    if (!switchIsSet("QUILLON_HOLE_AFFINITY_MS"))
+        return 3000;
+    return std::max<qint64>(1, qEnvironmentVariableIntValue("QUILLON_HOLE_AFFINITY_MS"));
+}
+
+int seatPartsInHoles(QList<SheetNestResult> &sheets, double spacing, qint64 budgetMs,
+                     const std::function<bool()> &stop)
+{
+    const QList<SheetNestResult> backup = sheets;
+    QElapsedTimer timer;
+    timer.start();
+    AffinityPass pass(sheets);
+    pass.spacing = spacing;
+    pass.clearance = std::max(spacing - 0.01, 0.0);
+    pass.expired = [&timer, budgetMs, &stop] {
+        return timer.elapsed() >= budgetMs || (stop && stop());
+    };
+    measureFillsAndDonors(pass);
+    collectHoles(pass);
+    sweepHoles(pass);
+    removeEmptySheets(sheets);
+    qDebug() << "Final hole-affinity pass moved" << pass.moved << "part(s) in" << timer.elapsed()
+             << "ms";
+    if (pass.moved == 0)
+        return 0;
+    if (std::any_of(sheets.cbegin(), sheets.cend(), sheetHasOverlap)) {
+        qDebug() << "Final hole-affinity pass produced overlapping parts"
+                 << "— discarded, layout restored";
+        sheets = backup;
+        return 0;
+    }
+    return pass.moved;
+}
+
+bool holeAffinityWanted(const NestingWorker &worker, const NestRun &run)
+{
+    return holeAffinityEnabled() && !run.results.isEmpty() && !worker.isStopRequested();
+}
+
+void runHoleAffinityPass(NestingWorker &worker, NestRun &run)
+{
+    seatPartsInHoles(run.results, worker.spacing, holeAffinityBudgetMs(),
+                     [&worker] { return worker.isStopRequested(); });
+}
