@@ -1,5 +1,6 @@
 // Public interface of the layout refinement kernel: exact layout validators, the search for
-// positions in holes and free sheet areas, and the quantised geometry keys they share.
+// positions in holes and free sheet areas, the quantised geometry keys they share, and the
+// sheet record of a multi-sheet layout that the refinement search improves.
 #pragma once
 
 #include "polygonNesting.h"
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QPolygonF>
 #include <QSizeF>
+#include <QString>
 
 #include <functional>
 
@@ -18,6 +20,19 @@ using PolygonGroup = PolygonNesting::PolygonGroup;
 // Polled by long operations; an empty function never stops. A stop makes an operation return
 // false or an empty result, never a partial one.
 using StopPredicate = std::function<bool()>;
+
+// One sheet of a multi-sheet layout, copied freely (the part list is implicitly shared).
+struct Sheet {
+    double width = 0.0;   // usable width, mm; finite and > 0
+    double height = 0.0;  // usable height, mm; finite and > 0
+    // Sheets with equal keys are interchangeable stock; parts only ever move between them.
+    QString stockKey;
+    // Identity of the sheet in the input layout: >= 0, unique in the list, kept while parts
+    // move and sheets are dropped.
+    int index = 0;
+    // Placed parts in sheet coordinates; every id is >= 0 and unique over the whole layout.
+    QList<PolygonGroup> parts;
+};
 
 // --- Layout validators -----------------------------------------------------------------------
 // All three read only `contour` and `holes` (absolute sheet coordinates, mm; the sheet's usable
