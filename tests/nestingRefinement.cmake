@@ -20,3 +20,9 @@ orbelant_add_gtest(nestingRefinementLayoutTest
     ${CMAKE_CURRENT_LIST_DIR}/nestingRefinementBaselineTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/nestingRefinementSelectionTest.cpp
   LABELS engine)
+orbelant_add_gtest(nestingRefinementRefineTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingRefinementRefineTest.cpp
+  LABELS engine)
+orbelant_add_gtest(nestingRefinementRefineThreadsTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingRefinementRefineThreadsTest.cpp
+  LABELS threads)

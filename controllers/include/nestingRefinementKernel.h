@@ -4,6 +4,7 @@
 
 #include "nestingRefinement.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointF>
 #include <QRectF>
@@ -322,5 +323,95 @@ QList<int> rankTargetSheets(const QList<Sheet> &sheets, int source, const QList<
 // others in ascending order. Empty on a stop.
 QList<int> pickHoleFillParts(const Sheet &sheet, const QList<int> &picked, int limit, double spacing,
                              const StopPredicate &stop);
+
+// --- Refinement search ------------------------------------------------------------------------
+
+// The options as the search uses them: budgets >= 0, group size and beam width in 1..8.
+Options effectiveOptions(Options options);
+// Parts the cross-sheet passes lift from the source: half the group size from 4 parts up, else 1.
+int liftedGroupStep(int maxGroupSize);
+// Sweeps of the schedule: the most ⌈parts / 8⌉ over the sheets, at least 1.
+int scheduleSweeps(const QList<Sheet> &sheets);
+// Time one trial may take, ms: the budget shared out by the sheet count, within 10..500 ms.
+int trialSliceMs(int timeBudgetMs, int sheetCount);
+
+// One lifted part.
+struct MovedPart {
+    PolygonGroup group;   // as it stood on its sheet
+    int sourceSheet = 0;  // list position of that sheet
+    double sizeKey = 0.0; // width × height of its contour's box
+};
+
+// One partial layout of a trial's beam; `score` has the first five fields only.
+struct BeamState {
+    QList<Sheet> sheets;
+    RefineScore score;
+};
+
+// Lifts the parts at `parts` (positions, valid and distinct) off sheet `sheet` of `working`,
+// appending them to `out`, highest position first. False on a stop or a bad position.
+bool takeGroups(QList<Sheet> &working, int sheet, const QList<int> &parts, QList<MovedPart> &out,
+                const StopPredicate &stop);
+
+// Placing order of the lifted parts: 1 the source sheet's parts first, then largest box first;
+// 2 smallest box first; any other largest box first; ties by ascending id. Stable.
+void sortMovedParts(QList<MovedPart> &moved, int order, int source);
+
+// Sheets a trial may place on: the target, then (when it is not the source) every other sheet
+// with parts and the source's stock, in list order. Empty on a stop.
+QList<int> trialTargets(const QList<Sheet> &sheets, int source, int target, const StopPredicate &stop);
+
+// One trial as the search ran it, for tests and tuning.
+struct TrialRecord {
+    int sweep = 0;
+    int pass = 0;
+    int windowStart = -1; // -1: every part of the source was considered
+    int source = 0;
+    int target = 0;
+    QList<int> fromSource;
+    QList<int> fromTarget;
+    int order = 0;
+    bool holesOnly = false;
+    bool accepted = false;
+};
+
+struct RefineTrace {
+    QList<TrialRecord> trials;
+};
+
+// The state of one refine call, shared by the schedule and its trials.
+struct RefineRun {
+    QList<Sheet> *sheets = nullptr;  // the caller's layout
+    Stats stats;
+    Options options;                 // effective
+    double spacing = 0.0;
+    StopPredicate stop;              // sets the stats' flags
+    QElapsedTimer timer;             // started at entry
+    RefineScore best;                // of *sheets, all six fields
+    BaselineSheets baselineSheets;
+    BaselineParts baselineParts;
+    RefineProgress progress;
+    RefineTrace *trace = nullptr;
+    int sweep = 0;                   // where the schedule is, for the trace
+    int pass = 0;
+    int windowStart = -1;
+};
+
+// The refine stop test on `run`'s flags: raises `cancelled` when the flag reads true and
+// `timedOut` once the budget is spent, and answers whether either is set.
+StopPredicate refineStopTest(RefineRun &run, const std::atomic<bool> *cancel);
+
+// One trial: lifts `fromSource` off sheet `source` and `fromTarget` off `target` (ignored when
+// they are the same sheet), places them again one by one with a beam search over candidate
+// positions on the target and, for a cross-sheet move, the other sheets of the source's stock,
+// and adopts the best layout when it scores strictly better than `run.best` and passes the
+// identity check. True when adopted: `*run.sheets` and `run.best` are replaced, `improvements`
+// counted and the progress callback called. A trial that passes its entry checks is counted.
+bool tryGroupMove(RefineRun &run, int source, int target, const QList<int> &fromSource,
+                  const QList<int> &fromTarget, int order, bool holesOnly);
+
+// refine, recording every counted trial in `trace` (may be null).
+Stats refine(QList<Sheet> &sheets, double spacing, Options options, const std::atomic<bool> *cancel,
+             RefineProgress progress, RefineTrace *trace);
 
 } // namespace NestingRefinement
