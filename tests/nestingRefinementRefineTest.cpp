@@ -397,7 +397,7 @@ TEST(RefineSchedule, sweepsFollowTheFullestSheetAndWindowsMoveByEight)
             const int count = int(sheets[r.source].parts.size());
             const int window = (r.sweep == 0 && r.pass <= 2) ? -1 : ((std::max(r.pass - 2, 0) + r.sweep) * 8) % count;
             EXPECT_EQ(r.windowStart, window) << "sweep " << r.sweep << " pass " << r.pass << " source " << r.source;
-            EXPECT_LE(r.fromSource.size() + r.fromTarget.size(), maxGroupSize + (r.pass == 1 ? 1 : 0));
+            EXPECT_LE(r.fromSource.size() + r.fromTarget.size(), maxGroupSize);
             if (r.pass == 0) {
                 ++holeFillTrials;
                 EXPECT_TRUE(r.holesOnly);
