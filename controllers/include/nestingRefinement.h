@@ -1,5 +1,6 @@
 // Public interface of the layout refinement kernel: exact layout validators, the search for
-// positions in holes and free sheet areas, and the quantised geometry keys they share.
+// positions in holes and free sheet areas, the quantised geometry keys they share, and the
+// refinement search that improves a finished multi-sheet layout.
 #pragma once
 
 #include "polygonNesting.h"
@@ -8,7 +9,9 @@
 #include <QList>
 #include <QPolygonF>
 #include <QSizeF>
+#include <QString>
 
+#include <atomic>
 #include <functional>
 
 namespace NestingRefinement {
@@ -18,6 +21,54 @@ using PolygonGroup = PolygonNesting::PolygonGroup;
 // Polled by long operations; an empty function never stops. A stop makes an operation return
 // false or an empty result, never a partial one.
 using StopPredicate = std::function<bool()>;
+
+// One sheet of a multi-sheet layout, copied freely (the part list is implicitly shared).
+struct Sheet {
+    double width = 0.0;   // usable width, mm; finite and > 0
+    double height = 0.0;  // usable height, mm; finite and > 0
+    // Sheets with equal keys are interchangeable stock; parts only ever move between them.
+    QString stockKey;
+    // Identity of the sheet in the input layout: >= 0, unique in the list, kept while parts
+    // move and sheets are dropped.
+    int index = 0;
+    // Placed parts in sheet coordinates; every id is >= 0 and unique over the whole layout.
+    QList<PolygonGroup> parts;
+};
+
+// Budgets of one refinement search; values outside the ranges below are clamped into them.
+struct Options {
+    int timeBudgetMs = 8000; // time for the whole call, >= 0
+    int maxTrials = 80;      // trials at most, >= 0
+    int maxGroupSize = 8;    // parts one trial lifts from a sheet, 1..8
+    int beamWidth = 3;       // layouts kept per step of a trial's beam search, 1..8
+};
+
+// Outcome of a refinement search, also handed to its progress callback.
+struct Stats {
+    int trials = 0;             // trials started
+    int improvements = 0;       // trials whose layout was adopted
+    bool timedOut = false;      // the time budget ran out
+    bool cancelled = false;     // the cancel flag was seen set
+    bool baselineValid = true;  // false: the input layout was rejected (not merely stopped)
+    bool validated = false;     // the input layout passed the identity and geometry check
+};
+
+// Called after each adopted improvement with the new layout (read only) and the counters so far.
+using RefineProgress = std::function<void(const QList<Sheet> &, const Stats &)>;
+
+// Improves a finished layout within the time and trial budgets by lifting small groups of parts
+// off a sheet and placing them again, on the same sheet or on other sheets of the same stock
+// (parts turn by quarter turns only). A layout is adopted only when it scores strictly better
+// (fewer sheets, less sheet area, shorter last sheet and sheets, tighter part boxes, more part
+// area in holes) and passes the full identity and geometry check against the input; sheets left
+// without parts are dropped from it, the others keep their order and `index`. `sheets` therefore
+// always holds either the input, untouched, or the last adopted layout. `spacing` in mm, finite
+// and >= 0. `cancel` may be null; another thread may set it to stop the search at its next
+// poll. `progress` may be empty; it runs synchronously on the calling thread. Bad input is
+// reported through the flags, never thrown; an exception from `progress` or an allocation
+// failure passes out, with `sheets` still holding the last adopted layout.
+Stats refine(QList<Sheet> &sheets, double spacing, Options options, const std::atomic<bool> *cancel,
+             RefineProgress progress);
 
 // --- Layout validators -----------------------------------------------------------------------
 // All three read only `contour` and `holes` (absolute sheet coordinates, mm; the sheet's usable
