@@ -121,8 +121,7 @@ void emitResult(NestingWorker &worker, NestRun &run)
 }
 
 // Stages still to come, each in its place in the table: inside the placement loop the
-// structural recipes, multiplicity stamping and the repeat-aware filler fill; in the
-// consolidation the sheet reduction; then the post-optimisation passes (tidy-up, drain,
+// repeat-aware filler fill; in the consolidation the sheet reduction; then the post-optimisation passes (tidy-up, drain,
 // elimination, resettle, pair rebalance, late-sheet search, final compaction, tail column pack,
 // hole affinity) and, before the final invariant, the largest-first re-pack.
 const NestStage kNestStages[] = {
