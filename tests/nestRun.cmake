@@ -40,3 +40,8 @@ orbelant_add_gtest(nestingStructuralEndToEndTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingStructuralEndToEndTest.cpp
   LABELS pipeline engine
   TIMEOUT 300)
+
+# The tail column pack with engine stand-ins.
+orbelant_add_gtest(nestingTailPackTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingTailPackTest.cpp
+  LABELS pipeline)
