@@ -264,13 +264,10 @@ void exactOrderOracle(NestingWorker &worker, SheetEngine &engine, double width, 
         for (qsizetype j = 0; j < orders; ++j) {
             if (worker.isStopRequested())
                 return;
-            AttemptSettings settings;
+            // The lane attempts' settings, on the no-fit-polygon placer.
+            AttemptSettings settings = structuralSettings(0);
             settings.placementMode = 0;
-            settings.orderMode = 4;
-            settings.interlock = false;
             settings.swapAxes = turned;
-            settings.prePairing = false;
-            settings.skipInterlock = true;
             settings.nfpTimeBudgetMs = kOracleBudgetMs;
             settings.nfpCandidateLimit = kOracleCandidateLimit;
             EngineCall call = engine.place(container,
