@@ -3,6 +3,7 @@
 #include "nestingCompaction.h"
 #include "nestingIdentity.h"
 #include "nestingPlacement.h"
+#include "nestingStructural.h"
 #include "nestingWorker.h"
 
 #include <QDebug>
@@ -17,6 +18,12 @@ constexpr double kGoodEnoughFill = 0.86;
 constexpr qint64 kSlowFirstAttemptMs = 3000;
 constexpr int kRefillRounds = 8;
 
+// The exact-order replay of a lane recipe: the first three orders, each run of the no-fit-polygon
+// placer bounded in time and in candidate positions.
+constexpr qsizetype kOracleOrders = 3;
+constexpr int kOracleBudgetMs = 4000;
+constexpr int kOracleCandidateLimit = 256;
+
 struct AttemptRow {
     const char *label;
     AttemptSettings settings;
@@ -30,6 +37,29 @@ constexpr AttemptRow kAttemptTable[kAttempts] = {
     {"true-outline", {0, 0, false, false}},
     {"axis-swapped/outline", {1, 0, false, true}},
 };
+
+// A lane recipe's attempts keep the planned order and place plain outlines, without the
+// placer's pairing of like parts, which would break the lanes up.
+AttemptSettings structuralSettings(int attempt)
+{
+    AttemptSettings settings;
+    settings.orderMode = 4;
+    settings.placementBias = attempt < 3 ? attempt : 0;
+    settings.interlock = false;
+    settings.swapAxes = kAttemptTable[attempt].settings.swapAxes;
+    settings.prePairing = false;
+    settings.skipInterlock = true;
+    return settings;
+}
+
+// The recipe order attempt K places: order K while there are that many, the last one after,
+// and the first for the quarter-turned attempt.
+int recipeOrderFor(int attempt, int orders)
+{
+    if (kAttemptTable[attempt].settings.swapAxes)
+        return 0;
+    return std::min(attempt, orders - 1);
+}
 
 // A point of the quarter-turned H x W sheet back on the W x H sheet; a rotation, so rings keep
 // their winding.
@@ -50,10 +80,16 @@ PlacedGroup toPlacedGroup(const PolygonNesting::PolygonGroup &group)
 void configure(PolygonNesting &engine, const AttemptSettings &settings)
 {
     engine.optimise = false;
-    engine.placementMode = 1;
+    engine.placementMode = settings.placementMode;
     engine.orderMode = settings.orderMode;
     engine.orientationPreference = settings.placementBias;
     engine.interlock = settings.interlock;
+    engine.prePairing = settings.prePairing;
+    engine.skipInterlock = settings.skipInterlock;
+    engine.minimiseUsedLength = settings.minimiseUsedLength;
+    engine.nfpTimeBudgetMs = settings.nfpTimeBudgetMs;
+    engine.nfpCandidateLimit = settings.nfpCandidateLimit;
+    engine.rasterResolution = settings.rasterResolution;
 }
 
 } // namespace
@@ -98,7 +134,8 @@ bool attemptBeats(double area, double extent, double bestArea, double bestExtent
 
 BestAttempt runAttempts(NestingWorker &worker, SheetEngine &engine, double width, double height,
                         const UnitLists &pool, int sheetNumber,
-                        const std::function<void(int, int, int)> &firstProgress)
+                        const std::function<void(int, int, int)> &firstProgress,
+                        bool structural, const QList<QList<int>> &recipeOrders)
 {
     BestAttempt best;
     const double sheetArea = width * height;
@@ -117,11 +154,15 @@ BestAttempt runAttempts(NestingWorker &worker, SheetEngine &engine, double width
             }
         }
         const AttemptRow &row = kAttemptTable[k];
-        const double cw = row.settings.swapAxes ? height : width;
-        const double ch = row.settings.swapAxes ? width : height;
+        const AttemptSettings settings = structural ? structuralSettings(k) : row.settings;
+        const double cw = settings.swapAxes ? height : width;
+        const double ch = settings.swapAxes ? width : height;
         const QPolygonF container({QPointF(0, 0), QPointF(cw, 0), QPointF(cw, ch),
                                    QPointF(0, ch)});
-        EngineCall call = engine.place(container, pool, row.settings,
+        const UnitLists attemptPool = structural && !recipeOrders.isEmpty()
+            ? entriesInIdOrder(pool, recipeOrders[recipeOrderFor(k, int(recipeOrders.size()))])
+            : pool;
+        EngineCall call = engine.place(container, attemptPool, settings,
                                        k == 0 ? firstProgress : std::function<void(int, int, int)>());
         if (k == 0)
             firstAttemptMs = timer.elapsed();
@@ -134,7 +175,7 @@ BestAttempt runAttempts(NestingWorker &worker, SheetEngine &engine, double width
         groups.reserve(call.groups.size());
         for (const PolygonNesting::PolygonGroup &group : std::as_const(call.groups))
             groups.append(toPlacedGroup(group));
-        if (row.settings.swapAxes) {
+        if (settings.swapAxes) {
             for (PlacedGroup &group : groups) {
                 group.contour = swapBack(group.contour, height);
                 for (QPolygonF &hole : group.holes)
@@ -207,4 +248,63 @@ void compactAndRefill(NestingWorker &worker, SheetEngine &engine, SheetNestResul
         qDebug() << "Compact-and-refill: sheet" << sheetNumber << "round" << round << "landed"
                  << landed.size() << "more parts";
     }
+}
+
+void exactOrderOracle(NestingWorker &worker, SheetEngine &engine, double width, double height,
+                      const UnitLists &bigPool, const StructuralPlan &plan, BestAttempt &best)
+{
+    const qsizetype orders = std::min<qsizetype>(plan.recipeOrders.size(), kOracleOrders);
+    qsizetype bestCount = 0;
+    for (const int gravity : {0, 2}) {
+        const bool turned = gravity == 2;
+        const double cw = turned ? height : width;
+        const double ch = turned ? width : height;
+        const QPolygonF container({QPointF(0, 0), QPointF(cw, 0), QPointF(cw, ch),
+                                   QPointF(0, ch)});
+        for (qsizetype j = 0; j < orders; ++j) {
+            if (worker.isStopRequested())
+                return;
+            // The lane attempts' settings, on the no-fit-polygon placer.
+            AttemptSettings settings = structuralSettings(0);
+            settings.placementMode = 0;
+            settings.swapAxes = turned;
+            settings.nfpTimeBudgetMs = kOracleBudgetMs;
+            settings.nfpCandidateLimit = kOracleCandidateLimit;
+            EngineCall call = engine.place(container,
+                                           entriesInIdOrder(bigPool, plan.recipeOrders[j]),
+                                           settings, {});
+            if (call.stopped || worker.isStopRequested())
+                return;
+            QSet<int> placed;
+            for (const PolygonNesting::PolygonGroup &group : std::as_const(call.groups)) {
+                if (group.id >= 0)
+                    placed.insert(group.id);
+            }
+            bestCount = std::max(bestCount, placed.size());
+            qDebug() << "Structural exact-order oracle" << "gravity" << gravity << "order" << j
+                     << "placed" << placed.size() << "of" << plan.plannedSet.size();
+            if (placed != plan.plannedSet)
+                continue;
+            BestAttempt replay;
+            for (const PolygonNesting::PolygonGroup &group : std::as_const(call.groups)) {
+                PlacedGroup placedGroup = toPlacedGroup(group);
+                if (turned) {
+                    placedGroup.contour = swapBack(placedGroup.contour, height);
+                    for (QPolygonF &hole : placedGroup.holes)
+                        hole = swapBack(hole, height);
+                }
+                replay.solution.append(placedGroup.contour);
+                replay.solution.append(placedGroup.holes);
+                replay.solutionNames.append(placedGroup.name);
+                replay.groups.append(std::move(placedGroup));
+            }
+            replay.area = groupsNetArea(replay.groups);
+            replay.extent = groupsRightExtent(replay.groups);
+            replay.attempt = best.attempt;
+            best = std::move(replay);
+            return;
+        }
+    }
+    qDebug() << "Structural exact-order oracle: best" << bestCount << "of"
+             << plan.plannedSet.size();
 }

@@ -1,6 +1,7 @@
 // The sheet-by-sheet placement loop of a nest run: stock choice, sheet set-up and commit, the
 // pool bookkeeping between sheets, and the filler-only sheets at the end.
 #include "nestingPlacement.h"
+#include "nestingStructural.h"
 #include "nestingWorker.h"
 
 #include <QHash>
@@ -88,17 +89,13 @@ void commitSheet(NestingWorker &worker, NestRun &run, SheetNestResult sheet)
     emit worker.liveResult(stripWorkerLists(run.results));
 }
 
-struct PlacementState {
-    UnitLists bigPool;
-    UnitLists fillerPool;
-    RemainingWork work;
-    QList<RunSheet> types;
-    QList<int> useCounts;
-    QSet<int> excluded;
-    QSet<int> fillerExcluded;
-};
+// Jobs from this many copies, with more than kStructuralMinWaiting big copies waiting, plan
+// their sheets structurally before the attempts.
+constexpr int kStructuralMinCopies = 200;
+constexpr qsizetype kStructuralMinWaiting = 8;
 
-// One sheet of the big-unit loop. Returns false when the chosen type gave an empty sheet.
+// One sheet of the big-unit loop. Returns false when the chosen type gave an empty sheet or the
+// sheet was discarded for another try.
 bool placeOneSheet(NestingWorker &worker, NestRun &run, SheetEngine &engine,
                    PlacementState &state, int typeIndex)
 {
@@ -109,10 +106,20 @@ bool placeOneSheet(NestingWorker &worker, NestRun &run, SheetEngine &engine,
     const auto relay = worker.placementProgressRelay(
         copyCount - int(state.work.idSet.size()), copyCount);
 
-    BestAttempt best = runAttempts(worker, engine, type.width, type.height, state.bigPool,
-                                   sheetNumber, relay);
+    StructuralPlan plan;
+    if (copyCount >= kStructuralMinCopies && state.work.idSet.size() >= kStructuralMinWaiting)
+        plan = planStructure(state.bigPool, run.tables,
+                             {type.width, type.height, worker.spacing}, state.triedRecipeKeys);
+    const UnitLists attemptPool = offeredPool(state.bigPool, plan);
+    BestAttempt best = runAttempts(worker, engine, type.width, type.height, attemptPool,
+                                   sheetNumber, relay, plan.structural, plan.recipeOrders);
     if (best.stopped)
         return true;
+    if (plan.structural && groupIds(copiesOfPool(best.groups, state.bigPool)) != plan.plannedSet) {
+        exactOrderOracle(worker, engine, type.width, type.height, state.bigPool, plan, best);
+        if (worker.isStopRequested())
+            return true;
+    }
     // A sheet that holds no copy of the pool is empty, whatever else the engine put on it.
     QList<PlacedGroup> copies = copiesOfPool(best.groups, state.bigPool);
     if (copies.isEmpty()) {
@@ -131,6 +138,10 @@ bool placeOneSheet(NestingWorker &worker, NestRun &run, SheetEngine &engine,
     const QSet<int> placed = groupIds(sheet.groups);
     sheet.placedCopies = int(placed.size());
     setSourceLists(sheet, selectEntries(state.bigPool, placed, true));
+    if (checkPartialSkeleton(plan, placed, state)) {
+        state.useCounts[typeIndex] = countBefore;
+        return false;
+    }
 
     UnitLists rest = selectEntries(state.bigPool, placed, false);
     compactAndRefill(worker, engine, sheet, rest, sheetNumber);
@@ -140,6 +151,9 @@ bool placeOneSheet(NestingWorker &worker, NestRun &run, SheetEngine &engine,
     state.bigPool = selectEntries(state.bigPool, onSheet, false);
     if (!onSheet.isEmpty())
         state.work.dropPlacedCopies(onSheet, run.tables);
+    state.triedRecipeKeys.clear();
+    stampRepeats(worker, run, state, typeIndex);
+    state.structuralRetries = 0;
     return true;
 }
 

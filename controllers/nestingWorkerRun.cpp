@@ -4,6 +4,7 @@
 #include "nestingPlacement.h"
 #include "nestingRun.h"
 #include "nestingStages.h"
+#include "nestingTailPack.h"
 #include "nestingWorker.h"
 
 #include <QDebug>
@@ -114,6 +115,16 @@ bool notStopped(const NestingWorker &worker, const NestRun &)
     return !worker.isStopRequested();
 }
 
+void packTailColumn(NestingWorker &worker, NestRun &run)
+{
+    if (run.engine) {
+        tailColumnPack(worker, run.results, *run.engine);
+    } else {
+        WorkerSheetEngine engine(worker);
+        tailColumnPack(worker, run.results, engine);
+    }
+}
+
 void emitResult(NestingWorker &worker, NestRun &run)
 {
     const QList<SheetNestResult> delivered = stripWorkerLists(run.results);
@@ -122,10 +133,9 @@ void emitResult(NestingWorker &worker, NestRun &run)
 }
 
 // Stages still to come, each in its place in the table: inside the placement loop the
-// structural recipes, multiplicity stamping and the repeat-aware filler fill; in the
-// consolidation the sheet reduction; then the post-optimisation passes (tidy-up, drain,
-// elimination, resettle, pair rebalance, late-sheet search, final compaction, tail column pack)
-// and, after the hole affinity and before the final invariant, the largest-first re-pack.
+// repeat-aware filler fill; in the consolidation the sheet reduction; then the
+// post-optimisation passes (tidy-up, drain, elimination, resettle, pair rebalance, late-sheet
+// search, final compaction) and, before the final invariant, the largest-first re-pack.
 const NestStage kNestStages[] = {
     {"entry", nullptr, enterRun, OnStop::EndRun, false},
     {"run preparation", nullptr, prepareRun, OnStop::Continue, false},
@@ -138,6 +148,7 @@ const NestStage kNestStages[] = {
     {"initial compaction", nullptr, compactInitially, OnStop::EndRun, false},
     {"second preliminary result", notStopped, reportSecondPreliminary, OnStop::EndRun, false},
     {"consolidation", nullptr, beginConsolidation, OnStop::EndRun, false},
+    {"tail column pack", notStopped, packTailColumn, OnStop::Continue, false},
     {"final hole-affinity pass", holeAffinityWanted, runHoleAffinityPass, OnStop::Continue, false},
     {"final layout invariant", nullptr, checkFinalLayout, OnStop::Continue, true},
     {"sheet order and names", nullptr, orderAndNameSheets, OnStop::Continue, true},

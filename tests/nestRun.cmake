@@ -29,3 +29,19 @@ orbelant_add_gtest(nestingRunEndToEndTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingRunEndToEndTest.cpp
   LABELS pipeline engine
   TIMEOUT 120)
+
+# Structural recipes of large jobs and stamped repeats of a sheet.
+orbelant_add_gtest(nestingStructuralTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingStructuralTest.cpp
+  LABELS pipeline)
+
+# Large jobs of repeated plates with the real engine: lane recipes, template offers, stamps.
+orbelant_add_gtest(nestingStructuralEndToEndTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingStructuralEndToEndTest.cpp
+  LABELS pipeline engine
+  TIMEOUT 300)
+
+# The tail column pack with engine stand-ins.
+orbelant_add_gtest(nestingTailPackTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingTailPackTest.cpp
+  LABELS pipeline)

@@ -88,6 +88,23 @@ TEST(NestRunEndToEnd, mixedJobNestsOnItsThreadAndDumpsAValidLayout)
     EXPECT_TRUE(capture.linesStartingWith("Final layout invariant failed").isEmpty());
     EXPECT_EQ(capture.linesStartingWith("Final hole-affinity pass moved").size(), 1);
     EXPECT_TRUE(capture.linesStartingWith("Final hole-affinity pass produced").isEmpty());
+    // The tail column pack ran once, on the least-filled sheet.
+    const auto fill = [](const SheetNestResult &sheet) {
+        double area = 0.0;
+        for (const PlacedGroup &group : sheet.groups) {
+            area += polygonArea(group.contour);
+            for (const QPolygonF &hole : group.holes)
+                area -= polygonArea(hole);
+        }
+        return area / (sheet.width * sheet.height);
+    };
+    const SheetNestResult tail = *std::min_element(
+        sheets.cbegin(), sheets.cend(),
+        [&](const SheetNestResult &a, const SheetNestResult &b) { return fill(a) < fill(b); });
+    const QStringList tailLines = capture.linesStartingWith("TAIL_COLUMN_PACK");
+    ASSERT_EQ(tailLines.size(), 1);
+    EXPECT_TRUE(tailLines[0].contains(QStringLiteral(" ids=%1 ").arg(tail.groups.size())))
+        << tailLines[0].toStdString();
 
     expectDumpPlacesEveryCopyOnceAndClear(dumpPath, sheets.size(), 60, 5.0);
     qunsetenv("QUILLON_DUMP_LAYOUT");

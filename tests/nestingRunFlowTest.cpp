@@ -278,8 +278,10 @@ TEST(NestRunFlow, failureInsidePlacementKeepsTheSheetsCommittedSoFar)
     auto worker = makeJob();
     ShelfEngine engine(worker->spacing);
     Spies spies(*worker);
+    // Only the placement's call fails; the later stages may use the engine again.
+    bool thrown = false;
     engine.onPlace = [&] {
-        if (spies.live.count() == 2)
+        if (spies.live.count() == 2 && !std::exchange(thrown, true))
             throw std::runtime_error("engine gave up");
     };
     MessageCapture capture;

@@ -115,8 +115,10 @@ public:
     QList<PolygonNesting::PolygonGroup> fillAnswer;
     QList<QSizeF> containers;
     QList<AttemptSettings> settings;
+    QList<QList<int>> pools; // the copy ids offered to each place call, outline by outline
+    std::function<void()> onPlace;
 
-    EngineCall place(const QPolygonF &container, const UnitLists &, const AttemptSettings &s,
+    EngineCall place(const QPolygonF &container, const UnitLists &pool, const AttemptSettings &s,
                      const std::function<void(int, int, int)> &) override
     {
         EngineCall call;
@@ -124,6 +126,9 @@ public:
             call.groups = answers[containers.size()];
         containers.append(container.boundingRect().size());
         settings.append(s);
+        pools.append(pool.ids);
+        if (onPlace)
+            onPlace();
         for (const auto &g : std::as_const(call.groups))
             call.solution.append(g.contour);
         return call;

@@ -13,13 +13,22 @@
 
 #include <functional>
 
-// Engine settings of one placement call. The placer is always the semi-discrete one with the
-// order search off; `swapAxes` nests on the sheet turned by a quarter (H x W container).
+// Engine settings of one placement call, with the order search always off. `swapAxes` tells
+// that the call nests on the sheet turned by a quarter (H x W container). The fields after it
+// default to the engine's own values (the placer to the semi-discrete one), so a record that
+// sets only the first four places as the engine would.
 struct AttemptSettings {
     int orderMode = 0;
     int placementBias = 0;
     bool interlock = false;
     bool swapAxes = false;
+    int placementMode = 1; // 0 the no-fit-polygon placer, 1 the semi-discrete placer
+    bool prePairing = true;
+    bool skipInterlock = false;
+    bool minimiseUsedLength = false;
+    int nfpTimeBudgetMs = 0;
+    int nfpCandidateLimit = 400;
+    double rasterResolution = 0.0; // mm; 0 is the engine's default cell
 };
 
 // What one engine call left: the flat solution lists and the placed groups, in the coordinates
@@ -84,6 +93,22 @@ struct RemainingWork {
     bool remainingBoxAreaAtLeast(double capacity, const UnitLists &pool, int copyCount) const;
 };
 
+// What the placement loop keeps from sheet to sheet.
+struct PlacementState {
+    UnitLists bigPool;
+    UnitLists fillerPool;
+    RemainingWork work;
+    QList<RunSheet> types;
+    QList<int> useCounts;
+    QSet<int> excluded;
+    QSet<int> fillerExcluded;
+    // Keys of lane recipes that left a sheet without part of its skeleton; cleared when a sheet
+    // is committed.
+    QSet<QString> triedRecipeKeys;
+    // Sheets discarded since the last committed one, by any structural retry.
+    int structuralRetries = 0;
+};
+
 // Sheet types sorted by area, largest first.
 QList<RunSheet> sortedSheetTypes(const QList<RunSheet> &sheets);
 
@@ -124,9 +149,13 @@ bool attemptBeats(double area, double extent, double bestArea, double bestExtent
 // Up to five engine runs on the W x H sheet with the table of settings (the last one on the
 // sheet turned by a quarter, mapped back), keeping the best. Stops early at 86 % fill or when
 // the first run took longer than 3 s. `sheetNumber` is 1-based, for the winner line.
+// With `structural` set (a lane recipe) every attempt keeps the given order on the plain
+// outline placer, and with `recipeOrders` attempt K gets the pool in order min(K, orders - 1),
+// the quarter-turned attempt order 0.
 BestAttempt runAttempts(NestingWorker &worker, SheetEngine &engine, double width, double height,
                         const UnitLists &pool, int sheetNumber,
-                        const std::function<void(int, int, int)> &firstProgress);
+                        const std::function<void(int, int, int)> &firstProgress,
+                        bool structural = false, const QList<QList<int>> &recipeOrders = {});
 
 // Rounds of compaction and free-space fill on a built sheet, with the waiting copies of
 // `rest`; landed copies join the sheet's groups and source lists and leave `rest`. At most 8
