@@ -65,6 +65,23 @@ public:
         m_scripts.insert(call, {fault, id});
     }
 
+    // Every later call of `entry` places nothing.
+    void refuse(EngineEntry entry)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_refused.append(entry);
+    }
+
+    // Undoes `refuse`.
+    void allow(EngineEntry entry)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_refused.removeAll(entry);
+    }
+
+    // At most this many groups per call.
+    std::atomic<int> perCall{INT_MAX};
+
     QList<Call> calls() const
     {
         QMutexLocker lock(&m_mutex);
@@ -84,7 +101,10 @@ public:
             call.stopped = true;
             return call;
         }
-        const int limit = script.fault == Fault::RaiseStop ? std::max(0, script.id) : INT_MAX;
+        if (m_refused.contains(request.entry))
+            return call;
+        const int limit = script.fault == Fault::RaiseStop ? std::max(0, script.id)
+                                                           : perCall.load();
         call.groups = pack(request, limit);
         if (script.fault == Fault::RaiseStop && m_stopFlag)
             m_stopFlag->store(true);
@@ -277,5 +297,6 @@ private:
     std::atomic<bool> *m_stopFlag;
     mutable QMutex m_mutex;
     QHash<int, Script> m_scripts;
+    QList<EngineEntry> m_refused;
     QList<Call> m_calls;
 };
