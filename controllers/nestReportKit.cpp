@@ -393,14 +393,6 @@ QPainterPath groupOutline(const PlacedGroup &group)
     return path;
 }
 
-double groupNetArea(const PlacedGroup &group)
-{
-    double area = outlineArea(group.contour);
-    for (const QPolygonF &hole : group.holes)
-        area -= outlineArea(hole);
-    return std::max(0.0, area);
-}
-
 double groupCutLength(const PlacedGroup &group)
 {
     double length = outlinePerimeter(group.contour);

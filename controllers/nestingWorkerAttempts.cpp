@@ -77,9 +77,20 @@ PlacedGroup toPlacedGroup(const PolygonNesting::PolygonGroup &group)
     return {group.contour, group.holes, group.name, group.id};
 }
 
-void configure(PolygonNesting &engine, const AttemptSettings &settings)
+QList<int> idsOfGroups(const QList<PolygonNesting::PolygonGroup> &groups)
 {
-    engine.optimise = false;
+    QList<int> ids;
+    for (const PolygonNesting::PolygonGroup &group : groups) {
+        if (group.id >= 0)
+            ids.append(group.id);
+    }
+    return ids;
+}
+
+void configure(PolygonNesting &engine, const EngineRequest &request)
+{
+    const AttemptSettings &settings = request.settings;
+    engine.optimise = settings.optimise;
     engine.placementMode = settings.placementMode;
     engine.orderMode = settings.orderMode;
     engine.orientationPreference = settings.placementBias;
@@ -90,41 +101,88 @@ void configure(PolygonNesting &engine, const AttemptSettings &settings)
     engine.nfpTimeBudgetMs = settings.nfpTimeBudgetMs;
     engine.nfpCandidateLimit = settings.nfpCandidateLimit;
     engine.rasterResolution = settings.rasterResolution;
+    engine.rectangleIds = request.rectangleIds;
+    engine.preferredFillerIds = request.preferredFillerIds;
+    if (request.progress)
+        engine.progressCallback = request.progress;
+}
+
+void enterEngine(PolygonNesting &engine, const EngineRequest &request, EngineCall &call)
+{
+    switch (request.entry) {
+    case EngineEntry::RunGA: {
+        QList<double> fitnessProgress;
+        QList<int> placementProgress;
+        engine.runGA(call.solution, call.solutionNames, fitnessProgress, placementProgress);
+        call.groups = engine.placedGroups;
+        call.placedIds = engine.placedIds;
+        return;
+    }
+    case EngineEntry::FillFreeSpaceSemi:
+        call.groups = engine.fillFreeSpaceSemi(request.fixedGroups);
+        break;
+    case EngineEntry::PlaceLargestFirst:
+        call.groups = engine.placeLargestFirst(&request.fixedGroups);
+        break;
+    }
+    call.placedIds = idsOfGroups(call.groups);
 }
 
 } // namespace
+
+EngineCall SheetEngine::run(const EngineRequest &request)
+{
+    EngineCall call = request.entry == EngineEntry::RunGA
+        ? place(request.container, request.pool, request.settings, request.progress)
+        : fillAround(request.container, request.pool, request.fixedGroups);
+    if (call.placedIds.isEmpty())
+        call.placedIds = idsOfGroups(call.groups);
+    return call;
+}
+
+EngineCall WorkerSheetEngine::run(const EngineRequest &request)
+{
+    PolygonNesting engine(request.container, request.pool.polygons, request.pool.names,
+                          request.pool.ids, 30, 60, 0.15, request.spacing);
+    configure(engine, request);
+    EngineCall call;
+    if (request.externalCancel) {
+        engine.externalCancel = request.externalCancel;
+        enterEngine(engine, request, call);
+    } else {
+        m_worker.runPublished(engine,
+                              [&](PolygonNesting &e) { enterEngine(e, request, call); });
+    }
+    call.stopped = m_worker.isStopRequested()
+        || (request.externalCancel && request.externalCancel->load(std::memory_order_acquire));
+    return call;
+}
 
 EngineCall WorkerSheetEngine::place(const QPolygonF &container, const UnitLists &pool,
                                     const AttemptSettings &settings,
                                     const std::function<void(int, int, int)> &progress)
 {
-    PolygonNesting engine(container, pool.polygons, pool.names, pool.ids, 30, 60, 0.15,
-                          m_worker.spacing);
-    configure(engine, settings);
-    if (progress)
-        engine.progressCallback = progress;
-    EngineCall call;
-    m_worker.runPublished(engine, [&](PolygonNesting &e) {
-        QList<double> fitnessProgress;
-        QList<int> placementProgress;
-        e.runGA(call.solution, call.solutionNames, fitnessProgress, placementProgress);
-    });
-    call.groups = engine.placedGroups;
-    call.stopped = m_worker.isStopRequested();
-    return call;
+    EngineRequest request;
+    request.container = container;
+    request.pool = pool;
+    request.spacing = m_worker.spacing;
+    request.settings = settings;
+    request.progress = progress;
+    return run(request);
 }
 
 EngineCall WorkerSheetEngine::fillAround(const QPolygonF &container, const UnitLists &pool,
                                          const QList<PolygonNesting::PolygonGroup> &obstacles)
 {
-    PolygonNesting engine(container, pool.polygons, pool.names, pool.ids, 30, 60, 0.15,
-                          m_worker.spacing);
-    EngineCall call;
-    m_worker.runPublished(engine, [&](PolygonNesting &e) {
-        call.groups = e.fillFreeSpaceSemi(obstacles);
-    });
-    call.stopped = m_worker.isStopRequested();
-    return call;
+    // The free-space fill has always run on the engine's untouched defaults.
+    EngineRequest request;
+    request.entry = EngineEntry::FillFreeSpaceSemi;
+    request.container = container;
+    request.pool = pool;
+    request.spacing = m_worker.spacing;
+    request.settings.placementMode = -1;
+    request.fixedGroups = obstacles;
+    return run(request);
 }
 
 bool attemptBeats(double area, double extent, double bestArea, double bestExtent)

@@ -1,8 +1,10 @@
 // The stages between the placement loop and the post-optimisation of a nest run: the first
 // preliminary result, the end of placement, the initial compaction, the second preliminary
-// result with the known-good copy, and the frame of the consolidation.
+// result with the known-good copy, and the consolidation (sheet reduction, kept only when it is
+// better).
 #include "nestingCompaction.h"
 #include "nestingIdentity.h"
+#include "nestingPasses.h"
 #include "nestingPlacement.h"
 #include "nestingStages.h"
 #include "nestingWorker.h"
@@ -83,12 +85,17 @@ void reportSecondPreliminary(NestingWorker &worker, NestRun &run)
     run.haveKnownGood = true;
 }
 
-void beginConsolidation(NestingWorker &, NestRun &run)
+void beginConsolidation(NestingWorker &worker, NestRun &run)
 {
     run.statsBefore = computeSheetSetStats(run.knownGood);
     run.baselineIds = checkResultIdentity(run.knownGood);
-    // The sheet reduction of the post-optimisation passes plugs in here, its outcome judged
-    // by settleConsolidation.
+    // The reduction works on a copy; what a stop leaves of it is never used, since the stage
+    // table then ends the run.
+    QList<SheetNestResult> reduced = run.results;
+    reduceSheets(worker, reduced, run.engine);
+    if (worker.isStopRequested())
+        return;
+    settleConsolidation(run, std::move(reduced));
 }
 
 bool settleConsolidation(NestRun &run, QList<SheetNestResult> reduced)

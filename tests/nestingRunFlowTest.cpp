@@ -8,6 +8,7 @@
 #include "layoutDumpCheck.h"
 #include "messageCapture.h"
 #include "sheetEngineFakes.h"
+#include "shelfStandIn.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -95,6 +96,46 @@ int groupCount(const QList<SheetNestResult> &sheets)
     for (const SheetNestResult &sheet : sheets)
         groups += int(sheet.groups.size());
     return groups;
+}
+
+// `count` squares of 300 mm on 1000 x 1000 sheets (nine fit one sheet).
+std::unique_ptr<NestingWorker> squaresJob(int count, double side = 300)
+{
+    QList<QPolygonF> polygons;
+    QList<QString> names;
+    QList<int> ids;
+    for (int id = 0; id < count; ++id) {
+        polygons << rectRing(0, 0, side, side);
+        names << "Square";
+        ids << id;
+    }
+    return std::make_unique<NestingWorker>(polygons, names, ids,
+                                           QList<RunSheet>{{"Sheet", 1000, 1000, 1, true}}, 5.0);
+}
+
+// Until the second preliminary result the stand-in places `perSheet` copies a call and fills
+// no free space, so that placement leaves light sheets; from then on it packs in full.
+void placeLightSheets(NestingWorker &worker, ShelfStandIn &engine, int perSheet)
+{
+    engine.perCall = perSheet;
+    engine.refuse(EngineEntry::FillFreeSpaceSemi);
+    auto preliminaries = std::make_shared<int>(0);
+    QObject::connect(&worker, &NestingWorker::preliminaryResult, &worker, [&engine, preliminaries] {
+        if (++*preliminaries == 2) {
+            engine.perCall = INT_MAX;
+            engine.allow(EngineEntry::FillFreeSpaceSemi);
+        }
+    }, Qt::DirectConnection);
+}
+
+QStringList consolidationLines(const MessageCapture &capture)
+{
+    QStringList lines;
+    for (const QString &line : capture.lines(QtDebugMsg)) {
+        if (line.startsWith("Consolidation "))
+            lines.append(line);
+    }
+    return lines;
 }
 
 void run(NestingWorker &worker, SheetEngine &engine)
@@ -208,7 +249,7 @@ TEST(NestRunFlow, stopAfterTheLastStageThatEndsARunStillDeliversTheLayout)
     EXPECT_EQ(spies.finished.at(0).at(2).toInt(), 40);
     EXPECT_EQ(capture.linesStartingWith("FINAL_IDENTITY").size(), 1);
     EXPECT_FALSE(capture.linesStartingWith("FINAL_SHEET").isEmpty());
-    EXPECT_EQ(capture.linesStartingWith("NEST_PROFILE").size(), 1);
+    EXPECT_EQ(capture.linesStartingWith("NEST_PROFILE phase=job ").size(), 1);
 }
 
 TEST(NestRunFlow, overlappingEngineAnswerIsRepairedBeforeItBecomesTheKnownGoodCopy)
@@ -226,12 +267,18 @@ TEST(NestRunFlow, overlappingEngineAnswerIsRepairedBeforeItBecomesTheKnownGoodCo
     ASSERT_EQ(spies.finished.count(), 1);
     const QList<SheetNestResult> sheets = sheetsOf(spies.finished);
     EXPECT_EQ(spies.finished.at(0).at(2).toInt(), 40);
-    EXPECT_EQ(capture.lines(QtWarningMsg),
+    // The sheet reduction meets the same faulty answers later and leaves them unused.
+    const QStringList warnings = capture.lines(QtWarningMsg);
+    ASSERT_GE(warnings.size(), 2);
+    EXPECT_EQ(warnings.mid(0, 2),
               (QStringList{"Known-good layout check failed — sheet 1 \"Sheet\" has parts outside "
                            "the sheet, closer than the spacing or not matching its copies; "
                            "repairing: 1 part(s) taken out, 1 to be placed again",
                            "Known-good layout repaired — 0 part(s) placed again on their sheets, "
                            "1 on sheets of their own, 0 not placed"}));
+    for (const QString &line : warnings.mid(2))
+        EXPECT_EQ(line, "Sheet-reduction: engine answer not used — parts outside the sheet or "
+                        "closer than the spacing");
     EXPECT_EQ(capture.linesStartingWith("FINAL_IDENTITY"),
               QStringList{"FINAL_IDENTITY total=40 unique=40 valid=1"});
     // The second preliminary result already shows the repaired layout.
@@ -303,4 +350,66 @@ TEST(NestRunFlow, failureInsidePlacementKeepsTheSheetsCommittedSoFar)
                               .arg(40 - committed)});
     EXPECT_EQ(capture.linesStartingWith("FINAL_IDENTITY"),
               QStringList{QStringLiteral("FINAL_IDENTITY total=%1 unique=%1 valid=1").arg(committed)});
+}
+
+TEST(NestRunFlow, consolidationKeepsAReductionOfLightSheets)
+{
+    auto worker = squaresJob(12);
+    ShelfStandIn engine(worker->spacing, &worker->stopRequested);
+    placeLightSheets(*worker, engine, 4);
+    Spies spies(*worker);
+    MessageCapture capture;
+    run(*worker, engine);
+
+    ASSERT_EQ(spies.preliminary.count(), 2);
+    EXPECT_EQ(sheetsOf(spies.preliminary, 1).size(), 3);
+    const QStringList lines = consolidationLines(capture);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith("Consolidation kept — 3 -> 2 sheets, leading "))
+        << qPrintable(lines[0]);
+    EXPECT_EQ(capture.linesStartingWith("FINAL_IDENTITY"),
+              QStringList{"FINAL_IDENTITY total=12 unique=12 valid=1"});
+    ASSERT_EQ(spies.finished.count(), 1);
+    EXPECT_EQ(sheetsOf(spies.finished).size(), 2);
+    EXPECT_EQ(groupCount(sheetsOf(spies.finished)), 12);
+}
+
+TEST(NestRunFlow, consolidationDiscardsAReductionThatIsNoBetter)
+{
+    // One 600 mm plate per sheet: no two fit on one.
+    auto worker = squaresJob(2, 600);
+    ShelfStandIn engine(worker->spacing, &worker->stopRequested);
+    Spies spies(*worker);
+    MessageCapture capture;
+    run(*worker, engine);
+
+    const QStringList lines = consolidationLines(capture);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith("Consolidation discarded — conserved true leading "))
+        << qPrintable(lines[0]);
+    ASSERT_EQ(spies.finished.count(), 1);
+    EXPECT_EQ(sheetsOf(spies.finished).size(), 2);
+}
+
+TEST(NestRunFlow, stopDuringTheReductionEndsWithAnEmptyResult)
+{
+    auto worker = squaresJob(12);
+    ShelfStandIn engine(worker->spacing, &worker->stopRequested);
+    placeLightSheets(*worker, engine, 4);
+    // The first engine call after the second preliminary result raises the stop flag.
+    int preliminaries = 0;
+    QObject::connect(worker.get(), &NestingWorker::preliminaryResult, worker.get(), [&] {
+        if (++preliminaries == 2)
+            engine.script(engine.callCount(), ShelfStandIn::Fault::RaiseStop);
+    }, Qt::DirectConnection);
+    Spies spies(*worker);
+    MessageCapture capture;
+    run(*worker, engine);
+
+    ASSERT_TRUE(worker->isStopRequested());
+    ASSERT_EQ(spies.finished.count(), 1);
+    EXPECT_TRUE(sheetsOf(spies.finished).isEmpty());
+    EXPECT_EQ(spies.finished.at(0).at(2).toInt(), 0);
+    EXPECT_TRUE(consolidationLines(capture).isEmpty());
+    EXPECT_TRUE(capture.linesStartingWith("NEST_PROFILE phase=consolidation").isEmpty());
 }

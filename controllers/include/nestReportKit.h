@@ -3,6 +3,7 @@
 #pragma once
 
 #include "nestTypes.h"
+#include "nestingPasses.h"
 
 #include <QColor>
 #include <QList>
@@ -173,9 +174,8 @@ double outlinePerimeter(const QPolygonF &polygon);
 // A placed part as one path for drawing, its holes cut out (odd-even fill); loops of fewer than
 // two points are left out.
 QPainterPath groupOutline(const PlacedGroup &group);
-// A placed part's net area (contour less its holes, never below 0, mm²) and its cut length
-// (contour and hole perimeters, mm).
-double groupNetArea(const PlacedGroup &group);
+// A placed part's cut length (contour and hole perimeters, mm). Its net area is the sheet
+// measures' groupNetArea (nestingPasses.h).
 double groupCutLength(const PlacedGroup &group);
 
 // Success from 75%, warning from 50%, danger below (and for NaN).

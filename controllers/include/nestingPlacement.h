@@ -11,42 +11,80 @@
 #include <QSet>
 #include <QVariantList>
 
+#include <atomic>
 #include <functional>
 
-// Engine settings of one placement call, with the order search always off. `swapAxes` tells
-// that the call nests on the sheet turned by a quarter (H x W container). The fields after it
-// default to the engine's own values (the placer to the semi-discrete one), so a record that
-// sets only the first four places as the engine would.
+// Engine settings of one call, shared by the placement loop, the later pipeline stages and the
+// post-optimisation passes. The first four are the placement loop's attempt table; the rest
+// default to what that loop has always run with (the semi-discrete placer, no order search, the
+// engine's own defaults otherwise). Names are the engine's own, except `placementBias`, which
+// the engine calls `orientationPreference`. `swapAxes` is the caller's business: it nests on the
+// sheet turned by a quarter (H x W container) and maps the result back itself.
 struct AttemptSettings {
     int orderMode = 0;
     int placementBias = 0;
     bool interlock = false;
     bool swapAxes = false;
+    bool optimise = false;
     int placementMode = 1; // 0 the no-fit-polygon placer, 1 the semi-discrete placer
     bool prePairing = true;
     bool skipInterlock = false;
     bool minimiseUsedLength = false;
     int nfpTimeBudgetMs = 0;
     int nfpCandidateLimit = 400;
-    double rasterResolution = 0.0; // mm; 0 is the engine's default cell
+    double rasterResolution = 0.0; // mm; 0 lets the engine choose
+};
+
+// The engine entry a request runs.
+enum class EngineEntry {
+    RunGA,             // places the pool into the empty container (fixed groups unused)
+    FillFreeSpaceSemi, // hole-first then free-space fill around the fixed groups
+    PlaceLargestFirst, // deterministic largest-first placement around the fixed groups
+};
+
+// One engine call in full: what a fresh engine is built from, how it is set up and which entry
+// it runs. The id sets belong to the pool's ids, so they travel with the request rather than
+// with the settings. `externalCancel`, when set, is polled by the engine besides its own flag;
+// a call that sets it is not published in the worker's engine slot, which is how calls from
+// pool threads are made (they point it at the worker's stop flag).
+struct EngineRequest {
+    EngineEntry entry = EngineEntry::RunGA;
+    QPolygonF container;
+    UnitLists pool;
+    double spacing = 0.0; // mm
+    AttemptSettings settings;
+    QSet<int> rectangleIds;
+    QSet<int> preferredFillerIds;
+    QList<PolygonNesting::PolygonGroup> fixedGroups;
+    const std::atomic<bool> *externalCancel = nullptr;
+    std::function<void(int, int, int)> progress; // may be empty
 };
 
 // What one engine call left: the flat solution lists and the placed groups, in the coordinates
-// of the container it was given. `stopped` tells that the worker's stop flag was set when the
-// call returned.
+// of the container it was given; `placedIds` the ids (0 or more) of the placed groups. `stopped`
+// tells that a stop (the worker's flag or the request's `externalCancel`) was seen by the time
+// the call returned; what such a call placed must not be used.
 struct EngineCall {
     QList<QPolygonF> solution;
     QList<QString> solutionNames;
     QList<PolygonNesting::PolygonGroup> groups;
     bool stopped = false;
+    QList<int> placedIds;
 };
 
-// The two engine services the placement uses. Implementations run on the worker thread, build
-// one engine per call with the run's spacing and make it visible to `requestStop`.
+// The engine services of a nest run. Implementations build one engine per call and make it
+// visible to `requestStop`; `place` and `fillAround` run on the worker thread with the run's
+// spacing, `run` also on pool threads when the request carries `externalCancel`.
 class SheetEngine
 {
 public:
     virtual ~SheetEngine() = default;
+
+    // Any entry with any settings. The default serves RunGA through `place` and the two
+    // fixed-group entries through `fillAround`, with the request's container, pool and fixed
+    // groups (other fields unused), and fills `placedIds` from the groups; engines that honour
+    // the whole request override it.
+    virtual EngineCall run(const EngineRequest &request);
 
     // Places as much of `pool` as fits into `container` (runGA). `progress` may be empty.
     virtual EngineCall place(const QPolygonF &container, const UnitLists &pool,
@@ -60,11 +98,14 @@ public:
 };
 
 // The production engine: a fresh PolygonNesting per call, tuning values 30, 60 and 0.15,
-// published in the worker's engine slot for the length of the call.
+// published in the worker's engine slot for the length of the call (on the worker thread), or,
+// for a request with `externalCancel`, polling that flag instead (any thread). Holds no state
+// of its own, so pool tasks may share one instance.
 class WorkerSheetEngine final : public SheetEngine
 {
 public:
     explicit WorkerSheetEngine(NestingWorker &worker) : m_worker(worker) {}
+    EngineCall run(const EngineRequest &request) override;
     EngineCall place(const QPolygonF &container, const UnitLists &pool,
                      const AttemptSettings &settings,
                      const std::function<void(int, int, int)> &progress) override;

@@ -1,0 +1,1 @@
+orbelant_add_benchmark(sheetReductionBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/sheetReductionBench.cpp)

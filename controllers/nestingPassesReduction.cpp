@@ -1,0 +1,626 @@
+// Sheet reduction: empties sparse sheets into the free space of the others, drains the least
+// filled sheet, and packs the two emptiest sheets of one size onto one, keeping every copy once.
+#include "nestingPasses.h"
+#include "nestingPlacement.h"
+#include "nestingRefinement.h"
+#include "nestingWorker.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QRectF>
+#include <QSet>
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
+namespace {
+
+constexpr qint64 kBudgetMs = 45000;
+constexpr int kFillAttempts = 200;
+constexpr int kMergeSteps = 32;
+constexpr double kAreaSlack = 1e-6; // mm²; also the box test's slack in mm
+
+using Group = PolygonNesting::PolygonGroup;
+
+// What one engine run of the pass placed: the groups in sheet coordinates and their ids.
+struct Placement {
+    QList<PlacedGroup> groups;
+    QSet<int> ids;
+};
+
+QList<Group> asEngineGroups(const QList<PlacedGroup> &groups)
+{
+    QList<Group> out;
+    out.reserve(groups.size());
+    for (const PlacedGroup &g : groups)
+        out.append({g.contour, g.holes, g.name, {}, g.sourceItemId});
+    return out;
+}
+
+QPolygonF sheetRectangle(double width, double height)
+{
+    return QPolygonF({QPointF(0, 0), QPointF(width, 0), QPointF(width, height),
+                      QPointF(0, height)});
+}
+
+UnitLists sourceListsOf(const SheetNestResult &sheet)
+{
+    return {sheet.sourcePolygons, sheet.sourceNames, sheet.sourceIds};
+}
+
+void setSourceLists(SheetNestResult &sheet, const UnitLists &lists)
+{
+    sheet.sourcePolygons = lists.polygons;
+    sheet.sourceNames = lists.names;
+    sheet.sourceIds = lists.ids;
+}
+
+// Splits `lists` by copy: the entries whose id is in `ids` go to `taken`, the rest stay, both
+// in their order.
+UnitLists takeEntries(UnitLists &lists, const QSet<int> &ids)
+{
+    UnitLists taken;
+    UnitLists rest;
+    for (qsizetype i = 0; i < lists.ids.size(); ++i) {
+        UnitLists &side = ids.contains(lists.ids[i]) ? taken : rest;
+        side.polygons.append(lists.polygons[i]);
+        side.names.append(lists.names[i]);
+        side.ids.append(lists.ids[i]);
+    }
+    lists = std::move(rest);
+    return taken;
+}
+
+double partAreaOf(const SheetNestResult &sheet)
+{
+    double area = 0.0;
+    for (const PlacedGroup &group : sheet.groups)
+        area += groupNetArea(group);
+    return area;
+}
+
+// Sum over the copies of a flat list of their net areas, each clamped at 0.
+double flatPartArea(const UnitLists &lists)
+{
+    QHash<int, double> totals;
+    for (qsizetype i = 0; i < lists.ids.size(); ++i) {
+        const QPolygonF &ring = lists.polygons[i];
+        const double area = ring.size() >= 3 ? shoelaceArea(ring) : 0.0;
+        const auto it = totals.find(lists.ids[i]);
+        if (it == totals.end())
+            totals.insert(lists.ids[i], area);
+        else
+            *it -= area;
+    }
+    double sum = 0.0;
+    for (double total : std::as_const(totals))
+        sum += std::max(0.0, total);
+    return sum;
+}
+
+bool groupsMatchSources(const SheetNestResult &sheet)
+{
+    QSet<int> seen;
+    for (const PlacedGroup &group : sheet.groups) {
+        if (group.sourceItemId < 0 || seen.contains(group.sourceItemId))
+            return false;
+        seen.insert(group.sourceItemId);
+    }
+    return seen == QSet<int>(sheet.sourceIds.cbegin(), sheet.sourceIds.cend());
+}
+
+class SheetReduction
+{
+public:
+    SheetReduction(NestingWorker &worker, SheetEngine &engine, QList<SheetNestResult> &sheets)
+        : m_worker(worker), m_engine(engine), m_sheets(sheets)
+    {
+    }
+
+    void run();
+
+private:
+    enum class Phase { Finished, Stopped };
+
+    Phase reduceSparseSheets();
+    Phase concentrate();
+    Phase merge();
+
+    bool tryEmptySheet(qsizetype candidate, bool &progress, bool &restart, Phase &phase);
+    bool fillTarget(qsizetype target, UnitLists &pending);
+
+    bool anyCopyBoxFits(const UnitLists &lists, double width, double height) const;
+    Placement fillIntoSheet(const SheetNestResult &sheet, const UnitLists &lists);
+    Placement repackOnBlankSheet(double width, double height, const UnitLists &lists);
+    bool repackThenFill(const SheetNestResult &sheet, const UnitLists &lists, Placement &out);
+    Placement engineRun(EngineRequest request, const QList<PlacedGroup> &onSheet, double width,
+                        double height);
+    void commitMove(SheetNestResult &target, UnitLists &pending, const QSet<int> &placed);
+
+    bool stopRequested() const { return m_worker.isStopRequested(); }
+    bool overBudget() const { return m_clock.elapsed() > kBudgetMs; }
+    bool layoutIntact() const;
+    QList<qsizetype> indicesByFreeArea(qsizetype except, bool largestFirst) const;
+
+    void takeSnapshot() { m_snapshot = m_sheets; }
+    void restoreSnapshot()
+    {
+        if (m_snapshot)
+            m_sheets = *std::exchange(m_snapshot, std::nullopt);
+    }
+    void keepChange() { m_snapshot.reset(); }
+
+    NestingWorker &m_worker;
+    SheetEngine &m_engine;
+    QList<SheetNestResult> &m_sheets;
+    QElapsedTimer m_clock;
+    std::optional<QList<SheetNestResult>> m_snapshot; // the step in flight, until it settles
+    QSet<int> m_ids;
+    bool m_sheetsMatchedSources = true;
+    int m_fillBudget = kFillAttempts;
+    int m_fillCalls = 0;
+    int m_repackCalls = 0;
+    int m_feasibilitySkips = 0;
+};
+
+// --- Operations ------------------------------------------------------------------------------
+
+bool SheetReduction::anyCopyBoxFits(const UnitLists &lists, double width, double height) const
+{
+    const double s = m_worker.spacing;
+    const double w = width - s;
+    const double h = height - s;
+    if (w <= 0.0 || h <= 0.0 || lists.ids.isEmpty())
+        return false;
+    QHash<int, QRectF> boxes;
+    for (qsizetype i = 0; i < lists.ids.size(); ++i) {
+        QRectF &box = boxes[lists.ids[i]];
+        const QRectF ring = lists.polygons[i].boundingRect();
+        box = box.isNull() ? ring : box.united(ring);
+    }
+    for (const QRectF &box : std::as_const(boxes)) {
+        const double bw = box.width();
+        const double bh = box.height();
+        if ((bw <= w + kAreaSlack && bh <= h + kAreaSlack)
+            || (bh <= w + kAreaSlack && bw <= h + kAreaSlack))
+            return true;
+    }
+    return false;
+}
+
+// Runs the engine and takes its answer only when every group is a copy that was asked for, at
+// most once, and the sheet with its groups `onSheet` and the new ones passes the exact placement
+// check. A stop seen during the run leaves the answer unused.
+Placement SheetReduction::engineRun(EngineRequest request, const QList<PlacedGroup> &onSheet,
+                                    double width, double height)
+{
+    request.container = sheetRectangle(width, height);
+    request.spacing = m_worker.spacing;
+    request.settings.optimise = false;
+    request.settings.placementMode = 1;
+    request.settings.prePairing = false;
+    const EngineCall call = m_engine.run(request);
+    Placement placement;
+    if (call.stopped || stopRequested())
+        return placement;
+
+    const QSet<int> asked(request.pool.ids.cbegin(), request.pool.ids.cend());
+    QString fault;
+    for (const Group &group : call.groups) {
+        if (group.id < 0)
+            fault = QStringLiteral("a part without a copy id");
+        else if (!asked.contains(group.id))
+            fault = QStringLiteral("copy %1 was not asked for").arg(group.id);
+        else if (placement.ids.contains(group.id))
+            fault = QStringLiteral("copy %1 placed twice").arg(group.id);
+        if (!fault.isEmpty())
+            break;
+        placement.ids.insert(group.id);
+        placement.groups.append({group.contour, group.holes, group.name, group.id});
+    }
+    if (fault.isEmpty() && !placement.groups.isEmpty()) {
+        const QList<Group> all = asEngineGroups(onSheet + placement.groups);
+        const auto stop = [this] { return stopRequested(); };
+        if (!NestingRefinement::validatePlacementList(all, QSizeF(width, height),
+                                                      m_worker.spacing, stop)) {
+            if (stopRequested())
+                return {};
+            fault = QStringLiteral("parts outside the sheet or closer than the spacing");
+        }
+    }
+    if (!fault.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("Sheet-reduction: engine answer not used — %1")
+                                    .arg(fault);
+        return {};
+    }
+    return placement;
+}
+
+Placement SheetReduction::fillIntoSheet(const SheetNestResult &sheet, const UnitLists &lists)
+{
+    if (lists.polygons.isEmpty() || sheet.width <= 0.0 || sheet.height <= 0.0)
+        return {};
+    if (smallestPartNetArea(lists.polygons, lists.ids) > sheetFreeArea(sheet) + kAreaSlack
+        || !anyCopyBoxFits(lists, sheet.width, sheet.height)) {
+        ++m_feasibilitySkips;
+        return {};
+    }
+    ++m_fillCalls;
+    EngineRequest request;
+    request.entry = EngineEntry::FillFreeSpaceSemi;
+    request.pool = lists;
+    request.settings.interlock = false;
+    for (const PlacedGroup &group : sheet.groups)
+        request.fixedGroups.append({group.contour, group.holes, group.name, {}, -1});
+    return engineRun(std::move(request), sheet.groups, sheet.width, sheet.height);
+}
+
+Placement SheetReduction::repackOnBlankSheet(double width, double height, const UnitLists &lists)
+{
+    if (lists.polygons.isEmpty() || width <= 0.0 || height <= 0.0)
+        return {};
+    if (!anyCopyBoxFits(lists, width, height)) {
+        ++m_feasibilitySkips;
+        return {};
+    }
+    ++m_repackCalls;
+    EngineRequest request;
+    request.entry = EngineEntry::RunGA;
+    request.pool = lists;
+    request.settings.interlock = true;
+    return engineRun(std::move(request), {}, width, height);
+}
+
+bool SheetReduction::repackThenFill(const SheetNestResult &sheet, const UnitLists &lists,
+                                    Placement &out)
+{
+    out = {};
+    const Placement own = repackOnBlankSheet(sheet.width, sheet.height, sourceListsOf(sheet));
+    for (int id : sheet.sourceIds) {
+        if (!own.ids.contains(id))
+            return false;
+    }
+    SheetNestResult repacked = sheet;
+    repacked.groups = own.groups;
+    const Placement filled = fillIntoSheet(repacked, lists);
+    if (filled.ids.isEmpty())
+        return false;
+    out.groups = own.groups + filled.groups;
+    out.ids = filled.ids;
+    return true;
+}
+
+void SheetReduction::commitMove(SheetNestResult &target, UnitLists &pending,
+                                const QSet<int> &placed)
+{
+    const UnitLists moved = takeEntries(pending, placed);
+    target.sourcePolygons.append(moved.polygons);
+    target.sourceNames.append(moved.names);
+    target.sourceIds.append(moved.ids);
+    rebuildFlatLists(target);
+}
+
+// Every copy of the start still there, each on one sheet, and (when the layout started that
+// way) every sheet holding one group per copy of its own and no other.
+bool SheetReduction::layoutIntact() const
+{
+    QSet<int> ids;
+    for (const SheetNestResult &sheet : m_sheets) {
+        const QSet<int> own(sheet.sourceIds.cbegin(), sheet.sourceIds.cend());
+        if (ids.intersects(own))
+            return false;
+        ids.unite(own);
+        if (m_sheetsMatchedSources && !groupsMatchSources(sheet))
+            return false;
+    }
+    return ids == m_ids;
+}
+
+QList<qsizetype> SheetReduction::indicesByFreeArea(qsizetype except, bool largestFirst) const
+{
+    QList<qsizetype> order;
+    QList<double> free;
+    for (qsizetype i = 0; i < m_sheets.size(); ++i) {
+        free.append(sheetFreeArea(m_sheets[i]));
+        if (i != except)
+            order.append(i);
+    }
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return largestFirst ? free[a] > free[b] : free[a] < free[b];
+    });
+    return order;
+}
+
+// --- Phases ----------------------------------------------------------------------------------
+
+// Places what it can of `pending` on the target: a re-pack of the target with the pending
+// copies first, else a fill around the target's parts. True when copies moved.
+bool SheetReduction::fillTarget(qsizetype target, UnitLists &pending)
+{
+    --m_fillBudget;
+    SheetNestResult &t = m_sheets[target];
+    Placement out;
+    if (repackThenFill(t, pending, out)) {
+        t.groups = out.groups;
+    } else {
+        out = fillIntoSheet(t, pending);
+        if (out.ids.isEmpty())
+            return false;
+        t.groups.append(out.groups);
+    }
+    commitMove(t, pending, out.ids);
+    return true;
+}
+
+// One candidate of a phase-1 sweep. False when the sweep must end (`restart` asks for a new one;
+// `phase` Stopped ends the pass).
+bool SheetReduction::tryEmptySheet(qsizetype c, bool &progress, bool &restart, Phase &phase)
+{
+    if (m_sheets[c].groups.isEmpty()) {
+        m_sheets.removeAt(c);
+        restart = true;
+        return false;
+    }
+    double othersFree = 0.0;
+    for (qsizetype i = 0; i < m_sheets.size(); ++i) {
+        if (i != c)
+            othersFree += sheetFreeArea(m_sheets[i]);
+    }
+    if (partAreaOf(m_sheets[c]) > othersFree)
+        return true;
+
+    takeSnapshot();
+    UnitLists pending = sourceListsOf(m_sheets[c]);
+    bool lost = false;
+    for (qsizetype t : indicesByFreeArea(c, true)) {
+        if (stopRequested()) {
+            restoreSnapshot();
+            phase = Phase::Stopped;
+            return false;
+        }
+        if (pending.ids.isEmpty() || m_fillBudget <= 0 || overBudget())
+            break;
+        if (smallestPartNetArea(pending.polygons, pending.ids) > sheetFreeArea(m_sheets[t]))
+            continue;
+        lost = fillTarget(t, pending) || lost;
+    }
+    if (pending.ids.isEmpty()) {
+        m_sheets.removeAt(c);
+        if (layoutIntact()) {
+            keepChange();
+            qDebug() << "Sheet-reduction: cleared a sheet ->" << m_sheets.size() << "sheets";
+            restart = true;
+            return false;
+        }
+        restoreSnapshot();
+        return true;
+    }
+    if (lost) {
+        const SheetNestResult &sheet = m_sheets[c];
+        const Placement back = repackOnBlankSheet(sheet.width, sheet.height, pending);
+        const bool allBack = std::all_of(pending.ids.cbegin(), pending.ids.cend(),
+                                         [&](int id) { return back.ids.contains(id); });
+        if (allBack) {
+            SheetNestResult &left = m_sheets[c];
+            left.groups = back.groups;
+            setSourceLists(left, pending);
+            rebuildFlatLists(left);
+            if (layoutIntact()) {
+                keepChange();
+                progress = true;
+                return true;
+            }
+        }
+    }
+    restoreSnapshot();
+    return true;
+}
+
+SheetReduction::Phase SheetReduction::reduceSparseSheets()
+{
+    while (m_sheets.size() > 1 && m_fillBudget > 0) {
+        if (stopRequested())
+            return Phase::Stopped;
+        if (overBudget())
+            break;
+        QList<qsizetype> order(m_sheets.size());
+        std::iota(order.begin(), order.end(), qsizetype(0));
+        std::sort(order.begin(), order.end(), [this](qsizetype a, qsizetype b) {
+            return m_sheets[a].groups.size() < m_sheets[b].groups.size();
+        });
+        bool progress = false;
+        bool restart = false;
+        Phase phase = Phase::Finished;
+        for (qsizetype c : std::as_const(order)) {
+            if (stopRequested())
+                return Phase::Stopped;
+            if (m_fillBudget <= 0 || overBudget())
+                break;
+            if (!tryEmptySheet(c, progress, restart, phase))
+                break;
+        }
+        if (phase == Phase::Stopped)
+            return phase;
+        if (!restart && !progress)
+            break;
+    }
+    return Phase::Finished;
+}
+
+SheetReduction::Phase SheetReduction::concentrate()
+{
+    while (m_sheets.size() > 1) {
+        if (overBudget())
+            break;
+        if (stopRequested())
+            return Phase::Stopped;
+        qsizetype lightest = -1;
+        double lightestFill = 0.0;
+        for (qsizetype i = 0; i < m_sheets.size(); ++i) {
+            const double area = m_sheets[i].width * m_sheets[i].height;
+            if (area <= 0.0)
+                continue;
+            const double fill = 1.0 - sheetFreeArea(m_sheets[i]) / area;
+            if (lightest < 0 || fill < lightestFill) {
+                lightest = i;
+                lightestFill = fill;
+            }
+        }
+        if (lightest < 0 || m_sheets[lightest].sourceIds.isEmpty())
+            break;
+
+        takeSnapshot();
+        UnitLists pending = sourceListsOf(m_sheets[lightest]);
+        bool lost = false;
+        for (qsizetype t : indicesByFreeArea(lightest, false)) {
+            if (stopRequested()) {
+                restoreSnapshot();
+                return Phase::Stopped;
+            }
+            if (pending.ids.isEmpty() || overBudget())
+                break;
+            SheetNestResult &target = m_sheets[t];
+            Placement out = fillIntoSheet(target, pending);
+            if (!out.ids.isEmpty()) {
+                target.groups.append(out.groups);
+            } else if (repackThenFill(target, pending, out) && !out.ids.isEmpty()) {
+                target.groups = out.groups;
+            } else {
+                continue;
+            }
+            commitMove(target, pending, out.ids);
+            lost = true;
+        }
+        if (!lost) {
+            keepChange();
+            break;
+        }
+        if (pending.ids.isEmpty()) {
+            m_sheets.removeAt(lightest);
+            if (!layoutIntact()) {
+                restoreSnapshot();
+                break;
+            }
+            keepChange();
+            qDebug() << "Concentration: emptied the lightest sheet ->" << m_sheets.size()
+                     << "sheets";
+            continue;
+        }
+        const SheetNestResult &sheet = m_sheets[lightest];
+        const Placement back = repackOnBlankSheet(sheet.width, sheet.height, pending);
+        const bool allBack = std::all_of(pending.ids.cbegin(), pending.ids.cend(),
+                                         [&](int id) { return back.ids.contains(id); });
+        if (!allBack) {
+            restoreSnapshot();
+            break;
+        }
+        SheetNestResult &left = m_sheets[lightest];
+        left.groups = back.groups;
+        setSourceLists(left, pending);
+        rebuildFlatLists(left);
+        if (!layoutIntact()) {
+            restoreSnapshot();
+            break;
+        }
+        keepChange();
+        qDebug() << "Concentration: drained the lightest sheet to" << pending.ids.size()
+                 << "flat entries; retrying";
+    }
+    return Phase::Finished;
+}
+
+SheetReduction::Phase SheetReduction::merge()
+{
+    while (m_sheets.size() > 1 && !overBudget()) {
+        if (stopRequested())
+            return Phase::Stopped;
+        const QList<qsizetype> order = indicesByFreeArea(-1, true);
+        const qsizetype a = order[0];
+        const qsizetype b = order[1];
+        const SheetNestResult &sheetA = m_sheets[a];
+        const SheetNestResult &sheetB = m_sheets[b];
+        if (sheetA.width != sheetB.width || sheetA.height != sheetB.height)
+            break;
+        UnitLists pending = sourceListsOf(sheetA);
+        pending.polygons.append(sheetB.sourcePolygons);
+        pending.names.append(sheetB.sourceNames);
+        pending.ids.append(sheetB.sourceIds);
+        if (flatPartArea(pending) > sheetA.width * sheetA.height + kAreaSlack) {
+            ++m_feasibilitySkips;
+            break;
+        }
+        if (pending.ids.isEmpty())
+            break;
+
+        // The merged sheet is sheet A's record (name, material, margins) with the new parts.
+        QList<SheetNestResult> made;
+        for (int step = 0; step < kMergeSteps && !pending.ids.isEmpty(); ++step) {
+            if (stopRequested())
+                return Phase::Finished;
+            const Placement out = repackOnBlankSheet(sheetA.width, sheetA.height, pending);
+            if (out.ids.isEmpty())
+                return Phase::Finished;
+            SheetNestResult sheet = sheetA;
+            sheet.groups = out.groups;
+            setSourceLists(sheet, takeEntries(pending, out.ids));
+            rebuildFlatLists(sheet);
+            made.append(std::move(sheet));
+        }
+        if (!pending.ids.isEmpty() || made.size() != 1)
+            break;
+
+        takeSnapshot();
+        m_sheets.removeAt(std::max(a, b));
+        m_sheets.removeAt(std::min(a, b));
+        m_sheets.append(made.first());
+        if (!layoutIntact()) {
+            restoreSnapshot();
+            break;
+        }
+        keepChange();
+        qDebug() << "Sheet-reduction(merge): collapsed 2 sheets ->" << m_sheets.size()
+                 << "sheets";
+    }
+    return Phase::Finished;
+}
+
+void SheetReduction::run()
+{
+    if (m_sheets.size() < 2 || stopRequested())
+        return;
+    m_clock.start();
+    const qsizetype startCount = m_sheets.size();
+    qDebug() << "Sheet-reduction: starting with" << startCount << "sheets";
+    for (const SheetNestResult &sheet : std::as_const(m_sheets)) {
+        m_ids.unite(QSet<int>(sheet.sourceIds.cbegin(), sheet.sourceIds.cend()));
+        m_sheetsMatchedSources = m_sheetsMatchedSources && groupsMatchSources(sheet);
+    }
+
+    if (reduceSparseSheets() == Phase::Stopped || concentrate() == Phase::Stopped
+        || merge() == Phase::Stopped)
+        return;
+
+    qDebug() << "Sheet-reduction: done —" << startCount << "->" << m_sheets.size() << "sheets";
+    qInfo().noquote() << QStringLiteral("NEST_PROFILE phase=consolidation ms=%1 sheets=%2->%3 "
+                                        "fillCalls=%4 repackCalls=%5 feasibilitySkips=%6")
+                             .arg(m_clock.elapsed())
+                             .arg(startCount)
+                             .arg(m_sheets.size())
+                             .arg(m_fillCalls)
+                             .arg(m_repackCalls)
+                             .arg(m_feasibilitySkips);
+}
+
+} // namespace
+
+void reduceSheets(NestingWorker &worker, QList<SheetNestResult> &sheets, SheetEngine *engine)
+{
+    if (engine) {
+        SheetReduction(worker, *engine, sheets).run();
+    } else {
+        WorkerSheetEngine own(worker);
+        SheetReduction(worker, own, sheets).run();
+    }
+}

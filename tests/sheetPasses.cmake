@@ -1,0 +1,13 @@
+# Sheet post-optimisation: the sheet measures and the sheet reduction, with the shelf stand-in
+# engine and with the real one.
+orbelant_add_gtest(sheetPassesTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/sheetMeasuresTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/shelfStandInTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sheetReductionTest.cpp
+  LABELS pipeline)
+
+orbelant_add_gtest(sheetPassesEngineTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/sheetReductionEngineTest.cpp
+  LABELS pipeline engine
+  TIMEOUT 120)
