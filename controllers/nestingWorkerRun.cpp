@@ -122,9 +122,9 @@ void emitResult(NestingWorker &worker, NestRun &run)
 
 // Stages still to come, each in its place in the table: inside the placement loop the
 // structural recipes, multiplicity stamping and the repeat-aware filler fill; in the
-// consolidation the sheet reduction; then the post-optimisation passes (tidy-up, drain,
-// elimination, resettle, pair rebalance, late-sheet search, final compaction, tail column pack,
-// hole affinity) and, before the final invariant, the largest-first re-pack.
+// consolidation the sheet reduction; then the tidy-up before the drain, the late-sheet search
+// before the final compaction, the tail column pack and hole affinity after it, and, before the
+// final invariant, the largest-first re-pack.
 const NestStage kNestStages[] = {
     {"entry", nullptr, enterRun, OnStop::EndRun, false},
     {"run preparation", nullptr, prepareRun, OnStop::Continue, false},
@@ -137,6 +137,11 @@ const NestStage kNestStages[] = {
     {"initial compaction", nullptr, compactInitially, OnStop::EndRun, false},
     {"second preliminary result", notStopped, reportSecondPreliminary, OnStop::EndRun, false},
     {"consolidation", nullptr, beginConsolidation, OnStop::EndRun, false},
+    {"cross-sheet drain", drainAllowed, drainSheets, OnStop::Continue, false},
+    {"sheet elimination", eliminationAllowed, eliminateSheets, OnStop::Continue, false},
+    {"resettle", nullptr, resettleFringe, OnStop::Continue, false},
+    {"pair rebalance", pairRebalanceAllowed, rebalancePairs, OnStop::Continue, false},
+    {"final compaction", nullptr, compactFinally, OnStop::EndRun, false},
     {"final layout invariant", nullptr, checkFinalLayout, OnStop::Continue, true},
     {"sheet order and names", nullptr, orderAndNameSheets, OnStop::Continue, true},
     {"trend emission", nullptr, emitFinalTrend, OnStop::Continue, true},
