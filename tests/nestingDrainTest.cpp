@@ -14,19 +14,6 @@
 
 namespace {
 
-constexpr double kSpacing = 5.0;
-
-struct Stage {
-    explicit Stage(SheetEngine &engine, QList<SheetNestResult> sheets)
-        : worker({}, {}, {}, {{"Sheet", 1000, 1000, 1, true}}, kSpacing)
-    {
-        run.engine = &engine;
-        run.results = std::move(sheets);
-    }
-    NestingWorker worker;
-    NestRun run;
-};
-
 QStringList drainLines(const MessageCapture &capture)
 {
     return capture.linesStartingWith(QStringLiteral("Cross-sheet drain:"));

@@ -16,19 +16,6 @@
 
 namespace {
 
-constexpr double kSpacing = 5.0;
-
-struct Stage {
-    explicit Stage(SheetEngine &engine, QList<SheetNestResult> sheets)
-        : worker({}, {}, {}, {{"Sheet", 1000, 1000, 1, true}}, kSpacing)
-    {
-        run.engine = &engine;
-        run.results = std::move(sheets);
-    }
-    NestingWorker worker;
-    NestRun run;
-};
-
 // Sheet A holds one small plate of `w` x `h`, sheet B a 100 x 100 plate, sheet C a 990 x 990
 // plate that leaves room for nothing else. On 1000 x 1000 sheets the pair (A, B) scores
 // 2 * (w * h / 1e6) * 0.01 more when B takes A's plate.

@@ -7,6 +7,8 @@
 #include "nestTypes.h"
 #include "nestingIdentity.h"
 #include "nestingPlacement.h"
+#include "nestingRun.h"
+#include "nestingWorker.h"
 #include "polygonNesting.h"
 
 #include "congruence.h"
@@ -224,3 +226,18 @@ inline void expectSameSheets(const QList<SheetNestResult> &actual,
         }
     }
 }
+
+inline constexpr double kSpacing = 5.0;
+
+// A worker with one stock type of 1000 x 1000 at spacing 5 and a run holding `sheets`, its
+// engine the stand-in: for calling one stage body at a time.
+struct Stage {
+    explicit Stage(SheetEngine &engine, QList<SheetNestResult> sheets)
+        : worker({}, {}, {}, {{"Sheet", 1000, 1000, 1, true}}, kSpacing)
+    {
+        run.engine = &engine;
+        run.results = std::move(sheets);
+    }
+    NestingWorker worker;
+    NestRun run;
+};
