@@ -133,9 +133,8 @@ void emitResult(NestingWorker &worker, NestRun &run)
 }
 
 // Stages still to come, each in its place in the table: inside the placement loop the
-// repeat-aware filler fill; in the consolidation the sheet reduction; then the
-// post-optimisation passes (tidy-up, drain, elimination, resettle, pair rebalance, late-sheet
-// search, final compaction) and, before the final invariant, the largest-first re-pack.
+// repeat-aware filler fill; the tidy-up before the drain, the late-sheet search before the final
+// compaction and, before the final invariant, the largest-first re-pack.
 const NestStage kNestStages[] = {
     {"entry", nullptr, enterRun, OnStop::EndRun, false},
     {"run preparation", nullptr, prepareRun, OnStop::Continue, false},
@@ -148,6 +147,11 @@ const NestStage kNestStages[] = {
     {"initial compaction", nullptr, compactInitially, OnStop::EndRun, false},
     {"second preliminary result", notStopped, reportSecondPreliminary, OnStop::EndRun, false},
     {"consolidation", nullptr, beginConsolidation, OnStop::EndRun, false},
+    {"cross-sheet drain", drainAllowed, drainSheets, OnStop::Continue, false},
+    {"sheet elimination", eliminationAllowed, eliminateSheets, OnStop::Continue, false},
+    {"resettle", nullptr, resettleFringe, OnStop::Continue, false},
+    {"pair rebalance", pairRebalanceAllowed, rebalancePairs, OnStop::Continue, false},
+    {"final compaction", nullptr, compactFinally, OnStop::EndRun, false},
     {"tail column pack", notStopped, packTailColumn, OnStop::Continue, false},
     {"final hole-affinity pass", holeAffinityWanted, runHoleAffinityPass, OnStop::Continue, false},
     {"final layout invariant", nullptr, checkFinalLayout, OnStop::Continue, true},

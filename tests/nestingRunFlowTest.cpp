@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -228,16 +230,19 @@ TEST(NestRunFlow, stopAfterTheLastStageThatEndsARunStillDeliversTheLayout)
     auto worker = makeJob();
     ShelfEngine engine(worker->spacing);
     Spies spies(*worker);
-    // After the second preliminary result the next trend is the final one.
-    int preliminaries = 0;
-    QObject::connect(worker.get(), &NestingWorker::preliminaryResult, worker.get(),
-                     [&] { ++preliminaries; }, Qt::DirectConnection);
-    QObject::connect(worker.get(), &NestingWorker::utilizationTrend, worker.get(), [&] {
-        if (preliminaries == 2)
-            worker->requestStop();
-    }, Qt::DirectConnection);
+    // The stop comes right behind the final compaction.
+    std::vector<NestStage> stages(nestRunStages().begin(), nestRunStages().end());
+    const auto compaction = std::find_if(stages.begin(), stages.end(), [](const NestStage &s) {
+        return std::string_view(s.name) == "final compaction";
+    });
+    ASSERT_NE(compaction, stages.end());
+    stages.insert(compaction + 1, NestStage{"raise stop", nullptr,
+                                            [](NestingWorker &w, NestRun &) { w.requestStop(); },
+                                            NestStage::OnStop::Continue, false});
     MessageCapture capture;
-    run(*worker, engine);
+    NestRun state;
+    state.engine = &engine;
+    runNestStages(*worker, state, stages);
 
     ASSERT_TRUE(worker->isStopRequested());
     ASSERT_EQ(spies.finished.count(), 1);

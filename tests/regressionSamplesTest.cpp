@@ -133,3 +133,24 @@ TEST(RegressionSamples, touchingPartsAtSpacingZeroPassTheRunsChecksAndTheIndepen
     const qsizetype sheets = summaryOf(run).value(QStringLiteral("sheets")).toArray().size();
     expectDumpPlacesEveryCopyOnceAndClear(dumpPath, sheets, demandOf(kSamples, 1).copies, 0.0);
 }
+
+// At the default spacing the parts of the samples need one sheet by area; the filler-only sheet
+// of the placement is drained into the first one.
+TEST(RegressionSamples, samplesEndOnOneSheetWithEveryCopyOnceAndClear)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString dumpPath = home.filePath(QStringLiteral("layout.json"));
+    qputenv("QUILLON_DUMP_LAYOUT", dumpPath.toLocal8Bit());
+    const ProgramRun run = runProgram(home, {QStringLiteral("--regression-dxf"), kSamples});
+    qunsetenv("QUILLON_DUMP_LAYOUT");
+    ASSERT_EQ(run.exitCode, RegressionSheetsPlaced) << run.errorLines.join('\n').toStdString();
+
+    const int copies = demandOf(kSamples, 1).copies;
+    EXPECT_TRUE(run.errorLines.filter(QStringLiteral("layout invariant failed")).isEmpty())
+        << run.errorLines.join('\n').toStdString();
+    EXPECT_EQ(run.errorLines.filter(QStringLiteral("FINAL_IDENTITY")),
+              QStringList{QStringLiteral("FINAL_IDENTITY total=%1 unique=%1 valid=1").arg(copies)});
+    EXPECT_EQ(summaryOf(run).value(QStringLiteral("sheets")).toArray().size(), 1);
+    expectDumpPlacesEveryCopyOnceAndClear(dumpPath, 1, copies, 5.0);
+}

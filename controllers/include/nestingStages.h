@@ -11,6 +11,11 @@
 
 class SheetEngine;
 
+// The sheet optimisation switch QUILLON_SE_OPT, read once per process: unset means on; set, on
+// when its integer value is non-zero. The tidy-up, the pair rebalance and the late-sheet search
+// all ask here.
+bool sheetOptimisationEnabled();
+
 // Copies placed over all sheets' `sourceIds`, each distinct id once, an id of 1,000,000 or
 // more twice (it stands for two copies).
 int countPlacedCopies(const QList<SheetNestResult> &sheets);
@@ -22,6 +27,22 @@ void endPlacement(NestingWorker &worker, NestRun &run);
 void compactInitially(NestingWorker &worker, NestRun &run);
 void reportSecondPreliminary(NestingWorker &worker, NestRun &run);
 void beginConsolidation(NestingWorker &worker, NestRun &run);
+// The post-optimisation stages after the consolidation. Every engine call goes through
+// `run.engine` (null: the worker's own engines); an answer enters a sheet only when its copies
+// were offered, come once each, are their parts turned and moved and the changed sheets pass
+// the exact placement check at the worker's spacing. A stop ends these stages early without
+// change; the final compaction then ends the run.
+bool drainAllowed(const NestingWorker &worker, const NestRun &run);
+void drainSheets(NestingWorker &worker, NestRun &run);
+bool eliminationAllowed(const NestingWorker &worker, const NestRun &run);
+void eliminateSheets(NestingWorker &worker, NestRun &run);
+void resettleFringe(NestingWorker &worker, NestRun &run);
+bool pairRebalanceAllowed(const NestingWorker &worker, const NestRun &run);
+void rebalancePairs(NestingWorker &worker, NestRun &run);
+// The gate of the late-sheet search: QUILLON_LATE_SHEET = 1 (read once per process), the
+// sheet optimisation switch on, more than one sheet and no stop.
+bool lateSheetSearchAllowed(const NestingWorker &worker, const NestRun &run);
+void compactFinally(NestingWorker &worker, NestRun &run);
 void checkFinalLayout(NestingWorker &worker, NestRun &run);
 void orderAndNameSheets(NestingWorker &worker, NestRun &run);
 void emitFinalTrend(NestingWorker &worker, NestRun &run);

@@ -1,0 +1,63 @@
+// Helpers of the stages that move parts between finished sheets: the engine a stage runs, the
+// obstacles it passes, and the checks an engine answer must pass before it enters a sheet.
+// Worker thread.
+#pragma once
+
+#include "nestTypes.h"
+#include "nestingPlacement.h"
+#include "nestingRun.h"
+#include "nestingWorker.h"
+#include "polygonNesting.h"
+
+#include <QList>
+#include <QPolygonF>
+
+#include <algorithm>
+
+// Runs `body(engine)` with the run's engine, or with the worker's own engines when the run has
+// none.
+template <typename Body>
+void withRunEngine(NestingWorker &worker, NestRun &run, Body &&body)
+{
+    if (run.engine) {
+        body(*run.engine);
+    } else {
+        WorkerSheetEngine engine(worker);
+        body(engine);
+    }
+}
+
+// The sheet's usable rectangle (0, 0) .. (width, height) as an engine container.
+QPolygonF sheetRectangle(double width, double height);
+
+// The groups as engine obstacles; `withIds` passes each group's copy id, otherwise -1.
+QList<PolygonNesting::PolygonGroup> obstaclesOf(const QList<PlacedGroup> &groups, bool withIds);
+
+// Of an engine answer to the offer `pool`, the groups that may enter a sheet: the first group of
+// each offered copy id, in answer order, when it is its part (the pool's outlines of that id)
+// turned and moved. Groups with an id that was not offered, a copy's second group and mirrored
+// or reshaped copies are dropped.
+QList<PlacedGroup> offeredCopies(const QList<PolygonNesting::PolygonGroup> &answer,
+                                 const UnitLists &pool);
+
+// True when the sheet's groups pass the exact placement check (inside the sheet, `spacing`
+// between parts, each against the groups before it). A sheet without groups passes.
+bool sheetPlacementValid(const SheetNestResult &sheet, double spacing);
+
+// Rebuilds the drawing lists from the groups (holes included) and counts the distinct copies of
+// the source lists.
+void refreshSheetDrawing(SheetNestResult &sheet);
+
+// Sheet indices ordered by `key`, smallest first; equal keys keep list order.
+template <typename Key>
+QList<int> sheetsOrderedBy(const QList<SheetNestResult> &sheets, Key &&key)
+{
+    QList<int> order;
+    QList<double> keys;
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        order.append(int(i));
+        keys.append(key(sheets[i]));
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+    return order;
+}

@@ -1,0 +1,368 @@
+// The stages that empty or shorten weak sheets after the consolidation: the cross-sheet drain,
+// the sheet elimination and the resettle of the least-filled sheet's right fringe. Every move
+// goes through the engine's free-space fill around the parts already on the target sheet.
+#include "nestingCompaction.h"
+#include "nestingCongruence.h"
+#include "nestingIdentity.h"
+#include "nestingRefinement.h"
+#include "nestingSheetMoves.h"
+#include "nestingStages.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kDrainPasses = 4;
+constexpr qint64 kDefaultEliminationBudgetMs = 60000;
+constexpr int kResettleSweeps = 3;
+constexpr int kFringeGroups = 12;
+constexpr double kFringeShare = 0.78;
+constexpr double kResettleGainMm = 1.0;
+
+UnitLists sourceListsOf(const SheetNestResult &sheet)
+{
+    return {sheet.sourcePolygons, sheet.sourceNames, sheet.sourceIds};
+}
+
+QSet<int> idsOf(const QList<PlacedGroup> &groups)
+{
+    QSet<int> ids;
+    for (const PlacedGroup &group : groups)
+        ids.insert(group.sourceItemId);
+    return ids;
+}
+
+// Commits the placed copies of `answer` from `donor` onto `target` (the receiver's compacted
+// copy). Nothing changes and 0 is returned when no offered copy came back, when the donor's
+// remaining groups and source ids would disagree, or when either sheet would fail the exact
+// placement check; otherwise the number of copies moved.
+int commitMove(SheetNestResult &donor, SheetNestResult &target,
+               const QList<PolygonNesting::PolygonGroup> &answer, double spacing)
+{
+    const QList<PlacedGroup> placed = offeredCopies(answer, sourceListsOf(donor));
+    if (placed.isEmpty())
+        return 0;
+    const QSet<int> placedIds = idsOf(placed);
+
+    SheetNestResult remaining = donor;
+    remaining.groups.clear();
+    remaining.sourcePolygons.clear();
+    remaining.sourceNames.clear();
+    remaining.sourceIds.clear();
+    SheetNestResult receiver = target;
+    for (qsizetype i = 0; i < donor.sourceIds.size(); ++i) {
+        SheetNestResult &to = placedIds.contains(donor.sourceIds[i]) ? receiver : remaining;
+        to.sourcePolygons.append(donor.sourcePolygons[i]);
+        to.sourceNames.append(donor.sourceNames[i]);
+        to.sourceIds.append(donor.sourceIds[i]);
+    }
+    for (const PlacedGroup &group : std::as_const(donor.groups)) {
+        if (!placedIds.contains(group.sourceItemId))
+            remaining.groups.append(group);
+    }
+    if (idsOf(remaining.groups)
+        != QSet<int>(remaining.sourceIds.cbegin(), remaining.sourceIds.cend()))
+        return 0;
+    receiver.groups.append(placed);
+
+    // Both drawings are rebuilt from their groups, so that the holes of moved parts are drawn.
+    refreshSheetDrawing(receiver);
+    refreshSheetDrawing(remaining);
+    if (!sheetPlacementValid(receiver, spacing) || !sheetPlacementValid(remaining, spacing))
+        return 0;
+    donor = std::move(remaining);
+    target = std::move(receiver);
+    return int(placedIds.size());
+}
+
+// One move of `donor`'s parts onto the receiver: a compacted copy of the receiver is offered as
+// obstacles, and the receiver takes the copy only when the move commits.
+int moveParts(NestingWorker &worker, SheetEngine &engine, SheetNestResult &donor,
+              SheetNestResult &receiver)
+{
+    SheetNestResult target = receiver;
+    compactSheetLayout(target, worker.spacing);
+    const EngineCall call = engine.fillAround(sheetRectangle(target.width, target.height),
+                                              sourceListsOf(donor),
+                                              obstaclesOf(target.groups, true));
+    if (call.groups.isEmpty() || call.stopped || worker.isStopRequested())
+        return 0;
+    const int moved = commitMove(donor, target, call.groups, worker.spacing);
+    if (moved > 0)
+        receiver = std::move(target);
+    return moved;
+}
+
+bool holdsNothing(const SheetNestResult &sheet)
+{
+    return sheet.sourceIds.isEmpty() && sheet.groups.isEmpty();
+}
+
+// One drain pass; true when some part moved.
+bool drainPass(NestingWorker &worker, SheetEngine &engine, QList<SheetNestResult> &sheets,
+               bool &donorWithoutIds)
+{
+    const QList<int> order = sheetsOrderedBy(sheets, sheetNetFill);
+    SheetNestResult &donor = sheets[order.first()];
+    if (donor.sourceIds.isEmpty()) {
+        donorWithoutIds = true;
+        return false;
+    }
+    bool changed = false;
+    for (qsizetype k = order.size() - 1; k >= 1; --k) {
+        if (donor.sourceIds.isEmpty() || worker.isStopRequested())
+            break;
+        SheetNestResult &receiver = sheets[order[k]];
+        const int moved = moveParts(worker, engine, donor, receiver);
+        if (moved == 0)
+            continue;
+        qDebug() << "Cross-sheet drain: moved" << moved << "parts from" << donor.name << "to"
+                 << receiver.name;
+        changed = true;
+    }
+    for (qsizetype i = sheets.size() - 1; i >= 0; --i) {
+        if (!holdsNothing(sheets[i]))
+            continue;
+        qDebug() << "Cross-sheet drain: sheet" << sheets[i].name << "emptied — removed";
+        sheets.removeAt(i);
+    }
+    return changed;
+}
+
+qint64 eliminationBudgetMs()
+{
+    if (!qEnvironmentVariableIsSet("QUILLON_ELIMINATE_MS"))
+        return kDefaultEliminationBudgetMs;
+    // An unparsable value reads as 0 and so gives the smallest budget.
+    return std::max(1, qEnvironmentVariableIntValue("QUILLON_ELIMINATE_MS"));
+}
+
+// Tries to empty sheet `candidate` into the others, smallest used area first. True when the
+// sheet ends with neither ids nor groups; the moves stay in `sheets` either way.
+bool drainWholeSheet(NestingWorker &worker, SheetEngine &engine, QList<SheetNestResult> &sheets,
+                     int candidate, const QElapsedTimer &timer, qint64 budgetMs)
+{
+    for (int r : sheetsOrderedBy(sheets, sheetNetArea)) {
+        if (r == candidate)
+            continue;
+        if (sheets[candidate].sourceIds.isEmpty() || timer.elapsed() >= budgetMs
+            || worker.isStopRequested())
+            break;
+        moveParts(worker, engine, sheets[candidate], sheets[r]);
+    }
+    return holdsNothing(sheets[candidate]);
+}
+
+// One round over the candidates; true when a sheet was removed (the caller starts over).
+bool eliminateOne(NestingWorker &worker, SheetEngine &engine, QList<SheetNestResult> &sheets,
+                  int initialIds, const QElapsedTimer &timer, qint64 budgetMs)
+{
+    for (int c : sheetsOrderedBy(sheets, sheetNetArea)) {
+        if (timer.elapsed() >= budgetMs || worker.isStopRequested() || sheets.size() <= 1)
+            return false;
+        if (sheets[c].sourceIds.isEmpty())
+            continue;
+        const QList<SheetNestResult> snapshot = sheets;
+        if (drainWholeSheet(worker, engine, sheets, c, timer, budgetMs)) {
+            QList<SheetNestResult> without = sheets;
+            without.removeAt(c);
+            if (countDistinctIds(without) == initialIds) {
+                sheets = std::move(without);
+                qDebug() << "Sheet elimination: drained a sheet completely ->" << sheets.size()
+                         << "sheets";
+                return true;
+            }
+        }
+        sheets = snapshot;
+    }
+    return false;
+}
+
+double rightEdge(const PlacedGroup &group)
+{
+    return group.contour.boundingRect().right();
+}
+
+// One resettle sweep over the right fringe of `sheet`; true when some group moved inward.
+bool resettleSweep(NestingWorker &worker, SheetEngine &engine, SheetNestResult &sheet)
+{
+    const double extent = sheetRightExtent(sheet);
+    if (!(extent > 0.0))
+        return false;
+    QList<int> fringe;
+    for (qsizetype i = 0; i < sheet.groups.size(); ++i) {
+        if (rightEdge(sheet.groups[i]) > kFringeShare * extent)
+            fringe.append(int(i));
+    }
+    std::stable_sort(fringe.begin(), fringe.end(), [&](int a, int b) {
+        return rightEdge(sheet.groups[a]) > rightEdge(sheet.groups[b]);
+    });
+    if (fringe.size() > kFringeGroups)
+        fringe.resize(kFringeGroups);
+
+    const QPolygonF container = sheetRectangle(sheet.width, sheet.height);
+    const QSizeF size(sheet.width, sheet.height);
+    bool improved = false;
+    for (int g : std::as_const(fringe)) {
+        if (worker.isStopRequested())
+            break;
+        const PlacedGroup &group = sheet.groups[g];
+        UnitLists part;
+        part.polygons.append(group.contour);
+        part.polygons.append(group.holes);
+        part.names = QList<QString>(part.polygons.size(), group.name);
+        part.ids = QList<int>(part.polygons.size(), 0);
+        QList<PlacedGroup> others = sheet.groups;
+        others.removeAt(g);
+        const EngineCall call = engine.fillAround(container, part, obstaclesOf(others, false));
+        const QList<PlacedGroup> back = offeredCopies(call.groups, part);
+        if (back.size() != 1 || !(rightEdge(group) - kResettleGainMm > rightEdge(back.first())))
+            continue;
+        PolygonNesting::PolygonGroup moved{back.first().contour, back.first().holes, group.name,
+                                           {}, group.sourceItemId};
+        if (!NestingRefinement::validateSheetPlacements(moved, obstaclesOf(others, false), size,
+                                                        worker.spacing, {}))
+            continue;
+        sheet.groups[g].contour = moved.contour;
+        sheet.groups[g].holes = moved.holes;
+        improved = true;
+    }
+    return improved;
+}
+
+} // namespace
+
+QPolygonF sheetRectangle(double width, double height)
+{
+    return QPolygonF({QPointF(0, 0), QPointF(width, 0), QPointF(width, height),
+                      QPointF(0, height)});
+}
+
+QList<PolygonNesting::PolygonGroup> obstaclesOf(const QList<PlacedGroup> &groups, bool withIds)
+{
+    QList<PolygonNesting::PolygonGroup> obstacles;
+    obstacles.reserve(groups.size());
+    for (const PlacedGroup &group : groups)
+        obstacles.append({group.contour, group.holes, group.name, {},
+                          withIds ? group.sourceItemId : -1});
+    return obstacles;
+}
+
+QList<PlacedGroup> offeredCopies(const QList<PolygonNesting::PolygonGroup> &answer,
+                                 const UnitLists &pool)
+{
+    QHash<int, QList<QPolygonF>> loops;
+    for (qsizetype i = 0; i < pool.ids.size() && i < pool.polygons.size(); ++i)
+        loops[pool.ids[i]].append(pool.polygons[i]);
+    QList<PlacedGroup> copies;
+    QSet<int> seen;
+    for (const PolygonNesting::PolygonGroup &group : answer) {
+        if (!loops.contains(group.id) || seen.contains(group.id))
+            continue;
+        seen.insert(group.id);
+        PlacedGroup copy{group.contour, group.holes, group.name, group.id};
+        if (congruenceFault(loops.value(group.id), copy).isEmpty())
+            copies.append(std::move(copy));
+    }
+    return copies;
+}
+
+bool sheetPlacementValid(const SheetNestResult &sheet, double spacing)
+{
+    if (sheet.groups.isEmpty())
+        return true;
+    return NestingRefinement::validatePlacementList(obstaclesOf(sheet.groups, true),
+                                                    QSizeF(sheet.width, sheet.height), spacing,
+                                                    {});
+}
+
+void refreshSheetDrawing(SheetNestResult &sheet)
+{
+    rebuildFlatLists(sheet);
+    sheet.placedCopies = int(QSet<int>(sheet.sourceIds.cbegin(), sheet.sourceIds.cend()).size());
+}
+
+bool drainAllowed(const NestingWorker &worker, const NestRun &run)
+{
+    return run.results.size() > 1 && !worker.isStopRequested();
+}
+
+void drainSheets(NestingWorker &worker, NestRun &run)
+{
+    withRunEngine(worker, run, [&](SheetEngine &engine) {
+        for (int pass = 0; pass < kDrainPasses; ++pass) {
+            if (run.results.size() <= 1 || worker.isStopRequested())
+                return;
+            QList<SheetNestResult> sheets = run.results;
+            bool donorWithoutIds = false;
+            const bool changed = drainPass(worker, engine, sheets, donorWithoutIds);
+            // A stop leaves the layout as it was before the pass.
+            if (worker.isStopRequested())
+                return;
+            run.results = std::move(sheets);
+            if (donorWithoutIds || !changed)
+                return;
+        }
+    });
+}
+
+bool eliminationAllowed(const NestingWorker &worker, const NestRun &run)
+{
+    return qEnvironmentVariableIntValue("QUILLON_ELIMINATE") == 1 && run.results.size() > 1
+        && !worker.isStopRequested();
+}
+
+void eliminateSheets(NestingWorker &worker, NestRun &run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 budgetMs = eliminationBudgetMs();
+    const int initialIds = countDistinctIds(run.results);
+    int removed = 0;
+    QList<SheetNestResult> sheets = run.results;
+    withRunEngine(worker, run, [&](SheetEngine &engine) {
+        while (eliminateOne(worker, engine, sheets, initialIds, timer, budgetMs))
+            ++removed;
+    });
+    qDebug() << "Sheet elimination:" << removed << "sheet(s) removed in" << timer.elapsed()
+             << "ms";
+    // A stop keeps the layout as the stage found it.
+    if (!worker.isStopRequested())
+        run.results = std::move(sheets);
+}
+
+void resettleFringe(NestingWorker &worker, NestRun &run)
+{
+    if (worker.isStopRequested())
+        return;
+    int least = -1;
+    double lowest = 2.0;
+    for (qsizetype i = 0; i < run.results.size(); ++i) {
+        const SheetNestResult &sheet = run.results[i];
+        if (!(sheet.width * sheet.height > 0.0))
+            continue;
+        const double fill = sheetNetFill(sheet);
+        if (fill < lowest) {
+            lowest = fill;
+            least = int(i);
+        }
+    }
+    if (least < 0 || run.results[least].groups.size() < 2)
+        return;
+    SheetNestResult sheet = run.results[least];
+    withRunEngine(worker, run, [&](SheetEngine &engine) {
+        for (int sweep = 1; sweep <= kResettleSweeps; ++sweep) {
+            if (worker.isStopRequested() || !resettleSweep(worker, engine, sheet))
+                return;
+            refreshSheetDrawing(sheet);
+            qDebug() << "Resettle:" << sheet.name << "sweep" << sweep
+                     << "pulled right fringe inward";
+        }
+    });
+    run.results[least] = std::move(sheet);
+}

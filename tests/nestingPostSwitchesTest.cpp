@@ -1,0 +1,54 @@
+// The gates of the pair rebalance and the late-sheet search. Their switches are read once per
+// process, so each setting is its own test program (see nestPostStages.cmake); the program tells
+// through SWITCHES_ALLOW whether its environment lets both stages run, and names its own test
+// suite (SWITCH_SUITE).
+#include "nestingRun.h"
+#include "nestingStages.h"
+#include "nestingWorker.h"
+
+#include "postStageFakes.h"
+
+#include <gtest/gtest.h>
+
+TEST(SWITCH_SUITE, rebalanceAndLateSheetRunOnlyWhenAllowedWithSeveralSheetsAndNoStop)
+{
+    struct Case {
+        int sheets;
+        bool stop;
+    };
+    const Case cases[] = {{1, false}, {2, false}, {3, false}, {1, true}, {2, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sheets << " sheet(s), stop " << c.stop);
+        NestingWorker worker({}, {}, {}, {{"Sheet", 1000, 1000, 1, true}}, 5.0);
+        NestRun run;
+        for (int i = 0; i < c.sheets; ++i)
+            run.results.append(workerSheet(QStringLiteral("S%1").arg(i), 1000, 1000,
+                                           {boxGroup(i, 10, 10, 100, 100)}));
+        if (c.stop)
+            worker.requestStop();
+        const bool expected = SWITCHES_ALLOW && c.sheets > 1 && !c.stop;
+        EXPECT_EQ(pairRebalanceAllowed(worker, run), expected);
+        EXPECT_EQ(lateSheetSearchAllowed(worker, run), expected);
+    }
+}
+
+TEST(SWITCH_SUITE, switchesAreReadOncePerProcess)
+{
+    NestingWorker worker({}, {}, {}, {{"Sheet", 1000, 1000, 1, true}}, 5.0);
+    NestRun run;
+    run.results = {workerSheet("A", 1000, 1000, {boxGroup(0, 10, 10, 100, 100)}),
+                   workerSheet("B", 1000, 1000, {boxGroup(1, 10, 10, 100, 100)})};
+    const bool optimisation = sheetOptimisationEnabled();
+    const bool rebalance = pairRebalanceAllowed(worker, run);
+    const bool late = lateSheetSearchAllowed(worker, run);
+    EXPECT_EQ(rebalance, bool(SWITCHES_ALLOW));
+    EXPECT_EQ(optimisation, bool(SE_OPT_ON));
+
+    // Turned the other way round, the switches are not read again.
+    qputenv("QUILLON_SE_OPT", optimisation ? "0" : "1");
+    qputenv("QUILLON_LEGACY_PAIR_REBALANCE", rebalance ? "0" : "1");
+    qputenv("QUILLON_LATE_SHEET", late ? "0" : "1");
+    EXPECT_EQ(sheetOptimisationEnabled(), optimisation);
+    EXPECT_EQ(pairRebalanceAllowed(worker, run), rebalance);
+    EXPECT_EQ(lateSheetSearchAllowed(worker, run), late);
+}
