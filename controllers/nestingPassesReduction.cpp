@@ -278,6 +278,8 @@ bool SheetReduction::repackThenFill(const SheetNestResult &sheet, const UnitList
 {
     out = {};
     const Placement own = repackOnBlankSheet(sheet.width, sheet.height, sourceListsOf(sheet));
+    if (stopRequested())
+        return false;
     for (int id : sheet.sourceIds) {
         if (!own.ids.contains(id))
             return false;
@@ -345,6 +347,9 @@ bool SheetReduction::fillTarget(qsizetype target, UnitLists &pending)
     if (repackThenFill(t, pending, out)) {
         t.groups = out.groups;
     } else {
+        // A stop seen during the re-pack starts no further engine call.
+        if (stopRequested())
+            return false;
         out = fillIntoSheet(t, pending);
         if (out.ids.isEmpty())
             return false;

@@ -114,15 +114,16 @@ TEST(NestRunPostStages, stopDuringTheDrainEndsTheRunWithOneEmptyResult)
     QObject::connect(worker.get(), &NestingWorker::preliminaryResult, worker.get(),
                      [&] { ++preliminaries; }, Qt::DirectConnection);
     int callsAtStop = -1;
-    // The first free-space fill after the second preliminary result is the drain's.
+    MessageCapture capture;
+    // The first free-space fill after the consolidation's verdict is the drain's.
     engine.edit = [&](int call, QList<PolygonNesting::PolygonGroup> &) {
-        if (preliminaries == 2 && callsAtStop < 0 && engine.calls[call].fill) {
+        const bool consolidated = !capture.linesStartingWith(QStringLiteral("Consolidation")).isEmpty();
+        if (preliminaries == 2 && consolidated && callsAtStop < 0 && engine.calls[call].fill) {
             worker->requestStop();
             callsAtStop = int(engine.calls.size());
         }
     };
     QSignalSpy finished(worker.get(), &NestingWorker::finished);
-    MessageCapture capture;
     NestRun run;
     run.engine = &engine;
     runNestStages(*worker, run, nestRunStages());
