@@ -4,9 +4,6 @@
 
 namespace {
 
-const QString kRefineUnavailable =
-    QStringLiteral("Optimising or filling a nest is not available yet.");
-const QString kEditsUnavailable = QStringLiteral("Editing the nest result is not available yet.");
 const QString kImportsUnavailable =
     QStringLiteral("Importing drawings into the job is not available yet.");
 
@@ -35,32 +32,7 @@ int NestingController::importImage(const QString &)
     return 0;
 }
 
-// Optimise runs are not in this build, so there is never one to stop.
-void NestingController::discardRefinementOnEdit() {}
-
-void NestingController::optimizeNest()
-{
-    reportUnavailable(kRefineUnavailable);
-}
-
 void NestingController::addFillerParts(const QString &)
 {
     reportUnavailable(kImportsUnavailable);
-}
-
-void NestingController::runFillFreeSpace()
-{
-    reportUnavailable(kRefineUnavailable);
-}
-
-bool NestingController::moveResultPart(int, int, int, double, double)
-{
-    reportUnavailable(kEditsUnavailable);
-    return false;
-}
-
-bool NestingController::rotateResultPart(int, int, double)
-{
-    reportUnavailable(kEditsUnavailable);
-    return false;
 }

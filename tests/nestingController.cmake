@@ -23,3 +23,11 @@ orbelant_add_gtest(nestingControllerRealRunTest
     ${CMAKE_CURRENT_LIST_DIR}/nestingControllerRealRunTest.cpp
   LABELS controller threads
   TIMEOUT 120)
+
+# Optimise and fill runs from a finished nest, and hand edits of the result.
+orbelant_add_gtest(nestingControllerFollowUpTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreRecordsFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerOptimiseFillTest.cpp
+  LABELS controller threads)

@@ -177,12 +177,8 @@ TEST_F(NestingControllerTest, missingOperationsRefuseWithTheirFailureValue)
         QVariant failure;
     };
     const Case cases[] = {
-        {"optimizeNest", [](NestingController &c) { c.optimizeNest(); return QVariant(); },
-         QVariant()},
         {"importDxf", [](NestingController &c) { return QVariant(c.importDxf("/tmp/a.dxf")); },
          QVariant(0)},
-        {"rotateResultPart",
-         [](NestingController &c) { return QVariant(c.rotateResultPart(0, 0)); }, QVariant(false)},
     };
     for (const Case &c : cases) {
         QSignalSpy errors(controller.get(), &NestingController::errorReported);
