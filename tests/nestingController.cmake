@@ -30,4 +30,5 @@ orbelant_add_gtest(nestingControllerFollowUpTest
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreRecordsFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/nestingControllerOptimiseFillTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerEditsTest.cpp
   LABELS controller threads)
