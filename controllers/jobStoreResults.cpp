@@ -282,6 +282,9 @@ bool NestingController::restoreStoredResult(const QString &jobId)
         m_firstSheetNames = first.flatNames;
     }
     m_lastCompleteResults = m_nestResults;
+    // Edits, fills and optimise runs of the restored layout belong to the job it came from.
+    if (!m_nestResults.isEmpty())
+        m_runJobId = jobId;
 
     markResultChanged();
     m_utilizationTrend.clear();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -229,9 +230,15 @@ void NestingController::onWorkerFinished(const QList<SheetNestResult> &sheetResu
 
     if (m_isRefining) {
         const bool discarded = m_refineDiscarded;
+        const bool cleared = std::exchange(m_refineCleared, false);
         m_isRefining = false;
         m_isConsolidating = false;
         m_runLimitReached = false;
+        if (cleared) {
+            m_consolidationStatus.clear();
+            emit consolidatingChanged();
+            return;
+        }
         if (discarded) {
             m_consolidationStatus =
                 QStringLiteral("Optimisation discarded: the parts, sheets or spacing changed.");
@@ -317,6 +324,8 @@ void NestingController::onWorkerFinished(const QList<SheetNestResult> &sheetResu
         markResultChanged();
         if (m_runMarksSet)
             markRunFinished(!sheets.isEmpty());
+        if (totalPlaced >= 1)
+            clearExportedMark();
         storeNestResult();
         return;
     }
@@ -343,4 +352,38 @@ void NestingController::onWorkerFinished(const QList<SheetNestResult> &sheetResu
     if (m_runMarksSet)
         markRunFinished(!sheets.isEmpty());
     storeNestResult();
+}
+
+QList<SheetNestResult> NestingController::seedWorkerWithResult(
+    const QList<SheetNestResult> &results)
+{
+    m_runSheetSources.clear();
+    QList<SheetNestResult> seed = results;
+    for (SheetNestResult &sheet : seed) {
+        // Each sheet keeps the margins it was nested with, whatever the controller's are now.
+        const double left = sheet.marginLeft > 0.0 ? sheet.marginLeft : 0.0;
+        const double top = sheet.marginTop > 0.0 ? sheet.marginTop : 0.0;
+        const double right = sheet.marginRight > 0.0 ? sheet.marginRight : 0.0;
+        const double bottom = sheet.marginBottom > 0.0 ? sheet.marginBottom : 0.0;
+        const QString base = stripCopySuffix(sheet.name);
+        const bool known = std::any_of(
+            m_runSheetSources.cbegin(), m_runSheetSources.cend(), [&](const RunSheetSource &s) {
+                return s.name == base && s.fullWidth == sheet.width
+                    && s.fullHeight == sheet.height;
+            });
+        if (!known) {
+            m_runSheetSources.append({base, sheet.width, sheet.height, left, top, right, bottom,
+                                      sheet.material, sheet.thickness});
+        }
+        if (left > 0.0 || top > 0.0)
+            translateSheetResult(sheet, -left, -top);
+        sheet.marginLeft = 0.0;
+        sheet.marginTop = 0.0;
+        sheet.marginRight = 0.0;
+        sheet.marginBottom = 0.0;
+        sheet.edgeMargin = 0.0;
+        sheet.width -= left + right;
+        sheet.height -= top + bottom;
+    }
+    return seed;
 }

@@ -31,6 +31,32 @@ void startWithInheritedPriority(QThread &thread, NestingWorker &)
 
 } // namespace
 
+QString NestingController::copyLimitRefusal(qint64 copies, qint64 firstId)
+{
+    const qint64 atMost = std::max<qint64>(kMaxRunCopies - firstId, 0);
+    if (copies <= atMost)
+        return {};
+    return QStringLiteral("Too many pieces for one run: %1 requested, at most %2 can be nested "
+                          "at once.")
+        .arg(copies)
+        .arg(atMost);
+}
+
+int NestingController::appendPartCopies(const NestingPartEntry &part, int nextId,
+                                        QList<QPolygonF> &polygons, QList<QString> &names,
+                                        QList<int> &ids)
+{
+    const int copies = std::max(part.qty, 1);
+    for (int i = 0; i < copies; ++i) {
+        for (const QPolygonF &polygon : part.polygons) {
+            polygons.append(polygon);
+            names.append(part.name);
+            ids.append(nextId + i);
+        }
+    }
+    return copies;
+}
+
 void NestingController::setWorkerStarter(WorkerStarter starter)
 {
     m_workerStarter = std::move(starter);
@@ -72,11 +98,8 @@ void NestingController::runNest()
         if (isEligible(part) && part.bounds.width() > 0.0 && part.bounds.height() > 0.0)
             copies += std::max(part.qty, 1);
     }
-    if (copies > kMaxRunCopies) {
-        emit errorReported(QStringLiteral("Too many pieces for one run: %1 requested, at most "
-                                          "%2 can be nested at once.")
-                               .arg(copies)
-                               .arg(kMaxRunCopies));
+    if (const QString refusal = copyLimitRefusal(copies, 0); !refusal.isEmpty()) {
+        emit errorReported(refusal);
         return;
     }
 
@@ -91,14 +114,10 @@ void NestingController::runNest()
         if (!isEligible(part) || !(part.bounds.width() > 0.0) || !(part.bounds.height() > 0.0))
             continue;
         partIdNames.insert(part.partId, part.name);
-        for (int i = 0; i < std::max(part.qty, 1); ++i, ++copy) {
-            copyPartIds.insert(copy, part.partId);
-            for (const QPolygonF &polygon : part.polygons) {
-                polygons.append(polygon);
-                names.append(part.name);
-                ids.append(copy);
-            }
-        }
+        const int added = appendPartCopies(part, copy, polygons, names, ids);
+        for (int i = 0; i < added; ++i)
+            copyPartIds.insert(copy + i, part.partId);
+        copy += added;
     }
     if (polygons.isEmpty()) {
         emit errorReported(QStringLiteral("No enabled parts after filtering."));
@@ -162,6 +181,11 @@ void NestingController::runNest()
 
     m_isRunning = true;
     emit isRunningChanged();
+    startWorkerThread();
+}
+
+void NestingController::startWorkerThread()
+{
     if (m_workerStarter)
         m_workerStarter(*m_workerThread, *m_worker);
     else
@@ -247,6 +271,11 @@ void NestingController::clearResult()
     if (m_isRunning)
         return;
     if (m_isConsolidating && m_worker) {
+        // A running optimise run's outcome is dropped: the result it refines is gone.
+        if (m_isRefining) {
+            m_refineDiscarded = true;
+            m_refineCleared = true;
+        }
         m_isCanceling = true;
         emit cancelingChanged();
         stopWorker();
@@ -351,7 +380,7 @@ void NestingController::onRunLimitTimeout()
     cancel();
 }
 
-void NestingController::onNestThreadFinished()
+void NestingController::releaseWorkerThread()
 {
     QThread *thread = std::exchange(m_workerThread, nullptr);
     NestingWorker *worker = std::exchange(m_worker, nullptr);
@@ -362,6 +391,11 @@ void NestingController::onNestThreadFinished()
         delete worker;
         thread->deleteLater();
     }
+}
+
+void NestingController::onNestThreadFinished()
+{
+    releaseWorkerThread();
     if (m_isRunning) {
         m_isRunning = false;
         if (m_isCanceling) {

@@ -64,6 +64,24 @@ bool placementListLegal(const QList<PolygonGroup> &parts, const QSizeF &sheet, d
     return !stopRequested(stop);
 }
 
+bool groupPlacementLegal(const PolygonGroup &part, const QList<PolygonGroup> &placed,
+                         const QSizeF &sheet, double spacing, const StopPredicate &stop)
+{
+    Prepared shape;
+    if (!prepareShape(part, shape, stop))
+        return false;
+    QList<Prepared> fixed;
+    fixed.reserve(placed.size());
+    for (const PolygonGroup &group : placed) {
+        Prepared other;
+        if (!prepareShape(group, other, stop))
+            return false;
+        fixed.append(std::move(other));
+    }
+    return checkPlacement(shape, fixed, sheet, spacing, stop, kPlacementListTolerance)
+        && !stopRequested(stop);
+}
+
 bool nestedInSomeHole(const PolygonGroup &part, const PolygonGroup &host, double spacing,
                       const StopPredicate &stop)
 {
@@ -112,6 +130,18 @@ bool validatePlacementList(const QList<PolygonGroup> &parts, const QSizeF &sheet
         return false;
     try {
         return placementListLegal(parts, sheet, spacing, stop);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool validateGroupPlacement(const PolygonGroup &part, const QList<PolygonGroup> &placed,
+                            const QSizeF &sheet, double spacing, const StopPredicate &stop)
+{
+    if (!validSheetAndSpacing(sheet, spacing, stop))
+        return false;
+    try {
+        return groupPlacementLegal(part, placed, sheet, spacing, stop);
     } catch (const std::exception &) {
         return false;
     }

@@ -1,10 +1,10 @@
 // The worker object: construction, the stop request and the dispatch of a job by its mode.
 #include "nestingWorker.h"
 
+#include "nestingFill.h"
 #include "polygonNesting.h"
 
 #include <QDebug>
-#include <QSet>
 
 #include <algorithm>
 
@@ -69,13 +69,8 @@ void NestingWorker::runRefinement()
     emit finished(stripWorkerLists(inputLayout), std::max(requestedTotal, placed), placed);
 }
 
-// The free-space fill is not part of this build yet: nothing is placed and the layout goes back
-// as it came; the requested count is the number of filler copies offered.
 void NestingWorker::runFill()
 {
-    QSet<int> units;
-    for (qsizetype i = 0; i < polygons.size(); ++i)
-        units.insert(i < ids.size() ? ids[i] : int(i));
-    qWarning() << "Free-space fill is not available in this build; layout kept unchanged.";
-    emit finished(stripWorkerLists(inputLayout), int(units.size()), 0);
+    WorkerFillEngine engine(*this);
+    runFillJob(*this, engine);
 }

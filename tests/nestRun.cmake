@@ -45,3 +45,13 @@ orbelant_add_gtest(nestingStructuralEndToEndTest
 orbelant_add_gtest(nestingTailPackTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingTailPackTest.cpp
   LABELS pipeline)
+
+# The fill job of the worker: its rules with a scripted engine and a fill with the real one.
+orbelant_add_gtest(nestingFillTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingFillTest.cpp
+  LABELS pipeline engine)
+
+# A fill stopped from another thread while the real engine places.
+orbelant_add_gtest(nestingFillThreadsTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingFillThreadsTest.cpp
+  LABELS threads engine)

@@ -30,3 +30,12 @@ orbelant_add_gtest(nestingControllerImportsTest
     ${CMAKE_CURRENT_LIST_DIR}/nestingControllerFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/nestingControllerImportsTest.cpp
   LABELS controller import threads)
+
+# Optimise and fill runs from a finished nest, and hand edits of the result.
+orbelant_add_gtest(nestingControllerFollowUpTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreRecordsFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerOptimiseFillTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerEditsTest.cpp
+  LABELS controller threads)

@@ -3,7 +3,6 @@
 #include "nestingControllerFixture.h"
 
 #include <cmath>
-#include <functional>
 #include <limits>
 
 TEST_F(NestingControllerTest, freshControllerHasDocumentedDefaults)
@@ -165,27 +164,4 @@ TEST_F(NestingControllerTest, goToTabOnlyAsksForTheTab)
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.first().first().toInt(), 3);
     EXPECT_TRUE(log.names.isEmpty());
-}
-
-// Operations whose subsystems are not part of this build must refuse visibly and return
-// their failure value instead of pretending to succeed.
-TEST_F(NestingControllerTest, missingOperationsRefuseWithTheirFailureValue)
-{
-    struct Case {
-        const char *name;
-        std::function<QVariant(NestingController &)> call;
-        QVariant failure;
-    };
-    const Case cases[] = {
-        {"optimizeNest", [](NestingController &c) { c.optimizeNest(); return QVariant(); },
-         QVariant()},
-        {"rotateResultPart",
-         [](NestingController &c) { return QVariant(c.rotateResultPart(0, 0)); }, QVariant(false)},
-    };
-    for (const Case &c : cases) {
-        QSignalSpy errors(controller.get(), &NestingController::errorReported);
-        EXPECT_EQ(c.call(*controller), c.failure) << c.name;
-        ASSERT_EQ(errors.count(), 1) << c.name;
-        EXPECT_TRUE(errors.first().first().toString().endsWith(" not available yet.")) << c.name;
-    }
 }

@@ -435,6 +435,10 @@ private slots:
     void onRunLimitTimeout();
     // The nest run's thread has ended: forgets the worker and ends what the results left open.
     void onNestThreadFinished();
+    // The optimise or fill run's thread has ended: forgets the worker, ends a cancel and, for a
+    // fill, the running state.
+    void onOptimiseThreadFinished();
+    void onFillThreadFinished();
 
 private:
     // Position of the first catalogue entry whose "jobId" equals `jobId`; -1 for an empty id.
@@ -479,8 +483,6 @@ private:
                                int fileQuantity, const QString &kind, int *counter);
     // The end of a drawing import that appended `added` parts to the job's list.
     void finishDrawingImport(int added);
-    // Emits the "not available yet" refusal for an operation this build does not carry.
-    void reportUnavailable(const QString &what);
     bool isSheetRow(int row) const { return row >= 0 && row < m_sheets.size(); }
     bool isPartRow(int row) const { return row >= 0 && row < m_parts.size(); }
     // The valid, distinct rows of a QML row list, ascending.
@@ -495,6 +497,25 @@ private:
     void stopRunClock();
     // Sets the worker's stop flag and the running engine's cancel flag.
     void stopWorker();
+    // Deletes the ended run thread and its worker and empties the engine slot.
+    void releaseWorkerThread();
+    // Hands a prepared run thread to the worker starter.
+    void startWorkerThread();
+    // The "Too many pieces" refusal when `copies` copies numbered from `firstId` would reach the
+    // ids that stand for pairs of copies; empty when they fit.
+    static QString copyLimitRefusal(qint64 copies, qint64 firstId);
+    // The worker inputs of the copies of `part` (at least one), numbered from `nextId` on;
+    // returns the number of copies added.
+    static int appendPartCopies(const NestingPartEntry &part, int nextId,
+                                QList<QPolygonF> &polygons, QList<QString> &names,
+                                QList<int> &ids);
+    // A result list in worker form (usable size, margins 0, coordinates from the usable area's
+    // corner); rebuilds `m_runSheetSources` from the sheets' own sizes and margins.
+    QList<SheetNestResult> seedWorkerWithResult(const QList<SheetNestResult> &results);
+    // The one operation behind the move and rotate invokables; reports through
+    // `resultEditFeedback` exactly once.
+    bool applyResultEdit(int sourceSheet, int sourceGroupIndex, int targetSheet, double dx,
+                         double dy, double degrees);
 
     // Results. Worker sheets come on the usable area of their run sheet; this gives each back
     // the size, margins, material and thickness of its source and moves it off the margins.
@@ -583,6 +604,8 @@ private:
     int m_progressTot = 0;
     int m_progressPlaced = 0;
     bool m_refineDiscarded = false;
+    // The running optimise run's result was cleared: its final result is dropped unseen.
+    bool m_refineCleared = false;
     bool m_refineHadLiveResult = false;
     bool m_fillRunActive = false;
     int m_preliminarySheetCount = 0;

@@ -92,6 +92,14 @@ bool validateSheetPlacements(const PolygonGroup &part, const QList<PolygonGroup>
 bool validatePlacementList(const QList<PolygonGroup> &parts, const QSizeF &sheet, double spacing,
                            const StopPredicate &stop);
 
+// True when `part` lies inside the sheet (1e-7 mm slack) and keeps spacing − 0.001 mm to every
+// group of `placed`, the tolerance `validatePlacementList` allows between the groups of a list;
+// for one new group against groups that stay where they are. The placed groups are neither
+// tested against the sheet nor against each other, but one that cannot be prepared makes the
+// answer false.
+bool validateGroupPlacement(const PolygonGroup &part, const QList<PolygonGroup> &placed,
+                            const QSizeF &sheet, double spacing, const StopPredicate &stop);
+
 // The groups `validatePlacementList` objects to, as ascending indices into `parts`: walking the
 // list in order, each group is tested as that validator tests it, against the groups kept so
 // far, and kept when it passes; the groups left out are the answer, and the kept ones form a

@@ -1,0 +1,236 @@
+// Hand edits of the shown result: the refusals and their texts, the spacing and edge limits,
+// moves across sheets, and that an accepted edit is stored.
+#include "jobStoreRecordsFixture.h"
+
+#include "congruence.h"
+#include "exactGeometry.h"
+
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+class ResultEditTest : public RunRecordsTest
+{
+public:
+    using RunRecordsTest::controller;
+
+    void SetUp() override
+    {
+        RunRecordsTest::SetUp();
+        startWith({savedEntry(kIdA, "A", "draft")});
+        prepareRunOn("A");
+        controller->setSheetName(0, "S");
+        controller->setSheetSize(0, 1000, 500);
+        controller->setSpacing(5);
+    }
+
+    // Squares A at (50, 50) and B at (300, 50), 100 x 100, on "S", plus `extra` sheets.
+    void showTwoSquares(const QList<SheetNestResult> &extra = {})
+    {
+        QList<SheetNestResult> sheets{looseSheet("S", 1000, 500,
+                                                 {placedSquare("A", 0, 50, 50, 100),
+                                                  placedSquare("B", 1, 300, 50, 100)})};
+        sheets.append(extra);
+        runToFinal(sheets);
+        ASSERT_EQ(controller->nestResultSheets().size(), sheets.size());
+    }
+
+    struct Outcome {
+        bool returned = false;
+        QStringList feedback;
+        QList<bool> accepted;
+        int resultChanges = 0;
+    };
+
+    Outcome edit(const std::function<bool(NestingController &)> &call)
+    {
+        QSignalSpy feedback(controller.get(), &NestingController::resultEditFeedback);
+        QSignalSpy changed(controller.get(), &NestingController::resultChanged);
+        Outcome outcome;
+        outcome.returned = call(*controller);
+        for (const QList<QVariant> &args : feedback) {
+            outcome.feedback.append(args[0].toString());
+            outcome.accepted.append(args[1].toBool());
+        }
+        outcome.resultChanges = int(changed.count());
+        return outcome;
+    }
+
+    QRectF boxOf(int sheet, int group) const
+    {
+        return controller->nestResultSheets()[sheet].groups[group].contour.boundingRect();
+    }
+};
+
+using Edit = std::function<bool(NestingController &)>;
+
+Edit move(int from, int group, int to, double dx, double dy)
+{
+    return [=](NestingController &c) { return c.moveResultPart(from, group, to, dx, dy); };
+}
+
+Edit rotate(int sheet, int group, double degrees)
+{
+    return [=](NestingController &c) { return c.rotateResultPart(sheet, group, degrees); };
+}
+
+} // namespace
+
+// One sequence on one layout: each row starts from the layout the rows before it left.
+TEST_F(ResultEditTest, editsAreCheckedAndReportedOnce)
+{
+    showTwoSquares();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Row {
+        const char *label;
+        Edit call;
+        bool accepted;
+        QString feedback;
+    };
+    const Row rows[] = {
+        {"3 mm from A", move(0, 1, 0, -147, 0), false,
+         "Move rejected: the part overlaps another part or violates spacing."},
+        {"into the edge band", move(0, 0, 0, -48, 0), false,
+         "Move rejected: the part would extend outside the target sheet."},
+        {"10 mm from A", move(0, 1, 0, -140, 0), true, "Moved B on S."},
+        {"a quarter turn back", rotate(0, 0, -90), true, "Rotated A by 270° on S."},
+        {"a full turn", rotate(0, 0, 360), true, "Moved A on S."},
+        {"no number", move(0, 0, 0, nan, 0), false, "The selected part cannot be transformed."},
+        {"a group past the end", move(0, 5, 0, 0, 0), false,
+         "The selected part is no longer in that sheet."},
+        {"a sheet past the end", move(0, 0, 1, 0, 0), false, "That sheet is no longer available."},
+        {"a turn into B", rotate(0, 1, 45), false,
+         "Rotation rejected: the part overlaps another part or violates spacing."},
+    };
+    for (const Row &row : rows) {
+        const QVariantList before = controller->resultSheets();
+        const Outcome outcome = edit(row.call);
+        EXPECT_EQ(outcome.returned, row.accepted) << row.label;
+        EXPECT_EQ(outcome.feedback, QStringList{row.feedback}) << row.label;
+        EXPECT_EQ(outcome.accepted, QList<bool>{row.accepted}) << row.label;
+        EXPECT_EQ(outcome.resultChanges, row.accepted ? 1 : 0) << row.label;
+        if (!row.accepted) {
+            EXPECT_EQ(controller->resultSheets(), before) << row.label;
+        }
+    }
+    EXPECT_EQ(controller->resultSummary(), "Manual layout: 2 parts across 1 sheet.");
+    EXPECT_EQ(boxOf(0, 1), QRectF(160, 50, 100, 100));
+    // Turned about its box centre: the square covers the same box, its points moved round.
+    const PlacedGroup &a = controller->nestResultSheets()[0].groups[0];
+    EXPECT_NEAR(a.contour.boundingRect().center().x(), 100.0, 1e-9);
+    EXPECT_NEAR(a.contour.boundingRect().center().y(), 100.0, 1e-9);
+    EXPECT_EQ(a.name, "A");
+    EXPECT_EQ(a.sourceItemId, 0);
+}
+
+TEST_F(ResultEditTest, spacingAndEdgeLimits)
+{
+    struct Case {
+        const char *label;
+        double spacing;
+        Edit call;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"B 4.98 mm from A", 5, move(0, 1, 0, -145.02, 0), false},
+        {"B 5 mm from A", 5, move(0, 1, 0, -145, 0), true},
+        {"B 4.995 mm from A", 5, move(0, 1, 0, -145.005, 0), true},
+        {"B 0.001 mm from A at spacing 0.01", 0.01, move(0, 1, 0, -149.999, 0), true},
+        {"B 0.5 mm into A at spacing 0.01", 0.01, move(0, 1, 0, -150.5, 0), false},
+        {"A 2.49 mm from the edge", 5, move(0, 0, 0, -47.51, 0), true},
+        {"A 2.48 mm from the edge", 5, move(0, 0, 0, -47.52, 0), false},
+        {"A at the far edge band", 5, move(0, 0, 0, 847.51, 347.51), true},
+        {"A past the far edge band", 5, move(0, 0, 0, 0, 347.52), false},
+        {"A on the edge at spacing 0.01", 0.01, move(0, 0, 0, -50, -50), true},
+    };
+    for (const Case &c : cases) {
+        TearDown();
+        SetUp();
+        controller->setSpacing(c.spacing);
+        showTwoSquares();
+        const Outcome outcome = edit(c.call);
+        EXPECT_EQ(outcome.returned, c.accepted) << c.label;
+        EXPECT_EQ(outcome.feedback.size(), 1) << c.label;
+    }
+}
+
+TEST_F(ResultEditTest, aPartMovedOffItsOnlySheetTakesTheSheetAlong)
+{
+    showTwoSquares({looseSheet("S (#2)", 1000, 500, {placedSquare("C", 2, 50, 50, 100)}),
+                    looseSheet("S (#3)", 1000, 500, {placedSquare("D", 3, 50, 50, 100)})});
+    const Outcome outcome = edit(move(1, 0, 0, 0, 200));
+    EXPECT_TRUE(outcome.returned);
+    EXPECT_EQ(outcome.feedback,
+              QStringList{"Moved C from S (#2) to S. The empty source sheet was removed."});
+    const QList<SheetNestResult> &sheets = controller->nestResultSheets();
+    ASSERT_EQ(sheets.size(), 2);
+    EXPECT_EQ(sheets[1].name, "S (#3)");
+    ASSERT_EQ(sheets[0].groups.size(), 3);
+    EXPECT_EQ(sheets[0].groups.last().name, "C");
+    EXPECT_EQ(sheets[0].groups.last().sourceItemId, 2);
+    EXPECT_EQ(sheets[0].placedCopies, 3);
+    EXPECT_EQ(sheets[0].flatPolygons.size(), 3);
+    EXPECT_EQ(controller->resultSummary(), "Manual layout: 4 parts across 2 sheets.");
+}
+
+// Regression: an accepted edit lived in memory only, so a reopened job showed the old layout
+// and an exported job still read "exported".
+TEST_F(ResultEditTest, anEditIsStoredAndMakesTheExportStale)
+{
+    showTwoSquares();
+    controller->setJobStatus(kIdA, "exported");
+    ASSERT_TRUE(controller->moveResultPart(0, 1, 0, 100, 200));
+    EXPECT_EQ(job(kIdA).value("status").toString(), "nested");
+
+    controller.reset();
+    startWithStandInWorker();
+    ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+    ASSERT_EQ(controller->nestResultSheets().size(), 1);
+    EXPECT_EQ(boxOf(0, 1), QRectF(400, 250, 100, 100));
+    EXPECT_EQ(controller->resultSummary(), "Manual layout: 2 parts across 1 sheet.");
+}
+
+// Random moves and turns on a dense layout of brackets and plates with holes: whatever is
+// accepted keeps every part on the sheet and the spacing (less the edits' 0.01 mm and the
+// stored rounding) to every other.
+TEST_F(ResultEditTest, acceptedRandomEditsKeepTheLayoutValid)
+{
+    const Congruence::Shape bracket = Congruence::lBracket();
+    const Congruence::Shape plate = Congruence::offsetHolePlate();
+    QList<PlacedGroup> groups;
+    int id = 0;
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 7; ++col) {
+            const Congruence::Shape &shape = (row + col) % 2 ? bracket : plate;
+            const Congruence::Shape placed =
+                Congruence::transformed(shape, 0, 10 + 135 * col, 10 + 120 * row);
+            groups.append({placed.contour, placed.holes, (row + col) % 2 ? "Bracket" : "Plate",
+                           id++});
+        }
+    }
+    runToFinal({looseSheet("S", 1000, 500, groups)});
+
+    QRandomGenerator random(40);
+    const double angles[] = {0, 90, 180, 270, 33, -15};
+    int accepted = 0;
+    for (int step = 0; step < 150; ++step) {
+        const int count = int(controller->nestResultSheets()[0].groups.size());
+        const int group = int(random.bounded(count));
+        const double dx = random.bounded(80.0) - 40.0;
+        const double dy = random.bounded(80.0) - 40.0;
+        const double angle = angles[random.bounded(6)];
+        if (!controller->rotateResultPart(0, group, angle)
+            && !controller->moveResultPart(0, group, 0, dx, dy))
+            continue;
+        ++accepted;
+        QList<ExactCheck::Group> placed;
+        for (const PlacedGroup &g : controller->nestResultSheets()[0].groups)
+            placed.append({g.contour, g.holes, g.name, {}, g.sourceItemId});
+        ASSERT_EQ(ExactCheck::layoutProblems(placed, 1000, 500, 5.0, 0.02), QStringList{})
+            << "step " << step;
+    }
+    EXPECT_GT(accepted, 20);
+}
