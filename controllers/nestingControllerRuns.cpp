@@ -4,6 +4,7 @@
 
 #include "nestingRun.h"
 #include "nestingWorker.h"
+#include "threadEndOrder.h"
 
 #include <QDebug>
 #include <QMetaType>
@@ -159,6 +160,7 @@ void NestingController::runNest()
     // tied to the thread's own signal: that would let them go before the handler runs, and
     // `cancel` or the destructor would then reach freed objects through these pointers.
     connect(m_workerThread, &QThread::finished, this, &NestingController::onNestThreadFinished);
+    releaseAtThreadEnd(*m_workerThread);
 
     m_isRunning = true;
     emit isRunningChanged();
@@ -359,6 +361,7 @@ void NestingController::onNestThreadFinished()
     if (thread) {
         // The thread has ended, so its worker handles no more events and may go from here.
         thread->wait();
+        acquireThreadEnd(*thread);
         delete worker;
         thread->deleteLater();
     }
