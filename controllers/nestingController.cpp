@@ -3,6 +3,7 @@
 #include "nestingController.h"
 
 #include "nestingWorker.h"
+#include "threadEndOrder.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -101,6 +102,7 @@ NestingController::~NestingController()
             m_workerThread->terminate();
             m_workerThread->wait();
         }
+        acquireThreadEnd(*m_workerThread);
         // The thread has ended; its finished handler will not run for a destroyed controller.
         delete m_worker;
     }

@@ -4,6 +4,7 @@
 
 #include "nestingRun.h"
 #include "nestingWorker.h"
+#include "threadEndOrder.h"
 
 #include <QDebug>
 #include <QMetaType>
@@ -178,6 +179,7 @@ void NestingController::runNest()
     // tied to the thread's own signal: that would let them go before the handler runs, and
     // `cancel` or the destructor would then reach freed objects through these pointers.
     connect(m_workerThread, &QThread::finished, this, &NestingController::onNestThreadFinished);
+    releaseAtThreadEnd(*m_workerThread);
 
     m_isRunning = true;
     emit isRunningChanged();
@@ -388,6 +390,7 @@ void NestingController::releaseWorkerThread()
     if (thread) {
         // The thread has ended, so its worker handles no more events and may go from here.
         thread->wait();
+        acquireThreadEnd(*thread);
         delete worker;
         thread->deleteLater();
     }

@@ -5,6 +5,8 @@
 #include "congruence.h"
 #include "partImportController.h"
 
+#include <QDeadlineTimer>
+
 namespace {
 
 class NestingRunTest : public WithStandInRun<NestingControllerTest>
@@ -377,4 +379,23 @@ TEST_F(NestingRunTest, destroyingTheControllerStopsTheRunThread)
     startRun();
     controller.reset();
     EXPECT_TRUE(thread.isNull());
+}
+
+// The run's thread ends before the controller has handled its end, as when the program closes
+// right after a run: the destructor still owns the worker and the thread and deletes both. Under
+// ThreadSanitizer the thread's end must also be seen as ordered before that deletion.
+TEST_F(NestingRunTest, destroyingTheControllerAfterItsRunThreadEndedUnhandled)
+{
+    startRun();
+    emit worker->finished({}, 40, 0);
+    // Polled, not waited for in an event loop, which would hand the end to the controller first.
+    const QDeadlineTimer deadline(5000);
+    while (!thread->isFinished() && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    ASSERT_TRUE(thread->isFinished());
+    ASSERT_FALSE(thread.isNull());
+
+    controller.reset();
+    EXPECT_TRUE(thread.isNull());
+    EXPECT_TRUE(worker.isNull());
 }
