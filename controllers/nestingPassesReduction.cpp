@@ -100,17 +100,6 @@ double flatPartArea(const UnitLists &lists)
     return sum;
 }
 
-bool groupsMatchSources(const SheetNestResult &sheet)
-{
-    QSet<int> seen;
-    for (const PlacedGroup &group : sheet.groups) {
-        if (group.sourceItemId < 0 || seen.contains(group.sourceItemId))
-            return false;
-        seen.insert(group.sourceItemId);
-    }
-    return seen == QSet<int>(sheet.sourceIds.cbegin(), sheet.sourceIds.cend());
-}
-
 class SheetReduction
 {
 public:

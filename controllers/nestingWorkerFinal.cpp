@@ -38,18 +38,6 @@ double fillOrZero(const SheetNestResult &sheet)
     return area > 0.0 ? sheetNetArea(sheet) / area : 0.0;
 }
 
-// Every group carries a distinct copy id, and the ids are exactly the sheet's source ids.
-bool groupsMatchSources(const SheetNestResult &sheet)
-{
-    QSet<int> seen;
-    for (const PlacedGroup &group : sheet.groups) {
-        if (group.sourceItemId < 0 || seen.contains(group.sourceItemId))
-            return false;
-        seen.insert(group.sourceItemId);
-    }
-    return seen == QSet<int>(sheet.sourceIds.cbegin(), sheet.sourceIds.cend());
-}
-
 // The exact validator of the refinement kernel: every part inside the sheet and `spacing`
 // (less 0.001 mm) from every other. Index of the first failing sheet, -1 when all pass.
 int firstSheetFailingPlacement(const QList<SheetNestResult> &sheets, double spacing)
@@ -286,4 +274,15 @@ void reportProfile(NestingWorker &, NestRun &run)
                              .arg(run.tables.copyCount)
                              .arg(run.results.size())
                              .arg(0);
+}
+
+bool groupsMatchSources(const SheetNestResult &sheet)
+{
+    QSet<int> seen;
+    for (const PlacedGroup &group : sheet.groups) {
+        if (group.sourceItemId < 0 || seen.contains(group.sourceItemId))
+            return false;
+        seen.insert(group.sourceItemId);
+    }
+    return seen == QSet<int>(sheet.sourceIds.cbegin(), sheet.sourceIds.cend());
 }

@@ -30,20 +30,6 @@ QPolygonF sheetContainer(double width, double height)
                       QPointF(0, height)});
 }
 
-// The entries of `pool` whose id is (or, with `keep` false, is not) in `ids`, order kept.
-UnitLists selectEntries(const UnitLists &pool, const QSet<int> &ids, bool keep)
-{
-    UnitLists out;
-    for (qsizetype i = 0; i < pool.ids.size(); ++i) {
-        if (ids.contains(pool.ids[i]) != keep)
-            continue;
-        out.polygons.append(pool.polygons[i]);
-        out.names.append(pool.names[i]);
-        out.ids.append(pool.ids[i]);
-    }
-    return out;
-}
-
 // The groups that are copies of `pool`, the first group of each copy, in order. Anything else
 // an engine answers (no copy id, an id not waiting, a copy's second group) is not placed.
 QList<PlacedGroup> copiesOfPool(const QList<PlacedGroup> &groups, const UnitLists &pool)
@@ -333,4 +319,17 @@ void runPlacementLoop(NestingWorker &worker, NestRun &run, SheetEngine &engine)
     }
     if (!worker.isStopRequested())
         placeFillerOnlySheets(worker, run, engine, state);
+}
+
+UnitLists selectEntries(const UnitLists &pool, const QSet<int> &ids, bool keep)
+{
+    UnitLists out;
+    for (qsizetype i = 0; i < pool.ids.size(); ++i) {
+        if (ids.contains(pool.ids[i]) != keep)
+            continue;
+        out.polygons.append(pool.polygons[i]);
+        out.names.append(pool.names[i]);
+        out.ids.append(pool.ids[i]);
+    }
+    return out;
 }

@@ -54,20 +54,6 @@ QSet<int> idsOf(const QList<PlacedGroup> &groups)
     return ids;
 }
 
-// The entries of `pool` whose id is (or, with `keep` false, is not) in `ids`, order kept.
-UnitLists entriesOf(const UnitLists &pool, const QSet<int> &ids, bool keep)
-{
-    UnitLists out;
-    for (qsizetype i = 0; i < pool.ids.size(); ++i) {
-        if (ids.contains(pool.ids[i]) != keep)
-            continue;
-        out.polygons.append(pool.polygons[i]);
-        out.names.append(pool.names[i]);
-        out.ids.append(pool.ids[i]);
-    }
-    return out;
-}
-
 // A scratch sheet of `like`'s size holding `groups`.
 SheetNestResult scratchSheet(const SheetNestResult &like, QList<PlacedGroup> groups)
 {
@@ -102,7 +88,7 @@ std::optional<PairLayout> renestPair(NestingWorker &worker, SheetEngine &engine,
     if (call.stopped || worker.isStopRequested())
         return std::nullopt;
     SheetNestResult onB = scratchSheet(b, offeredCopies(call.groups, pool));
-    UnitLists leftover = entriesOf(pool, idsOf(onB.groups), false);
+    UnitLists leftover = selectEntries(pool, idsOf(onB.groups), false);
     for (int round = 0; round < kRefillRounds; ++round) {
         if (leftover.ids.isEmpty() || worker.isStopRequested())
             break;
@@ -115,7 +101,7 @@ std::optional<PairLayout> renestPair(NestingWorker &worker, SheetEngine &engine,
         if (landed.isEmpty())
             break;
         onB.groups.append(landed);
-        leftover = entriesOf(leftover, idsOf(landed), false);
+        leftover = selectEntries(leftover, idsOf(landed), false);
     }
     if (worker.isStopRequested())
         return std::nullopt;
@@ -146,7 +132,7 @@ bool layoutsValid(const PairLayout &layout, const SheetNestResult &a, const Shee
 void takeLayout(SheetNestResult &sheet, const QList<PlacedGroup> &groups, const UnitLists &pool)
 {
     sheet.groups = groups;
-    const UnitLists entries = entriesOf(pool, idsOf(groups), true);
+    const UnitLists entries = selectEntries(pool, idsOf(groups), true);
     sheet.sourcePolygons = entries.polygons;
     sheet.sourceNames = entries.names;
     sheet.sourceIds = entries.ids;

@@ -34,6 +34,8 @@ int countDistinctIds(const QList<SheetNestResult> &sheets);
 
 // Net area of the groups over width x height; 1.0 for a sheet without positive area.
 double sheetNetFill(const SheetNestResult &sheet);
+// Every group carries a distinct copy id, and the ids are exactly the sheet's source ids.
+bool groupsMatchSources(const SheetNestResult &sheet);
 
 // Sum over the groups of contour area minus hole areas (mm²), without a clamp at 0: a group
 // whose holes exceed its contour lowers the fill.

@@ -55,6 +55,9 @@ struct UnitLists {
     QList<int> ids;
 };
 
+// The entries of `pool` whose id is (or, with `keep` false, is not) in `ids`, order kept.
+UnitLists selectEntries(const UnitLists &pool, const QSet<int> &ids, bool keep);
+
 // One placement order the run tries: engine placement mode, engine order mode, label.
 struct OrderEntry {
     int placementMode = 1;
