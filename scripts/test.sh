@@ -22,7 +22,11 @@ case "$mode" in
     ctest --test-dir build-asan --output-on-failure -j "${BUILD_JOBS:-$(nproc)}"
     ;;
   "")
-    bash scripts/build.sh
+    # CI builds without debug information (same code, same optimisation): a third less
+    # compile and link time on a small runner.
+    ci_flags=()
+    [ -n "${CI:-}" ] && ci_flags=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
+    bash scripts/build.sh "${ci_flags[@]}"
     ctest --test-dir build --output-on-failure -j "${BUILD_JOBS:-$(nproc)}"
     ;;
   *)
