@@ -22,7 +22,7 @@ case "$mode" in
     ctest --test-dir build-asan --output-on-failure -j "${BUILD_JOBS:-$(nproc)}"
     ;;
   "")
-    # CI builds without debug information (same code, same optimisation): a third less
+    # CI builds without debug information (same code, same optimisation): about a fifth less
     # compile and link time on a small runner.
     ci_flags=()
     [ -n "${CI:-}" ] && ci_flags=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
