@@ -95,28 +95,7 @@ private:
     QList<PolygonNesting::PolygonGroup> shelve(const QRectF &area,
                                                const QList<PolygonNesting::PolygonGroup> &groups) const
     {
-        QList<PolygonNesting::PolygonGroup> placed;
-        double x = area.left();
-        double y = area.top();
-        double rowHeight = 0.0;
-        for (PolygonNesting::PolygonGroup g : groups) {
-            const QRectF box = g.contour.boundingRect();
-            if (x + box.width() > area.right()) {
-                x = area.left();
-                y += rowHeight + m_spacing;
-                rowHeight = 0.0;
-            }
-            if (x + box.width() > area.right() || y + box.height() > area.bottom())
-                continue;
-            const QPointF shift = QPointF(x, y) - box.topLeft();
-            g.contour.translate(shift);
-            for (QPolygonF &hole : g.holes)
-                hole.translate(shift);
-            placed.append(g);
-            x += box.width() + m_spacing;
-            rowHeight = std::max(rowHeight, box.height());
-        }
-        return placed;
+        return shelfPack(groups, area, m_spacing);
     }
 
     double m_spacing;

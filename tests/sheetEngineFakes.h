@@ -6,6 +6,7 @@
 #include "polygonNesting.h"
 
 #include <QList>
+#include <QRectF>
 #include <QSizeF>
 
 #include <algorithm>
@@ -21,6 +22,38 @@ inline QList<PolygonNesting::PolygonGroup> groupsOf(const UnitLists &pool)
 {
     PolygonNesting grouper(QPolygonF(), {}, {}, {}, 30, 60, 0.15, 0.0);
     return grouper.groupPolygons(pool.polygons, pool.names, pool.ids);
+}
+
+// Rows of bounding boxes from the top-left corner of `area`, `spacing` apart, at most `limit`
+// groups; a group that does not fit is skipped.
+inline QList<PolygonNesting::PolygonGroup> shelfPack(
+    const QList<PolygonNesting::PolygonGroup> &groups, const QRectF &area, double spacing,
+    qsizetype limit = INT_MAX)
+{
+    QList<PolygonNesting::PolygonGroup> placed;
+    double x = area.left();
+    double y = area.top();
+    double rowHeight = 0.0;
+    for (PolygonNesting::PolygonGroup g : groups) {
+        if (placed.size() >= limit)
+            break;
+        const QRectF box = g.contour.boundingRect();
+        if (x + box.width() > area.right()) {
+            x = area.left();
+            y += rowHeight + spacing;
+            rowHeight = 0.0;
+        }
+        if (x + box.width() > area.right() || y + box.height() > area.bottom())
+            continue;
+        const QPointF shift = QPointF(x, y) - box.topLeft();
+        g.contour.translate(shift);
+        for (QPolygonF &hole : g.holes)
+            hole.translate(shift);
+        placed.append(g);
+        x += box.width() + spacing;
+        rowHeight = std::max(rowHeight, box.height());
+    }
+    return placed;
 }
 
 // Rows of bounding boxes from the top-left corner, `spacing` apart, at most `perCall` copies a
@@ -77,30 +110,8 @@ private:
                                                const QList<PolygonNesting::PolygonGroup> &groups,
                                                double top) const
     {
-        QList<PolygonNesting::PolygonGroup> placed;
-        double x = 0.0;
-        double y = top;
-        double rowHeight = 0.0;
-        for (PolygonNesting::PolygonGroup g : groups) {
-            if (placed.size() >= perCall)
-                break;
-            const QRectF box = g.contour.boundingRect();
-            if (x + box.width() > size.width()) {
-                x = 0.0;
-                y += rowHeight + m_spacing;
-                rowHeight = 0.0;
-            }
-            if (x + box.width() > size.width() || y + box.height() > size.height())
-                continue;
-            const QPointF shift = QPointF(x, y) - box.topLeft();
-            g.contour.translate(shift);
-            for (QPolygonF &hole : g.holes)
-                hole.translate(shift);
-            placed.append(g);
-            x += box.width() + m_spacing;
-            rowHeight = std::max(rowHeight, box.height());
-        }
-        return placed;
+        return shelfPack(groups, QRectF(0.0, top, size.width(), size.height() - top), m_spacing,
+                         perCall);
     }
 
     double m_spacing;
