@@ -1,4 +1,4 @@
-import QtQml
+import QtQuick
 
 // Base of the controller test doubles: every faked method records its name and arguments here,
 // and returns what the test put into `returns` for that name, else the method's own default.

@@ -1,4 +1,4 @@
-import QtQml
+import QtQuick
 
 // Test double of the nesting controller. Properties are plain and writable so that a test sets
 // the state it needs; where the real object shares one notify signal between several

@@ -1,4 +1,4 @@
-import QtQml
+import QtQuick
 
 // Test double of the part importer (the parts library). Rows use the real keys: partId, name,
 // fileName, qty, material, thickness, partStatus ("loaded", "issues", "failed"), statusNote, …

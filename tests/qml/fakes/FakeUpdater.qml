@@ -1,4 +1,4 @@
-import QtQml
+import QtQuick
 
 // Test double of the updater. Its properties share the one notify signal `changed` (progress
 // has its own), as the real object's do.

@@ -1,4 +1,4 @@
-import QtQml
+import QtQuick
 
 // Test double of the window helper: `availableGeometry` answers `geometry` (settable).
 CallLog {
