@@ -1,7 +1,7 @@
 // Test-only gallery: opens one QML file in a real window with the test harness's context
 // properties, so that components can be looked at and screenshotted.
 //
-//   orbelantGallery <file.qml | qrc:/url> [--dark] [--size WxH] [--quit-after MS]
+//   orbelantGallery <file.qml | qrc:/url> [--dark] [--size WxH] [--quit-after MS] [--page-option…]
 #include "qmlHarness.h"
 
 #include <QGuiApplication>
@@ -37,9 +37,10 @@ int main(int argc, char *argv[])
                 size = QSize(wh.at(0).toInt(), wh.at(1).toInt());
         } else if (a == QLatin1String("--quit-after") && i + 1 < args.size()) {
             quitAfter = args.at(++i).toInt();
-        } else {
+        } else if (!a.startsWith(QLatin1String("--"))) {
             source = a;
         }
+        // Other "--name=value" arguments are left to the page (Qt.application.arguments).
     }
     if (source.isEmpty()) {
         std::fprintf(stderr, "usage: orbelantGallery <file.qml | qrc:/url> [--dark] "
