@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../theme"
+
+// A page's title row: an optional round badge, the title and an optional subtitle.
+RowLayout {
+    id: root
+
+    property string title: ""
+    property string subtitle: ""
+    property string badgeText: ""
+
+    spacing: Theme.space4
+
+    Rectangle {
+        objectName: "badge"
+        visible: root.badgeText !== ""
+        Layout.preferredWidth: 56
+        Layout.preferredHeight: 56
+        radius: Theme.radiusPill
+        color: Theme.success
+
+        Label {
+            anchors.centerIn: parent
+            text: root.badgeText
+            textFormat: Text.PlainText
+            color: Theme.textOnPrimary
+            font.pixelSize: Theme.fontH2
+            font.bold: true
+        }
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: Theme.space1
+
+        Label {
+            objectName: "title"
+            Layout.fillWidth: true
+            text: root.title
+            // Titles carry job and file names.
+            textFormat: Text.PlainText
+            color: Theme.text
+            font.family: Theme.fontUi
+            font.pixelSize: Theme.fontH1
+            font.bold: true
+            elide: Text.ElideRight
+        }
+
+        Label {
+            objectName: "subtitle"
+            visible: root.subtitle !== ""
+            Layout.fillWidth: true
+            text: root.subtitle
+            textFormat: Text.PlainText
+            color: Theme.muted
+            font.family: Theme.fontUi
+            font.pixelSize: Theme.fontMedium_
+            wrapMode: Text.Wrap
+        }
+    }
+}
