@@ -10,6 +10,8 @@ PACKAGES=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qt-labs-platform qml6-module-qt5compat-graphicaleffects qml6-module-qtqml
+  qml6-module-qtquick-shapes qml6-module-qtquick-dialogs libqt6svg6 qt6-svg-dev
+  qml6-module-qttest xvfb xdotool imagemagick
   libpolyclipping-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-ezdxf poppler-utils openssl

@@ -1,0 +1,44 @@
+import QtQml
+
+// Base of the controller test doubles: every faked method records its name and arguments here,
+// and returns what the test put into `returns` for that name, else the method's own default.
+QtObject {
+    id: log
+
+    // Every call in order: { name: "runNest", args: [ ... ] }.
+    property var calls: []
+    // Return values by method name, set by a test; `reset()` forgets them.
+    property var returns: ({})
+
+    signal called(string name, var args)
+
+    function record(name, args, fallback) {
+        const list = Array.prototype.slice.call(args === undefined ? [] : args)
+        calls = calls.concat([{ name: name, args: list }])
+        called(name, list)
+        return Object.prototype.hasOwnProperty.call(returns, name) ? returns[name] : fallback
+    }
+
+    // Number of calls of `name`; of all calls when `name` is left out.
+    function callCount(name) {
+        if (name === undefined)
+            return calls.length
+        return calls.filter(c => c.name === name).length
+    }
+
+    // The argument lists of the calls of `name`, in call order.
+    function callsTo(name) {
+        return calls.filter(c => c.name === name).map(c => c.args)
+    }
+
+    // The argument list of the last call of `name`, or undefined when there was none.
+    function lastArgs(name) {
+        const list = callsTo(name)
+        return list.length > 0 ? list[list.length - 1] : undefined
+    }
+
+    function reset() {
+        calls = []
+        returns = ({})
+    }
+}
