@@ -10,6 +10,7 @@ TestCase {
     width: 400
     height: 300
     when: windowShown
+    visible: true   // the tint is read back from the rendered window
 
     Component { id: iconComponent; AppIcon {} }
 
@@ -115,9 +116,10 @@ TestCase {
         compare(icon.sourceSize.height, 15)
     }
 
+    Component { id: fractionalComponent; AppIcon { kind: "home"; width: 26.8; height: 19.5 } }
+
     function test_fractionalSizesAreCutToWholePixels() {
-        const icon = createTemporaryObject(iconComponent, testCase,
-                                           { kind: "home", width: 26.8, height: 19.5 })
+        const icon = createTemporaryObject(fractionalComponent, testCase)
         compare(icon.sourceSize.width, 26)
         compare(icon.sourceSize.height, 19)
     }

@@ -10,6 +10,7 @@ TestCase {
     width: 800
     height: 600
     when: windowShown
+    visible: true
 
     Component {
         id: hostComponent
@@ -17,7 +18,11 @@ TestCase {
             property alias tip: tip
             x: 300; y: 200; width: 30; height: 30
             color: "transparent"
-            Styled.ToolTip { id: tip }
+            Styled.ToolTip {
+                id: tip
+                property var opacities: []
+                onOpacityChanged: opacities.push(opacity)
+            }
         }
     }
 
@@ -47,10 +52,21 @@ TestCase {
         ]
     }
 
+    // Opened at once: a popup places itself when it opens.
+    function openNow(host, text) {
+        host.tip.text = text
+        host.tip.delay = 0
+        host.tip.visible = true
+        tryCompare(host.tip, "opened", true, 3000)
+    }
+
     function test_centredOverItsParent(data) {
-        const host = createTemporaryObject(hostComponent, testCase, { width: data.parentWidth })
+        const host = createTemporaryObject(hostComponent, testCase)
+        host.width = data.parentWidth
         host.tip.contentWidth = data.content
+        openNow(host, "x")
         compare(host.tip.implicitWidth, data.width)
+        compare(host.tip.width, data.width)
         compare(host.tip.x, data.x)
         compare(host.tip.y, -host.tip.implicitHeight - 8)
     }
@@ -59,12 +75,14 @@ TestCase {
         const host = createTemporaryObject(hostComponent, testCase)
         host.tip.contentWidth = 176
         host.tip.parent = null
+        host.tip.delay = 0
+        host.tip.visible = true
         compare(host.tip.x, 0)
     }
 
     function test_oneWordIsOneLineWithPaddings() {
         const host = createTemporaryObject(hostComponent, testCase)
-        host.tip.text = "Spacing"
+        openNow(host, "Spacing")
         const label = host.tip.contentItem
         compare(label.lineCount, 1)
         compare(host.tip.implicitWidth, measure("Spacing") + 24)
@@ -91,7 +109,8 @@ TestCase {
 
     function test_aLongWordIsNotBrokenInside() {
         const host = createTemporaryObject(hostComponent, testCase)
-        const word = "C:/Shop/Drawings/Customer-Nordhavn/Brackets/bracket-left-6mm-galvanised-revision-C.dxf"
+        // No break opportunity anywhere (a path would break after its slashes and hyphens).
+        const word = "Blechzuschnittoptimierungsverfahrensbeschreibungsunterlagen"
         verify(measure(word) > 296)
         host.tip.text = word
         host.tip.visible = true
@@ -116,17 +135,21 @@ TestCase {
         host.tip.visible = true
         compare(host.tip.opened, false)
         tryCompare(host.tip, "opened", true, 3000)
-        compare(host.tip.opacity, 1.0)
+        const fadeIn = host.tip.opacities.slice()
+        compare(fadeIn[0], 0)
+        compare(fadeIn[fadeIn.length - 1], 1)
+        verify(fadeIn.some(o => o > 0 && o < 1), "steps between: " + fadeIn)
+
+        host.tip.opacities = []
         host.tip.visible = false
-        tryCompare(host.tip, "opacity", 0.0, 1000)
+        tryCompare(host.tip, "opened", false, 3000)
+        tryVerify(() => host.tip.opacities.indexOf(0) >= 0, 1000)
+        verify(host.tip.opacities.some(o => o > 0 && o < 1), "fades out: " + host.tip.opacities)
     }
 
     function test_escapeClosesAndAPressInsideTheParentDoesNot() {
         const host = createTemporaryObject(hostComponent, testCase)
-        host.tip.text = "Minimise"
-        host.tip.delay = 0
-        host.tip.visible = true
-        tryCompare(host.tip, "opened", true, 3000)
+        openNow(host, "Minimise")
         mouseClick(host, 15, 15)
         compare(host.tip.visible, true)
         keyClick(Qt.Key_Escape)
@@ -142,10 +165,7 @@ TestCase {
 
     function test_coloursFollowTheTheme(data) {
         const host = createTemporaryObject(hostComponent, testCase)
-        host.tip.text = "Theme"
-        host.tip.delay = 0
-        host.tip.visible = true
-        tryCompare(host.tip, "opened", true, 3000)
+        openNow(host, "Theme")
         // Switched while open: the panel re-colours at once.
         Theme.darkMode = data.dark
         compare(String(host.tip.background.color), data.fill)

@@ -41,6 +41,15 @@ T.ToolTip {
         width: Math.min(implicitWidth, 320 - control.leftPadding - control.rightPadding)
     }
 
+    // The close policy's Escape reaches a popup only through its own key focus, which a tooltip
+    // never takes (the control under the pointer keeps it), so Escape is caught for the window
+    // while the tooltip is open.
+    Shortcut {
+        sequence: "Esc"
+        enabled: control.opened
+        onActivated: control.close()
+    }
+
     enter: Transition {
         NumberAnimation { property: "opacity"; from: 0.0; to: 1.0; duration: Theme.durationFast }
     }
