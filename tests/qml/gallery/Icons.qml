@@ -100,7 +100,7 @@ Rectangle {
         // Buttons with open tooltips above them.
         RowLayout {
             Layout.topMargin: 90
-            spacing: 260
+            spacing: 420
             Repeater {
                 model: [
                     { kind: "minimize", tip: "Minimise" },
@@ -112,7 +112,9 @@ Rectangle {
                     radius: Theme.radiusSm
                     color: Theme.hoverAlt
                     AppIcon { anchors.centerIn: parent; kind: modelData.kind; width: Theme.iconSm; height: Theme.iconSm }
-                    Styled.ToolTip { text: modelData.tip; delay: 0; timeout: -1; visible: true }
+                    Styled.ToolTip { id: tip; text: modelData.tip; delay: 0; timeout: -1 }
+                    // Opened once the window is up: a popup needs its window to open in.
+                    Timer { interval: 300; running: true; onTriggered: tip.open() }
                 }
             }
         }
