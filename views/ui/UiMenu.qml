@@ -24,7 +24,8 @@ Menu {
             textFormat: Text.PlainText
             font.family: Theme.fontUi
             font.pixelSize: Theme.fontBody
-            font.weight: entry.hovered ? Font.DemiBold : Font.Normal
+            // A disabled entry does not react to the pointer at all.
+            font.weight: entry.hovered && entry.enabled ? Font.DemiBold : Font.Normal
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
             color: !entry.enabled ? Theme.faint
