@@ -142,9 +142,10 @@ TEST(UiIcons, everyDrawingKeepsToItsFolderConventionAndTheNeutralColours)
             EXPECT_FALSE(a.hasAttribute(QStringLiteral("style")));
             for (const char *key : {"fill", "stroke", "color", "stop-color", "flood-color"}) {
                 const QString k = QString::fromLatin1(key);
-                if (a.hasAttribute(k))
+                if (a.hasAttribute(k)) {
                     EXPECT_TRUE(allowedColour(a.value(k)))
                         << key << "=" << a.value(k).toString().toStdString();
+                }
             }
             if (root) {
                 root = false;
@@ -168,8 +169,9 @@ TEST(UiIcons, everyDrawingKeepsToItsFolderConventionAndTheNeutralColours)
                     << "stroke-width " << w << " on <" << xml.name().toString().toStdString() << ">";
             }
             const QStringView fill = a.value(QStringLiteral("fill"));
-            if (!fill.isEmpty() && fill != u"none")
+            if (!fill.isEmpty() && fill != u"none") {
                 EXPECT_TRUE(want.mayFill) << "filled <" << xml.name().toString().toStdString() << ">";
+            }
         }
         EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     }
