@@ -29,6 +29,15 @@ TestCase {
         partImporter.reset();
     }
 
+    // The program's store finds the objects that start-up publishes.
+    function test_singletonReachesThePublishedObjects() {
+        verify(MockBackend.engine === nester);
+        verify(MockBackend.importer === partImporter);
+        verify(MockBackend.settings === appSettings);
+        MockBackend.fillLibraryStock();
+        compare(partImporter.callsTo("fillBlankStock"), [["Mild Steel", 2]]);
+    }
+
     function test_defaultPresetGoesToSheetRowZero() {
         var store = freshStore();
         verify(store.applyDefaultPresetTo(nester));

@@ -174,6 +174,16 @@ TestCase {
         compare(store.lastAction, "Sheet preset duplicated");
     }
 
+    function test_favouriteTogglesWithoutAStatusText() {
+        var store = freshStore();
+        store.togglePresetFavorite("ACR-3");
+        store.togglePresetFavorite("MS-STD");
+        compare(flagged(store, "favorite"), ["ACR-3"]);
+        compare(flagged(store, "isDefault"), ["MS-STD"]);
+        compare(store.lastAction, "Ready");
+        compare(flagged(freshStore(), "favorite"), ["ACR-3"]);
+    }
+
     function test_unknownIdsChangeNothing() {
         var store = freshStore();
         var before = store.sheetPresets;
