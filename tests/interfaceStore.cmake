@@ -1,0 +1,7 @@
+# The interface store over the real nesting controller and settings store.
+orbelant_add_gtest(interfaceStoreTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/interfaceStoreTest.cpp
+    ${ORBELANT_VIEW_RESOURCES}
+  LABELS controller qml)

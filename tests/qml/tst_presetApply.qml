@@ -1,0 +1,149 @@
+import QtQuick
+import QtTest
+import "qrc:/theme"
+
+// The default preset handed to the nesting controller and the parts library, and the guard
+// that keeps an open saved job's stock as it was saved.
+TestCase {
+    id: testCase
+    name: "PresetApply"
+
+    Component {
+        id: storeComponent
+        BackendStore {}
+    }
+
+    function freshStore(props) {
+        return createTemporaryObject(storeComponent, testCase, props || {});
+    }
+
+    // The recorded calls as "name(arg, …)" lines, which also shows the argument types apart.
+    function callLines(fake) {
+        return fake.calls.map(function (c) { return c.name + JSON.stringify(c.args); });
+    }
+
+    function init() {
+        harness.clearSettings();
+        nester.reset();
+        nester.currentJobId = "";
+        partImporter.reset();
+    }
+
+    // The program's store finds the objects that start-up publishes.
+    function test_singletonReachesThePublishedObjects() {
+        verify(MockBackend.engine === nester);
+        verify(MockBackend.importer === partImporter);
+        verify(MockBackend.settings === appSettings);
+        MockBackend.fillLibraryStock();
+        compare(partImporter.callsTo("fillBlankStock"), [["Mild Steel", 2]]);
+    }
+
+    function test_defaultPresetGoesToSheetRowZero() {
+        var store = freshStore();
+        verify(store.applyDefaultPresetTo(nester));
+        compare(callLines(nester), [
+            'setSheetName[0,"MS Standard"]',
+            'setSheetSize[0,2500,1250]',
+            'setSheetMaterial[0,"Mild Steel"]',
+            'setSheetThickness[0,2]',
+            'setSheetEnabled[0,true]',
+            'setRunSheetSelection[[0]]',
+            'setSpacing[5]',
+            'fillBlankPartStock["Mild Steel",2]'
+        ]);
+        compare(callLines(partImporter), ['fillBlankStock["Mild Steel",2]']);
+    }
+
+    function test_presetFieldsPassedAsEntered_data() {
+        return [
+            { tag: "portrait stays unsorted", change: { length: 1250, width: 2500 },
+              size: [0, 1250, 2500], thickness: 2, spacing: 1 },
+            { tag: "thickness that does not parse", change: { thickness: "x" },
+              size: [0, 2500, 1250], thickness: 0, spacing: 1 },
+            { tag: "thickness with a unit", change: { thickness: "1.5 mm" },
+              size: [0, 2500, 1250], thickness: 1.5, spacing: 1 },
+            { tag: "no gap", change: { gap: undefined },
+              size: [0, 2500, 1250], thickness: 2, spacing: 0 }
+        ];
+    }
+
+    function test_presetFieldsPassedAsEntered(data) {
+        var store = freshStore();
+        var p = store.copyPreset(store.sheetPresets[0], data.change);
+        if (data.change.hasOwnProperty("gap"))
+            delete p.gap;
+        store.savePreset(p);
+        nester.reset();
+        partImporter.reset();
+        verify(store.applyDefaultPresetTo(nester));
+        compare(nester.lastArgs("setSheetSize"), data.size);
+        compare(nester.lastArgs("setSheetThickness"), [0, data.thickness]);
+        compare(nester.lastArgs("fillBlankPartStock"), ["Mild Steel", data.thickness]);
+        compare(partImporter.lastArgs("fillBlankStock"), ["Mild Steel", data.thickness]);
+        compare(nester.callCount("setSpacing"), data.spacing);
+    }
+
+    function test_nothingToApplyCallsNothing() {
+        var store = freshStore();
+        verify(!store.applyDefaultPresetTo(null));
+        verify(!store.applyDefaultPresetTo(undefined));
+        ["MS-STD", "SS-STD", "AL-THIN", "ACR-3"].forEach(function (id) { store.deletePreset(id); });
+        nester.reset();
+        verify(!store.applyDefaultPresetTo(nester));
+        compare(nester.callCount(), 0);
+        compare(partImporter.callCount(), 0);
+    }
+
+    function test_noImporterStillAppliesToTheEngine() {
+        var store = freshStore({ importer: null });
+        verify(store.applyDefaultPresetTo(nester));
+        compare(nester.callCount(), 8);
+        compare(partImporter.callCount(), 0);
+    }
+
+    // An open saved job keeps its stock when a page opens or a run starts; loose parts take the
+    // default preset.
+    function test_unownedJobOnly_data() {
+        return [
+            { tag: "saved job open", jobId: "j1", applied: false, engineCalls: 0, importerCalls: 0 },
+            { tag: "no saved job", jobId: "", applied: true, engineCalls: 8, importerCalls: 1 }
+        ];
+    }
+
+    function test_unownedJobOnly(data) {
+        var store = freshStore();
+        nester.currentJobId = data.jobId;
+        compare(store.applyDefaultPresetToUnownedJob(nester), data.applied);
+        compare(nester.callCount(), data.engineCalls);
+        compare(partImporter.callCount(), data.importerCalls);
+    }
+
+    function test_libraryStock_data() {
+        return [
+            { tag: "no saved job", jobId: "", fills: 1 },
+            { tag: "saved job open", jobId: "j1", fills: 0 }
+        ];
+    }
+
+    function test_libraryStock(data) {
+        var store = freshStore();
+        nester.currentJobId = data.jobId;
+        store.fillLibraryStock();
+        compare(partImporter.callCount("fillBlankStock"), data.fills);
+        compare(nester.callCount(), 0);
+        // Choosing the stock explicitly fills the library either way.
+        partImporter.reset();
+        verify(store.applyDefaultPresetTo(nester));
+        compare(partImporter.callsTo("fillBlankStock"), [["Mild Steel", 2]]);
+    }
+
+    function test_libraryStockUsesTheActivePreset() {
+        var store = freshStore();
+        store.setDefaultPreset("AL-THIN");
+        store.fillLibraryStock();
+        compare(partImporter.callsTo("fillBlankStock"), [["Aluminium", 1.5]]);
+        var bare = freshStore({ importer: null });
+        bare.fillLibraryStock();
+        compare(partImporter.callCount("fillBlankStock"), 1);
+    }
+}
