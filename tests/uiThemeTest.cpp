@@ -38,7 +38,6 @@ QtObject {
     readonly property bool colorPartsByProfile: MockBackend.colorPartsByProfile
     readonly property string lastAction: MockBackend.lastAction
     function setDark(on) { Theme.darkMode = on }
-    function applyDefaultPreset(engine) { return MockBackend.applyDefaultPresetTo(engine) }
 }
 )";
 
@@ -209,8 +208,8 @@ TEST_F(ThemeEngineTest, fontFamiliesFallBackOnlyWhenNotPublished)
     }
 }
 
-// The stand-ins of the sheet-setup store and the demo jobs hold only what the theme and the
-// shell read until their own screens replace them.
+// The store and the demo jobs answer what the theme and the shell read at start-up (the
+// store's preset behaviour has its own tests).
 TEST_F(ThemeEngineTest, placeholderStoresAnswerWhatTheShellReads)
 {
     QVariantMap job;
@@ -223,10 +222,6 @@ TEST_F(ThemeEngineTest, placeholderStoresAnswerWhatTheShellReads)
               QStringLiteral("Demo bracket set"));
     EXPECT_TRUE(probe->property("colorPartsByProfile").toBool());
     EXPECT_EQ(probe->property("lastAction").toString(), QStringLiteral("Ready"));
-    QVariant applied;
-    QMetaObject::invokeMethod(probe, "applyDefaultPreset", Q_RETURN_ARG(QVariant, applied),
-                              Q_ARG(QVariant, QVariant::fromValue<QObject *>(probe)));
-    EXPECT_EQ(applied, QVariant(false));
     unload();
 
     probe = load(nullptr);
