@@ -34,6 +34,9 @@ TestCase {
     function openAndSettle(combo) {
         combo.popup.open()
         tryCompare(combo.popup, "opened", true)
+        // The list makes its rows on its first layout pass, which may follow the popup's opening.
+        if (combo.count > 0)
+            tryVerify(function() { return combo.popup.contentItem.itemAtIndex(0) !== null })
     }
 
     function test_popupHeight_data() {
@@ -116,6 +119,7 @@ TestCase {
         combo.forceActiveFocus()
         openAndSettle(combo)
         const list = combo.popup.contentItem
+        tryVerify(function() { return list.itemAtIndex(3) !== null })
         keyClick(Qt.Key_Down)
         compare(combo.highlightedIndex, 2)
         const current = list.itemAtIndex(1)
