@@ -29,16 +29,6 @@ file(GLOB ORBELANT_QML_TEST_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/qm
 list(SORT ORBELANT_QML_TEST_FILES)
 foreach(_file IN LISTS ORBELANT_QML_TEST_FILES)
   get_filename_component(_name ${_file} NAME_WE)
-  # A test whose first line reads "// Needs: <file under views/>" tests a component that uses
-  # that file; it is registered once the file is there (adding it reconfigures the build).
-  file(STRINGS ${_file} _needs LIMIT_COUNT 1 REGEX "^// Needs: ")
-  if(_needs)
-    string(REGEX REPLACE "^// Needs: *" "" _needed "${_needs}")
-    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/views/${_needed})
-      message(STATUS "QML test ${_name} waits for views/${_needed}")
-      continue()
-    endif()
-  endif()
   add_test(NAME qml.${_name} COMMAND qmlTests -input ${_file})
   set_tests_properties(qml.${_name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

@@ -1,4 +1,3 @@
-// Needs: ui/AppIcon.qml
 import QtQuick
 import QtQuick.Controls
 import QtTest
