@@ -1,6 +1,7 @@
-// The late-sheet placement trial with the real engine: one part into the only gap that the
-// groups staying on the sheet leave.
+// The late-sheet search's engine work with the real engine: one part into the only gap that the
+// groups staying on the sheet leave, and the anchored repartition of a weak class of sheets.
 #include "nestingLateSheet.h"
+#include "nestingPasses.h"
 #include "nestingPlacement.h"
 
 #include "lateSheetFixtures.h"
@@ -31,6 +32,56 @@ TEST(LateSheetEngine, placesOnePartIntoTheGapBetweenFixedGroups)
     EXPECT_LE(placed.right(), 257.5 - kSpacing + 1e-6);
     expectClearAndCongruent(layout[0].groups, out, search.sourceCache, layout[0]);
     EXPECT_EQ(search.engineCalls, 1);
+    EXPECT_TRUE(capture.lines(QtWarningMsg).isEmpty())
+        << qPrintable(capture.lines(QtWarningMsg).join('\n'));
+}
+
+namespace {
+
+// `count` plates of 200 x 125 mm in rows of four from the top-left corner, ids from `first`.
+QList<Copy> plateRows(int first, int count)
+{
+    QList<Copy> copies;
+    for (int i = 0; i < count; ++i) {
+        copies.append({first + i, QPointF(2.5 + 205 * (i % 4), 2.5 + 130 * (i / 4)), 200, 125,
+                       {}, QStringLiteral("Plate")});
+    }
+    return copies;
+}
+
+} // namespace
+
+TEST(LateSheetEngine, anchoredRepartitionEmptiesTheTailOfAWeakClass)
+{
+    // Fills 0.5, 0.45 and 0.2, all below the dense gate: everything is pooled, and two sheets
+    // hold it.
+    const QList<SheetNestResult> layout{sheetOf("A", 1000, 1000, plateRows(0, 20)),
+                                        sheetOf("B", 1000, 1000, plateRows(20, 18)),
+                                        sheetOf("C", 1000, 1000, plateRows(38, 8))};
+    Search search(layout);
+    const QSet<int> all = idSet(0, 46);
+    const double netArea = 46 * 200 * 125;
+    int improvements = 0;
+    MessageCapture capture;
+    lateSheetAnchoredRepartition(search.context, search.layout, all, netArea, improvements);
+
+    EXPECT_EQ(improvements, 1);
+    ASSERT_EQ(search.layout.size(), 2);
+    expectEveryCopyOnce(search.layout, all, kSpacing);
+    double placed = 0.0;
+    for (const SheetNestResult &sheet : std::as_const(search.layout)) {
+        for (const PlacedGroup &g : sheet.groups) {
+            placed += groupNetArea(g);
+            EXPECT_EQ(Congruence::mismatch(
+                          Congruence::shapeOfLoops(search.sourceCache.value(g.sourceItemId).loops),
+                          Congruence::shapeOf(g)),
+                      QString());
+        }
+    }
+    EXPECT_NEAR(placed, netArea, 1e-6);
+    const QStringList kept = capture.linesStartingWith("Late-sheet anchored repartition kept:");
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept.first().endsWith("sheets 3 -> 2")) << qPrintable(kept.first());
     EXPECT_TRUE(capture.lines(QtWarningMsg).isEmpty())
         << qPrintable(capture.lines(QtWarningMsg).join('\n'));
 }

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <QPolygonF>
+#include <QRectF>
 #include <QSet>
 #include <QString>
 
@@ -217,3 +218,51 @@ QList<PlacedGroup> groupsWithoutIds(const QList<PlacedGroup> &groups, const QSet
 // shorter side of the loops' united bounding box in hundredths of a mm, rounded half away from
 // zero, joined by "x" (for example "bracket|12000x3550"). A missing id gives "|0x0".
 QString itemSizeKey(const QHash<int, SourceLoops> &sourceCache, int id);
+
+// --- Anchored repartition --------------------------------------------------------------------
+
+// The measures of one item that the repartition sorts parts by: the loops' united bounding box
+// (empty at the origin without loops), its area (0 when not positive), its longer side, and a
+// key shared by copies of one shape: first loop name, "|", box width "x" height in micrometres
+// (rounded half away from zero), "|", number of loops.
+struct ItemShape {
+    QRectF itemBox;
+    double boxArea = 0.0;
+    double maxSide = 0.0;
+    QString shapeKey;
+};
+ItemShape itemShape(const SourceLoops &item);
+
+// The sheet count, every sheet's fill (net area over width x height) in ascending order, and
+// whether every sheet has a positive area and a fill within [-1e-9, 1.000001]; the fills stay
+// empty when one does not.
+struct SheetStatistics {
+    int numSheets = 0;
+    QList<double> fillsAscending;
+    bool statsValid = true;
+};
+SheetStatistics sheetStatistics(const QList<SheetNestResult> &sheets);
+
+// Turns an engine group between the sheet frame (width x height) and the quarter-turned frame
+// (height x width) for `gravity` 2: into the turned frame (x, y) -> (height - y, x), back to the
+// sheet frame (x, y) -> (y, height - x). Any other gravity leaves the group as it is.
+void transformGroupFrame(PolygonNesting::PolygonGroup &group, int gravity, double width,
+                         double height, bool toSheet);
+
+// Non-tail receivers of a class by their input fills: for `receiverOrder` 0 the fuller first,
+// for 1 the emptier; within 1e-12 the lower index first.
+bool receiverLess(int a, int b, const QList<double> &fills, int receiverOrder);
+// Spill receivers by their fill in `layout`: emptier first; within 1e-12 the higher index.
+bool spillReceiverLess(int a, int b, const QList<SheetNestResult> &layout);
+
+// Per class of equally sized sheets (two or more): keeps the large parts of the sheets filled
+// to 88 % or more where they are, pools the rest and refills the class's sheets from the pool,
+// the least filled one last, spilling up to 12 leftovers onto the other sheets. Up to five
+// trial variants, each on a fresh copy of `layout`; the first that keeps every id of
+// `allItemIds` once, the net area `totalNetArea` and uses fewer sheets replaces `layout` and
+// raises `improvementCount`. Shares the context's engine runs and clock; its own limits are 60 s
+// (390 s from 16 sheets) and min(72, runs + max(40, 2N + 6)) runs for N class sheets. Writes
+// "Late-sheet" trace lines; a layout of fewer than two sheets or a stop returns at once.
+void lateSheetAnchoredRepartition(LateSheetTrialContext &context,
+                                  QList<SheetNestResult> &layout, const QSet<int> &allItemIds,
+                                  double totalNetArea, int &improvementCount);
