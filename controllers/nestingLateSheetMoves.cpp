@@ -151,9 +151,15 @@ bool compareIdsByTwoValues(int a, int b, const QHash<int, double> &first,
 
 bool compareSheetsByFill(qsizetype a, qsizetype b, const QList<SheetNestResult> &layout)
 {
+    return emptierSheetFirst(a, b, layout, kFillBand);
+}
+
+bool emptierSheetFirst(qsizetype a, qsizetype b, const QList<SheetNestResult> &layout,
+                       double band)
+{
     const double fa = sheetFillRatio(layout[a]);
     const double fb = sheetFillRatio(layout[b]);
-    if (std::abs(fa - fb) > kFillBand)
+    if (std::abs(fa - fb) > band)
         return fa < fb;
     return a > b;
 }

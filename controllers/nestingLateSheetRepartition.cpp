@@ -549,11 +549,7 @@ bool receiverLess(int a, int b, const QList<double> &fills, int receiverOrder)
 
 bool spillReceiverLess(int a, int b, const QList<SheetNestResult> &layout)
 {
-    const double fa = sheetFillRatio(layout[a]);
-    const double fb = sheetFillRatio(layout[b]);
-    if (std::abs(fa - fb) > kFillTie)
-        return fa < fb;
-    return a > b;
+    return emptierSheetFirst(a, b, layout, kFillTie);
 }
 
 void lateSheetAnchoredRepartition(LateSheetTrialContext &context,

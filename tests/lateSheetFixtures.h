@@ -22,6 +22,23 @@ namespace LateSheetFixtures {
 
 inline constexpr double kSpacing = 5.0;
 
+// A base for fakes that answer whole requests through `run`: the older two entries place
+// nothing.
+class RequestEngine : public SheetEngine
+{
+public:
+    EngineCall place(const QPolygonF &, const UnitLists &, const AttemptSettings &,
+                     const std::function<void(int, int, int)> &) override
+    {
+        return {};
+    }
+    EngineCall fillAround(const QPolygonF &, const UnitLists &,
+                          const QList<PolygonNesting::PolygonGroup> &) override
+    {
+        return {};
+    }
+};
+
 // Every item id in first-seen order over the sheets' source lists, with its loops and names.
 inline void cacheSources(const QList<SheetNestResult> &layout, QHash<int, SourceLoops> &cache,
                          QList<int> &order)

@@ -20,7 +20,7 @@ namespace {
 using Group = PolygonNesting::PolygonGroup;
 
 // Passes every request on to the stand-in, keeps a copy and runs `onCall` first.
-class RecordingEngine : public SheetEngine
+class RecordingEngine : public RequestEngine
 {
 public:
     explicit RecordingEngine(SheetEngine &inner) : m_inner(inner) {}
@@ -39,15 +39,6 @@ public:
         if (edit && requests.size() - 1 == editCall)
             edit(call.groups);
         return call;
-    }
-    EngineCall place(const QPolygonF &, const UnitLists &, const AttemptSettings &,
-                     const std::function<void(int, int, int)> &) override
-    {
-        return {};
-    }
-    EngineCall fillAround(const QPolygonF &, const UnitLists &, const QList<Group> &) override
-    {
-        return {};
     }
 
 private:

@@ -22,7 +22,7 @@ Group engineBox(int id, double x, double y, double w, double h)
 }
 
 // Answers call k with `answers[k]` (nothing beyond the list) and records every request.
-class AnswerEngine : public SheetEngine
+class AnswerEngine : public RequestEngine
 {
 public:
     QList<QList<Group>> answers;
@@ -38,15 +38,6 @@ public:
                 call.placedIds.append(g.id);
         }
         return call;
-    }
-    EngineCall place(const QPolygonF &, const UnitLists &, const AttemptSettings &,
-                     const std::function<void(int, int, int)> &) override
-    {
-        return {};
-    }
-    EngineCall fillAround(const QPolygonF &, const UnitLists &, const QList<Group> &) override
-    {
-        return {};
     }
 };
 

@@ -152,6 +152,9 @@ bool compareIdsByTwoValues(int a, int b, const QHash<int, double> &first,
                            const QHash<int, double> &second);
 // Sheet indexes: emptier first (fills more than 1e-9 apart); within 1e-9, the higher index.
 bool compareSheetsByFill(qsizetype a, qsizetype b, const QList<SheetNestResult> &layout);
+// The same with fills more than `band` apart.
+bool emptierSheetFirst(qsizetype a, qsizetype b, const QList<SheetNestResult> &layout,
+                       double band);
 
 template <typename Iterator, typename Less>
 void lateSheetSort(Iterator first, Iterator last, Less less)
