@@ -2,18 +2,14 @@
 // 3000 x 1500 sheet, the same with the moved part a 2000-point outline, and a refused move.
 // Each accepted move is undone by the next one, so every iteration edits the same layout; an
 // accepted edit includes storing the job's result file.
-#include "nestingController.h"
-#include "nestingWorker.h"
+#include "standInResult.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cmath>
 #include <memory>
@@ -72,21 +68,7 @@ struct EditLayout {
         }
         rebuildFlatLists(sheet);
 
-        QPointer<QThread> thread;
-        QPointer<NestingWorker> worker;
-        controller->setWorkerStarter([&](QThread &t, NestingWorker &w) {
-            QObject::disconnect(&t, &QThread::started, &w, &NestingWorker::run);
-            thread = &t;
-            worker = &w;
-            t.start();
-        });
-        controller->runNest();
-        if (!worker)
-            qFatal("the nest run did not start");
-        QEventLoop loop;
-        QObject::connect(thread.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
-        emit worker->finished({sheet}, 300, 300);
-        loop.exec();
+        showStandInResult(*controller, {sheet}, 300, 300);
         if (controller->nestResultSheets().size() != 1
             || controller->nestResultSheets().first().groups.size() != 300)
             qFatal("the layout was not shown");
