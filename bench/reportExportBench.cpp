@@ -1,13 +1,10 @@
 // Writing the exports of a large result: the multi-page report and the one-sheet summary of a
 // result of 100 sheets with 60 parts each, 20 part names and 25 distinct layouts.
-#include "nestingController.h"
-#include "nestingWorker.h"
+#include "standInResult.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -49,20 +46,9 @@ struct Shown {
     {
         qputenv("APPIMAGE", home.filePath(QStringLiteral("Orbelant.AppImage")).toLocal8Bit());
         controller = std::make_unique<NestingController>();
-        QPointer<QThread> thread;
-        QPointer<NestingWorker> worker;
-        controller->setWorkerStarter([&](QThread &t, NestingWorker &w) {
-            QObject::disconnect(&t, &QThread::started, &w, &NestingWorker::run);
-            thread = &t;
-            worker = &w;
-            t.start();
-        });
         controller->seedDemoParts();
         controller->setSheetEnabled(0, true);
-        controller->runNest();
-        emit worker->finished(largeResult(), 6000, 6000);
-        while (thread)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        showStandInResult(*controller, largeResult(), 6000, 6000);
     }
 };
 

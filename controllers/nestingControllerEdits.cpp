@@ -60,17 +60,34 @@ bool insideSheet(const QRectF &box, double width, double height, double spacing)
              || box.y() + box.height() > height - band);
 }
 
-// The moved part's area grown by the spacing less the tolerance, for intersection tests.
-QPainterPath clearanceZone(const PlacedGroup &group, double spacing)
+// The moved part's area grown by the spacing less the tolerance, for intersection tests: the
+// part itself and the band of that width around its outlines. A group meets the grown area
+// exactly when it meets one of the two, so they are tested one after the other instead of
+// being united first, which costs far more than both tests on detailed outlines.
+struct ClearanceZone {
+    QPainterPath part;
+    QPainterPath band;
+    QRectF box;
+
+    bool meets(const QPainterPath &other) const
+    {
+        return part.intersects(other) || (!band.isEmpty() && band.intersects(other));
+    }
+};
+
+ClearanceZone clearanceZone(const PlacedGroup &group, double spacing)
 {
-    QPainterPath zone = groupPath(group);
+    ClearanceZone zone;
+    zone.part = groupPath(group);
+    zone.box = zone.part.boundingRect();
     const double gap = spacing - kClearanceTolerance;
-    if (gap > 0.0 && !zone.isEmpty()) {
+    if (gap > 0.0 && !zone.part.isEmpty()) {
         QPainterPathStroker stroker;
         stroker.setWidth(2.0 * gap);
         stroker.setJoinStyle(Qt::RoundJoin);
         stroker.setCapStyle(Qt::RoundCap);
-        zone = zone.united(stroker.createStroke(zone));
+        zone.band = stroker.createStroke(zone.part);
+        zone.box = zone.box.united(zone.band.boundingRect());
     }
     return zone;
 }
@@ -149,16 +166,15 @@ bool NestingController::applyResultEdit(int sourceSheet, int sourceGroupIndex, i
                                : QStringLiteral("Move rejected: the selected part has no usable "
                                                 "geometry."));
     }
-    const QPainterPath zone = clearanceZone(moved, m_spacing);
-    const QRectF zoneBox = zone.boundingRect();
+    const ClearanceZone zone = clearanceZone(moved, m_spacing);
     for (qsizetype g = 0; g < target.groups.size(); ++g) {
         if (targetSheet == sourceSheet && g == sourceGroupIndex)
             continue;
         const PlacedGroup &other = target.groups[g];
         // A box test first: the exact intersection test is the expensive part.
-        if (!boxesMeet(zoneBox, other.contour.boundingRect()))
+        if (!boxesMeet(zone.box, other.contour.boundingRect()))
             continue;
-        if (zone.intersects(groupPath(other))) {
+        if (zone.meets(groupPath(other))) {
             return refuse(rotation ? QStringLiteral("Rotation rejected: the part overlaps "
                                                     "another part or violates spacing.")
                                    : QStringLiteral("Move rejected: the part overlaps another "

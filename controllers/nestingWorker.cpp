@@ -2,6 +2,7 @@
 #include "nestingWorker.h"
 
 #include "nestingFill.h"
+#include "nestingRefinementRun.h"
 #include "polygonNesting.h"
 
 #include <QDebug>
@@ -58,15 +59,14 @@ void NestingWorker::run()
         runNest();
 }
 
-// The refinement search is not part of this build yet: the layout goes back as it came, with
-// the totals the refinement reports for an unchanged layout.
 void NestingWorker::runRefinement()
 {
-    int placed = 0;
-    for (const SheetNestResult &sheet : std::as_const(inputLayout))
-        placed += sheet.placedCopies;
-    qWarning() << "Layout refinement is not available in this build; layout kept unchanged.";
-    emit finished(stripWorkerLists(inputLayout), std::max(requestedTotal, placed), placed);
+    runRefinementJob(*this, [](QList<NestingRefinement::Sheet> &sheets, double spacing,
+                               NestingRefinement::Options options,
+                               const std::atomic<bool> *cancel,
+                               NestingRefinement::RefineProgress progress) {
+        return NestingRefinement::refine(sheets, spacing, options, cancel, std::move(progress));
+    });
 }
 
 void NestingWorker::runFill()

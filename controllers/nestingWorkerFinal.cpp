@@ -19,8 +19,6 @@
 #include <algorithm>
 #include <numeric>
 
-namespace {
-
 const QRegularExpression &copySuffixPattern()
 {
     static const QRegularExpression pattern(QStringLiteral(" \\(#\\d+\\)$"));
@@ -31,6 +29,18 @@ QString baseSheetName(QString name)
 {
     return name.remove(copySuffixPattern());
 }
+
+void renumberSheetCopies(QList<SheetNestResult> &sheets)
+{
+    QHash<QString, int> counts;
+    for (SheetNestResult &sheet : sheets) {
+        const QString base = baseSheetName(sheet.name);
+        const int n = ++counts[base];
+        sheet.name = n == 1 ? base : base + QStringLiteral(" (#%1)").arg(n);
+    }
+}
+
+namespace {
 
 double fillOrZero(const SheetNestResult &sheet)
 {
@@ -131,14 +141,9 @@ void orderSheetsByFill(QList<SheetNestResult> &sheets)
                      [&](qsizetype a, qsizetype b) { return fills[a] > fills[b]; });
     QList<SheetNestResult> ordered;
     ordered.reserve(sheets.size());
-    QHash<QString, int> counts;
-    for (qsizetype index : std::as_const(order)) {
-        SheetNestResult sheet = std::move(sheets[index]);
-        const QString base = baseSheetName(sheet.name);
-        const int n = ++counts[base];
-        sheet.name = n == 1 ? base : base + QStringLiteral(" (#%1)").arg(n);
-        ordered.append(std::move(sheet));
-    }
+    for (qsizetype index : std::as_const(order))
+        ordered.append(std::move(sheets[index]));
+    renumberSheetCopies(ordered);
     sheets = std::move(ordered);
 }
 

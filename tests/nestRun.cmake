@@ -55,3 +55,14 @@ orbelant_add_gtest(nestingFillTest
 orbelant_add_gtest(nestingFillThreadsTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingFillThreadsTest.cpp
   LABELS threads engine)
+
+# The optimise job of the worker: its rules with a scripted search and runs of the real one.
+orbelant_add_gtest(nestingWorkerRefineTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingWorkerRefineTest.cpp
+  LABELS pipeline engine)
+
+# A nest run, a fill of its free space and an optimise of the filled layout, each on a thread.
+orbelant_add_gtest(nestingWorkerFollowUpThreadsTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingWorkerFollowUpThreadsTest.cpp
+  LABELS threads engine
+  TIMEOUT 120)

@@ -39,3 +39,12 @@ orbelant_add_gtest(nestingControllerFollowUpTest
     ${CMAKE_CURRENT_LIST_DIR}/nestingControllerOptimiseFillTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/nestingControllerEditsTest.cpp
   LABELS controller threads)
+
+# Optimise and fill runs of the controller carried out by the real worker.
+orbelant_add_gtest(nestingControllerFollowUpRealTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreRecordsFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerFollowUpRealTest.cpp
+  LABELS controller threads engine
+  TIMEOUT 180)

@@ -157,6 +157,19 @@ TEST_F(ResultEditTest, spacingAndEdgeLimits)
     }
 }
 
+// A part that ends wholly over a smaller one, or a small one dropped into the middle of a part,
+// is refused although no outline comes near another.
+TEST_F(ResultEditTest, aPartCoveringAnotherIsRefused)
+{
+    showTwoSquares({looseSheet("T", 1000, 500, {placedSquare("C", 2, 500, 200, 20)})});
+    // A over C, 40 mm from each of its sides.
+    EXPECT_FALSE(edit(move(0, 0, 1, 410, 110)).returned);
+    // C into B, 40 mm from each of its sides.
+    EXPECT_FALSE(edit(move(1, 0, 0, -160, -110)).returned);
+    // C beside B with the spacing kept.
+    EXPECT_TRUE(edit(move(1, 0, 0, -95, -150)).returned);
+}
+
 TEST_F(ResultEditTest, aPartMovedOffItsOnlySheetTakesTheSheetAlong)
 {
     showTwoSquares({looseSheet("S (#2)", 1000, 500, {placedSquare("C", 2, 50, 50, 100)}),

@@ -143,6 +143,38 @@ TEST_F(FollowUpRunTest, theSeedIsInWorkerFormAndComesBackUnchanged)
     EXPECT_EQ(controller->nestResultSheets().first().marginLeft, 10.0);
 }
 
+// A stored result whose margins are negative (a file written by another tool or by hand) goes
+// to the worker as if they were 0: the whole sheet, the coordinates unchanged.
+TEST_F(FollowUpRunTest, negativeStoredMarginsCountAsZeroInTheSeed)
+{
+    nestSheets(1);
+    QJsonObject stored = QJsonDocument::fromJson(readBytes(resultFile(kIdA))).object();
+    QJsonArray sheets = stored.value("sheets").toArray();
+    QJsonObject sheet = sheets.first().toObject();
+    sheet.insert("margins", QJsonArray{-5, -2, 0, -1});
+    sheets.replace(0, sheet);
+    stored.insert("sheets", sheets);
+    QFile file(resultFile(kIdA));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(stored).toJson());
+    file.close();
+    ASSERT_TRUE(controller->restoreStoredResult(kIdA));
+    const SheetNestResult shown = controller->nestResultSheets().first();
+    ASSERT_EQ(shown.marginLeft, -5.0);
+
+    startOptimise();
+    ASSERT_EQ(worker->inputLayout.size(), 1);
+    const SheetNestResult &seed = worker->inputLayout.first();
+    EXPECT_EQ(seed.width, shown.width);
+    EXPECT_EQ(seed.height, shown.height);
+    EXPECT_EQ(QList<double>({seed.marginLeft, seed.marginTop, seed.marginRight,
+                             seed.marginBottom}),
+              QList<double>(4, 0.0));
+    ASSERT_EQ(seed.groups.size(), shown.groups.size());
+    EXPECT_EQ(seed.groups.first().contour, shown.groups.first().contour);
+    finishWith(worker->inputLayout, 2, 2);
+}
+
 TEST_F(FollowUpRunTest, anEditDiscardsTheRunningOptimiseOnce)
 {
     struct Case {

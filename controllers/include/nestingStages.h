@@ -6,6 +6,7 @@
 #include "nestingRun.h"
 
 #include <QList>
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 
@@ -85,6 +86,14 @@ bool settleConsolidation(NestRun &run, QList<SheetNestResult> reduced);
 // returns false. Without a known-good copy (a stage failed before it was taken) the layout as
 // it stands becomes it, checked and mended as checkKnownGoodLayout does without an engine.
 bool applyFinalInvariant(NestRun &run, double spacing);
+
+// The copy suffix " (#n)" at the end of a sheet name, and the name without it.
+const QRegularExpression &copySuffixPattern();
+QString baseSheetName(QString name);
+
+// Renews the " (#n)" numbering per base name in list order: the first sheet of a base gets the
+// base alone, the n-th one the base and " (#n)".
+void renumberSheetCopies(QList<SheetNestResult> &sheets);
 
 // Sorts the sheets by net fill, fullest first (stable), and renews the " (#n)" numbering per
 // base name; a single sheet loses its suffix. Lists of no sheet are left alone.
