@@ -6,6 +6,7 @@
 #include "nestingRun.h"
 #include "nestingStages.h"
 #include "nestingTailPack.h"
+#include "nestingTidyUp.h"
 #include "nestingWorker.h"
 
 #include <QDebug>
@@ -144,8 +145,7 @@ void emitResult(NestingWorker &worker, NestRun &run)
 }
 
 // Stages still to come, each in its place in the table: inside the placement loop the
-// repeat-aware filler fill; the tidy-up before the drain, the late-sheet search before the final
-// compaction.
+// repeat-aware filler fill; the late-sheet search before the final compaction.
 const NestStage kNestStages[] = {
     {"entry", nullptr, enterRun, OnStop::EndRun, false},
     {"run preparation", nullptr, prepareRun, OnStop::Continue, false},
@@ -158,6 +158,7 @@ const NestStage kNestStages[] = {
     {"initial compaction", nullptr, compactInitially, OnStop::EndRun, false},
     {"second preliminary result", notStopped, reportSecondPreliminary, OnStop::EndRun, false},
     {"consolidation", nullptr, beginConsolidation, OnStop::EndRun, false},
+    {"sheet tidy-up", tidyUpAllowed, tidyUpStage, OnStop::Continue, false},
     {"cross-sheet drain", drainAllowed, drainSheets, OnStop::Continue, false},
     {"sheet elimination", eliminationAllowed, eliminateSheets, OnStop::Continue, false},
     {"resettle", nullptr, resettleFringe, OnStop::Continue, false},

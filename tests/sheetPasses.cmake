@@ -33,3 +33,8 @@ orbelant_add_gtest(sheetRepackSwitchTest
   ENVIRONMENT QUILLON_LARGEST_FIRST=0
   LABELS pipeline engine
   TIMEOUT 120)
+
+# The sheet tidy-up stage with scripted trials on its pool (also under ThreadSanitizer).
+orbelant_add_gtest(sheetTidyUpTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/sheetTidyUpTest.cpp
+  LABELS pipeline threads)
