@@ -78,14 +78,6 @@ double netAreaOf(const QPolygonF &contour, const QList<QPolygonF> &holes)
     return area;
 }
 
-double placedNetArea(const QList<PlacedGroup> &groups)
-{
-    double area = 0.0;
-    for (const PlacedGroup &g : groups)
-        area += netAreaOf(g.contour, g.holes);
-    return area;
-}
-
 // The copies of the job in the order the engine must place them: by net area, largest first,
 // equal areas in order of first appearance. An outline counts as a hole of its copy when an odd
 // number of larger outlines of the same copy hold its first point.
@@ -229,17 +221,6 @@ QByteArray sheetSignature(const SheetNestResult &sheet)
     return hash.result();
 }
 
-double placedAreaOf(const SheetNestResult &sheet)
-{
-    double area = 0.0;
-    for (const PlacedGroup &g : sheet.groups) {
-        area += shoelaceArea(g.contour);
-        for (const QPolygonF &hole : g.holes)
-            area -= shoelaceArea(hole);
-    }
-    return area;
-}
-
 QString twoDecimals(double value)
 {
     return QString::number(value, 'f', 2);
@@ -326,7 +307,7 @@ void NestingWorker::packSheetsLargestFirst(QList<SheetNestResult> &sheets, Sheet
         signatures.insert(signature, d);
         distinctOf[i] = d;
         representative.append(i);
-        const double placedArea = placedAreaOf(sheet);
+        const double placedArea = sheetNetArea(sheet);
         futures.resize(futures.size() + kTrialCount);
         for (int t = 0; t < kTrialCount; ++t) {
             if (!enabled[t])

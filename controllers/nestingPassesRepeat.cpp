@@ -1,6 +1,7 @@
 // Repeat candidates: one layout of a sheet meant to be cut several times, built from a balanced
 // share of the waiting copies, joint engine trials with anchor repair, and compact-and-refill.
 #include "nestingCompaction.h"
+#include "nestingIdentity.h"
 #include "nestingPasses.h"
 #include "nestingPlacement.h"
 #include "nestingRefinement.h"
@@ -57,20 +58,15 @@ constexpr JointTrial kJointTrials[] = {
     {0, 0, false, true, true, "axis-swapped/outline"},
 };
 
+// Net areas are contour less holes, not clamped.
 double netArea(const PlacedGroup &g)
 {
-    double area = polygonArea(g.contour);
-    for (const QPolygonF &hole : g.holes)
-        area -= polygonArea(hole);
-    return area;
+    return groupsNetArea({g});
 }
 
 double netArea(const QList<PlacedGroup> &groups)
 {
-    double area = 0.0;
-    for (const PlacedGroup &g : groups)
-        area += netArea(g);
-    return area;
+    return groupsNetArea(groups);
 }
 
 PlacedGroup placed(const Group &g)
