@@ -1,10 +1,12 @@
 // The nest run: its stages in execution order as one table, with each stage's gate, its stop
 // rule and the failure boundary around it.
 #include "nestingHoleAffinity.h"
+#include "nestingPasses.h"
 #include "nestingPlacement.h"
 #include "nestingRun.h"
 #include "nestingStages.h"
 #include "nestingTailPack.h"
+#include "nestingTidyUp.h"
 #include "nestingWorker.h"
 
 #include <QDebug>
@@ -125,6 +127,16 @@ void packTailColumn(NestingWorker &worker, NestRun &run)
     }
 }
 
+bool largestFirstAllowed(const NestingWorker &worker, const NestRun &)
+{
+    return largestFirstEnabled() && !worker.isStopRequested();
+}
+
+void repackLargestFirst(NestingWorker &worker, NestRun &run)
+{
+    worker.packSheetsLargestFirst(run.results, run.engine);
+}
+
 void emitResult(NestingWorker &worker, NestRun &run)
 {
     const QList<SheetNestResult> delivered = stripWorkerLists(run.results);
@@ -133,8 +145,7 @@ void emitResult(NestingWorker &worker, NestRun &run)
 }
 
 // Stages still to come, each in its place in the table: inside the placement loop the
-// repeat-aware filler fill; the tidy-up before the drain, the late-sheet search before the final
-// compaction and, before the final invariant, the largest-first re-pack.
+// repeat-aware filler fill; the late-sheet search before the final compaction.
 const NestStage kNestStages[] = {
     {"entry", nullptr, enterRun, OnStop::EndRun, false},
     {"run preparation", nullptr, prepareRun, OnStop::Continue, false},
@@ -147,6 +158,7 @@ const NestStage kNestStages[] = {
     {"initial compaction", nullptr, compactInitially, OnStop::EndRun, false},
     {"second preliminary result", notStopped, reportSecondPreliminary, OnStop::EndRun, false},
     {"consolidation", nullptr, beginConsolidation, OnStop::EndRun, false},
+    {"sheet tidy-up", tidyUpAllowed, tidyUpStage, OnStop::Continue, false},
     {"cross-sheet drain", drainAllowed, drainSheets, OnStop::Continue, false},
     {"sheet elimination", eliminationAllowed, eliminateSheets, OnStop::Continue, false},
     {"resettle", nullptr, resettleFringe, OnStop::Continue, false},
@@ -154,6 +166,7 @@ const NestStage kNestStages[] = {
     {"final compaction", nullptr, compactFinally, OnStop::EndRun, false},
     {"tail column pack", notStopped, packTailColumn, OnStop::Continue, false},
     {"final hole-affinity pass", holeAffinityWanted, runHoleAffinityPass, OnStop::Continue, false},
+    {"largest-first re-pack", largestFirstAllowed, repackLargestFirst, OnStop::Continue, false},
     {"final layout invariant", nullptr, checkFinalLayout, OnStop::Continue, true},
     {"sheet order and names", nullptr, orderAndNameSheets, OnStop::Continue, true},
     {"trend emission", nullptr, emitFinalTrend, OnStop::Continue, true},

@@ -4,6 +4,7 @@
 // suite (SWITCH_SUITE).
 #include "nestingRun.h"
 #include "nestingStages.h"
+#include "nestingTidyUp.h"
 #include "nestingWorker.h"
 
 #include "postStageFakes.h"
@@ -51,4 +52,24 @@ TEST(SWITCH_SUITE, switchesAreReadOncePerProcess)
     EXPECT_EQ(sheetOptimisationEnabled(), optimisation);
     EXPECT_EQ(pairRebalanceAllowed(worker, run), rebalance);
     EXPECT_EQ(lateSheetSearchAllowed(worker, run), late);
+}
+
+TEST(SWITCH_SUITE, tidyUpRunsOnlyWithTheOptimisationSwitchSheetsAndNoStop)
+{
+    struct Case {
+        int sheets;
+        bool stop;
+    };
+    const Case cases[] = {{0, false}, {1, false}, {2, false}, {1, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sheets << " sheet(s), stop " << c.stop);
+        NestingWorker worker({}, {}, {}, {{"Sheet", 1000, 1000, 1, true}}, 5.0);
+        NestRun run;
+        for (int i = 0; i < c.sheets; ++i)
+            run.results.append(workerSheet(QStringLiteral("S%1").arg(i), 1000, 1000,
+                                           {boxGroup(i, 10, 10, 100, 100)}));
+        if (c.stop)
+            worker.requestStop();
+        EXPECT_EQ(tidyUpAllowed(worker, run), SE_OPT_ON && c.sheets > 0 && !c.stop);
+    }
 }

@@ -25,3 +25,30 @@ orbelant_add_gtest(lateSheetEngineTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/lateSheetEngineTest.cpp
   LABELS pipeline engine
   TIMEOUT 120)
+
+# The largest-first re-pack, the tidy-up trial and the repeat candidates with scripted engines.
+orbelant_add_gtest(sheetRepackTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/largestFirstTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tidyTrialTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/repeatCandidateTest.cpp
+  LABELS pipeline)
+
+# The largest-first re-pack with the real engine on its pool threads (also under
+# ThreadSanitizer), and in a whole run.
+orbelant_add_gtest(sheetRepackEngineTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/largestFirstEngineTest.cpp
+  LABELS pipeline engine threads
+  TIMEOUT 180)
+
+# A whole run with the largest-first re-pack switched off.
+orbelant_add_gtest(sheetRepackSwitchTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/largestFirstSwitchTest.cpp
+  ENVIRONMENT QUILLON_LARGEST_FIRST=0
+  LABELS pipeline engine
+  TIMEOUT 120)
+
+# The sheet tidy-up stage with scripted trials on its pool (also under ThreadSanitizer).
+orbelant_add_gtest(sheetTidyUpTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/sheetTidyUpTest.cpp
+  LABELS pipeline threads)

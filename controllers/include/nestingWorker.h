@@ -15,6 +15,7 @@
 #include <functional>
 
 class PolygonNesting;
+class SheetEngine;
 
 // Life cycle: the controller constructs the worker (no parent), sets the mode members,
 // `requestedTotal`, `inputLayout` and `engineSlot`, moves it to a fresh QThread and connects the
@@ -55,6 +56,16 @@ public:
     // thread the engine runs on and must not outlive the worker.
     std::function<void(int, int, int)> placementProgressRelay(int base, int total);
     std::function<void(int, int, int)> fillProgressRelay(int base, int total);
+
+    // Worker thread. Lays every sheet's own copies out again, largest net area first, in three
+    // engine variants run on a pool local to the call (identical sheets once), and gives a
+    // sheet the shortest variant that holds exactly its copies, seats no more than 1 mm² less
+    // part area in holes and ends at most 6 mm further right. Writes a "LARGEST_FIRST" line
+    // per packed sheet and a closing "LARGEST_FIRST_SUMMARY" line. A stop seen before or after
+    // the trials changes nothing and writes nothing. `engine` null means the worker's own
+    // engines, run side by side on up to the ideal thread count; an engine handed in is called
+    // from one pool thread at a time, with the stop flag as `externalCancel`.
+    void packSheetsLargestFirst(QList<SheetNestResult> &sheets, SheetEngine *engine = nullptr);
 
     QList<QPolygonF> polygons;
     QList<QString> names;

@@ -1,0 +1,1 @@
+orbelant_add_benchmark(largestFirstBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/largestFirstBench.cpp)
