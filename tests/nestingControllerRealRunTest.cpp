@@ -120,6 +120,13 @@ TEST_F(NestingControllerTest, chiralPartsNestedByTheWorkerAndRestoredAreTheirPar
     controller->setEdgeMargins(7, 11, 3, 19);
     const QString jobId = controller->ensureJobForLoadedParts();
     ASSERT_FALSE(jobId.isEmpty());
+    // The sheet edits above are still waiting for their autosave. It lands before the run
+    // starts, so the run thread is the only one posting to this thread meanwhile: under
+    // ThreadSanitizer, two threads posting at once look unordered on Qt's own event queue.
+    controller->saveNow();
+    QSignalSpy saveStates(controller.get(), &NestingController::saveStateChanged);
+    while (controller->saveState() != "saved")
+        ASSERT_TRUE(saveStates.wait(10000)) << controller->saveState().toStdString();
 
     QPointer<QThread> thread;
     controller->setWorkerStarter([&thread](QThread &t, NestingWorker &) {
