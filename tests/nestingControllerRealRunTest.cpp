@@ -118,15 +118,14 @@ TEST_F(NestingControllerTest, chiralPartsNestedByTheWorkerAndRestoredAreTheirPar
     controller->setSheetSize(0, 400, 300);
     controller->setSheetEnabled(0, true);
     controller->setEdgeMargins(7, 11, 3, 19);
+    // Saving the loose parts makes their job and writes its file here, on this thread, so no
+    // autosave is left for the run's start to send to the save thread: the run thread is then
+    // the only one posting to this thread, which keeps ThreadSanitizer clear of Qt's own event
+    // queue (two threads posting at once look unordered there).
+    controller->saveNow();
+    ASSERT_EQ(controller->saveState(), "saved");
     const QString jobId = controller->ensureJobForLoadedParts();
     ASSERT_FALSE(jobId.isEmpty());
-    // The sheet edits above are still waiting for their autosave. It lands before the run
-    // starts, so the run thread is the only one posting to this thread meanwhile: under
-    // ThreadSanitizer, two threads posting at once look unordered on Qt's own event queue.
-    controller->saveNow();
-    QSignalSpy saveStates(controller.get(), &NestingController::saveStateChanged);
-    while (controller->saveState() != "saved")
-        ASSERT_TRUE(saveStates.wait(10000)) << controller->saveState().toStdString();
 
     QPointer<QThread> thread;
     controller->setWorkerStarter([&thread](QThread &t, NestingWorker &) {
