@@ -144,11 +144,18 @@ bool NestingController::backfillJobSummaries()
         QCoreApplication *app = QCoreApplication::instance();
         if (summaries.isEmpty() || !app)
             return;
+        const std::thread::id origin = std::this_thread::get_id();
         QMetaObject::invokeMethod(
             app,
-            [controller, summaries] {
-                if (controller && !controller->m_destroying)
-                    controller->applyJobSummaries(summaries);
+            [controller, summaries, origin] {
+                if (!controller || controller->m_destroying)
+                    return;
+                // Posting this is the task's last step, so the join only waits for its thread
+                // to end; it orders everything the task made before the results are read (a
+                // task that is no longer the current one was joined when its successor began).
+                if (controller->m_summaryBackfill.get_id() == origin)
+                    controller->joinSummaryBackfill();
+                controller->applyJobSummaries(summaries);
             },
             Qt::QueuedConnection);
     });

@@ -118,6 +118,12 @@ TEST_F(NestingControllerTest, chiralPartsNestedByTheWorkerAndRestoredAreTheirPar
     controller->setSheetSize(0, 400, 300);
     controller->setSheetEnabled(0, true);
     controller->setEdgeMargins(7, 11, 3, 19);
+    // Saving the loose parts makes their job and writes its file here, on this thread, so no
+    // autosave is left for the run's start to send to the save thread: the run thread is then
+    // the only one posting to this thread, which keeps ThreadSanitizer clear of Qt's own event
+    // queue (two threads posting at once look unordered there).
+    controller->saveNow();
+    ASSERT_EQ(controller->saveState(), "saved");
     const QString jobId = controller->ensureJobForLoadedParts();
     ASSERT_FALSE(jobId.isEmpty());
 
