@@ -29,7 +29,6 @@ TestCase {
 
     function makeCard(props) {
         const card = createTemporaryObject(cardComponent, testCase, props)
-        card.hoverEnabled = true
         return card
     }
     function actions(card) {

@@ -132,10 +132,12 @@ TestCase {
                                   backgroundColor: "#fafafa", fillColor: "#ff0000",
                                   lineColor: "#0000ff" })
         const image = grabImage(testCase)
-        // The plate is drawn 48.5 px wide in the middle; its window spans 40 % of it.
+        // No row count fits one square on a square canvas, so the fall-back single row draws
+        // the plate over the whole canvas, its window from 30 to 70 px.
+        compare(preview.layout(100, 100).rowHeight, 100)
         verify(Qt.colorEqual(pixelAt(image, preview, 50, 50), "#fafafa"), "hole centre")
-        verify(Qt.colorEqual(pixelAt(image, preview, 31, 50), "#ff0000"), "solid part")
-        verify(Qt.colorEqual(pixelAt(image, preview, 5, 5), "#fafafa"), "background")
+        verify(Qt.colorEqual(pixelAt(image, preview, 15, 50), "#ff0000"), "solid part")
+        verify(Qt.colorEqual(pixelAt(image, preview, 50, 15), "#ff0000"), "solid part")
     }
 
     function test_contourListedLastDrawsTheSame() {

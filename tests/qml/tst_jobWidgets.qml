@@ -71,7 +71,8 @@ TestCase {
         tryCompare(button.toolTip, "visible", true)
         verify(Qt.colorEqual(button.background.border.color, button.hoverBorderColor))
         compare(button.background.border.width, 1)
-        tryVerify(() => Qt.colorEqual(button.contentItem.color, Qt.darker("#336699", 1.45)))
+        const darker = String(Qt.darker("#336699", 1.45))
+        tryVerify(() => String(button.contentItem.color) === darker, 3000, "darkened glyph")
 
         // An empty tip: no tooltip and no accessible name, under the pointer as well.
         button.tip = ""
@@ -131,14 +132,28 @@ TestCase {
     function test_chevronFollowsTheTheme() {
         const stepper = createTemporaryObject(stepperComponent, testCase)
         const chevron = findChild(stepper, "chevron0")
-        // (6, 7) lies on the chevron's upper stroke.
+        // The most inked pixel of the chevron's canvas, against the card surface.
         function ink() {
-            const p = chevron.mapToItem(testCase, 6, 7)
-            return grabImage(testCase).pixel(Math.floor(p.x), Math.floor(p.y))
+            const image = grabImage(testCase)
+            const origin = chevron.mapToItem(testCase, 0, 0)
+            const surface = Theme.surface
+            let best = null, bestDistance = -1
+            for (let y = 0; y < chevron.height; ++y) {
+                for (let x = 0; x < chevron.width; ++x) {
+                    const c = image.pixel(Math.floor(origin.x) + x, Math.floor(origin.y) + y)
+                    const d = Math.abs(c.r - surface.r) + Math.abs(c.g - surface.g)
+                              + Math.abs(c.b - surface.b)
+                    if (d > bestDistance) {
+                        bestDistance = d
+                        best = c
+                    }
+                }
+            }
+            return best
         }
         function near(a, b) {
-            return Math.abs(a.r - b.r) < 0.12 && Math.abs(a.g - b.g) < 0.12
-                   && Math.abs(a.b - b.b) < 0.12
+            return Math.abs(a.r - b.r) < 0.1 && Math.abs(a.g - b.g) < 0.1
+                   && Math.abs(a.b - b.b) < 0.1
         }
         tryVerify(() => near(ink(), Theme.muted), 3000, "light chevron")
         Theme.darkMode = true

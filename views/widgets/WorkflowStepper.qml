@@ -149,7 +149,9 @@ Card {
                         Canvas {
                             id: chevron
                             objectName: "chevron" + cell.index
-                            anchors.centerIn: parent
+                            // Whole pixels keep the thin stroke sharp.
+                            x: Math.round((parent.width - width) / 2)
+                            y: Math.round((parent.height - height) / 2)
                             width: 12
                             height: 20
                             // A property of its own, so that a theme switch repaints it.
