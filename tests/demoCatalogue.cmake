@@ -7,3 +7,12 @@ orbelant_add_gtest(demoCatalogueTest
     ${ORBELANT_VIEW_RESOURCES}
     ${ORBELANT_DATA_RESOURCES}
   LABELS ui)
+
+# One whole nest of the first demo job through the real worker and engine (slow).
+orbelant_add_gtest(demoCatalogueRunTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/demoCatalogueRunTest.cpp
+    ${ORBELANT_DATA_RESOURCES}
+  LABELS slow controller threads
+  TIMEOUT 900)

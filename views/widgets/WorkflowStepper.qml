@@ -157,6 +157,8 @@ Card {
                             // A property of its own, so that a theme switch repaints it.
                             property color ink: Theme.muted
                             onInkChanged: requestPaint()
+                            onAvailableChanged: if (available) requestPaint()
+                            Component.onCompleted: requestPaint()
                             onPaint: {
                                 const c = getContext("2d")
                                 c.reset()
