@@ -101,13 +101,8 @@ Rectangle {
                         // Only the first card opens its menu in the gallery.
                         Timer {
                             running: card.index === 0 && page.args.indexOf("--menu") >= 0
-                            interval: 600
-                            onTriggered: card.children[0].parent && findMenu(card)
-                            function findMenu(c) {
-                                const button = page.find(c, "menuButton")
-                                if (button)
-                                    button.clicked()
-                            }
+                            interval: 15000
+                            onTriggered: page.find(card, "menuButton").clicked()
                         }
                     }
                 }
