@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -86,4 +88,12 @@ void QmlHarness::clearSettings()
     QSettings store;
     store.clear();
     store.sync();
+}
+
+QVariantList QmlHarness::shippedDemoJobs() const
+{
+    QFile file(QStringLiteral(":/data/demo-jobs.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).array().toVariantList();
 }

@@ -38,6 +38,9 @@ public:
     Q_INVOKABLE QString settingsFileText() const;
     // Removes every stored value (the published bridge sees the store empty at once).
     Q_INVOKABLE void clearSettings();
+    // The demo catalogue compiled into the program (":/data/demo-jobs.json") as a list of job
+    // maps, for tests and gallery pages that draw the shipped jobs; empty when it does not parse.
+    Q_INVOKABLE QVariantList shippedDemoJobs() const;
 
 private:
     QString settingsFilePath() const;
