@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLockFile>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QScreen>
@@ -111,17 +110,18 @@ TEST(WindowStartup, stepsInOrderThenOneHandOver)
 {
     struct Case {
         const char *name;
-        QStringList arguments;
+        const char *splash;
     };
     const Case cases[] = {
-        {"the poll sees done", {}},
-        {"the fallback runs out", {QStringLiteral("--splash-never-done")}},
+        {"the poll sees done", "RecordingSplash.qml"},
+        {"the fallback runs out", "NeverDoneSplash.qml"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         StartupOptions options = recordingOptions();
+        options.splashUrl = fixture(c.splash);
         options.handOverFallbackMs = 400;
-        const StartupRun run = runStartupWith(options, c.arguments);
+        const StartupRun run = runStartupWith(options, {});
         EXPECT_EQ(run.exitCode, 7) << run.lines.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(stepTexts(run.lines), kSteps);
         const QStringList order =
@@ -139,7 +139,11 @@ TEST(WindowStartup, stepsInOrderThenOneHandOver)
 // A splash that never presents a frame holds each step for at most about a quarter second.
 TEST(WindowStartup, splashThatNeverDrawsDelaysEachStepBoundedly)
 {
-    const StartupRun run = runStartupWith(recordingOptions(), {QStringLiteral("--splash-hidden")});
+    StartupOptions options = recordingOptions();
+    options.splashUrl = fixture("HiddenSplash.qml");
+    // The splash never closes by a frame either; the fallback hands over.
+    options.handOverFallbackMs = 300;
+    const StartupRun run = runStartupWith(options, {});
     EXPECT_EQ(run.exitCode, 7);
     const QStringList steps = matching(run.lines, QStringLiteral("^step "));
     ASSERT_EQ(steps.size(), kSteps.size());
@@ -158,7 +162,8 @@ TEST(WindowStartup, backstopClosesTheSplash)
 {
     StartupOptions options = recordingOptions();
     options.splashBackstopMs = 150;
-    const StartupRun run = runStartupWith(options, {QStringLiteral("--main-stays-hidden")});
+    options.mainUrl = fixture("HiddenMain.qml");
+    const StartupRun run = runStartupWith(options, {});
     EXPECT_TRUE(run.lines.contains(QStringLiteral("splash hidden")));
     EXPECT_EQ(run.exitCode, 0);
 }
@@ -204,34 +209,51 @@ TEST(WindowStartup, brokenMainWindowGivesMinusOne)
     }
 }
 
-// The real interface's page tour: it runs after the hand-over, makes no update request and
-// ends the program normally with no script error on the way.
-TEST(WindowStartup, pageTourMakesNoUpdateRequestAndEndsCleanly)
+// With the tour switch the updater is created but never checks; without it, it does.
+TEST(WindowStartup, pageTourSwitchKeepsTheUpdaterQuiet)
 {
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    int connections = 0;
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        while (server.hasPendingConnections())
-            delete server.nextPendingConnection();
-        ++connections;
-    });
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    StartupOptions options;
-    options.fonts = loadAppFontFamilies();
-    options.updaterConfig = [&server] {
-        UpdateManager::Config config = UpdateManager::defaultConfig();
-        config.endpoint = QUrl(QStringLiteral("https://127.0.0.1:%1/orbelant/api/v1/latest-version")
-                                   .arg(server.serverPort()));
-        config.firstCheckDelay = std::chrono::milliseconds(0);
-        return config;
-    };
-    const StartupRun run = runStartupWith(options, {QStringLiteral("--smoke-pages")});
+    for (const bool tour : {true, false}) {
+        SCOPED_TRACE(tour ? "--smoke-pages" : "ordinary start");
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        int connections = 0;
+        QObject::connect(&server, &QTcpServer::newConnection, [&] {
+            while (server.hasPendingConnections())
+                delete server.nextPendingConnection();
+            ++connections;
+        });
+        StartupOptions options = recordingOptions();
+        options.updaterConfig = [&server] {
+            UpdateManager::Config config = UpdateManager::defaultConfig();
+            config.endpoint = QUrl(QStringLiteral("https://127.0.0.1:%1/orbelant/api/v1/latest-version")
+                                       .arg(server.serverPort()));
+            config.firstCheckDelay = std::chrono::milliseconds(0);
+            return config;
+        };
+        QStringList arguments;
+        if (tour)
+            arguments.append(QStringLiteral("--smoke-pages"));
+        const StartupRun run = runStartupWith(options, arguments);
+        EXPECT_EQ(run.exitCode, 7);
+        if (tour)
+            EXPECT_EQ(connections, 0);
+        else
+            EXPECT_GT(connections, 0);
+    }
+}
+
+// The real program's page tour runs after the hand-over and ends the program normally, with
+// no script error on the way.
+TEST(WindowStartup, pageTourOfTheProgramEndsCleanly)
+{
+    QTemporaryDir home;
+    QElapsedTimer clock;
+    clock.start();
+    const ProgramRun run = runProgram(home, {QStringLiteral("--smoke-pages")});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(connections, 0);
     // The splash fills over 4 s at least, then the tour needs ten 180 ms ticks.
-    EXPECT_GE(run.elapsedMs, 4400 + 1800);
-    const QString all = run.lines.join(QLatin1Char('\n'));
+    EXPECT_GE(clock.elapsed(), 4400 + 1800);
+    const QString all = run.errorLines.join(QLatin1Char('\n'));
     for (const char *bad : {"ReferenceError", "TypeError", "is not defined", "Unknown route:"})
         EXPECT_FALSE(all.contains(QLatin1String(bad))) << bad << "\n" << all.toStdString();
 }

@@ -61,7 +61,7 @@ TestCase {
         const first = router.item
         tryCompare(first, "choosersOpened", 1)
         verify(!router.requestImport)
-        router.source = Routes.sourceFor("home")
+        router.source = "qrc:/pages/HomePage.qml"
         router.source = Qt.resolvedUrl("data/ImportingPage.qml")
         wait(50)
         compare(router.item.choosersOpened, 0)

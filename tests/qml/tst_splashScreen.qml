@@ -18,7 +18,6 @@ TestCase {
         // The test drives the pacing clock: time 0 is the window's creation.
         const start = splash.startedAt
         splash.now = function () { return start + testCase.clock }
-        splash.children[0]
         findChild(splash.contentItem, "ticker").stop()
     }
     function cleanup() {

@@ -18,7 +18,8 @@ Loader {
     signal newJobRequested()
     signal installRequested()
 
-    source: Routes.sourceFor(route)
+    // Resolved against this file, wherever the router is declared.
+    source: Qt.resolvedUrl(Routes.sourceFor(route))
     asynchronous: false
 
     onLoaded: {

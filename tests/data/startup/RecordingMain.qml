@@ -1,17 +1,18 @@
 import QtQuick
 import QtQuick.Window
 
-// A main window that logs showWorkspace() and quits a little later. `--main-stays-hidden` keeps
-// it hidden, so it never presents a frame.
+// A main window that logs showWorkspace() and quits a little later. `staysHidden` keeps it
+// hidden, so it never presents a frame.
 Window {
     width: 300
     height: 200
     visible: false
+    property bool staysHidden: false
 
     function showWorkspace() {
         console.info("showWorkspace visible " + visible + " catalogue " + demoJobCatalogue.length
                      + " built " + (appBuildDate instanceof Date && !isNaN(appBuildDate)))
-        if (Qt.application.arguments.indexOf("--main-stays-hidden") < 0)
+        if (!staysHidden)
             visible = true
         quitTimer.start()
     }
