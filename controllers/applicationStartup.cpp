@@ -2,18 +2,40 @@
 #include "applicationStartup.h"
 
 #include "appSettings.h"
+#include "dataFolder.h"
 #include "nestingController.h"
 #include "partImportController.h"
 #include "regressionMode.h"
+#include "updateManager.h"
+#include "windowHelper.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QLocale>
+#include <QLockFile>
+#include <QLoggingCategory>
+#include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QTextStream>
+#include <QTimer>
+
+#include <optional>
+
+// Start-up timings (first splash frame, main window built, its first frame), off by default:
+// QT_LOGGING_RULES="orbelant.startup.debug=true".
+Q_LOGGING_CATEGORY(lcStartup, "orbelant.startup", QtWarningMsg)
 
 void applyApplicationIdentity()
 {
@@ -73,39 +95,233 @@ AppFontFamilies loadAppFontFamilies()
     return families;
 }
 
-int runApplication(int &argc, char **argv)
+QVariantList loadDemoCatalogue(const QString &path)
 {
-    // Every object below is a local without a parent, so the order of these declarations is
-    // the order of construction and, reversed, of destruction: the controller still finds the
-    // settings and the importer alive while it writes its last autosave and stops its worker.
-    QGuiApplication app(argc, argv);
-    applyApplicationIdentity();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("Could not open demo catalogue: %s", qUtf8Printable(path));
+        return {};
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qWarning("Demo catalogue is not valid JSON: %s", qUtf8Printable(error.errorString()));
+        return {};
+    }
+    if (!document.isArray()) {
+        qWarning("Demo catalogue must be a JSON array");
+        return {};
+    }
+    return document.array().toVariantList();
+}
 
-    const AppFontFamilies families = loadAppFontFamilies();
-    QFont appFont(families.ui);
-    appFont.setPixelSize(14);
-    QGuiApplication::setFont(appFont);
+QDate parseBuildDate(const QString &text)
+{
+    return QLocale::c().toDate(text.simplified(), QStringLiteral("MMM d yyyy"));
+}
 
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+QDate applicationBuildDate()
+{
+    return parseBuildDate(QString::fromLatin1(__DATE__));
+}
 
-    const QStringList arguments = QCoreApplication::arguments();
+std::unique_ptr<QLockFile> acquireInstanceLock(const QString &dataFolder)
+{
+    QDir().mkpath(dataFolder);
+    auto lock = std::make_unique<QLockFile>(QDir(dataFolder).filePath(QStringLiteral("orbelant.lock")));
+    // Never stale by age: only a lock whose process is gone is taken over.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        return lock;
+    if (lock->error() == QLockFile::LockFailedError)
+        return nullptr;
+    qWarning("Could not write the instance lock in %s", qUtf8Printable(dataFolder));
+    return lock;
+}
+
+namespace {
+
+// One start-up step on the splash: the new progress and text, then a short wait so that the
+// splash can present them before the next, possibly blocking, piece of work.
+void showSplashStep(QQuickWindow *splash, double progress, const char *status)
+{
+    if (!splash)
+        return;
+    splash->setProperty("progress", progress);
+    splash->setProperty("status", QCoreApplication::translate("QObject", status));
+    bool swapped = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(splash, &QQuickWindow::frameSwapped, splash, [&swapped] { swapped = true; });
+    QElapsedTimer waited;
+    waited.start();
+    while (!swapped && waited.elapsed() <= 249)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
+    QObject::disconnect(connection);
+}
+
+QQuickWindow *firstRootWindow(QQmlApplicationEngine &engine)
+{
+    const QList<QObject *> roots = engine.rootObjects();
+    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constFirst());
+}
+
+// Shows the main window and closes the splash once the main window has presented a frame, or
+// after the backstop when it never does.
+void handOverToWorkspace(QQuickWindow *splash, QQuickWindow *mainWindow, int backstopMs,
+                         const QElapsedTimer &clock)
+{
+    QObject::connect(
+        mainWindow, &QQuickWindow::frameSwapped, splash,
+        [splash, &clock] {
+            qCDebug(lcStartup, "main window first frame at %lld ms", clock.elapsed());
+            splash->close();
+        },
+        Qt::SingleShotConnection);
+    QMetaObject::invokeMethod(mainWindow, "showWorkspace");
+    mainWindow->raise();
+    mainWindow->requestActivate();
+    QTimer::singleShot(backstopMs, splash, [splash] { splash->close(); });
+}
+
+// Waits for the splash to report it is done (or for the fallback), then hands over once.
+void setUpHandOver(QQuickWindow *splash, QQuickWindow *mainWindow, const StartupOptions &options,
+                   const QElapsedTimer &clock)
+{
+    QObject::connect(splash, &QWindow::visibleChanged, splash, [splash](bool visible) {
+        if (!visible)
+            splash->deleteLater();
+    });
+    const QPointer<QQuickWindow> target(mainWindow);
+    const int backstopMs = options.splashBackstopMs;
+    auto finish = [splash, target, backstopMs, &clock] {
+        if (!target)
+            splash->close();
+        else
+            handOverToWorkspace(splash, target, backstopMs, clock);
+    };
+    auto *poll = new QTimer(splash);
+    poll->setInterval(30);
+    QObject::connect(poll, &QTimer::timeout, splash, [splash, poll, finish] {
+        if (!splash->property("done").toBool())
+            return;
+        poll->stop();
+        finish();
+    });
+    poll->start();
+    QTimer::singleShot(options.handOverFallbackMs, splash, [poll, finish] {
+        if (!poll->isActive())
+            return;
+        poll->stop();
+        finish();
+    });
+}
+
+} // namespace
+
+int runStartup(QGuiApplication &app, const QStringList &arguments, const StartupOptions &options)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const bool regressionSwitch = arguments.contains(QStringLiteral("--regression-dxf"));
     const std::optional<QString> regressionFolder = regressionFolderArgument(arguments);
 
-    // The splash window belongs to the window start-up; its engine exists in every mode so
-    // that the shut-down order is the same in all of them.
-    QQmlApplicationEngine splashEngine;
+    // Two processes on one data folder would overwrite each other's catalogue and mark each
+    // other's running jobs interrupted, so the folder is locked before anything reads it.
+    const QString dataFolder = resolveDataFolder();
+    const std::unique_ptr<QLockFile> instanceLock = acquireInstanceLock(dataFolder);
+    if (!instanceLock) {
+        QTextStream(stderr) << QCoreApplication::translate(
+                                   "QObject", "Orbelant is already running with the data folder %1.")
+                                   .arg(QDir::toNativeSeparators(dataFolder))
+                            << Qt::endl;
+        return regressionFolder ? kAlreadyRunningRegressionExitCode : kAlreadyRunningExitCode;
+    }
 
-    PartImportController importer;
-    AppSettings settings;
-    NestingController controller;
-    controller.setPartImportController(&importer);
+    // Each object is a local without a parent, declared in the order of creation, so they are
+    // destroyed in reverse: the interface first, while every back-end object still exists; the
+    // controller still finds the settings and the importer alive while it writes its last
+    // autosave and stops its worker. The splash engine exists in every mode.
+    QQmlApplicationEngine splashEngine;
+    std::optional<PartImportController> importer;
+    std::optional<AppSettings> settings;
+    std::optional<NestingController> controller;
+    std::optional<UpdateManager> updater;
+    std::optional<WindowHelper> windowHelper;
+    std::optional<QQmlApplicationEngine> mainEngine;
+
+    QPointer<QQuickWindow> splash;
+    if (!regressionSwitch) {
+        splashEngine.rootContext()->setContextProperty(QStringLiteral("splashFont"),
+                                                       options.fonts.ui);
+        splashEngine.load(options.splashUrl);
+        splash = firstRootWindow(splashEngine);
+        if (splash) {
+            QObject::connect(
+                splash, &QQuickWindow::frameSwapped, splash,
+                [&clock] { qCDebug(lcStartup, "first splash frame at %lld ms", clock.elapsed()); },
+                Qt::SingleShotConnection);
+        }
+    }
+
+    showSplashStep(splash, 0.08, QT_TRANSLATE_NOOP("QObject", "Starting Orbelant"));
+    showSplashStep(splash, 0.12, QT_TRANSLATE_NOOP("QObject", "Preparing part import"));
+    importer.emplace();
+    showSplashStep(splash, 0.22, QT_TRANSLATE_NOOP("QObject", "Loading preferences"));
+    settings.emplace();
+    showSplashStep(splash, 0.45, QT_TRANSLATE_NOOP("QObject", "Starting nesting engine"));
+    controller.emplace();
+    controller->setPartImportController(&*importer);
 
     if (regressionFolder)
-        return runRegressionMode(app, arguments, *regressionFolder, importer, controller);
+        return runRegressionMode(app, arguments, *regressionFolder, *importer, *controller);
 
-    QTextStream(stderr) << QCoreApplication::translate(
-                               "QObject", "Orbelant: the window interface is not available in "
-                                          "this build yet; use --regression-dxf <folder>.")
-                        << Qt::endl;
-    return 0;
+    updater.emplace(options.updaterConfig ? options.updaterConfig()
+                                          : UpdateManager::defaultConfig());
+    if (!arguments.contains(QStringLiteral("--smoke-pages")))
+        updater->start();
+    windowHelper.emplace();
+
+    showSplashStep(splash, 0.58, QT_TRANSLATE_NOOP("QObject", "Loading job catalogue"));
+    mainEngine.emplace();
+    QQmlContext *context = mainEngine->rootContext();
+    context->setContextProperty(QStringLiteral("windowHelper"), &*windowHelper);
+    context->setContextProperty(QStringLiteral("partImporter"), &*importer);
+    context->setContextProperty(QStringLiteral("appSettings"), &*settings);
+    context->setContextProperty(QStringLiteral("nester"), &*controller);
+    context->setContextProperty(QStringLiteral("updater"), &*updater);
+    context->setContextProperty(QStringLiteral("demoJobCatalogue"),
+                                loadDemoCatalogue(options.demoCataloguePath));
+    context->setContextProperty(QStringLiteral("appBuildDate"), applicationBuildDate());
+    context->setContextProperty(QStringLiteral("appFontUi"), options.fonts.ui);
+    context->setContextProperty(QStringLiteral("appFontDisplay"), options.fonts.display);
+    context->setContextProperty(QStringLiteral("appFontMono"), options.fonts.mono);
+    context->setContextProperty(QStringLiteral("appFontBrand"), options.fonts.brand);
+
+    showSplashStep(splash, 0.70, QT_TRANSLATE_NOOP("QObject", "Building workspace"));
+    mainEngine->load(options.mainUrl);
+    // Whether the main window loaded is decided here rather than by the engine's queued
+    // object-created notice: that notice arrives inside a splash step, before the event loop
+    // runs, where an exit request is lost.
+    const QPointer<QQuickWindow> mainWindow = firstRootWindow(*mainEngine);
+    const bool mainLoaded = mainWindow;
+    qCDebug(lcStartup, "main window built at %lld ms", clock.elapsed());
+
+    if (splash) {
+        showSplashStep(splash, 0.96, QT_TRANSLATE_NOOP("QObject", "Opening workspace"));
+        splash->setProperty("progress", 1.0);
+        splash->setProperty("mainReady", true);
+        setUpHandOver(splash, mainWindow, options, clock);
+    } else if (mainWindow) {
+        QObject::connect(
+            mainWindow, &QQuickWindow::frameSwapped, mainWindow,
+            [&clock] { qCDebug(lcStartup, "main window first frame at %lld ms", clock.elapsed()); },
+            Qt::SingleShotConnection);
+        QMetaObject::invokeMethod(mainWindow, "showWorkspace");
+    } else {
+        // Nothing is on screen and nothing would end the event loop.
+        return -1;
+    }
+
+    const int code = app.exec();
+    return mainLoaded ? code : -1;
 }

@@ -4,6 +4,7 @@
 
 #include "jobStoreKeys.h"
 #include "jobStoreText.h"
+#include "dataFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,19 +28,6 @@ const QString kKeyParts = QStringLiteral("parts");
 const QString kKeySheets = QStringLiteral("sheets");
 const QString kKeyHasResult = QStringLiteral("hasResult");
 const QString kKeyModifiedAt = QStringLiteral("modifiedAt");
-
-// The data folder before it is created.
-QString resolveDataFolder()
-{
-    const QString appImage = qEnvironmentVariable("APPIMAGE");
-    if (!appImage.isEmpty())
-        return QFileInfo(appImage).absolutePath() + QLatin1Char('/') + kDataFolderName;
-    const QString portable =
-        QCoreApplication::applicationDirPath() + QLatin1Char('/') + kDataFolderName;
-    if (QFileInfo(portable).isDir())
-        return portable;
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-}
 
 // Moves an old entry's inline parts and sheets into its own parts file. On failure the entry
 // keeps them: they exist nowhere else.
@@ -95,6 +83,18 @@ bool holdsAnyCataloguedPartsFile(const QString &jobsFolder, const QJsonArray &en
 }
 
 } // namespace
+
+QString resolveDataFolder()
+{
+    const QString appImage = qEnvironmentVariable("APPIMAGE");
+    if (!appImage.isEmpty())
+        return QFileInfo(appImage).absolutePath() + QLatin1Char('/') + kDataFolderName;
+    const QString portable =
+        QCoreApplication::applicationDirPath() + QLatin1Char('/') + kDataFolderName;
+    if (QFileInfo(portable).isDir())
+        return portable;
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
 
 QString NestingController::dataDirectory() const
 {

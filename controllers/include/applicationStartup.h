@@ -1,8 +1,19 @@
 // The program's start-up and shut-down: identity, fonts, style and the back-end objects.
 #pragma once
 
+#include "updateManager.h"
+
+#include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+class QGuiApplication;
+class QLockFile;
 
 // The four font families the interface reads, as the font database names them.
 struct AppFontFamilies {
@@ -28,7 +39,45 @@ QString loadFontFamily(const QStringList &resourcePaths, const QString &fallback
 // order, each with its fallback family.
 AppFontFamilies loadAppFontFamilies();
 
-// The whole program: builds the application and the back end in their fixed order, dispatches
-// the command-line mode and destroys everything in reverse order. Returns the exit code.
-// `argc` and `argv` must outlive the call (the application object keeps them).
-int runApplication(int &argc, char **argv);
+// The demo catalogue: the JSON array of `path` as plain values (objects as maps, arrays as
+// lists). A file that cannot be opened, is not valid JSON or is not an array logs one of
+// "Could not open demo catalogue: <path>", "Demo catalogue is not valid JSON: <error>" or
+// "Demo catalogue must be a JSON array" and gives an empty list.
+QVariantList loadDemoCatalogue(const QString &path);
+
+// A compiler date text ("Mar  5 2024": English month, day padded with a space, year) as a
+// date; an invalid date when it does not read.
+QDate parseBuildDate(const QString &text);
+
+// The date this program was built.
+QDate applicationBuildDate();
+
+// Takes the lock that marks `dataFolder` as in use by this process (creating the folder when
+// needed). Null when a running process holds it; a lock left by a process that is gone is
+// taken over. When the lock file cannot be written at all, a lock object that holds nothing is
+// returned and start-up goes on (the job store reports its own write failures).
+std::unique_ptr<QLockFile> acquireInstanceLock(const QString &dataFolder);
+
+// What the window start-up loads and how long it waits; the defaults are the program's.
+struct StartupOptions {
+    AppFontFamilies fonts;
+    QUrl splashUrl{QStringLiteral("qrc:/app/SplashScreen.qml")};
+    QUrl mainUrl{QStringLiteral("qrc:/app/RootPage.qml")};
+    QString demoCataloguePath{QStringLiteral(":/data/demo-jobs.json")};
+    // The updater's configuration; UpdateManager::defaultConfig when empty.
+    std::function<UpdateManager::Config()> updaterConfig;
+    // The hand-over happens at the latest this long after it was set up, whatever the splash
+    // says, and the splash closes at the latest this long after the hand-over.
+    int handOverFallbackMs = 15000;
+    int splashBackstopMs = 2000;
+};
+
+// Exit codes of a start that finds the data folder in use by another running instance.
+constexpr int kAlreadyRunningExitCode = 1;
+constexpr int kAlreadyRunningRegressionExitCode = 3;
+
+// Everything after the application object, its identity, fonts and style: the instance lock,
+// the splash, the back end in its fixed order, the command-line mode, the main window and the
+// hand-over, the event loop, then the shut-down in reverse order. Returns the exit code: the
+// regression mode's, the event loop's, or -1 when the main window did not load.
+int runStartup(QGuiApplication &app, const QStringList &arguments, const StartupOptions &options);

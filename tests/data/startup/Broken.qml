@@ -1,0 +1,2 @@
+import QtQuick
+Window { this is not QML

@@ -1,0 +1,3 @@
+RecordingMain {
+    staysHidden: true
+}

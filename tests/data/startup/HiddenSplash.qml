@@ -1,0 +1,3 @@
+RecordingSplash {
+    startHidden: true
+}

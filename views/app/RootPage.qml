@@ -1,0 +1,182 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../theme"
+import "../ui"
+
+// The one working window: frameless, with its own maximised state (a frameless window that the
+// system has maximised cannot be resized back from the program). Created hidden; start-up puts
+// it on screen with showWorkspace().
+ApplicationWindow {
+    id: win
+
+    width: 1440
+    height: 900
+    minimumWidth: 880
+    minimumHeight: 640
+    visible: false
+    flags: Qt.Window | Qt.FramelessWindowHint
+    title: "Orbelant V1"
+    color: Theme.window
+    font.family: Theme.fontUi
+    font.pixelSize: Theme.fontMedium_
+
+    property bool appMaximized: false
+    property rect normalGeometry: Qt.rect(0, 0, 0, 0)
+    property string currentPage: Routes.defaultRoute
+    readonly property bool importing: typeof partImporter !== "undefined" && partImporter !== null
+                                      ? partImporter.importing === true : false
+
+    property bool smokePages: Qt.application.arguments.indexOf("--smoke-pages") >= 0
+    property int smokeIndex: 0
+    property alias smokeTimer: smokeTimer
+    property alias pageRouter: pageRouter
+
+    function usableArea() {
+        if (typeof windowHelper !== "undefined" && windowHelper !== null) {
+            const r = windowHelper.availableGeometry(win)
+            if (r && r.width > 0 && r.height > 0)
+                return Qt.rect(r.x, r.y, r.width, r.height)
+        }
+        return Qt.rect(win.screen.virtualX, win.screen.virtualY, win.screen.width, win.screen.height)
+    }
+    function setWindowRect(r) {
+        win.x = r.x
+        win.y = r.y
+        win.width = r.width
+        win.height = r.height
+    }
+    function maximizeWindow() {
+        if (!appMaximized && win.visibility === Window.Windowed)
+            normalGeometry = Qt.rect(win.x, win.y, win.width, win.height)
+        appMaximized = true
+        if (win.visibility === Window.Maximized || win.visibility === Window.FullScreen)
+            win.visibility = Window.Windowed
+        setWindowRect(usableArea())
+    }
+    // Halves round up, as Math.round does.
+    function restoreWindow() {
+        const a = usableArea()
+        let g = normalGeometry
+        if (g.width < minimumWidth || g.height < minimumHeight
+                || g.width >= a.width || g.height >= a.height) {
+            const w = Math.max(880, Math.min(1440, Math.round(a.width * 0.85)))
+            const h = Math.max(640, Math.min(900, Math.round(a.height * 0.85)))
+            g = Qt.rect(a.x + Math.round((a.width - w) / 2), a.y + Math.round((a.height - h) / 2), w, h)
+        }
+        appMaximized = false
+        setWindowRect(g)
+    }
+    function toggleMaximized() {
+        if (appMaximized)
+            restoreWindow()
+        else
+            maximizeWindow()
+    }
+    function showWorkspace() {
+        maximizeWindow()
+        visible = true
+        // The page tour starts once the window is on screen, so every page is painted.
+        if (smokePages && !smokeTimer.running)
+            smokeTimer.start()
+    }
+    function notify(message, level) {
+        ActivityLog.append(message, level === undefined ? Toast.Info : level)
+    }
+    function notifyAsk(message, level) {
+        notify(message, level)
+    }
+
+    function go(route) {
+        if (!Routes.exists(route)) {
+            console.warn("Unknown route:", route)
+            return
+        }
+        currentPage = route
+    }
+    function goWorkflow(step) {
+        go(Routes.workflowRoute(step))
+    }
+
+    Binding {
+        target: Theme
+        property: "windowWidth"
+        value: win.width
+    }
+
+    Connections {
+        target: typeof nester !== "undefined" ? nester : null
+        ignoreUnknownSignals: true
+        function onErrorReported(message) { ActivityLog.append(message, Toast.Error) }
+        function onNoticeReported(message) { ActivityLog.append(message, Toast.Info) }
+    }
+    Connections {
+        target: typeof partImporter !== "undefined" ? partImporter : null
+        ignoreUnknownSignals: true
+        function onImportFinished(added, failed) {
+            if (added === 0 && failed === 0)
+                return
+            if (failed > 0)
+                win.notify(qsTr("Imported %1 part(s); %2 file(s) could not be read.")
+                           .arg(added - failed).arg(failed), Toast.Warning)
+            else
+                win.notify(qsTr("Imported %1 part(s).").arg(added), Toast.Success)
+        }
+    }
+
+    Timer {
+        id: smokeTimer
+        interval: 180
+        repeat: true
+        running: false
+        onTriggered: {
+            if (win.smokeIndex >= Routes.allNames.length) {
+                stop()
+                Qt.quit()
+                return
+            }
+            win.currentPage = Routes.allNames[win.smokeIndex]
+            win.smokeIndex += 1
+        }
+    }
+
+    RowLayout {
+        id: shell
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: titleBar.bottom
+        anchors.bottom: parent.bottom
+        spacing: 0
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            PageRouter {
+                id: pageRouter
+                objectName: "pageRouter"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                route: win.currentPage
+                onNavigate: function (route) { win.go(route) }
+                onWorkflowStep: function (step) { win.goWorkflow(step) }
+            }
+            ActivityPanel {
+                id: activityPanel
+                objectName: "activityPanel"
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    TitleBar {
+        id: titleBar
+        objectName: "titleBar"
+        z: 100
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        targetWindow: win
+    }
+}

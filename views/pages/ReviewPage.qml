@@ -1,0 +1,8 @@
+import QtQuick
+
+// Placeholder until the page itself is built.
+PlaceholderPage {
+    signal navigate(string route)
+
+    title: qsTr("Nesting Results")
+}
