@@ -45,7 +45,7 @@ TestCase {
     }
 
     function cellValue(card, index) {
-        return part(part(card, "specCell" + index), "valueText")
+        return part(part(card, "valueCell" + index), "valueText")
     }
 
     function moveAway() {
@@ -73,13 +73,13 @@ TestCase {
         verify(Qt.colorEqual(shown.color, data.shown !== undefined ? card.faintColor : card.textColor))
     }
 
-    function test_specCells() {
+    function test_valueCells() {
         const card = makeCard({ material: "", thickness: "2 mm", quantity: 0, dimX: "10 mm",
                                 dimY: "20 mm" })
         const labels = ["MATERIAL", "THICKNESS", "SIZE", "QUANTITY"]
         const values = ["\u2014", "2 mm", "10 \u00D7 20 mm", "0"]
         for (let i = 0; i < 4; ++i) {
-            compare(part(part(card, "specCell" + i), "specLabel").text, labels[i])
+            compare(part(part(card, "valueCell" + i), "valueLabel").text, labels[i])
             compare(cellValue(card, i).text, values[i])
         }
         // A missing value is faint; a quantity of zero is a value like any other.
@@ -127,8 +127,8 @@ TestCase {
         compare(bare.height, loaded.height)
         compare(failed.height, loaded.height)
         compare(failed.implicitHeight, loaded.implicitHeight)
-        verify(!part(failed, "specGrid").visible)
-        compare(part(failed, "failureSpacer").height, part(loaded, "specGrid").height)
+        verify(!part(failed, "valueGrid").visible)
+        compare(part(failed, "failureSpacer").height, part(loaded, "valueGrid").height)
     }
 
     function test_gestures_data() {

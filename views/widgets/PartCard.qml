@@ -442,8 +442,8 @@ Rectangle {
         }
 
         Grid {
-            id: specGrid
-            objectName: "specGrid"
+            id: valueGrid
+            objectName: "valueGrid"
             visible: !card.isFailed
             width: parent.width
             columns: 2
@@ -459,7 +459,7 @@ Rectangle {
                 ]
 
                 delegate: Column {
-                    objectName: "specCell" + index
+                    objectName: "valueCell" + index
                     readonly property bool missing: modelData.value === undefined
                                                     || modelData.value === null
                                                     || modelData.value === ""
@@ -467,7 +467,7 @@ Rectangle {
                     spacing: 3
 
                     Text {
-                        objectName: "specLabel"
+                        objectName: "valueLabel"
                         width: parent.width
                         height: Math.ceil(labelMetrics.height)
                         text: modelData.label.toUpperCase()
@@ -506,7 +506,7 @@ Rectangle {
             objectName: "failureSpacer"
             visible: card.isFailed
             width: parent.width
-            height: specGrid.implicitHeight
+            height: valueGrid.implicitHeight
         }
 
         Item {
