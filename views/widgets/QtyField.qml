@@ -23,9 +23,6 @@ Item {
 
     signal modified(int value)
 
-    readonly property bool focused: field.activeFocus
-    readonly property bool hovered: hover.hovered
-
     implicitWidth: 84
     implicitHeight: 30
 
