@@ -128,4 +128,65 @@ TestCase {
                 [["setQuantity", 2, 12], ["setName", 2, "Gusset B"], ["setSelected", 2, true],
                  ["setMaterial", 2, "S355"], ["setThickness", 2, "4"]])
     }
+
+    function withTicks(rows) {
+        return library.map((p, i) => Object.assign({}, p, { selected: rows.indexOf(i) >= 0 }))
+    }
+
+    // Select-all is one call over exactly the visible rows, failed ones included, and toggles
+    // against the visible tally only.
+    function test_selectAll_data() {
+        return [
+            { tag: "none ticked: tick all", ticked: [], filter: "all", selectable: 8, selected: 0,
+              next: true, rows: [0, 3, 5, 1, 2, 7, 6, 4] },
+            { tag: "one of two: tick both", ticked: [0], search: "bracket", selectable: 2,
+              selected: 1, next: true, rows: [0, 3] },
+            { tag: "the one shown is ticked: untick", ticked: [0], search: "bracket.dxf",
+              selectable: 1, selected: 1, next: false, rows: [0] },
+            { tag: "issues tab, one of two", ticked: [2], filter: "issues", selectable: 2, selected: 1,
+              next: true, rows: [5, 2] },
+            { tag: "all visible ticked: untick", ticked: [5, 2, 4], filter: "issues", selectable: 2,
+              selected: 2, next: false, rows: [5, 2] },
+            { tag: "failed tab", ticked: [], filter: "failed", selectable: 1, selected: 0, next: true,
+              rows: [6] },
+        ]
+    }
+
+    function test_selectAll(data) {
+        partImporter.parts = withTicks(data.ticked)
+        const list = createTemporaryObject(listComponent, testCase)
+        if (data.filter) list.filter = data.filter
+        if (data.search) list.searchText = data.search
+        compare(list.selectableVisible, data.selectable)
+        compare(list.selectedVisible, data.selected)
+        compare(list.allVisibleSelected, data.selectable > 0 && data.selected === data.selectable)
+        const toggled = []
+        list.selectionToggled.connect((id, on) => toggled.push([id, on]))
+        partImporter.reset()
+        list.setAllVisible(!list.allVisibleSelected)
+        compare(partImporter.callCount(), 1)
+        compare(partImporter.lastArgs("setSelectedRows"), [data.rows, data.next])
+        compare(toggled, [["*", data.next]])
+    }
+
+    function test_noVisibleRowIsNotAllSelected() {
+        partImporter.parts = withTicks([0, 1])
+        const list = createTemporaryObject(listComponent, testCase)
+        list.searchText = "nothing like this"
+        compare(list.selectableVisible, 0)
+        verify(!list.allVisibleSelected)
+        compare(list.selectedVisibleRows, [])
+    }
+
+    function test_selectedVisibleRowsFollowTheView() {
+        partImporter.parts = withTicks([0, 2, 5, 6])
+        const list = createTemporaryObject(listComponent, testCase)
+        compare(list.selectedVisibleRows, [0, 5, 2, 6])
+        list.filter = "issues"
+        compare(list.selectedVisibleRows, [5, 2])
+        // A stale entry (the library shrank before the next refresh) is skipped.
+        list.visibleRows = [5, 2, 40]
+        compare(list.selectedVisibleRows, [5, 2])
+        compare(list.selectableVisible, 2)
+    }
 }

@@ -20,6 +20,48 @@ Column {
     property var visibleRows: []
     property int filteredCount: 0
 
+    // A tick on one row (with its file name) or select-all ("*").
+    signal selectionToggled(string partId, bool selected)
+
+    // Over the visible rows, from one read of the library; entries of a previous library
+    // (for the frame before the next refresh) are skipped.
+    readonly property var visibleTally: {
+        const parts = importer ? importer.parts : null
+        const rows = parts ? parts : []
+        let selectable = 0, selected = 0
+        for (let i = 0; i < visibleRows.length; ++i) {
+            const r = visibleRows[i]
+            if (r < 0 || r >= rows.length || !isSelectable(rows[r]))
+                continue
+            selectable += 1
+            if (rows[r].selected === true)
+                selected += 1
+        }
+        return { selectable: selectable, selected: selected }
+    }
+    readonly property int selectableVisible: visibleTally.selectable
+    readonly property int selectedVisible: visibleTally.selected
+    readonly property bool allVisibleSelected: selectableVisible > 0
+                                               && selectedVisible === selectableVisible
+    readonly property var selectedVisibleRows: {
+        const parts = importer ? importer.parts : null
+        const rows = parts ? parts : []
+        return visibleRows.filter(r => r >= 0 && r < rows.length && rows[r]
+                                       && rows[r].selected === true)
+    }
+
+    // Any row can be ticked, a failed one included: the tick also picks rows for removal.
+    function isSelectable(part) {
+        return part !== undefined && part !== null
+    }
+
+    // Ticks or unticks every visible row in one call; rows the tab or search hides keep theirs.
+    function setAllVisible(selected) {
+        if (importer)
+            importer.setSelectedRows(visibleRows.slice(), selected)
+        selectionToggled("*", selected)
+    }
+
     onFilterChanged: refresh()
     onSearchTextChanged: refresh()
     onSortModeChanged: refresh()
