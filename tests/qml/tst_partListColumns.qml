@@ -1,0 +1,70 @@
+import QtQuick
+import QtTest
+import "qrc:/widgets"
+
+// The table's column system: which optional columns show at a list width, how wide the
+// material and name columns are, and that the row then fits the list exactly.
+TestCase {
+    id: testCase
+    name: "PartListColumns"
+
+    Component {
+        id: listComponent
+        PartList {}
+    }
+
+    function test_columns_data() {
+        return [
+            { tag: "1200", w: 1200, material: 124, gaps: 9, name: 406 },
+            { tag: "1000.5", w: 1000.5, material: 110, gaps: 9, name: 220 },
+            { tag: "900", w: 900, material: 99, gaps: 9, name: 131 },
+            { tag: "887", w: 887, material: 97, gaps: 9, name: 120 },
+            { tag: "886", w: 886, material: 0, gaps: 8, name: 228 },
+            { tag: "860", w: 860, material: 0, gaps: 8, name: 202 },
+            { tag: "778", w: 778, material: 0, gaps: 8, name: 120 },
+            { tag: "777", w: 777, material: 0, gaps: 7, name: 197 },
+            { tag: "760", w: 760, material: 0, gaps: 7, name: 180 },
+            { tag: "700", w: 700, material: 0, gaps: 7, name: 120 },
+            { tag: "699", w: 699, material: 0, gaps: 5, name: 299 },
+            { tag: "520", w: 520, material: 0, gaps: 5, name: 120 },
+            { tag: "400", w: 400, material: 0, gaps: 5, name: 120 },
+        ]
+    }
+
+    function test_columns(data) {
+        const list = createTemporaryObject(listComponent, testCase)
+        list.width = data.w
+        compare(list.colMaterial, data.material)
+        compare(list.visibleGaps, data.gaps)
+        compare(list.colName, data.name)
+        compare(list.showMaterial, data.material > 0)
+        compare(list.showThickness, data.gaps >= 8)
+        compare(list.showDims, data.gaps >= 7)
+        const content = 24 + list.colCheck + list.colPreview + list.colName + list.colMaterial
+                        + (list.showThickness ? list.colThickness : 0)
+                        + (list.showDims ? list.colDimX + list.colDimY : 0)
+                        + list.colQty + list.colStatus + list.colDelete
+                        + list.colGap * list.visibleGaps
+        // From 520 up the row is the list's width (to the pixel the name column truncates).
+        if (data.w >= 520)
+            compare(content, Math.trunc(data.w))
+        else
+            compare(content, 520)
+    }
+
+    function test_lengthText_data() {
+        return [
+            { tag: "one decimal", v: 1880.25, text: "1880.3 mm" },
+            { tag: "whole", v: 12, text: "12.0 mm" },
+            { tag: "zero", v: 0, text: "\u2014" },
+            { tag: "negative", v: -3, text: "\u2014" },
+            { tag: "missing", v: undefined, text: "\u2014" },
+            { tag: "null", v: null, text: "\u2014" },
+        ]
+    }
+
+    function test_lengthText(data) {
+        const list = createTemporaryObject(listComponent, testCase)
+        compare(list.mm(data.v), data.text)
+    }
+}
