@@ -73,10 +73,11 @@ TEST(LateSheetSearchChoice, candidatesPutSizeRepresentativesFirstWithTheLargestL
 
 TEST(LateSheetSearchChoice, weakestSheetAndItsReceivers)
 {
-    // Fills: A 0.5, B 0.6, C 0.5 + 1e-10 (equal to A within 1e-9), D of another size, E 0.7,
-    // F 0.3 the weakest; G empty (no group, never the weakest).
+    // Fills: sheet 0 0.5, 1 0.6, 2 0.5 + 1e-10 (equal to sheet 0 within 1e-9), 3 of another
+    // size, 4 0.7, 5 0.3 the weakest; 6 empty (no group, never the weakest). Sheets 0 and 2
+    // share the name "A": excluding sheet 2 leaves sheet 0 a receiver.
     QList<SheetNestResult> layout{plateSheet("A", 1, 0.5), plateSheet("B", 2, 0.6),
-                                  plateSheet("C", 3, 0.5), sheetOf("D", 1000, 1001, {}),
+                                  plateSheet("A", 3, 0.5), sheetOf("D", 1000, 1001, {}),
                                   plateSheet("E", 5, 0.7), plateSheet("F", 6, 0.3),
                                   sheetOf("G", 1000, 1000, {})};
     layout[3] = sheetOf("D", 1000, 1001, {{4, QPointF(2.5, 2.5), 995, 795, {}}});
@@ -212,35 +213,83 @@ TEST(LateSheetSearchDriver, noMoveWhenTheWeakestSheetHasNoEarlierSheetOfItsSize)
     }
 }
 
-TEST(LateSheetSearchDriver, aMoveThatEmptiesTheWeakestSheetShortensTheLayout)
+TEST(LateSheetSearchDriver, aReceiverThatTookAMoveReceivesNoMore)
 {
-    // A is half full, B holds one small plate and C (another size) stands behind: the plate
-    // moves onto A, B leaves, C stays.
+    // A receiver (fill 0.56) and a weakest sheet whose large plate fits nowhere else, with two
+    // small plates: the first small plate moves, then the receiver is spent and the search ends.
     ShelfStandIn standIn(kSpacing);
     standIn.perCall = INT_MAX;
     QList<SheetNestResult> layout{
-        plateSheet("A", 1, 0.5), sheetOf("B", 1000, 1000, {{2, QPointF(2.5, 2.5), 100, 80, {}}}),
-        sheetOf("C", 800, 800, {{3, QPointF(2.5, 2.5), 400, 400, {}}})};
-    const QHash<int, SourceLoops> cache = [&layout] {
-        QHash<int, SourceLoops> c;
-        QList<int> order;
-        cacheSources(layout, c, order);
-        return c;
-    }();
+        plateSheet("A", 1, 0.56),
+        sheetOf("W", 1000, 1000,
+                {{3, QPointF(2.5, 2.5), 995, 445, {}},
+                 {4, QPointF(2.5, 452.5), 100, 100, {}},
+                 {5, QPointF(110, 452.5), 100, 100, {}}})};
+    QHash<int, SourceLoops> cache;
+    QList<int> order;
+    cacheSources(layout, cache, order);
     NestingWorker worker({}, {}, {}, {}, kSpacing);
     MessageCapture capture;
     lateSheetLns(worker, standIn, [] { return qint64(0); }, layout);
+    const QString trace = capture.lines().join(QLatin1Char(10));
 
-    ASSERT_EQ(layout.size(), 2);
-    EXPECT_EQ(layout[0].name, "A");
-    EXPECT_EQ(groupIdSet(layout[0].groups), (QSet<int>{1, 2}));
-    EXPECT_EQ(layout[1].name, "C");
-    EXPECT_EQ(layoutIds(layout), (QSet<int>{1, 2, 3}));
+    ASSERT_EQ(layout.size(), 2) << trace.toStdString();
+    EXPECT_EQ(groupIdSet(layout[0].groups), (QSet<int>{1, 4})) << trace.toStdString();
+    EXPECT_EQ(groupIdSet(layout[1].groups), (QSet<int>{3, 5}));
     bool ok = false;
     collectLayoutIds(layout, ok);
     EXPECT_TRUE(ok);
-    expectClearAndCongruent({}, layout[0].groups, cache, layout[0]);
-    const QStringList finish = capture.linesStartingWith("Late-sheet LNS finished:");
-    ASSERT_EQ(finish.size(), 1);
-    EXPECT_TRUE(kFinishLine.match(finish.first()).hasMatch());
+    for (const SheetNestResult &sheet : layout)
+        expectClearAndCongruent({}, sheet.groups, cache, sheet);
+    EXPECT_EQ(capture.linesStartingWith("Late-sheet LNS: \"direct/semi\" part 4 ").size(), 1);
+    EXPECT_EQ(capture.linesStartingWith("Late-sheet LNS finished: 1 accepted,").size(), 1);
+}
+
+TEST(LateSheetSearchMoves, aMoveThatEmptiesTheWeakestSheetShortensTheLayout)
+{
+    // A is half full, B holds one small plate and C stands behind: the plate moves onto A, B
+    // leaves the layout, C stays.
+    ShelfStandIn standIn(kSpacing);
+    standIn.perCall = INT_MAX;
+    Search search(standIn, {plateSheet("A", 1, 0.5),
+                            sheetOf("B", 1000, 1000, {{2, QPointF(2.5, 2.5), 100, 80, {}}}),
+                            sheetOf("C", 800, 800, {{3, QPointF(2.5, 2.5), 400, 400, {}}})});
+    const QSet<int> all{1, 2, 3};
+    int improvements = 0;
+    LateSheetSearchState state{search.context, search.layout, all, improvements};
+    LateSheetVisit visit;
+    beginWeakestSheet(visit, search.layout, 1);
+    visit.candidateIds = {2};
+    beginReceiverVisit(visit, search.layout, 0);
+    MessageCapture capture;
+    lateSheetPartMoves(state, visit);
+
+    EXPECT_TRUE(visit.accepted);
+    EXPECT_EQ(improvements, 1);
+    ASSERT_EQ(search.layout.size(), 2);
+    EXPECT_EQ(search.layout[1].name, "C");
+    EXPECT_EQ(groupIdSet(search.layout[0].groups), (QSet<int>{1, 2}));
+    expectClearAndCongruent({}, search.layout[0].groups, search.sourceCache, search.layout[0]);
+    EXPECT_EQ(capture.linesStartingWith("Late-sheet LNS: \"direct/semi\" part 2 ").size(), 1);
+}
+
+TEST(LateSheetSearchDriver, aRepartitionThatUsedTwelveRunsEndsTheSearchWithTheStoppingLine)
+{
+    // Nothing of the tail fits elsewhere, so the repartition keeps nothing but spends its runs.
+    ShelfStandIn standIn(kSpacing);
+    standIn.perCall = INT_MAX;
+    QList<SheetNestResult> layout = denseDenseTail();
+    NestingWorker worker({}, {}, {}, {}, kSpacing);
+    MessageCapture capture;
+    lateSheetLns(worker, standIn, [] { return qint64(0); }, layout);
+    const int calls = standIn.callCount();
+    ASSERT_GE(calls, 12);
+    EXPECT_EQ(capture.linesStartingWith("Late-sheet LNS"),
+              QStringList({QStringLiteral("Late-sheet LNS: stopping — %1 engine calls since the "
+                                          "last accepted move")
+                               .arg(calls),
+                           QStringLiteral("Late-sheet LNS finished: 0 accepted, %1 engine calls, "
+                                          "0 ms")
+                               .arg(calls)}));
+    EXPECT_EQ(layout.size(), 3);
 }
