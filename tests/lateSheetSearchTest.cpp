@@ -25,22 +25,23 @@ SheetNestResult plateSheet(const QString &name, int id, double fill)
     return sheetOf(name, 1000, 1000, {{id, QPointF(2.5, 2.5), 995, 1000 * fill - 5, {}}});
 }
 
-// 1000 x 1000 sheets: two dense ones, each one 990 mm plate with a 100 mm wide hole (fills 0.92
-// and 0.90), and a tail of two 500 x 400 plates (0.40) that fits nowhere else.
-QList<SheetNestResult> denseDenseTail()
-{
-    return {sheetOf("A", 1000, 1000, {{1, QPointF(5, 5), 990, 990, {QRectF(100, 100, 100, 601)}}}),
-            sheetOf("B", 1000, 1000, {{2, QPointF(5, 5), 990, 990, {QRectF(100, 100, 100, 801)}}}),
-            sheetOf("C", 1000, 1000,
-                    {{3, QPointF(2.5, 2.5), 500, 400, {}}, {4, QPointF(2.5, 407.5), 500, 400, {}}})};
-}
-
 QSet<int> layoutIds(const QList<SheetNestResult> &layout)
 {
     QSet<int> ids;
     for (const SheetNestResult &sheet : layout)
         ids.unite(groupIdSet(sheet.groups));
     return ids;
+}
+
+// The visit of receiver r for the weakest sheet w, trying `candidates`.
+LateSheetVisit visitOf(const QList<SheetNestResult> &layout, int w, int r,
+                       const QList<int> &candidates)
+{
+    LateSheetVisit visit;
+    beginWeakestSheet(visit, layout, w);
+    visit.candidateIds = candidates;
+    beginReceiverVisit(visit, layout, r);
+    return visit;
 }
 
 const QRegularExpression kFinishLine(
@@ -257,10 +258,7 @@ TEST(LateSheetSearchMoves, aMoveThatEmptiesTheWeakestSheetShortensTheLayout)
     const QSet<int> all{1, 2, 3};
     int improvements = 0;
     LateSheetSearchState state{search.context, search.layout, all, improvements};
-    LateSheetVisit visit;
-    beginWeakestSheet(visit, search.layout, 1);
-    visit.candidateIds = {2};
-    beginReceiverVisit(visit, search.layout, 0);
+    LateSheetVisit visit = visitOf(search.layout, 1, 0, {2});
     MessageCapture capture;
     lateSheetPartMoves(state, visit);
 
@@ -292,4 +290,44 @@ TEST(LateSheetSearchDriver, aRepartitionThatUsedTwelveRunsEndsTheSearchWithTheSt
                                           "0 ms")
                                .arg(calls)}));
     EXPECT_EQ(layout.size(), 3);
+}
+
+TEST(LateSheetSearchMoves, swapNeedsTheCandidateClearlyHeavierButEjectAlwaysRuns)
+{
+    // The engine places nothing, so every option runs and the requests show which were tried.
+    // The receiver holds one 100 x 100 blocker (10000 mm²); the candidate outweighs it by
+    // 0.5 mm² (no swap) or 2 mm² (swap tried).
+    struct Case {
+        const char *name;
+        double candidateHeight;
+        bool swapTried;
+    };
+    const Case cases[] = {{"0.5 mm² heavier", 100.005, false}, {"2 mm² heavier", 100.02, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShelfStandIn standIn(kSpacing);
+        standIn.perCall = 0;
+        Search search(standIn,
+                      {sheetOf("R", 1000, 1000, {{1, QPointF(2.5, 2.5), 100, 100, {}}}),
+                       sheetOf("W", 1000, 1000,
+                               {{5, QPointF(2.5, 2.5), 100, c.candidateHeight, {}}})});
+        const QSet<int> all{1, 5};
+        int improvements = 0;
+        LateSheetSearchState state{search.context, search.layout, all, improvements};
+        LateSheetVisit visit = visitOf(search.layout, 1, 0, {5});
+        lateSheetPartMoves(state, visit);
+
+        EXPECT_FALSE(visit.accepted);
+        int ejectRequests = 0;
+        int swapRequests = 0;
+        for (const ShelfStandIn::Call &call : standIn.calls()) {
+            if (call.ids == QList<int>({1, 5}) || call.ids == QList<int>({5, 1}))
+                ++ejectRequests;
+            else if (call.ids == QList<int>({5}) && call.fixedGroups == 0)
+                ++swapRequests;
+        }
+        EXPECT_GT(ejectRequests, 0);
+        EXPECT_EQ(swapRequests > 0, c.swapTried);
+        EXPECT_EQ(search.layout.size(), 2);
+    }
 }
