@@ -85,6 +85,17 @@ struct Search {
     LateSheetTrialContext context;
 };
 
+// 1000 x 1000 sheets: two dense ones, each one 990 mm plate with a 100 mm wide hole (fills 0.92
+// and 0.90), and a tail of two 500 x 400 plates (0.40). Nothing can leave a sheet empty.
+inline QList<SheetNestResult> denseDenseTail()
+{
+    using SheetFixtures::sheetOf;
+    return {sheetOf("A", 1000, 1000, {{1, QPointF(5, 5), 990, 990, {QRectF(100, 100, 100, 601)}}}),
+            sheetOf("B", 1000, 1000, {{2, QPointF(5, 5), 990, 990, {QRectF(100, 100, 100, 801)}}}),
+            sheetOf("C", 1000, 1000,
+                    {{3, QPointF(2.5, 2.5), 500, 400, {}}, {4, QPointF(2.5, 407.5), 500, 400, {}}})};
+}
+
 inline QSet<int> groupIdSet(const QList<PlacedGroup> &groups)
 {
     QSet<int> ids;

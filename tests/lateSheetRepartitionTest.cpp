@@ -86,16 +86,6 @@ QList<int> rolloutSheets(const MessageCapture &capture, int trial)
     return sheets;
 }
 
-// 1000 x 1000 sheets: two dense ones, each one 990 mm plate with a 100 mm wide hole (fills 0.92
-// and 0.90), and a tail of two 500 x 400 plates (0.40). Nothing can leave a sheet empty.
-QList<SheetNestResult> denseDenseTail()
-{
-    return {sheetOf("A", 1000, 1000, {{1, QPointF(5, 5), 990, 990, {QRectF(100, 100, 100, 601)}}}),
-            sheetOf("B", 1000, 1000, {{2, QPointF(5, 5), 990, 990, {QRectF(100, 100, 100, 801)}}}),
-            sheetOf("C", 1000, 1000,
-                    {{3, QPointF(2.5, 2.5), 500, 400, {}}, {4, QPointF(2.5, 407.5), 500, 400, {}}})};
-}
-
 // Three weak 1000 x 1000 sheets of 100 mm squares, 30 %, 30 % and 20 % full: all fits on one.
 QList<SheetNestResult> threeWeakSheets()
 {

@@ -19,6 +19,7 @@ orbelant_add_gtest(lateSheetTest
     ${CMAKE_CURRENT_LIST_DIR}/lateSheetTrialsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lateSheetMovesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lateSheetRepartitionTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lateSheetSearchTest.cpp
   LABELS pipeline)
 
 orbelant_add_gtest(lateSheetEngineTest

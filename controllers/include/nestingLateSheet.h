@@ -269,3 +269,59 @@ bool spillReceiverLess(int a, int b, const QList<SheetNestResult> &layout);
 void lateSheetAnchoredRepartition(LateSheetTrialContext &context,
                                   QList<SheetNestResult> &layout, const QSet<int> &allItemIds,
                                   double totalNetArea, int &improvementCount);
+
+// --- The search ------------------------------------------------------------------------------
+
+// The limits of the search's iterations: accepted moves, receivers and candidate ids.
+inline constexpr int kLateSheetMaxAccepted = 8;
+inline constexpr int kLateSheetMaxReceivers = 3;
+inline constexpr int kLateSheetMaxCandidates = 8;
+
+// Up to 8 ids of the weakest sheet to try moving, from its sorted ids: the first id of every
+// size key (the largest of them last), then the other ids in order.
+QList<int> lateSheetCandidateIds(const QList<int> &sortedIds,
+                                 const QHash<int, SourceLoops> &sourceCache);
+
+// The least filled sheet holding a group (the first of equal ones), or -1 when none holds one.
+int lateSheetWeakestSheet(const QList<SheetNestResult> &layout);
+
+// Up to three sheets before `w` of its size (within 1e-6 mm), not `excluded` and fuller by more
+// than 1e-6, emptier first (fills within 1e-9: the later sheet first).
+QList<int> lateSheetReceivers(const QList<SheetNestResult> &layout, int w,
+                              const QList<bool> &excluded);
+
+// The shared state of one search call that the move stages work on.
+struct LateSheetSearchState {
+    LateSheetTrialContext &context;
+    QList<SheetNestResult> &layout;
+    const QSet<int> &allItemIds;
+    int &improvementCount;
+};
+
+// The corridor part of a visit: among the weakest sheet's sorted ids, the slenderest one (aspect
+// at least 3) whose box covers 0.3 % to 2 % of the receiver and whose long side is at most half
+// the receiver's short side; -1 when there is none.
+int lateSheetCorridorPart(const LateSheetVisit &visit,
+                          const QHash<int, SourceLoops> &sourceCache);
+
+// Receiver ids that the eject moves may lift: at most 8, the lightest (and among equals the
+// rightmost) six first, then by right edge.
+QList<int> lateSheetBlockerIds(const SheetNestResult &receiver);
+// One set per blocker, then pairs over the first six blockers, at most 18 sets.
+QList<QSet<int>> lateSheetEjectSets(const QList<int> &blockerIds);
+
+// The move stages of one receiver visit, in their order; each returns at once when the visit
+// already has an accepted move and sets `visit.accepted` when one of its moves is accepted.
+void lateSheetCorridorSwap(LateSheetSearchState &state, LateSheetVisit &visit);
+void lateSheetPartMoves(LateSheetSearchState &state, LateSheetVisit &visit);
+
+// The late-sheet search over a finished layout of two or more sheets: one anchored
+// repartition, then iterations that move material from the weakest sheet onto fuller sheets of
+// its size before it, keeping a move only when `acceptLnsMove` takes it. Bounded by 400 s, 72
+// engine runs, 12 runs without an accepted move and 8 accepted moves. A layout whose item
+// identities are incomplete is left alone. Writes "Late-sheet LNS" trace lines. The first form
+// runs the worker's engine on its own clock; the second takes the engine and a clock reading
+// (milliseconds since the search began) of the caller's.
+void lateSheetLns(NestingWorker &worker, QList<SheetNestResult> &layout);
+void lateSheetLns(NestingWorker &worker, SheetEngine &engine,
+                  const std::function<qint64()> &elapsedMs, QList<SheetNestResult> &layout);
