@@ -22,10 +22,17 @@ case "$mode" in
     ctest --test-dir build-asan --output-on-failure -j "${BUILD_JOBS:-$(nproc)}"
     ;;
   "")
-    # CI builds without debug information (same code, same optimisation): about a fifth less
-    # compile and link time on a small runner.
+    # CI builds without debug information (same code, same optimisation), with precompiled
+    # headers, links with gold where it is installed, and leaves out the benchmarks (no test
+    # runs them; every developer build still builds them).
     ci_flags=()
-    [ -n "${CI:-}" ] && ci_flags=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
+    if [ -n "${CI:-}" ]; then
+      ci_flags=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DORBELANT_PRECOMPILED_HEADERS=ON
+                -DORBELANT_BUILD_BENCH=OFF)
+      if command -v ld.gold >/dev/null; then
+        ci_flags+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold)
+      fi
+    fi
     bash scripts/build.sh "${ci_flags[@]}"
     ctest --test-dir build --output-on-failure -j "${BUILD_JOBS:-$(nproc)}"
     ;;
