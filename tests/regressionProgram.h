@@ -9,7 +9,8 @@
 #include <QTemporaryDir>
 
 struct ProgramRun {
-    // -1 when the program crashed or did not end within two minutes.
+    // -1 when the program crashed or did not end within four minutes (a guard against a hang, not
+    // a speed check: a samples run takes about a minute and much longer on a loaded machine).
     int exitCode = -1;
     QByteArray out;
     QStringList errorLines;
@@ -29,7 +30,7 @@ inline ProgramRun runProgram(const QTemporaryDir &home, const QStringList &argum
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(ORBELANT_PROGRAM), arguments);
     ProgramRun run;
-    if (!process.waitForFinished(120000)) {
+    if (!process.waitForFinished(240000)) {
         process.kill();
         process.waitForFinished();
         return run;
