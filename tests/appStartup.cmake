@@ -6,6 +6,7 @@ orbelant_add_gtest(windowStartupTest
     ${CMAKE_CURRENT_LIST_DIR}/regressionProgram.h
     ${ORBELANT_APP_RESOURCES}
     ${ORBELANT_VIEW_RESOURCES}
+    ${ORBELANT_DATA_RESOURCES}
   LABELS app qml)
 add_dependencies(windowStartupTest orbelant)
 target_compile_definitions(windowStartupTest PRIVATE ORBELANT_PROGRAM="$<TARGET_FILE:orbelant>")
