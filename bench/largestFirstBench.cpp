@@ -4,6 +4,7 @@
 // time and the summary line's counters.
 #include "mixedParts.h"
 #include "nestingRun.h"
+#include "runStages.h"
 #include "nestingWorker.h"
 
 #include <benchmark/benchmark.h>
@@ -24,15 +25,6 @@ void keepSummary(QtMsgType type, const QMessageLogContext &, const QString &text
         g_summary = text;
     else if (type != QtDebugMsg && type != QtInfoMsg)
         fprintf(stderr, "%s\n", qPrintable(text));
-}
-
-std::span<const NestStage> stagesBeforeConsolidation()
-{
-    const std::span<const NestStage> all = nestRunStages();
-    const auto it = std::find_if(all.begin(), all.end(), [](const NestStage &stage) {
-        return std::strcmp(stage.name, "consolidation") == 0;
-    });
-    return all.first(size_t(it - all.begin()));
 }
 
 NestingWorker *workerFor(int copies)

@@ -4,6 +4,7 @@
 #include "mixedParts.h"
 #include "nestingPasses.h"
 #include "nestingRun.h"
+#include "runStages.h"
 #include "nestingWorker.h"
 
 #include <benchmark/benchmark.h>
@@ -24,16 +25,6 @@ void keepProfileLine(QtMsgType type, const QMessageLogContext &, const QString &
         g_profile = text;
     else if (type != QtDebugMsg && type != QtInfoMsg)
         fprintf(stderr, "%s\n", qPrintable(text));
-}
-
-// The run's stages up to, not including, the consolidation.
-std::span<const NestStage> stagesBeforeConsolidation()
-{
-    const std::span<const NestStage> all = nestRunStages();
-    const auto it = std::find_if(all.begin(), all.end(), [](const NestStage &stage) {
-        return std::strcmp(stage.name, "consolidation") == 0;
-    });
-    return all.first(size_t(it - all.begin()));
 }
 
 void BM_reduceSheetsMixed(benchmark::State &state)
