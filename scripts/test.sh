@@ -22,13 +22,14 @@ case "$mode" in
     ctest --test-dir build-asan --output-on-failure -j "${BUILD_JOBS:-$(nproc)}"
     ;;
   "")
-    # CI builds without debug information (same code, same optimisation), with precompiled
+    # CI builds without debug information (the library at the same optimisation, the test code at
+    # -O1), with precompiled
     # headers, links with gold where it is installed, and leaves out the benchmarks (no test
     # runs them; every developer build still builds them).
     ci_flags=()
     if [ -n "${CI:-}" ]; then
       ci_flags=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DORBELANT_PRECOMPILED_HEADERS=ON
-                -DORBELANT_BUILD_BENCH=OFF)
+                -DORBELANT_BUILD_BENCH=OFF -DORBELANT_TEST_CODE_OPTIMISATION=-O1)
       if command -v ld.gold >/dev/null; then
         ci_flags+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold)
       fi
