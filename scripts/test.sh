@@ -23,9 +23,8 @@ case "$mode" in
     ;;
   "")
     # CI builds without debug information (the library at the same optimisation, the test code at
-    # -O1), with precompiled
-    # headers, links with gold where it is installed, and leaves out the benchmarks (no test
-    # runs them; every developer build still builds them).
+    # -O1), with precompiled headers, links with gold where it is installed, and leaves out the
+    # benchmarks (no test runs them; every developer build still builds them).
     ci_flags=()
     if [ -n "${CI:-}" ]; then
       ci_flags=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DORBELANT_PRECOMPILED_HEADERS=ON
