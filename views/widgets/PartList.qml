@@ -213,16 +213,6 @@ Column {
         }
     }
 
-    function sameRows(a, b) {
-        if (a.length !== b.length)
-            return false
-        for (let i = 0; i < a.length; ++i) {
-            if (a[i] !== b[i])
-                return false
-        }
-        return true
-    }
-
     function refresh() {
         const parts = readParts()
         const tally = { all: 0, loaded: 0, issues: 0, failed: 0 }
@@ -241,11 +231,7 @@ Column {
         entries.sort((a, b) => compareEntries(a, b) || a.row - b.row)
         _rows = parts
         counts = tally
-        const shown = entries.map(e => e.row)
-        // The same rows in the same order keep their delegates: a tick or a quantity step
-        // must not rebuild every tile or row (and take the focus from the field in use).
-        if (!sameRows(shown, visibleRows))
-            visibleRows = shown
+        visibleRows = entries.map(e => e.row)
         filteredCount = visibleRows.length
     }
 
@@ -462,9 +448,7 @@ Column {
                     return found !== undefined ? found : list.emptyPart
                 }
 
-                // A hair under the share keeps the last tile of a line from wrapping on a
-                // rounding error of the fractional width.
-                width: Math.max(0, cards.cellWidth - 1e-6)
+                width: Math.max(0, cards.cellWidth)
 
                 partName: list.text(part.name)
                 partStatus: list.text(part.partStatus)
