@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -96,4 +97,9 @@ QVariantList QmlHarness::shippedDemoJobs() const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).array().toVariantList();
+}
+
+void QmlHarness::setDefaultLocale(const QString &name)
+{
+    QLocale::setDefault(QLocale(name));
 }

@@ -41,6 +41,9 @@ public:
     // The demo catalogue compiled into the program (":/data/demo-jobs.json") as a list of job
     // maps, for tests and gallery pages that draw the shipped jobs; empty when it does not parse.
     Q_INVOKABLE QVariantList shippedDemoJobs() const;
+    // Makes the locale named like "en_US" the process's default, which `Qt.locale()` returns,
+    // so that a test fixes digit grouping and separators.
+    Q_INVOKABLE void setDefaultLocale(const QString &name);
 
 private:
     QString settingsFilePath() const;
