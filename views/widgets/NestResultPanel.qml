@@ -48,10 +48,20 @@ Card {
             win.notify(msg, level)
     }
 
-    // Also fires while the bindings are first evaluated, so a panel that comes up over a
-    // settled result reports it once; the host decides whether that settling is its run's.
-    onSettledChanged: if (settled) runSettled()
-    Component.onCompleted: if (settled) runSettled()
+    // Each turn of `settled` to true is reported once, the panel's creation over a settled
+    // result included; the host decides whether that settling is its run's. The flag keeps the
+    // first evaluation of the bindings and the completion from reporting it twice.
+    property bool _settledReported: false
+    function _reportSettled() {
+        if (!settled) {
+            _settledReported = false
+        } else if (!_settledReported) {
+            _settledReported = true
+            runSettled()
+        }
+    }
+    onSettledChanged: _reportSettled()
+    Component.onCompleted: _reportSettled()
 
     Connections {
         target: panel.hasEngine ? nester : null
@@ -284,12 +294,15 @@ Card {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.minimumHeight: 240
-            Layout.maximumHeight: hasResult ? Math.max(240, width / sheetAspect + 2 * fitMargin)
-                                            : Number.POSITIVE_INFINITY
+            Layout.maximumHeight: canvas.hasResult
+                                  ? Math.max(240, canvas.width / canvas.sheetAspect
+                                                  + 2 * canvas.fitMargin)
+                                  : Number.POSITIVE_INFINITY
             sheetIndex: panel.currentSheet
             pageable: true
-            readonly property real sheetAspect: hasResult && sheet.height > 0
-                                                ? sheet.width / sheet.height : 2.0
+            readonly property real sheetAspect: canvas.hasResult && canvas.sheet
+                                                && canvas.sheet.height > 0
+                                                ? canvas.sheet.width / canvas.sheet.height : 2.0
             onPageRequested: (delta) => panel.stepSheet(delta)
         }
 

@@ -37,16 +37,36 @@ ListView {
     implicitHeight: Theme.controlHeightSm
     highlightFollowsCurrentItem: false
     model: chipSheets
-    currentIndex: chipFor(currentSheet)
+
+    // The lit chip follows the host's sheet. A new model makes the view reset its current
+    // index on its own, so the index is put back whenever it strays rather than bound.
+    readonly property int _litChip: chipFor(currentSheet)
+    currentIndex: -1
+
+    function _syncCurrent() {
+        if (currentIndex !== _litChip)
+            currentIndex = _litChip
+    }
 
     // Bring the lit chip wholly into view, no further than needed and without animation.
     function _keepCurrentInView() {
         if (currentIndex >= 0 && count > 0)
             positionViewAtIndex(currentIndex, ListView.Contain)
     }
-    onCurrentIndexChanged: _keepCurrentInView()
-    onCountChanged: _keepCurrentInView()
+    on_LitChipChanged: _syncCurrent()
+    onCurrentIndexChanged: {
+        if (currentIndex !== _litChip) {
+            _syncCurrent()
+            return
+        }
+        _keepCurrentInView()
+    }
+    onCountChanged: {
+        _syncCurrent()
+        _keepCurrentInView()
+    }
     onWidthChanged: _keepCurrentInView()
+    Component.onCompleted: _syncCurrent()
 
     delegate: Rectangle {
         id: chip
