@@ -31,7 +31,9 @@ public:
         installStandInWorker();
         controller->seedDemoParts();
         controller->setSheetEnabled(0, true);
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        // Once per process, before the first engine loads the controls.
+        static const bool styled = (QQuickStyle::setStyle(QStringLiteral("Basic")), true);
+        Q_UNUSED(styled);
         engine = std::make_unique<QQmlEngine>();
         engine->rootContext()->setContextProperty(QStringLiteral("nester"), controller.get());
     }

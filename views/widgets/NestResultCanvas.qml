@@ -364,7 +364,17 @@ Item {
         }
 
         // The extents label reads bottom-right, like a CAD viewport's; the zoom control takes
-        // that corner in the zoomable views, so there it moves to bottom-left.
+        // that corner in the zoomable views, so there it moves to bottom-left. Zoomed in, parts
+        // pass under it, so it sits on a plate of the frame colour.
+        Rectangle {
+            visible: caption.visible
+            x: caption.x - Theme.space1
+            y: caption.y - 1
+            width: caption.width + 2 * Theme.space1
+            height: caption.height + 2
+            radius: Theme.radiusSm
+            color: Theme.alpha(Theme.previewBg, 0.85)
+        }
         Text {
             id: caption
             objectName: "caption"

@@ -317,5 +317,11 @@ Card {
             grouped: true
             onSheetSelected: (sheetIndex) => panel.currentSheet = sheetIndex
         }
+
+        // Height the capped drawing leaves over goes below the chips, so they stay under it.
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
     }
 }
