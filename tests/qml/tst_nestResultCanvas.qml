@@ -232,6 +232,31 @@ TestCase {
         compare(host.canvas.viewScale, 1, "the wider sheet is fitted again")
     }
 
+    // A host that holds the list hands it in: the canvas draws from it and leaves the
+    // controller's list alone.
+    function test_aHandedListIsDrawnAndGatedTheSame() {
+        const a = sheetOf(200, 100, [{ name: "A", key: "a", contour: rect(10, 10, 50, 30) }])
+        const b = sheetOf(200, 100, [{ name: "B", key: "b", contour: rect(20, 20, 50, 30) }])
+        const host = makeHost({ sheets: [a, b], sheetIndex: 1 })
+        painted(host)
+        verify(host.canvas.hasResult)
+        compare(host.canvas.sheetCount, 2)
+        compare(host.canvas.sheet.groups[0].name, "B")
+        wait(100)
+        const before = host.canvas.paints
+        nester.resultSheets = [sheetOf(400, 100, [])]
+        const other = copy([a, b])
+        other[0].groups[0].contour = rect(60, 10, 50, 30)
+        host.canvas.sheets = other
+        wait(100)
+        compare(host.canvas.paints, before, "neither the controller's list nor sheet 0 repaints")
+        compare(host.canvas.viewScale, 2)
+        const moved = copy(other)
+        moved[1].groups[0].contour = rect(90, 20, 50, 30)
+        host.canvas.sheets = moved
+        tryVerify(() => host.canvas.paints > before, 3000, "its own sheet's change repaints")
+    }
+
     function test_wheelZoomsAndTheControlFollows() {
         nester.resultSheets = [sheetOf(3000, 1500, [])]
         const host = makeHost({ zoomable: true }, { width: 842, height: 442 })

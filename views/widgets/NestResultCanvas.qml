@@ -13,11 +13,15 @@ import "nestResultGeometry.js" as Geo
 // which sheet it shows.
 //
 // The controller hands out a fresh copy of every sheet on each read of `resultSheets`, so the
-// list is read once per result change into `_sheets`; painting reads only that copy.
+// list is read once per result change into `_sheets`; painting reads only that copy. A host
+// that holds the list already (a grid or rail of thumbnails) hands it in through `sheets`, so
+// one copy serves all its canvases.
 Item {
     id: root
 
     property int sheetIndex: 0
+    // The result list as the host read it; left undefined, the canvas reads the controller's.
+    property var sheets: undefined
     property bool colorByPart: true
     property bool compact: false
     property real zoomFactor: 1.0
@@ -55,6 +59,8 @@ Item {
     signal painted()
 
     function _readSheets() {
+        if (sheets !== undefined)
+            return sheets ? sheets : []
         if (!hasEngine)
             return []
         const list = nester.resultSheets
@@ -66,8 +72,9 @@ Item {
     }
 
     // Takes the sheet at `sheetIndex` from the held list and works out what painting needs.
-    function _select() {
-        _sheet = _sheetAt(sheetIndex)
+    // Each element read from the list is converted anew, so a caller that has it passes it.
+    function _select(picked) {
+        _sheet = picked !== undefined ? picked : _sheetAt(sheetIndex)
         _rowNo = _sheet ? Geo.rowNumbers(_sheet.partMix) : ({})
         _prepared = _sheet ? Geo.prepareGroups(_sheet.groups) : []
         _paintedSignature = Geo.sheetSignature(_sheet, sheetIndex)
@@ -84,7 +91,7 @@ Item {
             _rowNo = next ? Geo.rowNumbers(next.partMix) : ({})
             return
         }
-        _select()
+        _select(next)
         fit()
     }
 
@@ -133,6 +140,7 @@ Item {
         _select()
         resetView()
     }
+    onSheetsChanged: _resultChanged()
     onZoomFactorChanged: fit()
     onCompactChanged: fit()
 
@@ -145,7 +153,10 @@ Item {
     Connections {
         target: root.hasEngine ? nester : null
         ignoreUnknownSignals: true
-        function onResultChanged() { root._resultChanged() }
+        function onResultChanged() {
+            if (root.sheets === undefined)
+                root._resultChanged()
+        }
         function onEditRevisionChanged() { canvas.requestPaint() }
     }
 

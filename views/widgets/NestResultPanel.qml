@@ -216,6 +216,8 @@ Card {
                     Layout.preferredWidth: Theme.iconSm
                     Layout.preferredHeight: Theme.iconSm
                     Layout.alignment: Qt.AlignTop
+                    // The style's own inset would leave a speck at this size.
+                    padding: 0
                     visible: panel.consolidating
                     running: visible
                 }
@@ -298,6 +300,7 @@ Card {
                                   ? Math.max(240, canvas.width / canvas.sheetAspect
                                                   + 2 * canvas.fitMargin)
                                   : Number.POSITIVE_INFINITY
+            sheets: panel.sheets
             sheetIndex: panel.currentSheet
             pageable: true
             readonly property real sheetAspect: canvas.hasResult && canvas.sheet
