@@ -216,7 +216,7 @@ Card {
                     Layout.preferredWidth: Theme.iconSm
                     Layout.preferredHeight: Theme.iconSm
                     Layout.alignment: Qt.AlignTop
-                    // The style's own inset would leave a speck at this size.
+                    // The style's own inset would shrink it to a dot at this size.
                     padding: 0
                     visible: panel.consolidating
                     running: visible
