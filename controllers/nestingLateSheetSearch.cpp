@@ -1,10 +1,13 @@
 // The late-sheet search: its driver, which picks the weakest sheet and its receivers iteration
-// after iteration, and the move stages that shift single parts, or a part against one or two
-// small receiver parts, between a receiver and the weakest sheet.
+// after iteration, the nest run's stage that calls it, and the move stages that shift single
+// parts, or a part against one or two small receiver parts, between a receiver and the weakest
+// sheet.
 #include "nestingLateSheet.h"
 
 #include "nestingPasses.h"
 #include "nestingPlacement.h"
+#include "nestingSheetMoves.h"
+#include "nestingStages.h"
 #include "nestingWorker.h"
 
 #include <QDebug>
@@ -330,6 +333,14 @@ void lateSheetPartMoves(LateSheetSearchState &state, LateSheetVisit &visit)
 
 // --- The driver ------------------------------------------------------------------------------
 
+void lateSheetReceiverVisit(LateSheetSearchState &state, LateSheetVisit &visit)
+{
+    lateSheetCorridorSwap(state, visit);
+    lateSheetPooledStage(state, visit);
+    lateSheetPartMoves(state, visit);
+}
+
+
 void lateSheetLns(NestingWorker &worker, QList<SheetNestResult> &layout)
 {
     QElapsedTimer clock;
@@ -414,8 +425,7 @@ void lateSheetLns(NestingWorker &worker, SheetEngine &engine,
                 break;
             const qsizetype sheetsBefore = layout.size();
             beginReceiverVisit(visit, layout, r);
-            lateSheetCorridorSwap(state, visit);
-            lateSheetPartMoves(state, visit);
+            lateSheetReceiverVisit(state, visit);
             if (visit.accepted) {
                 excluded[r] = true;
                 if (layout.size() < sheetsBefore)
@@ -429,4 +439,13 @@ void lateSheetLns(NestingWorker &worker, SheetEngine &engine,
     }
     qDebug() << "Late-sheet LNS finished:" << improvementCount << "accepted," << engineCalls
              << "engine calls," << elapsedMs() << "ms";
+}
+
+void searchLateSheets(NestingWorker &worker, NestRun &run)
+{
+    withRunEngine(worker, run, [&](SheetEngine &engine) {
+        QElapsedTimer clock;
+        clock.start();
+        lateSheetLns(worker, engine, [&clock] { return clock.elapsed(); }, run.results);
+    });
 }

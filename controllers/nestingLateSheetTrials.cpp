@@ -31,19 +31,6 @@ QPolygonF sheetRectangle(const SheetNestResult &sheet)
                       QPointF(0, sheet.height)});
 }
 
-// Appends the cached loops of `id` with their names and the id once per loop.
-void appendItem(const QHash<int, SourceLoops> &cache, int id, UnitLists &input, QSet<int> &seen)
-{
-    const auto it = cache.constFind(id);
-    if (it == cache.cend() || it->loops.isEmpty() || it->loops.size() != it->loopNames.size())
-        return;
-    input.polygons.append(it->loops);
-    input.names.append(it->loopNames);
-    for (qsizetype i = 0; i < it->loops.size(); ++i)
-        input.ids.append(id);
-    seen.insert(id);
-}
-
 // Why an engine answer cannot be used at all (empty when it can): a group without a copy id,
 // one that was not asked for, one placed twice, or parts that leave the sheet or come closer
 // than the spacing to each other or to `fixed`. A missing copy is not a fault here.
@@ -105,6 +92,18 @@ double sheetGroupArea(const SheetNestResult &sheet, int id)
 }
 
 } // namespace
+
+bool appendItemGeometry(const QHash<int, SourceLoops> &sourceCache, int id, UnitLists &input)
+{
+    const auto it = sourceCache.constFind(id);
+    if (it == sourceCache.cend() || it->loops.isEmpty() || it->loops.size() != it->loopNames.size())
+        return false;
+    input.polygons.append(it->loops);
+    input.names.append(it->loopNames);
+    for (qsizetype i = 0; i < it->loops.size(); ++i)
+        input.ids.append(id);
+    return true;
+}
 
 bool LateSheetTrialContext::stopRequested() const
 {
@@ -189,8 +188,9 @@ bool placeItemsAroundFixed(LateSheetTrialContext &context, const SheetNestResult
     UnitLists input;
     QSet<int> collected;
     for (int id : std::as_const(context.idOrder)) {
-        if (ids.contains(id) && !collected.contains(id))
-            appendItem(context.sourceCache, id, input, collected);
+        if (ids.contains(id) && !collected.contains(id)
+            && appendItemGeometry(context.sourceCache, id, input))
+            collected.insert(id);
     }
     if (collected != ids)
         return false;
@@ -233,8 +233,8 @@ bool lateSheetPooledTrial(LateSheetTrialContext &context, const SheetNestResult 
     for (int pass = 0; pass < 2; ++pass) {
         for (int id : std::as_const(context.idOrder)) {
             if (pool.contains(id) && receivers.contains(id) == (pass == 0)
-                && !collected.contains(id))
-                appendItem(context.sourceCache, id, input, collected);
+                && !collected.contains(id) && appendItemGeometry(context.sourceCache, id, input))
+                collected.insert(id);
         }
     }
     if (collected != pool)

@@ -7,9 +7,14 @@
 #include "nestingTidyUp.h"
 #include "nestingWorker.h"
 
+#include "messageCapture.h"
 #include "postStageFakes.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
 
 TEST(SWITCH_SUITE, rebalanceAndLateSheetRunOnlyWhenAllowedWithSeveralSheetsAndNoStop)
 {
@@ -72,4 +77,57 @@ TEST(SWITCH_SUITE, tidyUpRunsOnlyWithTheOptimisationSwitchSheetsAndNoStop)
             worker.requestStop();
         EXPECT_EQ(tidyUpAllowed(worker, run), SE_OPT_ON && c.sheets > 0 && !c.stop);
     }
+}
+
+TEST(SWITCH_SUITE, lateSheetSearchRunsInItsPlaceBeforeTheFinalCompaction)
+{
+    // Thirty 400 x 300 plates nest on several 1000 x 1000 sheets. Marks on both sides of the
+    // search's row count its lines; the run still ends with its final identity line.
+    QList<QPolygonF> polygons;
+    QList<QString> names;
+    QList<int> ids;
+    for (int id = 0; id < 30; ++id) {
+        polygons << rectRing(0, 0, 400, 300);
+        names << "Plate";
+        ids << id;
+    }
+    NestingWorker worker(polygons, names, ids, {{"Sheet", 1000, 1000, 1, true}}, 5.0);
+    FreeBandEngine engine(5.0);
+
+    std::vector<NestStage> stages(nestRunStages().begin(), nestRunStages().end());
+    const auto at = std::find_if(stages.begin(), stages.end(), [](const NestStage &s) {
+        return std::string_view(s.name) == "late-sheet search";
+    });
+    ASSERT_NE(at, stages.end());
+    ASSERT_NE(at, stages.begin());
+    EXPECT_EQ(std::string_view((at - 1)->name), "pair rebalance");
+    EXPECT_EQ(std::string_view((at + 1)->name), "final compaction");
+
+    MessageCapture capture;
+    qsizetype linesBefore = -1;
+    qsizetype linesAfter = -1;
+    const auto count = [&capture] {
+        return capture.linesStartingWith(QStringLiteral("Late-sheet LNS")).size();
+    };
+    const qsizetype index = at - stages.begin();
+    stages.insert(stages.begin() + index + 1,
+                  NestStage{"mark after", nullptr,
+                            [&](NestingWorker &, NestRun &) { linesAfter = count(); },
+                            NestStage::OnStop::Continue, false});
+    stages.insert(stages.begin() + index,
+                  NestStage{"mark before", nullptr,
+                            [&](NestingWorker &, NestRun &run) {
+                                linesBefore = count();
+                                EXPECT_GT(run.results.size(), 1);
+                            },
+                            NestStage::OnStop::Continue, false});
+    NestRun run;
+    run.engine = &engine;
+    runNestStages(worker, run, stages);
+
+    EXPECT_EQ(linesBefore, 0);
+    EXPECT_EQ(linesAfter, count());
+    EXPECT_EQ(capture.linesStartingWith(QStringLiteral("Late-sheet LNS finished:")).size(),
+              SWITCHES_ALLOW ? 1 : 0);
+    EXPECT_EQ(capture.linesStartingWith(QStringLiteral("FINAL_IDENTITY")).size(), 1);
 }

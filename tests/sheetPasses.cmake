@@ -20,6 +20,7 @@ orbelant_add_gtest(lateSheetTest
     ${CMAKE_CURRENT_LIST_DIR}/lateSheetMovesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lateSheetRepartitionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lateSheetSearchTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lateSheetPooledTest.cpp
   LABELS pipeline)
 
 orbelant_add_gtest(lateSheetEngineTest

@@ -72,6 +72,10 @@ struct FillStats {
 
 // --- Engine trials ---------------------------------------------------------------------------
 
+// Appends the cached loops of `id` to the engine input, with their names and the id once per
+// loop; false, appending nothing, when the id has no entry, no loops or not one name per loop.
+bool appendItemGeometry(const QHash<int, SourceLoops> &sourceCache, int id, UnitLists &input);
+
 // Engine groups of placed groups, same order: no hole names, the copy id as the id.
 QList<PolygonNesting::PolygonGroup> toEngineGroups(const QList<PlacedGroup> &groups);
 
@@ -310,10 +314,56 @@ QList<int> lateSheetBlockerIds(const SheetNestResult &receiver);
 // One set per blocker, then pairs over the first six blockers, at most 18 sets.
 QList<QSet<int>> lateSheetEjectSets(const QList<int> &blockerIds);
 
+// --- Anchor refill and pooled proposals -----------------------------------------------------
+
+// One engine set-up of the anchor refill: the interlock switch, the candidate scoring variant,
+// the raster cell (mm) and the frame (0 the sheet's own, 2 quarter-turned).
+struct RefillVariant {
+    bool bbox;
+    int orient;
+    double rasterResolution;
+    int gravity;
+};
+inline constexpr RefillVariant kRefillVariants[] = {{false, 2, 2.0, 0}, {false, 0, 2.0, 2}};
+
+// Keeps `anchors` where they are on an empty copy of `receiver` and lets the engine place the
+// `pool` around them, the receiver's own parts (`receivers`, a part of the pool) first, in up to
+// two set-ups. A set-up is acceptable when it brings at least one donor (a pool id not in
+// `receivers`), leaves at most 12 receivers and none of those larger than every donor out, and
+// gains more than 0.002 of the sheet area in net material (donor area less the lost receivers'
+// area); the second runs only when the first did not place the whole pool. True with the best
+// set-up's new groups (in the receiver's frame, anchors not included) and ids in the outs; false
+// with both empty. An answer with a foreign, repeated or negative id, or one that breaks the
+// spacing, is never taken. Writes one "Late-sheet anchor refill" line per engine run.
+bool lateSheetAnchorRefill(LateSheetTrialContext &context, const SheetNestResult &receiver,
+                           const QList<PlacedGroup> &anchors, const QSet<int> &pool,
+                           const QSet<int> &receivers, QList<PlacedGroup> &outGroups,
+                           QSet<int> &outIds);
+
+// The batch of the visit's weakest-sheet parts that the pooled stage offers the receiver, in the
+// order taken: parts of at most 0.35 of the headroom and a long side of at most a third of the
+// receiver's short side (+1 mm), the size keys taken in turn (the largest key last), each part
+// only when it brings the total closer to the headroom; at most 12 parts or 98 % of it.
+QList<int> lateSheetPooledBatch(const LateSheetVisit &visit,
+                                const QHash<int, SourceLoops> &sourceCache);
+// The proposals made of a batch: none for fewer than 2 parts or less than 55 % of the headroom;
+// the batch without its smallest part first when that still holds 2 parts and 90 % of the
+// headroom, then the whole batch.
+QList<QSet<int>> lateSheetPooledProposals(const LateSheetVisit &visit, const QList<int> &batch);
+// The receiver ids that stay in place in each anchor refill: with at most 4 middle-sized parts
+// (box 3 % to 8 % of the sheet) the large ones (8 % or more) with all middle ones but one, for
+// each middle one; then large and middle ones; then the large ones. Empty sets and sets already
+// listed are left out.
+QList<QSet<int>> lateSheetRefillVariants(const SheetNestResult &receiver);
+
 // The move stages of one receiver visit, in their order; each returns at once when the visit
 // already has an accepted move and sets `visit.accepted` when one of its moves is accepted.
 void lateSheetCorridorSwap(LateSheetSearchState &state, LateSheetVisit &visit);
+// Runs only while the receiver's headroom exceeds 1 % of its area, a run is left and time is.
+void lateSheetPooledStage(LateSheetSearchState &state, LateSheetVisit &visit);
 void lateSheetPartMoves(LateSheetSearchState &state, LateSheetVisit &visit);
+// The three stages above in that order.
+void lateSheetReceiverVisit(LateSheetSearchState &state, LateSheetVisit &visit);
 
 // The late-sheet search over a finished layout of two or more sheets: one anchored
 // repartition, then iterations that move material from the weakest sheet onto fuller sheets of
