@@ -79,6 +79,21 @@ TEST(SWITCH_SUITE, tidyUpRunsOnlyWithTheOptimisationSwitchSheetsAndNoStop)
     }
 }
 
+namespace {
+
+// What the marks around the late-sheet row saw (stage bodies are plain functions).
+MessageCapture *g_capture = nullptr;
+qsizetype g_linesBefore = -1;
+qsizetype g_linesAfter = -1;
+qsizetype g_sheetsBefore = -1;
+
+qsizetype lateSheetLines()
+{
+    return g_capture->linesStartingWith(QStringLiteral("Late-sheet LNS")).size();
+}
+
+} // namespace
+
 TEST(SWITCH_SUITE, lateSheetSearchRunsInItsPlaceBeforeTheFinalCompaction)
 {
     // Thirty 400 x 300 plates nest on several 1000 x 1000 sheets. Marks on both sides of the
@@ -104,29 +119,27 @@ TEST(SWITCH_SUITE, lateSheetSearchRunsInItsPlaceBeforeTheFinalCompaction)
     EXPECT_EQ(std::string_view((at + 1)->name), "final compaction");
 
     MessageCapture capture;
-    qsizetype linesBefore = -1;
-    qsizetype linesAfter = -1;
-    const auto count = [&capture] {
-        return capture.linesStartingWith(QStringLiteral("Late-sheet LNS")).size();
-    };
+    g_capture = &capture;
     const qsizetype index = at - stages.begin();
     stages.insert(stages.begin() + index + 1,
                   NestStage{"mark after", nullptr,
-                            [&](NestingWorker &, NestRun &) { linesAfter = count(); },
+                            [](NestingWorker &, NestRun &) { g_linesAfter = lateSheetLines(); },
                             NestStage::OnStop::Continue, false});
     stages.insert(stages.begin() + index,
                   NestStage{"mark before", nullptr,
-                            [&](NestingWorker &, NestRun &run) {
-                                linesBefore = count();
-                                EXPECT_GT(run.results.size(), 1);
+                            [](NestingWorker &, NestRun &run) {
+                                g_linesBefore = lateSheetLines();
+                                g_sheetsBefore = run.results.size();
                             },
                             NestStage::OnStop::Continue, false});
     NestRun run;
     run.engine = &engine;
     runNestStages(worker, run, stages);
+    g_capture = nullptr;
 
-    EXPECT_EQ(linesBefore, 0);
-    EXPECT_EQ(linesAfter, count());
+    EXPECT_GT(g_sheetsBefore, 1);
+    EXPECT_EQ(g_linesBefore, 0);
+    EXPECT_EQ(g_linesAfter, capture.linesStartingWith(QStringLiteral("Late-sheet LNS")).size());
     EXPECT_EQ(capture.linesStartingWith(QStringLiteral("Late-sheet LNS finished:")).size(),
               SWITCHES_ALLOW ? 1 : 0);
     EXPECT_EQ(capture.linesStartingWith(QStringLiteral("FINAL_IDENTITY")).size(), 1);
