@@ -202,6 +202,40 @@ TEST(LateSheetAnchorRefill, takesTheFirstSetUpThatPlacesTheWholePool)
     }
 }
 
+TEST(LateSheetAnchorRefill, neverTakesAFaultyAnswer)
+{
+    // Both set-ups answer with a fault; the same layout is taken when the answers are sound (see
+    // above).
+    struct Case {
+        const char *name;
+        ShelfStandIn::Fault fault;
+        int id;
+    };
+    const Case cases[] = {
+        {"a copy placed twice", ShelfStandIn::Fault::Repeat, 30},
+        {"a copy without its id", ShelfStandIn::Fault::Negate, 30},
+        {"a copy that was not offered", ShelfStandIn::Fault::Invent, 999},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShelfStandIn standIn(kSpacing);
+        standIn.script(0, c.fault, c.id);
+        standIn.script(1, c.fault, c.id);
+        const QList<Copy> donors = squareRows(idRange(30, 4), 290, kSpacing, 1000);
+        Search search(standIn, {anchoredReceiver({{2, QPointF(2.5, 307.5), 300, 300, {}}}),
+                                sheetOf("W", 1000, 1000, donors)});
+        const SheetNestResult &receiver = search.layout[0];
+        QList<PlacedGroup> outGroups;
+        QSet<int> outIds;
+        EXPECT_FALSE(lateSheetAnchorRefill(search.context, receiver, {receiver.groups.first()},
+                                           idsOfCopies(donors) | QSet<int>{2}, {2}, outGroups,
+                                           outIds));
+        EXPECT_EQ(standIn.callCount(), 2);
+        EXPECT_TRUE(outGroups.isEmpty());
+        EXPECT_TRUE(outIds.isEmpty());
+    }
+}
+
 TEST(LateSheetAnchorRefill, leavesAtMostTwelveReceiversOut)
 {
     // Thirteen small receiver parts and two 200 mm donors; the stand-in places the donors first
