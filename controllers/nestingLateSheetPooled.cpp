@@ -44,27 +44,6 @@ double boxArea(const QRectF &box)
     return box.width() * box.height();
 }
 
-double firstGroupArea(const SheetNestResult &sheet, int id)
-{
-    for (const PlacedGroup &g : sheet.groups) {
-        if (g.sourceItemId == id)
-            return groupNetArea(g);
-    }
-    return 0.0;
-}
-
-QSet<int> unitedWith(QSet<int> ids, const QSet<int> &more)
-{
-    ids.unite(more);
-    return ids;
-}
-
-QSet<int> without(QSet<int> ids, const QSet<int> &less)
-{
-    ids.subtract(less);
-    return ids;
-}
-
 // The id that names a move of several parts in the log: the smallest, so that runs read alike.
 int namingId(const QSet<int> &ids)
 {
@@ -91,7 +70,7 @@ bool weakestSheetAfter(LateSheetTrialContext &context, const LateSheetVisit &vis
                        QSet<int> &ids)
 {
     groups = groupsWithoutIds(visit.W.groups, moved);
-    ids = without(visit.weakestIds, moved);
+    ids = idsWithout(visit.weakestIds, moved);
     if (left.isEmpty())
         return true;
     QList<PlacedGroup> placed;
@@ -188,23 +167,10 @@ bool lateSheetAnchorRefill(LateSheetTrialContext &context, const SheetNestResult
             placedIds.insert(g.id);
         }
 
-        int missing = 0;
-        double lost = 0.0;
-        for (int id : receivers) {
-            if (!placedIds.contains(id)) {
-                ++missing;
-                lost += firstGroupArea(receiver, id);
-            }
-        }
-        int donors = 0;
-        double gained = 0.0;
-        for (const PlacedGroup &g : std::as_const(placed)) {
-            if (!receivers.contains(g.sourceItemId)) {
-                ++donors;
-                gained += groupNetArea(g);
-            }
-        }
-        const double net = gained - lost;
+        const NetMaterial material = netMaterial(receiver, receivers, placedIds, placed);
+        const int missing = material.missingReceivers;
+        const int donors = material.donors;
+        const double net = material.net();
         qDebug() << "Late-sheet anchor refill" << "fixed" << anchors.size() << "bbox"
                  << variant.bbox << "orient" << variant.orient << "R"
                  << variant.rasterResolution << "gravity" << variant.gravity << "placed"
@@ -338,10 +304,10 @@ QList<QSet<int>> lateSheetRefillVariants(const SheetNestResult &receiver)
         if (!kept.isEmpty() && !variants.contains(kept))
             variants.append(kept);
     };
-    const QSet<int> both = unitedWith(anchors, middles);
+    const QSet<int> both = idsWith(anchors, middles);
     if (middles.size() <= kMaxLeaveOneOut) {
         for (int m : std::as_const(middleOrder))
-            add(without(both, {m}));
+            add(idsWithout(both, {m}));
     }
     add(both);
     add(anchors);
@@ -373,25 +339,25 @@ void lateSheetPooledStage(LateSheetSearchState &state, LateSheetVisit &visit)
         for (const QSet<int> &kept : variants) {
             if (!pooledBudgetLeft(context))
                 break;
-            const QSet<int> displaced = without(visit.receiverIds, kept);
+            const QSet<int> displaced = idsWithout(visit.receiverIds, kept);
             const QList<PlacedGroup> keptGroups = groupsWithoutIds(visit.R.groups, displaced);
             QList<PlacedGroup> outGroups;
             QSet<int> outIds;
             if (!lateSheetAnchorRefill(context, visit.R, keptGroups,
-                                       unitedWith(displaced, proposal), displaced, outGroups,
+                                       idsWith(displaced, proposal), displaced, outGroups,
                                        outIds))
                 continue;
-            const QSet<int> moved = without(outIds, displaced);
+            const QSet<int> moved = idsWithout(outIds, displaced);
             if (moved.isEmpty())
                 continue;
-            const QSet<int> left = without(displaced, outIds);
+            const QSet<int> left = idsWithout(displaced, outIds);
             QList<PlacedGroup> weakestGroups;
             QSet<int> weakestIds;
             if (!weakestSheetAfter(context, visit, moved, left, weakestGroups, weakestIds))
                 continue;
             QList<SheetNestResult> candidate;
             if (!applyPairMove(context, state.layout, visit.r, visit.w, keptGroups + outGroups,
-                               unitedWith(kept, outIds), weakestGroups, weakestIds, candidate))
+                               idsWith(kept, outIds), weakestGroups, weakestIds, candidate))
                 continue;
             double score = netAreaOf(visit, moved);
             for (const PlacedGroup &g : visit.R.groups) {
@@ -416,13 +382,13 @@ void lateSheetPooledStage(LateSheetSearchState &state, LateSheetVisit &visit)
         // Pooled repack: the whole receiver and the proposal laid out afresh.
         QList<PlacedGroup> outGroups;
         QSet<int> outIds;
-        if (!lateSheetPooledTrial(context, visit.R, unitedWith(visit.receiverIds, proposal),
+        if (!lateSheetPooledTrial(context, visit.R, idsWith(visit.receiverIds, proposal),
                                   visit.receiverIds, outGroups, outIds))
             continue;
-        const QSet<int> moved = without(outIds, visit.receiverIds);
+        const QSet<int> moved = idsWithout(outIds, visit.receiverIds);
         if (moved.isEmpty())
             continue;
-        const QSet<int> left = without(visit.receiverIds, outIds);
+        const QSet<int> left = idsWithout(visit.receiverIds, outIds);
         QList<PlacedGroup> weakestGroups;
         QSet<int> weakestIds;
         if (!weakestSheetAfter(context, visit, moved, left, weakestGroups, weakestIds))

@@ -32,18 +32,6 @@ QRectF itemBox(const QHash<int, SourceLoops> &sourceCache, int id)
     return box;
 }
 
-QSet<int> unitedWith(QSet<int> ids, const QSet<int> &more)
-{
-    ids.unite(more);
-    return ids;
-}
-
-QSet<int> without(QSet<int> ids, const QSet<int> &less)
-{
-    ids.subtract(less);
-    return ids;
-}
-
 // Writes the move into a fresh copy of the layout and offers it to the accept rule; marks the
 // visit on acceptance.
 bool offerMove(LateSheetSearchState &state, LateSheetVisit &visit,
@@ -194,9 +182,9 @@ void lateSheetCorridorSwap(LateSheetSearchState &state, LateSheetVisit &visit)
         if (!placeItemsAroundFixed(context, visit.W, weakestKept, set.ids, intoWeakest))
             continue;
         if (offerMove(state, visit, receiverKept + intoReceiver,
-                      unitedWith(without(visit.receiverIds, set.ids), moved),
+                      idsWith(idsWithout(visit.receiverIds, set.ids), moved),
                       weakestKept + intoWeakest,
-                      unitedWith(without(visit.weakestIds, moved), set.ids),
+                      idsWith(idsWithout(visit.weakestIds, moved), set.ids),
                       QStringLiteral("spatial/corridor-swap"), part, int(set.ids.size())))
             return;
     }
@@ -273,9 +261,9 @@ void lateSheetPartMoves(LateSheetSearchState &state, LateSheetVisit &visit)
                                    allowLargestFirst))
             return false;
         return offerMove(state, visit, visit.R.groups + placed,
-                         unitedWith(visit.receiverIds, moved),
+                         idsWith(visit.receiverIds, moved),
                          groupsWithoutIds(visit.W.groups, moved),
-                         without(visit.weakestIds, moved), label, c, 0);
+                         idsWithout(visit.weakestIds, moved), label, c, 0);
     };
 
     for (int c : visit.candidateIds) {
@@ -299,11 +287,11 @@ void lateSheetPartMoves(LateSheetSearchState &state, LateSheetVisit &visit)
 
             // Eject and reinsert: lift the set and place it again together with the candidate.
             QList<PlacedGroup> placed;
-            if (placeItemsAroundFixed(context, visit.R, receiverKept, unitedWith(eject, moved),
+            if (placeItemsAroundFixed(context, visit.R, receiverKept, idsWith(eject, moved),
                                       placed)
                 && offerMove(state, visit, receiverKept + placed,
-                             unitedWith(visit.receiverIds, moved), weakestKept,
-                             without(visit.weakestIds, moved),
+                             idsWith(visit.receiverIds, moved), weakestKept,
+                             idsWithout(visit.weakestIds, moved),
                              QStringLiteral("eject/reinsert"), c, int(eject.size())))
                 return;
 
@@ -322,9 +310,9 @@ void lateSheetPartMoves(LateSheetSearchState &state, LateSheetVisit &visit)
             if (!placeItemsAroundFixed(context, visit.W, weakestKept, eject, intoWeakest))
                 continue;
             if (offerMove(state, visit, receiverKept + intoReceiver,
-                          unitedWith(without(visit.receiverIds, eject), moved),
+                          idsWith(idsWithout(visit.receiverIds, eject), moved),
                           weakestKept + intoWeakest,
-                          unitedWith(without(visit.weakestIds, moved), eject),
+                          idsWith(idsWithout(visit.weakestIds, moved), eject),
                           QStringLiteral("swap"), c, int(eject.size())))
                 return;
         }

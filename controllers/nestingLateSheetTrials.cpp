@@ -82,15 +82,6 @@ QSet<int> largeReceivers(const LateSheetTrialContext &context, const QSet<int> &
     return large;
 }
 
-double sheetGroupArea(const SheetNestResult &sheet, int id)
-{
-    for (const PlacedGroup &g : sheet.groups) {
-        if (g.sourceItemId == id)
-            return groupNetArea(g);
-    }
-    return 0.0;
-}
-
 } // namespace
 
 bool appendItemGeometry(const QHash<int, SourceLoops> &sourceCache, int id, UnitLists &input)
@@ -103,6 +94,28 @@ bool appendItemGeometry(const QHash<int, SourceLoops> &sourceCache, int id, Unit
     for (qsizetype i = 0; i < it->loops.size(); ++i)
         input.ids.append(id);
     return true;
+}
+
+NetMaterial netMaterial(const SheetNestResult &sheet, const QSet<int> &receivers,
+                        const QSet<int> &placedIds, const QList<PlacedGroup> &placed)
+{
+    NetMaterial material;
+    for (int id : receivers) {
+        if (placedIds.contains(id))
+            continue;
+        ++material.missingReceivers;
+        const auto it = std::find_if(sheet.groups.cbegin(), sheet.groups.cend(),
+                                     [id](const PlacedGroup &g) { return g.sourceItemId == id; });
+        if (it != sheet.groups.cend())
+            material.lost += groupNetArea(*it);
+    }
+    for (const PlacedGroup &g : placed) {
+        if (!receivers.contains(g.sourceItemId)) {
+            ++material.donors;
+            material.gained += groupNetArea(g);
+        }
+    }
+    return material;
 }
 
 bool LateSheetTrialContext::stopRequested() const
@@ -277,23 +290,10 @@ bool lateSheetPooledTrial(LateSheetTrialContext &context, const SheetNestResult 
             passIds.insert(g.id);
         }
 
-        int missing = 0;
-        double lost = 0.0;
-        for (int id : receivers) {
-            if (!placed.contains(id)) {
-                ++missing;
-                lost += sheetGroupArea(sheet, id);
-            }
-        }
-        int donors = 0;
-        double gained = 0.0;
-        for (const PlacedGroup &g : std::as_const(passGroups)) {
-            if (!receivers.contains(g.sourceItemId)) {
-                ++donors;
-                gained += groupNetArea(g);
-            }
-        }
-        const double net = gained - lost;
+        const NetMaterial material = netMaterial(sheet, receivers, placed, passGroups);
+        const int missing = material.missingReceivers;
+        const int donors = material.donors;
+        const double net = material.net();
         qDebug() << "Late-sheet pooled trial" << pass << "placed" << placed.size() << "/"
                  << pool.size() << "missing receiver" << missing << "donor" << donors
                  << "net material" << net;

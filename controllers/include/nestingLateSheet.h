@@ -102,6 +102,19 @@ bool placeItemsAroundFixed(LateSheetTrialContext &context, const SheetNestResult
                            const QList<PlacedGroup> &fixed, const QSet<int> &ids,
                            QList<PlacedGroup> &out, bool allowLargestFirst = true);
 
+// What a new layout of a receiver sheet brings onto it: the receivers (the sheet's own item
+// ids offered again) that it leaves out with the net area of their groups on `sheet`, and the
+// donors (placed groups whose id is not a receiver) with their net area.
+struct NetMaterial {
+    int missingReceivers = 0;
+    double lost = 0.0;
+    int donors = 0;
+    double gained = 0.0;
+    double net() const { return gained - lost; }
+};
+NetMaterial netMaterial(const SheetNestResult &sheet, const QSet<int> &receivers,
+                        const QSet<int> &placedIds, const QList<PlacedGroup> &placed);
+
 // Lays the `pool` out afresh on an empty sheet of the receiver's size, the items now on it
 // (`receivers`) first, and judges each of at most two passes by the net material it brings
 // onto the receiver (donor area less the area of receivers it leaves out). True with the
@@ -220,6 +233,18 @@ bool applyPairMove(const LateSheetTrialContext &context, const QList<SheetNestRe
 
 // The groups whose copy id is not in `ids`, in their order.
 QList<PlacedGroup> groupsWithoutIds(const QList<PlacedGroup> &groups, const QSet<int> &ids);
+
+// `ids` with the ids of `more` added, and `ids` without those of `less`.
+inline QSet<int> idsWith(QSet<int> ids, const QSet<int> &more)
+{
+    ids.unite(more);
+    return ids;
+}
+inline QSet<int> idsWithout(QSet<int> ids, const QSet<int> &less)
+{
+    ids.subtract(less);
+    return ids;
+}
 
 // A key shared by every copy of one part: the first loop name, "|", then the longer and the
 // shorter side of the loops' united bounding box in hundredths of a mm, rounded half away from
