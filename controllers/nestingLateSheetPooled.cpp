@@ -96,17 +96,9 @@ bool lateSheetAnchorRefill(LateSheetTrialContext &context, const SheetNestResult
         || context.engineCalls > kLateSheetMaxEngineCalls - 1)
         return false;
 
-    // The receiver's own parts first, then the donors, each in hand-over order.
+    // The receiver's own parts first, then the donors.
     UnitLists input;
-    QSet<int> collected;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int id : std::as_const(context.idOrder)) {
-            if (pool.contains(id) && receivers.contains(id) == (pass == 0)
-                && !collected.contains(id) && appendItemGeometry(context.sourceCache, id, input))
-                collected.insert(id);
-        }
-    }
-    if (collected != pool)
+    if (!receiversFirstInput(context, pool, receivers, input))
         return false;
 
     double largestDonorBox = 0.0;

@@ -96,6 +96,20 @@ bool appendItemGeometry(const QHash<int, SourceLoops> &sourceCache, int id, Unit
     return true;
 }
 
+bool receiversFirstInput(const LateSheetTrialContext &context, const QSet<int> &pool,
+                         const QSet<int> &receivers, UnitLists &input)
+{
+    QSet<int> collected;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int id : std::as_const(context.idOrder)) {
+            if (pool.contains(id) && receivers.contains(id) == (pass == 0)
+                && !collected.contains(id) && appendItemGeometry(context.sourceCache, id, input))
+                collected.insert(id);
+        }
+    }
+    return collected == pool;
+}
+
 NetMaterial netMaterial(const SheetNestResult &sheet, const QSet<int> &receivers,
                         const QSet<int> &placedIds, const QList<PlacedGroup> &placed)
 {
@@ -242,15 +256,7 @@ bool lateSheetPooledTrial(LateSheetTrialContext &context, const SheetNestResult 
     // The receivers staying in play go first, so that the single placement in the given order
     // gives them the sheet before the donors.
     UnitLists input;
-    QSet<int> collected;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int id : std::as_const(context.idOrder)) {
-            if (pool.contains(id) && receivers.contains(id) == (pass == 0)
-                && !collected.contains(id) && appendItemGeometry(context.sourceCache, id, input))
-                collected.insert(id);
-        }
-    }
-    if (collected != pool)
+    if (!receiversFirstInput(context, pool, receivers, input))
         return false;
 
     const double sheetArea = sheet.width * sheet.height;

@@ -76,6 +76,12 @@ struct FillStats {
 // loop; false, appending nothing, when the id has no entry, no loops or not one name per loop.
 bool appendItemGeometry(const QHash<int, SourceLoops> &sourceCache, int id, UnitLists &input);
 
+// The engine input of `pool`: its ids in `receivers` first, then the others, each in the
+// context's hand-over order. False when an id of the pool is not in that order or has no usable
+// geometry.
+bool receiversFirstInput(const LateSheetTrialContext &context, const QSet<int> &pool,
+                         const QSet<int> &receivers, UnitLists &input);
+
 // Engine groups of placed groups, same order: no hole names, the copy id as the id.
 QList<PolygonNesting::PolygonGroup> toEngineGroups(const QList<PlacedGroup> &groups);
 
