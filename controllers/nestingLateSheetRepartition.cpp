@@ -255,16 +255,9 @@ bool AnchoredRepartition::refillReceiver(int trial, const RepartitionVariant &va
         UnitLists input;
         QSet<int> collected;
         for (int id : std::as_const(m_context.idOrder)) {
-            if (!candidates.contains(id) || collected.contains(id))
-                continue;
-            const SourceLoops item = m_context.sourceCache.value(id);
-            if (item.loops.isEmpty() || item.loops.size() != item.loopNames.size())
-                continue;
-            input.polygons.append(item.loops);
-            input.names.append(item.loopNames);
-            for (qsizetype i = 0; i < item.loops.size(); ++i)
-                input.ids.append(id);
-            collected.insert(id);
+            if (candidates.contains(id) && !collected.contains(id)
+                && appendItemGeometry(m_context.sourceCache, id, input))
+                collected.insert(id);
         }
         if (collected != candidates)
             return false;

@@ -1,10 +1,13 @@
 // The late-sheet search: its driver, which picks the weakest sheet and its receivers iteration
-// after iteration, and the move stages that shift single parts, or a part against one or two
-// small receiver parts, between a receiver and the weakest sheet.
+// after iteration, the nest run's stage that calls it, and the move stages that shift single
+// parts, or a part against one or two small receiver parts, between a receiver and the weakest
+// sheet.
 #include "nestingLateSheet.h"
 
 #include "nestingPasses.h"
 #include "nestingPlacement.h"
+#include "nestingSheetMoves.h"
+#include "nestingStages.h"
 #include "nestingWorker.h"
 
 #include <QDebug>
@@ -27,18 +30,6 @@ QRectF itemBox(const QHash<int, SourceLoops> &sourceCache, int id)
     for (const QPolygonF &loop : sourceCache.value(id).loops)
         box = box.isNull() ? loop.boundingRect() : box.united(loop.boundingRect());
     return box;
-}
-
-QSet<int> unitedWith(QSet<int> ids, const QSet<int> &more)
-{
-    ids.unite(more);
-    return ids;
-}
-
-QSet<int> without(QSet<int> ids, const QSet<int> &less)
-{
-    ids.subtract(less);
-    return ids;
 }
 
 // Writes the move into a fresh copy of the layout and offers it to the accept rule; marks the
@@ -191,9 +182,9 @@ void lateSheetCorridorSwap(LateSheetSearchState &state, LateSheetVisit &visit)
         if (!placeItemsAroundFixed(context, visit.W, weakestKept, set.ids, intoWeakest))
             continue;
         if (offerMove(state, visit, receiverKept + intoReceiver,
-                      unitedWith(without(visit.receiverIds, set.ids), moved),
+                      idsWith(idsWithout(visit.receiverIds, set.ids), moved),
                       weakestKept + intoWeakest,
-                      unitedWith(without(visit.weakestIds, moved), set.ids),
+                      idsWith(idsWithout(visit.weakestIds, moved), set.ids),
                       QStringLiteral("spatial/corridor-swap"), part, int(set.ids.size())))
             return;
     }
@@ -270,9 +261,9 @@ void lateSheetPartMoves(LateSheetSearchState &state, LateSheetVisit &visit)
                                    allowLargestFirst))
             return false;
         return offerMove(state, visit, visit.R.groups + placed,
-                         unitedWith(visit.receiverIds, moved),
+                         idsWith(visit.receiverIds, moved),
                          groupsWithoutIds(visit.W.groups, moved),
-                         without(visit.weakestIds, moved), label, c, 0);
+                         idsWithout(visit.weakestIds, moved), label, c, 0);
     };
 
     for (int c : visit.candidateIds) {
@@ -296,11 +287,11 @@ void lateSheetPartMoves(LateSheetSearchState &state, LateSheetVisit &visit)
 
             // Eject and reinsert: lift the set and place it again together with the candidate.
             QList<PlacedGroup> placed;
-            if (placeItemsAroundFixed(context, visit.R, receiverKept, unitedWith(eject, moved),
+            if (placeItemsAroundFixed(context, visit.R, receiverKept, idsWith(eject, moved),
                                       placed)
                 && offerMove(state, visit, receiverKept + placed,
-                             unitedWith(visit.receiverIds, moved), weakestKept,
-                             without(visit.weakestIds, moved),
+                             idsWith(visit.receiverIds, moved), weakestKept,
+                             idsWithout(visit.weakestIds, moved),
                              QStringLiteral("eject/reinsert"), c, int(eject.size())))
                 return;
 
@@ -319,9 +310,9 @@ void lateSheetPartMoves(LateSheetSearchState &state, LateSheetVisit &visit)
             if (!placeItemsAroundFixed(context, visit.W, weakestKept, eject, intoWeakest))
                 continue;
             if (offerMove(state, visit, receiverKept + intoReceiver,
-                          unitedWith(without(visit.receiverIds, eject), moved),
+                          idsWith(idsWithout(visit.receiverIds, eject), moved),
                           weakestKept + intoWeakest,
-                          unitedWith(without(visit.weakestIds, moved), eject),
+                          idsWith(idsWithout(visit.weakestIds, moved), eject),
                           QStringLiteral("swap"), c, int(eject.size())))
                 return;
         }
@@ -329,6 +320,14 @@ void lateSheetPartMoves(LateSheetSearchState &state, LateSheetVisit &visit)
 }
 
 // --- The driver ------------------------------------------------------------------------------
+
+void lateSheetReceiverVisit(LateSheetSearchState &state, LateSheetVisit &visit)
+{
+    lateSheetCorridorSwap(state, visit);
+    lateSheetPooledStage(state, visit);
+    lateSheetPartMoves(state, visit);
+}
+
 
 void lateSheetLns(NestingWorker &worker, QList<SheetNestResult> &layout)
 {
@@ -414,8 +413,7 @@ void lateSheetLns(NestingWorker &worker, SheetEngine &engine,
                 break;
             const qsizetype sheetsBefore = layout.size();
             beginReceiverVisit(visit, layout, r);
-            lateSheetCorridorSwap(state, visit);
-            lateSheetPartMoves(state, visit);
+            lateSheetReceiverVisit(state, visit);
             if (visit.accepted) {
                 excluded[r] = true;
                 if (layout.size() < sheetsBefore)
@@ -429,4 +427,13 @@ void lateSheetLns(NestingWorker &worker, SheetEngine &engine,
     }
     qDebug() << "Late-sheet LNS finished:" << improvementCount << "accepted," << engineCalls
              << "engine calls," << elapsedMs() << "ms";
+}
+
+void searchLateSheets(NestingWorker &worker, NestRun &run)
+{
+    withRunEngine(worker, run, [&](SheetEngine &engine) {
+        QElapsedTimer clock;
+        clock.start();
+        lateSheetLns(worker, engine, [&clock] { return clock.elapsed(); }, run.results);
+    });
 }

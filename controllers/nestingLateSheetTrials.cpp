@@ -31,19 +31,6 @@ QPolygonF sheetRectangle(const SheetNestResult &sheet)
                       QPointF(0, sheet.height)});
 }
 
-// Appends the cached loops of `id` with their names and the id once per loop.
-void appendItem(const QHash<int, SourceLoops> &cache, int id, UnitLists &input, QSet<int> &seen)
-{
-    const auto it = cache.constFind(id);
-    if (it == cache.cend() || it->loops.isEmpty() || it->loops.size() != it->loopNames.size())
-        return;
-    input.polygons.append(it->loops);
-    input.names.append(it->loopNames);
-    for (qsizetype i = 0; i < it->loops.size(); ++i)
-        input.ids.append(id);
-    seen.insert(id);
-}
-
 // Why an engine answer cannot be used at all (empty when it can): a group without a copy id,
 // one that was not asked for, one placed twice, or parts that leave the sheet or come closer
 // than the spacing to each other or to `fixed`. A missing copy is not a fault here.
@@ -95,16 +82,55 @@ QSet<int> largeReceivers(const LateSheetTrialContext &context, const QSet<int> &
     return large;
 }
 
-double sheetGroupArea(const SheetNestResult &sheet, int id)
+} // namespace
+
+bool appendItemGeometry(const QHash<int, SourceLoops> &sourceCache, int id, UnitLists &input)
 {
-    for (const PlacedGroup &g : sheet.groups) {
-        if (g.sourceItemId == id)
-            return groupNetArea(g);
-    }
-    return 0.0;
+    const auto it = sourceCache.constFind(id);
+    if (it == sourceCache.cend() || it->loops.isEmpty() || it->loops.size() != it->loopNames.size())
+        return false;
+    input.polygons.append(it->loops);
+    input.names.append(it->loopNames);
+    for (qsizetype i = 0; i < it->loops.size(); ++i)
+        input.ids.append(id);
+    return true;
 }
 
-} // namespace
+bool receiversFirstInput(const LateSheetTrialContext &context, const QSet<int> &pool,
+                         const QSet<int> &receivers, UnitLists &input)
+{
+    QSet<int> collected;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int id : std::as_const(context.idOrder)) {
+            if (pool.contains(id) && receivers.contains(id) == (pass == 0)
+                && !collected.contains(id) && appendItemGeometry(context.sourceCache, id, input))
+                collected.insert(id);
+        }
+    }
+    return collected == pool;
+}
+
+NetMaterial netMaterial(const SheetNestResult &sheet, const QSet<int> &receivers,
+                        const QSet<int> &placedIds, const QList<PlacedGroup> &placed)
+{
+    NetMaterial material;
+    for (int id : receivers) {
+        if (placedIds.contains(id))
+            continue;
+        ++material.missingReceivers;
+        const auto it = std::find_if(sheet.groups.cbegin(), sheet.groups.cend(),
+                                     [id](const PlacedGroup &g) { return g.sourceItemId == id; });
+        if (it != sheet.groups.cend())
+            material.lost += groupNetArea(*it);
+    }
+    for (const PlacedGroup &g : placed) {
+        if (!receivers.contains(g.sourceItemId)) {
+            ++material.donors;
+            material.gained += groupNetArea(g);
+        }
+    }
+    return material;
+}
 
 bool LateSheetTrialContext::stopRequested() const
 {
@@ -189,8 +215,9 @@ bool placeItemsAroundFixed(LateSheetTrialContext &context, const SheetNestResult
     UnitLists input;
     QSet<int> collected;
     for (int id : std::as_const(context.idOrder)) {
-        if (ids.contains(id) && !collected.contains(id))
-            appendItem(context.sourceCache, id, input, collected);
+        if (ids.contains(id) && !collected.contains(id)
+            && appendItemGeometry(context.sourceCache, id, input))
+            collected.insert(id);
     }
     if (collected != ids)
         return false;
@@ -229,15 +256,7 @@ bool lateSheetPooledTrial(LateSheetTrialContext &context, const SheetNestResult 
     // The receivers staying in play go first, so that the single placement in the given order
     // gives them the sheet before the donors.
     UnitLists input;
-    QSet<int> collected;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int id : std::as_const(context.idOrder)) {
-            if (pool.contains(id) && receivers.contains(id) == (pass == 0)
-                && !collected.contains(id))
-                appendItem(context.sourceCache, id, input, collected);
-        }
-    }
-    if (collected != pool)
+    if (!receiversFirstInput(context, pool, receivers, input))
         return false;
 
     const double sheetArea = sheet.width * sheet.height;
@@ -277,23 +296,10 @@ bool lateSheetPooledTrial(LateSheetTrialContext &context, const SheetNestResult 
             passIds.insert(g.id);
         }
 
-        int missing = 0;
-        double lost = 0.0;
-        for (int id : receivers) {
-            if (!placed.contains(id)) {
-                ++missing;
-                lost += sheetGroupArea(sheet, id);
-            }
-        }
-        int donors = 0;
-        double gained = 0.0;
-        for (const PlacedGroup &g : std::as_const(passGroups)) {
-            if (!receivers.contains(g.sourceItemId)) {
-                ++donors;
-                gained += groupNetArea(g);
-            }
-        }
-        const double net = gained - lost;
+        const NetMaterial material = netMaterial(sheet, receivers, placed, passGroups);
+        const int missing = material.missingReceivers;
+        const int donors = material.donors;
+        const double net = material.net();
         qDebug() << "Late-sheet pooled trial" << pass << "placed" << placed.size() << "/"
                  << pool.size() << "missing receiver" << missing << "donor" << donors
                  << "net material" << net;

@@ -145,7 +145,7 @@ void emitResult(NestingWorker &worker, NestRun &run)
 }
 
 // Stages still to come, each in its place in the table: inside the placement loop the
-// repeat-aware filler fill; the late-sheet search before the final compaction.
+// repeat-aware filler fill.
 const NestStage kNestStages[] = {
     {"entry", nullptr, enterRun, OnStop::EndRun, false},
     {"run preparation", nullptr, prepareRun, OnStop::Continue, false},
@@ -163,6 +163,7 @@ const NestStage kNestStages[] = {
     {"sheet elimination", eliminationAllowed, eliminateSheets, OnStop::Continue, false},
     {"resettle", nullptr, resettleFringe, OnStop::Continue, false},
     {"pair rebalance", pairRebalanceAllowed, rebalancePairs, OnStop::Continue, false},
+    {"late-sheet search", lateSheetSearchAllowed, searchLateSheets, OnStop::Continue, false},
     {"final compaction", nullptr, compactFinally, OnStop::EndRun, false},
     {"tail column pack", notStopped, packTailColumn, OnStop::Continue, false},
     {"final hole-affinity pass", holeAffinityWanted, runHoleAffinityPass, OnStop::Continue, false},

@@ -1,11 +1,14 @@
 // The late-sheet search's engine work with the real engine: one part into the only gap that the
-// groups staying on the sheet leave, and the anchored repartition of a weak class of sheets.
+// groups staying on the sheet leave, the anchored repartition of a weak class of sheets, the
+// anchor refill around a kept part, and a whole search over three sheets.
 #include "nestingLateSheet.h"
 #include "nestingPasses.h"
 #include "nestingPlacement.h"
 
 #include "lateSheetFixtures.h"
 #include "messageCapture.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +85,67 @@ TEST(LateSheetEngine, anchoredRepartitionEmptiesTheTailOfAWeakClass)
     const QStringList kept = capture.linesStartingWith("Late-sheet anchored repartition kept:");
     ASSERT_EQ(kept.size(), 1);
     EXPECT_TRUE(kept.first().endsWith("sheets 3 -> 2")) << qPrintable(kept.first());
+    EXPECT_TRUE(capture.lines(QtWarningMsg).isEmpty())
+        << qPrintable(capture.lines(QtWarningMsg).join('\n'));
+}
+
+TEST(LateSheetEngine, anchorRefillPlacesDonorsAroundTheAnchorsInBothFrames)
+{
+    // A 995 x 560 anchor across the top; the receiver's 200 mm plate and the weakest sheet's four
+    // 210 mm squares are to go into the band below it.
+    const QList<SheetNestResult> layout{
+        sheetOf("R", 1000, 1000,
+                {{1, QPointF(2.5, 2.5), 995, 560, {}}, {2, QPointF(2.5, 567.5), 200, 200, {}}}),
+        sheetOf("W", 1000, 1000,
+                {{30, QPointF(2.5, 2.5), 210, 210, {}}, {31, QPointF(217.5, 2.5), 210, 210, {}},
+                 {32, QPointF(432.5, 2.5), 210, 210, {}},
+                 {33, QPointF(647.5, 2.5), 210, 210, {}}})};
+    Search search(layout);
+    const SheetNestResult &receiver = search.layout[0];
+    const QList<PlacedGroup> anchors{receiver.groups.first()};
+    QList<PlacedGroup> outGroups;
+    QSet<int> outIds;
+    MessageCapture capture;
+    ASSERT_TRUE(lateSheetAnchorRefill(search.context, receiver, anchors, {2, 30, 31, 32, 33}, {2},
+                                      outGroups, outIds))
+        << qPrintable(capture.lines().join('\n'));
+    EXPECT_GE(outIds.size(), 2);
+    EXPECT_TRUE(outIds.contains(2)) << "the large receiver part is never left out";
+    EXPECT_EQ(groupIdSet(outGroups), outIds);
+    expectClearAndCongruent(anchors, outGroups, search.sourceCache, receiver);
+    EXPECT_LE(search.engineCalls, 2);
+    EXPECT_TRUE(capture.lines(QtWarningMsg).isEmpty())
+        << qPrintable(capture.lines(QtWarningMsg).join('\n'));
+}
+
+TEST(LateSheetEngine, searchMovesTheWeakestSheetsPartsIntoTheOthersHeadroom)
+{
+    // Two sheets with a large plate and room below it, and a third with six 150 mm squares that
+    // fit into that room.
+    QList<SheetNestResult> layout{
+        sheetOf("A", 1000, 1000, {{1, QPointF(2.5, 2.5), 995, 600, {}}}),
+        sheetOf("B", 1000, 1000, {{2, QPointF(2.5, 2.5), 995, 550, {}}}),
+        sheetOf("C", 1000, 1000, squareRows(idRange(10, 6), 150, kSpacing, 1000))};
+    QHash<int, SourceLoops> cache;
+    QList<int> order;
+    cacheSources(layout, cache, order);
+    const QSet<int> all = QSet<int>{1, 2} | idSet(10, 6);
+    NestingWorker worker({}, {}, {}, {}, kSpacing);
+    MessageCapture capture;
+    lateSheetLns(worker, layout);
+
+    const QStringList finish = capture.linesStartingWith("Late-sheet LNS finished:");
+    ASSERT_EQ(finish.size(), 1) << qPrintable(capture.lines().join('\n'));
+    static const QRegularExpression counts(
+        QStringLiteral("^Late-sheet LNS finished: (\\d+) accepted, (\\d+) engine calls, \\d+ ms$"));
+    const QRegularExpressionMatch m = counts.match(finish.first());
+    ASSERT_TRUE(m.hasMatch()) << qPrintable(finish.first());
+    EXPECT_GE(m.captured(1).toInt(), 1);
+    EXPECT_LE(m.captured(2).toInt(), 72);
+    EXPECT_LT(layout.size(), 3);
+    expectEveryCopyOnce(layout, all, kSpacing);
+    for (const SheetNestResult &sheet : std::as_const(layout))
+        expectClearAndCongruent({}, sheet.groups, cache, sheet);
     EXPECT_TRUE(capture.lines(QtWarningMsg).isEmpty())
         << qPrintable(capture.lines(QtWarningMsg).join('\n'));
 }

@@ -104,6 +104,24 @@ inline QSet<int> groupIdSet(const QList<PlacedGroup> &groups)
     return ids;
 }
 
+// A 1000 x 1000 sheet with one plate of `fill` of the sheet (full width) and the ids given.
+inline SheetNestResult plateSheet(const QString &name, int id, double fill)
+{
+    return SheetFixtures::sheetOf(name, 1000, 1000,
+                                  {{id, QPointF(2.5, 2.5), 995, 1000 * fill - 5, {}}});
+}
+
+// The visit of receiver r for the weakest sheet w, trying `candidates`.
+inline LateSheetVisit visitOf(const QList<SheetNestResult> &layout, int w, int r,
+                              const QList<int> &candidates)
+{
+    LateSheetVisit visit;
+    beginWeakestSheet(visit, layout, w);
+    visit.candidateIds = candidates;
+    beginReceiverVisit(visit, layout, r);
+    return visit;
+}
+
 // The placed groups with the fixed ones pass the independent exact check on the sheet, and each
 // placed group is its cached item turned and moved.
 inline void expectClearAndCongruent(const QList<PlacedGroup> &fixed,

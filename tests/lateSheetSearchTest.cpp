@@ -19,31 +19,6 @@ using namespace SheetFixtures;
 
 namespace {
 
-// A 1000 x 1000 sheet with one plate of `fill` of the sheet (full width) and the ids given.
-SheetNestResult plateSheet(const QString &name, int id, double fill)
-{
-    return sheetOf(name, 1000, 1000, {{id, QPointF(2.5, 2.5), 995, 1000 * fill - 5, {}}});
-}
-
-QSet<int> layoutIds(const QList<SheetNestResult> &layout)
-{
-    QSet<int> ids;
-    for (const SheetNestResult &sheet : layout)
-        ids.unite(groupIdSet(sheet.groups));
-    return ids;
-}
-
-// The visit of receiver r for the weakest sheet w, trying `candidates`.
-LateSheetVisit visitOf(const QList<SheetNestResult> &layout, int w, int r,
-                       const QList<int> &candidates)
-{
-    LateSheetVisit visit;
-    beginWeakestSheet(visit, layout, w);
-    visit.candidateIds = candidates;
-    beginReceiverVisit(visit, layout, r);
-    return visit;
-}
-
 const QRegularExpression kFinishLine(
     QStringLiteral("^Late-sheet LNS finished: \\d+ accepted, \\d+ engine calls, \\d+ ms$"));
 
@@ -330,4 +305,50 @@ TEST(LateSheetSearchMoves, swapNeedsTheCandidateClearlyHeavierButEjectAlwaysRuns
         EXPECT_EQ(swapRequests > 0, c.swapTried);
         EXPECT_EQ(search.layout.size(), 2);
     }
+}
+
+TEST(LateSheetSearchDriver, eightAcceptedMovesEndTheSearchWithoutTheStoppingLine)
+{
+    // Eight half-full receivers and a weakest sheet of nine small plates: each iteration moves a
+    // plate onto a receiver that has not taken one yet. The clock jumps by a minute after its
+    // first reading, so the repartition's own minute is gone before its first trial and the
+    // moves have the whole window.
+    ShelfStandIn standIn(kSpacing);
+    QList<SheetNestResult> layout;
+    QSet<int> all;
+    for (int i = 0; i < 8; ++i) {
+        layout.append(plateSheet(QStringLiteral("S%1").arg(i), i + 1, 0.5));
+        all.insert(i + 1);
+    }
+    QList<Copy> plates;
+    for (int i = 0; i < 9; ++i) {
+        plates.append({20 + i, QPointF(2.5 + 105 * i, 2.5), 100, 100, {}});
+        all.insert(20 + i);
+    }
+    layout.append(sheetOf("W", 1000, 1000, plates));
+    QHash<int, SourceLoops> cache;
+    QList<int> order;
+    cacheSources(layout, cache, order);
+    NestingWorker worker({}, {}, {}, {}, kSpacing);
+    int readings = 0;
+    MessageCapture capture;
+    lateSheetLns(worker, standIn, [&readings] { return qint64(readings++ == 0 ? 0 : 60000); },
+                 layout);
+
+    EXPECT_EQ(capture.linesStartingWith("Late-sheet anchored repartition:"),
+              QStringList({"Late-sheet anchored repartition: 0 complete of 0 trials, no "
+                           "improvement"}));
+    EXPECT_TRUE(capture.linesStartingWith("Late-sheet LNS: stopping").isEmpty());
+    EXPECT_EQ(capture.linesStartingWith("Late-sheet LNS: \"direct/semi\"").size(), 8);
+    EXPECT_EQ(capture.linesStartingWith("Late-sheet LNS finished:"),
+              QStringList({QStringLiteral("Late-sheet LNS finished: 8 accepted, %1 engine calls, "
+                                          "60000 ms")
+                               .arg(standIn.callCount())}));
+    ASSERT_EQ(layout.size(), 9);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(layout[i].groups.size(), 2) << "every receiver took one plate";
+    EXPECT_EQ(layout[8].groups.size(), 1);
+    expectEveryCopyOnce(layout, all, kSpacing);
+    for (const SheetNestResult &sheet : layout)
+        expectClearAndCongruent({}, sheet.groups, cache, sheet);
 }

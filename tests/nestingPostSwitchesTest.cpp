@@ -7,9 +7,14 @@
 #include "nestingTidyUp.h"
 #include "nestingWorker.h"
 
+#include "messageCapture.h"
 #include "postStageFakes.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
 
 TEST(SWITCH_SUITE, rebalanceAndLateSheetRunOnlyWhenAllowedWithSeveralSheetsAndNoStop)
 {
@@ -72,4 +77,70 @@ TEST(SWITCH_SUITE, tidyUpRunsOnlyWithTheOptimisationSwitchSheetsAndNoStop)
             worker.requestStop();
         EXPECT_EQ(tidyUpAllowed(worker, run), SE_OPT_ON && c.sheets > 0 && !c.stop);
     }
+}
+
+namespace {
+
+// What the marks around the late-sheet row saw (stage bodies are plain functions).
+MessageCapture *g_capture = nullptr;
+qsizetype g_linesBefore = -1;
+qsizetype g_linesAfter = -1;
+qsizetype g_sheetsBefore = -1;
+
+qsizetype lateSheetLines()
+{
+    return g_capture->linesStartingWith(QStringLiteral("Late-sheet LNS")).size();
+}
+
+} // namespace
+
+TEST(SWITCH_SUITE, lateSheetSearchRunsInItsPlaceBeforeTheFinalCompaction)
+{
+    // Thirty 400 x 300 plates nest on several 1000 x 1000 sheets. Marks on both sides of the
+    // search's row count its lines; the run still ends with its final identity line.
+    QList<QPolygonF> polygons;
+    QList<QString> names;
+    QList<int> ids;
+    for (int id = 0; id < 30; ++id) {
+        polygons << rectRing(0, 0, 400, 300);
+        names << "Plate";
+        ids << id;
+    }
+    NestingWorker worker(polygons, names, ids, {{"Sheet", 1000, 1000, 1, true}}, 5.0);
+    FreeBandEngine engine(5.0);
+
+    std::vector<NestStage> stages(nestRunStages().begin(), nestRunStages().end());
+    const auto at = std::find_if(stages.begin(), stages.end(), [](const NestStage &s) {
+        return std::string_view(s.name) == "late-sheet search";
+    });
+    ASSERT_NE(at, stages.end());
+    ASSERT_NE(at, stages.begin());
+    EXPECT_EQ(std::string_view((at - 1)->name), "pair rebalance");
+    EXPECT_EQ(std::string_view((at + 1)->name), "final compaction");
+
+    MessageCapture capture;
+    g_capture = &capture;
+    const qsizetype index = at - stages.begin();
+    stages.insert(stages.begin() + index + 1,
+                  NestStage{"mark after", nullptr,
+                            [](NestingWorker &, NestRun &) { g_linesAfter = lateSheetLines(); },
+                            NestStage::OnStop::Continue, false});
+    stages.insert(stages.begin() + index,
+                  NestStage{"mark before", nullptr,
+                            [](NestingWorker &, NestRun &run) {
+                                g_linesBefore = lateSheetLines();
+                                g_sheetsBefore = run.results.size();
+                            },
+                            NestStage::OnStop::Continue, false});
+    NestRun run;
+    run.engine = &engine;
+    runNestStages(worker, run, stages);
+    g_capture = nullptr;
+
+    EXPECT_GT(g_sheetsBefore, 1);
+    EXPECT_EQ(g_linesBefore, 0);
+    EXPECT_EQ(g_linesAfter, capture.linesStartingWith(QStringLiteral("Late-sheet LNS")).size());
+    EXPECT_EQ(capture.linesStartingWith(QStringLiteral("Late-sheet LNS finished:")).size(),
+              SWITCHES_ALLOW ? 1 : 0);
+    EXPECT_EQ(capture.linesStartingWith(QStringLiteral("FINAL_IDENTITY")).size(), 1);
 }

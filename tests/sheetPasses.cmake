@@ -13,13 +13,15 @@ orbelant_add_gtest(sheetPassesEngineTest
   TIMEOUT 120)
 
 # The late-sheet search's building blocks: trials with stand-in engines, the pure judging,
-# write-back and visit pieces, the anchored repartition, and the real engine.
+# write-back and visit pieces, the anchored repartition, the anchor refill and pooled stage, the
+# driver, and the real engine.
 orbelant_add_gtest(lateSheetTest
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/lateSheetTrialsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lateSheetMovesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lateSheetRepartitionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lateSheetSearchTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lateSheetPooledTest.cpp
   LABELS pipeline)
 
 orbelant_add_gtest(lateSheetEngineTest

@@ -72,6 +72,16 @@ struct FillStats {
 
 // --- Engine trials ---------------------------------------------------------------------------
 
+// Appends the cached loops of `id` to the engine input, with their names and the id once per
+// loop; false, appending nothing, when the id has no entry, no loops or not one name per loop.
+bool appendItemGeometry(const QHash<int, SourceLoops> &sourceCache, int id, UnitLists &input);
+
+// The engine input of `pool`: its ids in `receivers` first, then the others, each in the
+// context's hand-over order. False when an id of the pool is not in that order or has no usable
+// geometry.
+bool receiversFirstInput(const LateSheetTrialContext &context, const QSet<int> &pool,
+                         const QSet<int> &receivers, UnitLists &input);
+
 // Engine groups of placed groups, same order: no hole names, the copy id as the id.
 QList<PolygonNesting::PolygonGroup> toEngineGroups(const QList<PlacedGroup> &groups);
 
@@ -97,6 +107,19 @@ runLateSheetEngineTrial(LateSheetTrialContext &context, const QPolygonF &contain
 bool placeItemsAroundFixed(LateSheetTrialContext &context, const SheetNestResult &sheet,
                            const QList<PlacedGroup> &fixed, const QSet<int> &ids,
                            QList<PlacedGroup> &out, bool allowLargestFirst = true);
+
+// What a new layout of a receiver sheet brings onto it: the receivers (the sheet's own item
+// ids offered again) that it leaves out with the net area of their groups on `sheet`, and the
+// donors (placed groups whose id is not a receiver) with their net area.
+struct NetMaterial {
+    int missingReceivers = 0;
+    double lost = 0.0;
+    int donors = 0;
+    double gained = 0.0;
+    double net() const { return gained - lost; }
+};
+NetMaterial netMaterial(const SheetNestResult &sheet, const QSet<int> &receivers,
+                        const QSet<int> &placedIds, const QList<PlacedGroup> &placed);
 
 // Lays the `pool` out afresh on an empty sheet of the receiver's size, the items now on it
 // (`receivers`) first, and judges each of at most two passes by the net material it brings
@@ -217,6 +240,18 @@ bool applyPairMove(const LateSheetTrialContext &context, const QList<SheetNestRe
 // The groups whose copy id is not in `ids`, in their order.
 QList<PlacedGroup> groupsWithoutIds(const QList<PlacedGroup> &groups, const QSet<int> &ids);
 
+// `ids` with the ids of `more` added, and `ids` without those of `less`.
+inline QSet<int> idsWith(QSet<int> ids, const QSet<int> &more)
+{
+    ids.unite(more);
+    return ids;
+}
+inline QSet<int> idsWithout(QSet<int> ids, const QSet<int> &less)
+{
+    ids.subtract(less);
+    return ids;
+}
+
 // A key shared by every copy of one part: the first loop name, "|", then the longer and the
 // shorter side of the loops' united bounding box in hundredths of a mm, rounded half away from
 // zero, joined by "x" (for example "bracket|12000x3550"). A missing id gives "|0x0".
@@ -310,10 +345,56 @@ QList<int> lateSheetBlockerIds(const SheetNestResult &receiver);
 // One set per blocker, then pairs over the first six blockers, at most 18 sets.
 QList<QSet<int>> lateSheetEjectSets(const QList<int> &blockerIds);
 
+// --- Anchor refill and pooled proposals -----------------------------------------------------
+
+// One engine set-up of the anchor refill: the interlock switch, the candidate scoring variant,
+// the raster cell (mm) and the frame (0 the sheet's own, 2 quarter-turned).
+struct RefillVariant {
+    bool bbox;
+    int orient;
+    double rasterResolution;
+    int gravity;
+};
+inline constexpr RefillVariant kRefillVariants[] = {{false, 2, 2.0, 0}, {false, 0, 2.0, 2}};
+
+// Keeps `anchors` where they are on an empty copy of `receiver` and lets the engine place the
+// `pool` around them, the receiver's own parts (`receivers`, a part of the pool) first, in up to
+// two set-ups. A set-up is acceptable when it brings at least one donor (a pool id not in
+// `receivers`), leaves at most 12 receivers and none of those larger than every donor out, and
+// gains more than 0.002 of the sheet area in net material (donor area less the lost receivers'
+// area); the second runs only when the first did not place the whole pool. True with the best
+// set-up's new groups (in the receiver's frame, anchors not included) and ids in the outs; false
+// with both empty. An answer with a foreign, repeated or negative id, or one that breaks the
+// spacing, is never taken. Writes one "Late-sheet anchor refill" line per engine run.
+bool lateSheetAnchorRefill(LateSheetTrialContext &context, const SheetNestResult &receiver,
+                           const QList<PlacedGroup> &anchors, const QSet<int> &pool,
+                           const QSet<int> &receivers, QList<PlacedGroup> &outGroups,
+                           QSet<int> &outIds);
+
+// The batch of the visit's weakest-sheet parts that the pooled stage offers the receiver, in the
+// order taken: parts of at most 0.35 of the headroom and a long side of at most a third of the
+// receiver's short side (+1 mm), the size keys taken in turn (the largest key last), each part
+// only when it brings the total closer to the headroom; at most 12 parts or 98 % of it.
+QList<int> lateSheetPooledBatch(const LateSheetVisit &visit,
+                                const QHash<int, SourceLoops> &sourceCache);
+// The proposals made of a batch: none for fewer than 2 parts or less than 55 % of the headroom;
+// the batch without its smallest part first when that still holds 2 parts and 90 % of the
+// headroom, then the whole batch.
+QList<QSet<int>> lateSheetPooledProposals(const LateSheetVisit &visit, const QList<int> &batch);
+// The receiver ids that stay in place in each anchor refill: with at most 4 middle-sized parts
+// (box 3 % to 8 % of the sheet) the large ones (8 % or more) with all middle ones but one, for
+// each middle one; then large and middle ones; then the large ones. Empty sets and sets already
+// listed are left out.
+QList<QSet<int>> lateSheetRefillVariants(const SheetNestResult &receiver);
+
 // The move stages of one receiver visit, in their order; each returns at once when the visit
 // already has an accepted move and sets `visit.accepted` when one of its moves is accepted.
 void lateSheetCorridorSwap(LateSheetSearchState &state, LateSheetVisit &visit);
+// Runs only while the receiver's headroom exceeds 1 % of its area, a run is left and time is.
+void lateSheetPooledStage(LateSheetSearchState &state, LateSheetVisit &visit);
 void lateSheetPartMoves(LateSheetSearchState &state, LateSheetVisit &visit);
+// The three stages above in that order.
+void lateSheetReceiverVisit(LateSheetSearchState &state, LateSheetVisit &visit);
 
 // The late-sheet search over a finished layout of two or more sheets: one anchored
 // repartition, then iterations that move material from the weakest sheet onto fuller sheets of

@@ -43,6 +43,7 @@ void rebalancePairs(NestingWorker &worker, NestRun &run);
 // The gate of the late-sheet search: QUILLON_LATE_SHEET = 1 (read once per process), the
 // sheet optimisation switch on, more than one sheet and no stop.
 bool lateSheetSearchAllowed(const NestingWorker &worker, const NestRun &run);
+void searchLateSheets(NestingWorker &worker, NestRun &run);
 void compactFinally(NestingWorker &worker, NestRun &run);
 void checkFinalLayout(NestingWorker &worker, NestRun &run);
 void orderAndNameSheets(NestingWorker &worker, NestRun &run);
