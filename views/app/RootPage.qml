@@ -299,10 +299,12 @@ ApplicationWindow {
                     Layout.fillWidth: true
                     spacing: 12
 
+                    // The style's own controls, inked from the theme so they read in dark mode.
                     BusyIndicator {
                         Layout.preferredWidth: 32
                         Layout.preferredHeight: 32
                         running: busyOverlay.visible
+                        palette.dark: Theme.primary
                     }
                     Label {
                         objectName: "busyLabel"
@@ -340,6 +342,8 @@ ApplicationWindow {
                     from: 0
                     to: win.importing ? Math.max(1, busyOverlay._importTotal) : 1
                     value: win.importing ? busyOverlay._importDone : 0
+                    palette.dark: Theme.primary
+                    palette.midlight: Theme.border
                 }
                 UiButton {
                     objectName: "busyStop"

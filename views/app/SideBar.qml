@@ -274,6 +274,8 @@ Rectangle {
                 id: saveReason
                 objectName: "saveReason"
                 Layout.fillWidth: true
+                // Wrapped to the column: its one-line width must not feed back into the layout.
+                Layout.preferredWidth: 0
                 visible: !saveChip.collapsed && saveChip.engineState === "failed"
                          && text !== ""
                 text: saveChip.saveError
