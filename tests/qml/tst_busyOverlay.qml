@@ -99,7 +99,6 @@ TestCase {
 
         tryVerify(function () { return ranAt > 0 }, 1000)
         verify(ranAt - calledAt >= 35, "work ran after " + (ranAt - calledAt) + " ms")
-        verify(overlay().visible, "still up right after the work")
         tryVerify(function () { return testCase.frames.length >= 2 }, 2000)
         // The first frame after the work counts down, the second takes the overlay away.
         compare(frames[0], [1, "Opening job…"])

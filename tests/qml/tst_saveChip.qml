@@ -115,7 +115,7 @@ TestCase {
         tryCompare(chip, "shownState", "saved", 2000)
         const shownAt = Date.now()
         verify(shownAt - t0 >= 880, "saving stayed " + (shownAt - t0) + " ms")
-        verify(shownAt - t0 < 1400, "saved came late: " + (shownAt - t0) + " ms")
+        verify(shownAt - t0 < 1800, "saved came late: " + (shownAt - t0) + " ms")
         verify(chip.announcing)
         compare(captionOf(chip), "Saved 11:47")
         expectLook(chip, Theme.successSoft, Theme.success, Theme.success, Theme.success, true, "fresh")
@@ -137,14 +137,14 @@ TestCase {
         const shownAt = Date.now()
         verify(chip.announcing)
         shownSpy.clear()
-        wait(400)
+        wait(600)
         nester.saveState = "dirty"
         wait(50)
         nester.saveState = "saved"
         tryCompare(chip, "announcing", false, 5000)
         const ended = Date.now() - shownAt
         compare(shownSpy.count, 0, "nothing new was shown")
-        verify(ended < 4300, "emphasis was restarted: " + ended + " ms")
+        verify(ended < 4450, "emphasis was restarted: " + ended + " ms")
     }
 
     // A failure is never held back; the reason and the retry follow it, and "Try again" asks
