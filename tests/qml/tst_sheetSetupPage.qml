@@ -76,14 +76,11 @@ TestCase {
     }
 
     function cards(page) {
-        const grid = item(page, "presetGrid")
+        const repeater = item(page, "presetRepeater")
         const out = []
-        for (let i = 0; i < grid.children.length; ++i) {
-            const c = grid.children[i]
-            if (c.preset !== undefined)
-                out.push(c)
-        }
-        return out.sort((a, b) => a.y !== b.y ? a.y - b.y : a.x - b.x)
+        for (let i = 0; i < repeater.count; ++i)
+            out.push(repeater.itemAt(i))
+        return out
     }
 
     function shownTexts(root) {
@@ -421,14 +418,14 @@ TestCase {
         const tile = item(page, "addTile")
         waitForRendering(page, 1000)
         const first = Math.max(172, ...cards(page).map(c => c.implicitHeight))
-        compare(tile.height, first)
+        tryCompare(tile, "height", first, 2000)
         // A chip row that wraps makes one card taller; the tile grows with it.
         MockBackend.sheetPresets = [preset("A", { isDefault: true,
                                                   materialShort: "Stainless steel, brushed, foil one side" })]
         waitForRendering(page, 1000)
         const tall = cards(page)[0].implicitHeight
         verify(tall > first, tall + " not above " + first)
-        compare(tile.height, tall)
+        tryCompare(tile, "height", tall, 2000)
         // and keeps that height when the card goes.
         MockBackend.sheetPresets = [preset("B", { isDefault: true })]
         waitForRendering(page, 1000)
@@ -437,6 +434,18 @@ TestCase {
         mouseClick(tile)
         verify(item(page, "sheetDialog").visible)
         compare(page.editingId, "")
+    }
+
+    function test_addTileIgnoresTheCardsBeforeTheirFirstLayout() {
+        // A page laid out at width 0 first, as it is before its window sizes it.
+        const page = makePage({ width: 0 })
+        MockBackend.sheetPresets = seeded().concat([preset("P", { materialShort: "1.4301 brushed" })])
+        page.width = 1196
+        waitForRendering(page, 1000)
+        const c = cards(page)
+        verify(c[0].width >= 260)
+        const tallest = Math.max(172, ...c.map(card => card.implicitHeight))
+        tryCompare(item(page, "addTile"), "height", tallest, 2000)
     }
 
     function test_addTileHover() {

@@ -200,6 +200,7 @@ Item {
 
                         Repeater {
                             id: presetRepeater
+                            objectName: "presetRepeater"
                             model: MockBackend.sheetPresets
                             delegate: PresetCard {
                                 host: page
@@ -208,8 +209,17 @@ Item {
                                 Layout.preferredWidth: presetGrid.cellW
                                 Layout.preferredHeight: implicitHeight
                                 Layout.alignment: Qt.AlignTop
-                                Component.onCompleted: presetGrid.noteCardHeight(implicitHeight)
-                                onImplicitHeightChanged: presetGrid.noteCardHeight(implicitHeight)
+                                // Measured only once the card has its cell's width: before
+                                // the first layout it is 0 wide and its chips stack up. After
+                                // the layout pass, so that the tile's new height does not
+                                // change the grid while it arranges the cards.
+                                function noteHeight() {
+                                    if (width > 0 && Math.abs(width - presetGrid.cellW) < 1)
+                                        presetGrid.noteCardHeight(implicitHeight)
+                                }
+                                Component.onCompleted: Qt.callLater(noteHeight)
+                                onImplicitHeightChanged: Qt.callLater(noteHeight)
+                                onWidthChanged: Qt.callLater(noteHeight)
                             }
                         }
 
