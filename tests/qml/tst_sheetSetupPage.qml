@@ -122,8 +122,12 @@ TestCase {
         partImporter.parts = rows
         const page = makePage()
         const spy = createTemporaryObject(spyComponent, testCase, { target: page, signalName: "navigate" })
-        nester.called.connect((name) => { if (spy.count > 0) fail("navigated before " + name) })
+        let lateCalls = 0
+        const watch = () => { if (spy.count > 0) ++lateCalls }
+        nester.called.connect(watch)
         mouseClick(item(page, "continueButton"))
+        nester.called.disconnect(watch)
+        compare(lateCalls, 0, "no controller call after the navigation")
         compare(nester.callCount("adoptImportedParts"), data.adopt)
         const names = nester.calls.map(c => c.name)
         if (data.adopt)
