@@ -38,7 +38,8 @@ TestCase {
         compare(Routes.workflowRoute(data.step), data.route)
     }
 
-    // Every placeholder loads, shows its title and forwards navigate through the router.
+    // Every page loads and forwards navigate through the router; a page that is still a
+    // placeholder shows its title and the notice (built pages have tests of their own).
     function test_everyPageLoadsAndForwardsNavigate() {
         const router = createTemporaryObject(routerComponent, testCase, { width: 800, height: 600 })
         const asked = []
@@ -47,8 +48,11 @@ TestCase {
             const name = Routes.allNames[i]
             router.route = name
             verify(router.item, name)
-            compare(findChild(router.item, "pageTitle").text, Routes.titleFor(name))
-            compare(findChild(router.item, "pageNotice").text, "This page is not available yet.")
+            const notice = findChild(router.item, "pageNotice")
+            if (notice !== null) {
+                compare(findChild(router.item, "pageTitle").text, Routes.titleFor(name))
+                compare(notice.text, "This page is not available yet.")
+            }
             verify(router.item.openImportDialog === undefined, name)
             router.item.navigate("jobs")
         }

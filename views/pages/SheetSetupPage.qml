@@ -1,8 +1,828 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../theme"
+import "../ui"
+import "../widgets"
+import "../style/Orbelant" as Styled
 
-// Placeholder until the page itself is built.
-PlaceholderPage {
+// The library of saved sheet presets: a card per preset beside a to-scale drawing of the one a
+// run will use, the add/edit form inline above the cards, and the way on to nesting. The page
+// keeps no copy of the presets; every view reads the store and every change goes through it.
+Item {
+    id: page
+
     signal navigate(string route)
 
-    title: qsTr("Sheet Setup")
+    // The preset the form edits; empty while it adds one or is closed.
+    property string editingId: ""
+    readonly property int cardMinWidth: 260
+    readonly property int previewWidth: 320
+    // The sheet a run uses: the default preset, else the first, else null.
+    readonly property var activePreset: {
+        MockBackend.sheetPresets
+        return MockBackend.defaultPresetOrFirst()
+    }
+
+    // Hands the library's parts and the default sheet to the nesting controller.
+    function applyPresetsToEngine() {
+        const engine = typeof nester !== "undefined" && nester ? nester : null
+        if (!engine)
+            return
+        const importer = typeof partImporter !== "undefined" && partImporter ? partImporter
+                                                                             : null
+        // The preset fills blank stock into the job's parts, so they must be adopted first.
+        if (importer && importer.count > 0)
+            engine.adoptImportedParts()
+        MockBackend.applyDefaultPresetTo(engine)
+    }
+
+    function openAddDialog() {
+        editingId = ""
+        sheetDialog.loadBlank()
+        sheetDialog.open()
+        revealForm()
+    }
+
+    function openEditDialog(preset) {
+        editingId = preset && preset.presetId !== undefined ? String(preset.presetId) : ""
+        sheetDialog.loadPreset(preset)
+        sheetDialog.open()
+        revealForm()
+    }
+
+    // The form sits at the top of the body.
+    function revealForm() {
+        pageFlick.contentY = 0
+    }
+
+    function notify(msg, level) {
+        if (typeof win !== "undefined" && win && typeof win.notify === "function")
+            win.notify(msg, level)
+    }
+
+    // ----- header -----
+
+    ColumnLayout {
+        id: pageHeader
+        objectName: "pageHeader"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: Theme.pagePadding
+        spacing: Theme.space5
+
+        WorkflowBar {
+            id: workflowBar
+            objectName: "workflowBar"
+            Layout.fillWidth: true
+            activeStep: 1
+            onStepClicked: step => page.navigate(workflowBar.steps[step].route)
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: Theme.space4
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: Theme.space1
+
+                Text {
+                    Layout.fillWidth: true
+                    text: "Sheet Setup"
+                    color: Theme.textStrong
+                    font.family: Theme.fontUi
+                    font.pixelSize: Theme.fontH1
+                    font.weight: Theme.weightBold
+                    elide: Text.ElideRight
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: "Saved sheet presets \u2014 material, thickness and size, reused across jobs instead of re-entered each time."
+                    color: Theme.muted
+                    font.family: Theme.fontUi
+                    font.pixelSize: Theme.fontBody
+                    wrapMode: Text.WordWrap
+                }
+            }
+
+            UiButton {
+                objectName: "continueButton"
+                Layout.alignment: Qt.AlignVCenter
+                primary: true
+                text: qsTr("Continue to Nest")
+                icon.source: "qrc:/icons/common/next.svg"
+                implicitHeight: Theme.controlHeightLg
+                leftPadding: Theme.space5
+                rightPadding: Theme.space5
+                enabled: MockBackend.sheetPresets.length > 0
+                onClicked: {
+                    page.applyPresetsToEngine()
+                    page.navigate("nest")
+                }
+            }
+        }
+    }
+
+    // ----- body -----
+
+    Flickable {
+        id: pageFlick
+        objectName: "pageFlick"
+        anchors.top: pageHeader.bottom
+        anchors.topMargin: Theme.space5
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentWidth: width
+        contentHeight: body.implicitHeight + 2 * Theme.pagePadding
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        flickableDirection: Flickable.VerticalFlick
+        ScrollBar.vertical: ScrollBar {}
+
+        // Its width comes from the page, never from the view that sizes itself from it.
+        Column {
+            id: body
+            objectName: "body"
+            x: Theme.pagePadding
+            y: 0
+            width: page.width - 2 * Theme.pagePadding
+            spacing: Theme.space5
+
+            // The form is shown here, inside the page; a closed form leaves the slot 0 high.
+            // The slot is never hidden: that would hide the form with it.
+            Item {
+                id: formSlot
+                objectName: "formSlot"
+                width: body.width
+                height: sheetDialog.visible ? sheetDialog.height : 0
+                clip: true
+                Component.onCompleted: sheetDialog.parent = formSlot
+            }
+
+            Item {
+                width: body.width
+                height: contentRow.implicitHeight + Theme.space1
+
+                RowLayout {
+                    id: contentRow
+                    y: Theme.space1
+                    width: parent.width
+                    spacing: Theme.space5
+
+                    GridLayout {
+                        id: presetGrid
+                        objectName: "presetGrid"
+
+                        // Taken from the page's body and the panel's fixed width, never from
+                        // the grid itself, so the column count cannot feed back into itself.
+                        readonly property real availW: body.width - (previewPanel.visible
+                                                                     ? page.previewWidth + Theme.space5
+                                                                     : 0)
+                        readonly property real cellW: Math.max(0, (availW - (columns - 1) * columnSpacing)
+                                                                  / columns)
+                        // The add tile's height: the tallest card seen on this page.
+                        property real presetCardHeight: 172
+
+                        function noteCardHeight(h) {
+                            if (h > presetCardHeight)
+                                presetCardHeight = h
+                        }
+
+                        Layout.preferredWidth: availW
+                        Layout.alignment: Qt.AlignTop
+                        columns: Math.max(1, Math.floor((availW + Theme.space4)
+                                                        / (page.cardMinWidth + Theme.space4)))
+                        columnSpacing: Theme.space4
+                        rowSpacing: Theme.space5
+
+                        Repeater {
+                            id: presetRepeater
+                            objectName: "presetRepeater"
+                            model: MockBackend.sheetPresets
+                            delegate: PresetCard {
+                                host: page
+                                preset: modelData
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: presetGrid.cellW
+                                Layout.preferredHeight: implicitHeight
+                                Layout.alignment: Qt.AlignTop
+                                // Measured only once the card has its cell's width: before
+                                // the first layout it is 0 wide and its chips stack up. After
+                                // the layout pass, so that the tile's new height does not
+                                // change the grid while it arranges the cards.
+                                function noteHeight() {
+                                    if (width > 0 && Math.abs(width - presetGrid.cellW) < 1)
+                                        presetGrid.noteCardHeight(implicitHeight)
+                                }
+                                Component.onCompleted: Qt.callLater(noteHeight)
+                                onImplicitHeightChanged: Qt.callLater(noteHeight)
+                                onWidthChanged: Qt.callLater(noteHeight)
+                            }
+                        }
+
+                        Rectangle {
+                            id: addTile
+                            objectName: "addTile"
+                            readonly property bool lit: addArea.containsMouse
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: presetGrid.cellW
+                            Layout.preferredHeight: presetGrid.presetCardHeight
+                            Layout.alignment: Qt.AlignTop
+                            radius: Theme.radiusMd
+                            // A real fill, so that it reads as an empty slot and not a hole.
+                            color: lit ? Theme.hover : Theme.surfaceSoft
+                            border.width: 2
+                            border.color: lit ? Theme.primary : Theme.border
+                            opacity: lit ? 1.0 : 0.75
+
+                            Behavior on opacity { NumberAnimation { duration: Theme.durationFast } }
+
+                            Column {
+                                anchors.centerIn: parent
+                                spacing: Theme.space2
+
+                                Canvas {
+                                    id: plus
+                                    property color ink: addTile.lit ? Theme.primary : Theme.faint
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    width: 26
+                                    height: 26
+                                    antialiasing: true
+                                    onInkChanged: requestPaint()
+                                    onPaint: {
+                                        const ctx = getContext("2d")
+                                        ctx.reset()
+                                        ctx.strokeStyle = ink
+                                        ctx.lineWidth = 2
+                                        ctx.lineCap = "round"
+                                        ctx.beginPath()
+                                        ctx.moveTo(13, 5)
+                                        ctx.lineTo(13, 21)
+                                        ctx.moveTo(5, 13)
+                                        ctx.lineTo(21, 13)
+                                        ctx.stroke()
+                                    }
+                                }
+                                Text {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    text: "Add another sheet"
+                                    color: addTile.lit ? Theme.primary : Theme.muted
+                                    font.family: Theme.fontUi
+                                    font.pixelSize: Theme.fontBody
+                                    font.weight: Theme.weightBold
+                                }
+                            }
+
+                            MouseArea {
+                                id: addArea
+                                anchors.fill: parent
+                                hoverEnabled: true
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: page.openAddDialog()
+                            }
+                        }
+                    }
+
+                    Card {
+                        id: previewPanel
+                        objectName: "previewPanel"
+                        level: 1
+                        visible: !Theme.stackPanels && page.activePreset !== null
+                        Layout.preferredWidth: page.previewWidth
+                        Layout.preferredHeight: previewBody.implicitHeight + 2 * Theme.space4
+                        Layout.alignment: Qt.AlignTop
+
+                        ColumnLayout {
+                            id: previewBody
+                            readonly property var p: page.activePreset
+                            readonly property var sides: p ? MockBackend.marginsOf(p) : null
+                            x: Theme.space4
+                            y: Theme.space4
+                            width: previewPanel.width - 2 * Theme.space4
+                            spacing: Theme.space3
+
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: Theme.space2
+
+                                AppIcon {
+                                    kind: "sheet"
+                                    Layout.preferredWidth: Theme.icon
+                                    Layout.preferredHeight: Theme.icon
+                                    color: Theme.primary
+                                }
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: qsTr("Sheet Preview")
+                                    color: Theme.textStrong
+                                    font.family: Theme.fontUi
+                                    font.pixelSize: Theme.fontMedium_
+                                    font.weight: Theme.weightSemiBold
+                                    elide: Text.ElideRight
+                                }
+                            }
+
+                            Text {
+                                objectName: "previewName"
+                                Layout.fillWidth: true
+                                text: previewBody.p && previewBody.p.name !== undefined
+                                      ? String(previewBody.p.name) : ""
+                                textFormat: Text.PlainText
+                                color: Theme.muted
+                                font.family: Theme.fontUi
+                                font.pixelSize: Theme.fontTiny
+                                elide: Text.ElideRight
+                            }
+
+                            SheetSpecPreview {
+                                id: specPreview
+                                objectName: "specPreview"
+                                Layout.fillWidth: true
+                                Layout.preferredHeight: 250
+                                sheetLength: previewBody.p ? Number(previewBody.p.length) || 0 : 0
+                                sheetWidth: previewBody.p ? Number(previewBody.p.width) || 0 : 0
+                                marginTop: previewBody.sides ? previewBody.sides.top : 0
+                                marginRight: previewBody.sides ? previewBody.sides.right : 0
+                                marginBottom: previewBody.sides ? previewBody.sides.bottom : 0
+                                marginLeft: previewBody.sides ? previewBody.sides.left : 0
+                                gap: previewBody.p ? Number(previewBody.p.gap) || 0 : 0
+                                material: previewBody.p && previewBody.p.material !== undefined
+                                          ? String(previewBody.p.material) : ""
+                                thickness: previewBody.p && previewBody.p.thickness !== undefined
+                                           ? String(previewBody.p.thickness) : ""
+                            }
+
+                            Rectangle {
+                                Layout.fillWidth: true
+                                Layout.preferredHeight: 1
+                                color: Theme.borderSoft
+                            }
+
+                            GridLayout {
+                                objectName: "previewStats"
+                                Layout.fillWidth: true
+                                columns: 2
+                                columnSpacing: Theme.space3
+                                rowSpacing: Theme.space2
+
+                                PreviewStat {
+                                    label: qsTr("Material")
+                                    value: previewBody.p ? String(previewBody.p.material) : "\u2014"
+                                }
+                                PreviewStat {
+                                    label: qsTr("Thickness")
+                                    value: previewBody.p ? previewBody.p.thickness + " mm" : "\u2014"
+                                }
+                                PreviewStat {
+                                    label: qsTr("Edge margin")
+                                    value: previewBody.p ? MockBackend.marginText(previewBody.p)
+                                                         : "\u2014"
+                                }
+                                PreviewStat {
+                                    label: qsTr("Part spacing")
+                                    value: previewBody.p ? previewBody.p.gap + " mm" : "\u2014"
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // ----- the add and edit form -----
+
+    // A stand-in for the sheet form with the members the page relies on: it is loaded blank or
+    // from a preset, opened and closed, and takes its width from the slot it is shown in.
+    Rectangle {
+        id: sheetDialog
+        objectName: "sheetDialog"
+
+        // The preset the form was loaded from; null for a new one.
+        property var loadedPreset: null
+
+        function loadBlank() { loadedPreset = null }
+        function loadPreset(preset) { loadedPreset = preset }
+        function open() { visible = true }
+        function close() {
+            visible = false
+            page.editingId = ""
+        }
+
+        visible: false
+        width: parent ? parent.width : 0
+        height: visible ? formColumn.implicitHeight + 2 * Theme.space4 : 0
+        radius: Theme.radiusMd
+        color: Theme.surface
+        border.width: Theme.borderWidth
+        border.color: Theme.border
+
+        RowLayout {
+            id: formColumn
+            x: Theme.space4
+            y: Theme.space4
+            width: parent.width - 2 * Theme.space4
+            spacing: Theme.space4
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: Theme.space1
+
+                Text {
+                    objectName: "formTitle"
+                    Layout.fillWidth: true
+                    text: page.editingId !== "" ? "Edit sheet preset" : "New sheet preset"
+                    color: Theme.textStrong
+                    font.family: Theme.fontUi
+                    font.pixelSize: Theme.fontLarge
+                    font.weight: Theme.weightBold
+                }
+                Text {
+                    objectName: "formSubject"
+                    Layout.fillWidth: true
+                    text: sheetDialog.loadedPreset && sheetDialog.loadedPreset.name !== undefined
+                          ? String(sheetDialog.loadedPreset.name) : ""
+                    visible: text !== ""
+                    textFormat: Text.PlainText
+                    color: Theme.muted
+                    font.family: Theme.fontUi
+                    font.pixelSize: Theme.fontSmall
+                    elide: Text.ElideRight
+                }
+            }
+
+            UiButton {
+                objectName: "formCancel"
+                text: "Cancel"
+                onClicked: sheetDialog.close()
+            }
+        }
+    }
+
+    // ----- pieces -----
+
+    component PreviewStat: ColumnLayout {
+        id: stat
+        property string label: ""
+        property string value: ""
+        Layout.fillWidth: true
+        Layout.preferredWidth: 100
+        spacing: 1
+
+        Text {
+            Layout.fillWidth: true
+            text: stat.label
+            color: Theme.faint
+            font.family: Theme.fontUi
+            font.pixelSize: Theme.fontTiny
+            elide: Text.ElideRight
+        }
+        Text {
+            Layout.fillWidth: true
+            text: stat.value
+            textFormat: Text.PlainText
+            color: Theme.text
+            font.family: Theme.fontUi
+            font.pixelSize: Theme.fontSmall
+            font.weight: Theme.weightSemiBold
+            elide: Text.ElideRight
+        }
+    }
+
+    // One icon action of a card: the icon, a pointer area 8 px larger on every side and a tip.
+    component IconAction: Item {
+        id: action
+        property string kind: ""
+        property color restColor: Theme.faint
+        property color hoverColor: Theme.primary
+        property string tip: ""
+        property int cursor: Qt.PointingHandCursor
+        readonly property bool lit: actionArea.containsMouse
+        signal activated(real px, real py)
+
+        Layout.preferredWidth: Theme.icon
+        Layout.preferredHeight: Theme.icon
+        Layout.alignment: Qt.AlignTop
+
+        AppIcon {
+            anchors.fill: parent
+            kind: action.kind
+            color: action.lit ? action.hoverColor : action.restColor
+        }
+        MouseArea {
+            id: actionArea
+            anchors.fill: parent
+            anchors.margins: -Theme.space2
+            hoverEnabled: true
+            cursorShape: action.cursor
+            onClicked: mouse => action.activated(mouse.x, mouse.y)
+        }
+        Styled.ToolTip {
+            parent: action
+            text: action.tip
+            delay: 400
+            visible: actionArea.containsMouse && action.tip !== ""
+        }
+    }
+
+    component Chip: Rectangle {
+        property string label: ""
+        height: 22
+        width: chipText.implicitWidth + Theme.space3
+        radius: Theme.radiusPill
+        color: Theme.surfaceAlt
+        border.width: Theme.borderWidth
+        border.color: Theme.border
+
+        Text {
+            id: chipText
+            anchors.centerIn: parent
+            text: parent.label
+            textFormat: Text.PlainText
+            color: Theme.muted
+            font.family: Theme.fontUi
+            font.pixelSize: Theme.fontTiny
+        }
+    }
+
+    // One preset of the library. A click makes it the default; the pencil edits it and the
+    // menu duplicates or deletes it, always by its id.
+    component PresetCard: Card {
+        id: card
+
+        property var preset: ({})
+        // The page that hosts the form.
+        property var host: null
+        readonly property bool isDefault: preset !== null && preset !== undefined
+                                          && preset.isDefault === true
+        readonly property string presetId: preset && preset.presetId !== undefined
+                                           ? String(preset.presetId) : ""
+        readonly property bool perSide: !MockBackend.marginsUniform(MockBackend.marginsOf(preset))
+
+        function field(key, fallback) {
+            return preset && preset[key] !== undefined && preset[key] !== null ? preset[key]
+                                                                              : fallback
+        }
+
+        function select() {
+            if (!isDefault)
+                MockBackend.setDefaultPreset(presetId)
+        }
+
+        level: isDefault ? 2 : 1
+        hovered: cardArea.containsMouse
+        border.width: isDefault ? Theme.borderWidthFocus : Theme.borderWidth
+        border.color: isDefault ? Theme.primary : (hovered ? Theme.borderStrong : Theme.border)
+        implicitHeight: cardColumn.implicitHeight + 2 * Theme.space4
+
+        MouseArea {
+            id: cardArea
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: card.isDefault ? Qt.ArrowCursor : Qt.PointingHandCursor
+            onClicked: card.select()
+        }
+
+        // The default card's bar along its top edge.
+        Rectangle {
+            visible: card.isDefault
+            width: parent.width
+            height: 3
+            radius: Theme.radiusSm
+            color: Theme.primary
+        }
+
+        ColumnLayout {
+            id: cardColumn
+            x: Theme.space4
+            y: Theme.space4
+            width: card.width - 2 * Theme.space4
+            spacing: Theme.space3
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: Theme.space3
+
+                Rectangle {
+                    Layout.preferredWidth: 38
+                    Layout.preferredHeight: 38
+                    Layout.alignment: Qt.AlignTop
+                    radius: Theme.radiusMd
+                    color: card.isDefault ? Theme.primarySoft : Theme.surfaceAlt
+                    border.width: Theme.borderWidth
+                    border.color: card.isDefault ? Theme.primary : Theme.border
+
+                    AppIcon {
+                        anchors.centerIn: parent
+                        kind: "sheet"
+                        width: Theme.icon
+                        height: Theme.icon
+                        color: card.isDefault ? Theme.primary : Theme.muted
+                    }
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignVCenter
+                    spacing: 2
+
+                    Text {
+                        objectName: "cardTitle"
+                        Layout.fillWidth: true
+                        text: String(card.field("name", ""))
+                        textFormat: Text.PlainText
+                        color: Theme.textStrong
+                        font.family: Theme.fontUi
+                        font.pixelSize: Theme.fontLarge
+                        font.weight: Theme.weightBold
+                        elide: Text.ElideRight
+                    }
+                    Text {
+                        objectName: "cardMaterial"
+                        Layout.fillWidth: true
+                        text: String(card.field("material", "")) + " sheet"
+                        textFormat: Text.PlainText
+                        color: Theme.faint
+                        font.family: Theme.fontUi
+                        font.pixelSize: Theme.fontTiny
+                        elide: Text.ElideRight
+                    }
+                }
+
+                IconAction {
+                    objectName: "starAction"
+                    kind: card.isDefault ? "star-filled" : "star"
+                    restColor: card.isDefault ? Theme.star : Theme.faint
+                    hoverColor: Theme.star
+                    cursor: card.isDefault ? Qt.ArrowCursor : Qt.PointingHandCursor
+                    tip: card.isDefault ? qsTr("This sheet is used for nesting")
+                                        : qsTr("Use this sheet for nesting")
+                    onActivated: card.select()
+                }
+                IconAction {
+                    objectName: "editAction"
+                    kind: "edit"
+                    hoverColor: Theme.primary
+                    tip: qsTr("Edit this sheet preset")
+                    onActivated: {
+                        if (card.host)
+                            card.host.openEditDialog(card.preset)
+                    }
+                }
+                IconAction {
+                    id: moreAction
+                    objectName: "moreAction"
+                    kind: "more"
+                    hoverColor: Theme.text
+                    tip: qsTr("More actions")
+                    onActivated: (px, py) => cardMenu.popup(moreAction, px - Theme.space2,
+                                                            py - Theme.space2)
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: Theme.space2
+
+                Text {
+                    id: sizeText
+                    objectName: "cardSize"
+                    text: card.field("length", 0) + " \u00D7 " + card.field("width", 0)
+                    textFormat: Text.PlainText
+                    color: Theme.textStrong
+                    font.family: Theme.fontMono
+                    font.pixelSize: Theme.fontH3
+                    font.weight: Theme.weightBold
+                }
+                Text {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignBaseline
+                    text: "mm"
+                    color: Theme.faint
+                    font.family: Theme.fontUi
+                    font.pixelSize: Theme.fontTiny
+                }
+                Rectangle {
+                    objectName: "inUsePill"
+                    visible: card.isDefault
+                    Layout.preferredHeight: 20
+                    Layout.preferredWidth: pillText.implicitWidth + Theme.space3
+                    radius: Theme.radiusPill
+                    color: Theme.primary
+
+                    Text {
+                        id: pillText
+                        anchors.centerIn: parent
+                        text: qsTr("IN USE")
+                        color: Theme.textOnPrimary
+                        font.family: Theme.fontUi
+                        font.pixelSize: Theme.fontMicro
+                        font.weight: Theme.weightBold
+                        font.letterSpacing: 0.4
+                    }
+                }
+            }
+
+            Flow {
+                Layout.fillWidth: true
+                spacing: Theme.space1
+
+                Chip { objectName: "materialChip"; label: String(card.field("materialShort", "")) }
+                Chip { objectName: "thicknessChip"; label: card.field("thickness", "") + " mm" }
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.topMargin: Theme.space1
+                Layout.preferredHeight: 1
+                color: Theme.borderSoft
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: Theme.space4
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    spacing: Theme.space1
+
+                    AppIcon {
+                        kind: "layers"
+                        Layout.preferredWidth: Theme.iconSm
+                        Layout.preferredHeight: Theme.iconSm
+                        color: Theme.faint
+                    }
+                    Text {
+                        id: marginText
+                        objectName: "marginText"
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 0
+                        text: qsTr("Margin %1").arg(MockBackend.marginShortText(card.preset))
+                        textFormat: Text.PlainText
+                        color: Theme.faint
+                        font.family: Theme.fontUi
+                        font.pixelSize: Theme.fontTiny
+                        elide: Text.ElideRight
+
+                        HoverHandler { id: marginHover }
+
+                        Styled.ToolTip {
+                            objectName: "marginToolTip"
+                            text: qsTr("Margin per side: %1").arg(MockBackend.marginText(card.preset))
+                            delay: 400
+                            visible: card.perSide && marginHover.hovered
+                        }
+                    }
+                }
+
+                RowLayout {
+                    spacing: Theme.space1
+
+                    AppIcon {
+                        kind: "spacing"
+                        Layout.preferredWidth: Theme.iconSm
+                        Layout.preferredHeight: Theme.iconSm
+                        color: Theme.faint
+                    }
+                    Text {
+                        objectName: "gapText"
+                        text: qsTr("Gap %1").arg(card.field("gap", 0) + " mm")
+                        textFormat: Text.PlainText
+                        color: Theme.faint
+                        font.family: Theme.fontUi
+                        font.pixelSize: Theme.fontTiny
+                    }
+                }
+            }
+        }
+
+        UiMenu {
+            id: cardMenu
+            objectName: "cardMenu"
+
+            UiMenu.Entry {
+                objectName: "setDefaultEntry"
+                text: qsTr("Set as default")
+                enabled: !card.isDefault
+                onTriggered: MockBackend.setDefaultPreset(card.presetId)
+            }
+            UiMenu.Entry {
+                objectName: "duplicateEntry"
+                text: qsTr("Duplicate")
+                onTriggered: MockBackend.duplicatePreset(card.presetId)
+            }
+            UiMenu.Separator {}
+            UiMenu.Entry {
+                objectName: "deleteEntry"
+                text: qsTr("Delete\u2026")
+                destructive: true
+                enabled: MockBackend.sheetPresets.length > 1
+                onTriggered: MockBackend.deletePreset(card.presetId)
+            }
+        }
+    }
 }

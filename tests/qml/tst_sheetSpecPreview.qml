@@ -1,0 +1,186 @@
+import QtQuick
+import QtTest
+import "qrc:/theme"
+import "qrc:/widgets"
+
+// The to-scale sheet drawing: sheet, usable area, sample parts, labels and readout for worked
+// sizes, the too-large margins and missing sheet states, the edited-edge band and rounding.
+TestCase {
+    id: testCase
+    name: "SheetSpecPreview"
+    width: 800
+    height: 600
+    when: windowShown
+    visible: true
+
+    Component {
+        id: previewComponent
+        SheetSpecPreview {}
+    }
+
+    function item(root, name) {
+        const found = findChild(root, name)
+        verify(found, "no item " + name)
+        return found
+    }
+
+    function near(actual, expected, what) {
+        fuzzyCompare(actual, expected, 0.02, what)
+    }
+
+    function box(it) { return [it.x, it.y, it.width, it.height] }
+
+    function nearBox(it, expected, what) {
+        const b = box(it)
+        for (let i = 0; i < 4; ++i)
+            near(b[i], expected[i], what + " [" + i + "]")
+    }
+
+    function parts(p) {
+        const holder = item(p, "sampleParts")
+        const out = []
+        for (let i = 0; i < holder.children.length; ++i) {
+            if (holder.children[i].radius !== undefined)
+                out.push(holder.children[i])
+        }
+        return out.sort((a, b) => a.x - b.x)
+    }
+
+    function test_drawing_data() {
+        return [
+            { tag: "3000 x 1500 in 288 x 250", w: 288, h: 250, len: 3000, wid: 1500, m: 5, gap: 5,
+              sheet: [34, 70, 220, 110], usable: [0.3667, 0.3667, 219.267, 109.267],
+              parts: [8, 109.82, 101.45, 45.89], length: "3000 mm", width: "1500 mm",
+              readout: "2990 \u00D7 1490 mm usable" },
+            { tag: "portrait 1500 x 3000", w: 288, h: 250, len: 1500, wid: 3000, m: 5, gap: 5,
+              sheet: [98.5, 34, 91, 182], length: "1500 mm", width: "3000 mm",
+              readout: "1490 \u00D7 2990 mm usable" },
+            { tag: "1000 x 2000 in 330 x 300", w: 330, h: 300, len: 1000, wid: 2000, m: 20, gap: 10,
+              sheet: [107, 34, 116, 232], usable: [2.32, 2.32, 111.36, 227.36],
+              parts: [8, 56.26, 47.1, 32.97], readout: "960 \u00D7 1960 mm usable" },
+            { tag: "rounded labels", w: 288, h: 250, len: 1234.5, wid: 2440.4, m: 5, gap: 5,
+              length: "1235 mm", width: "2440 mm", readout: "1225 \u00D7 2430 mm usable" }
+        ]
+    }
+
+    function test_drawing(data) {
+        const p = createTemporaryObject(previewComponent, testCase,
+                                        { width: data.w, height: data.h, sheetLength: data.len,
+                                          sheetWidth: data.wid, margin: data.m, gap: data.gap })
+        const sheet = item(p, "sheetBox")
+        verify(sheet.visible)
+        verify(!item(p, "warning").visible)
+        if (data.sheet)
+            nearBox(sheet, data.sheet, "sheet")
+        if (data.usable)
+            nearBox(item(p, "usableArea"), data.usable, "usable area")
+        if (data.parts) {
+            const two = parts(p)
+            compare(two.length, 2)
+            near(two[0].x, data.parts[0], "first part x")
+            near(two[1].x, data.parts[1], "second part x")
+            near(two[0].width, data.parts[2], "part width")
+            near(two[0].height, data.parts[3], "part height")
+            near(two[0].y, 8, "part y")
+        }
+        const lengthLabel = item(p, "lengthLabel")
+        const widthLabel = item(p, "widthLabel")
+        if (data.length) {
+            compare(lengthLabel.text, data.length)
+            compare(widthLabel.text, data.width)
+        }
+        // The length centred above the sheet, the width turned at its left.
+        fuzzyCompare(lengthLabel.x + lengthLabel.width / 2, sheet.x + sheet.width / 2, 1, "length centred")
+        fuzzyCompare(lengthLabel.y + lengthLabel.height, sheet.y - 8, 1, "length above")
+        compare(widthLabel.rotation, -90)
+        const holder = widthLabel.parent
+        fuzzyCompare(holder.x + holder.width, sheet.x - 8, 1, "width left of the sheet")
+        fuzzyCompare(holder.y + holder.height / 2, sheet.y + sheet.height / 2, 1, "width centred")
+        compare(item(p, "usableReadout").text, data.readout)
+        verify(item(p, "legend").visible)
+    }
+
+    function test_marginsTooLarge() {
+        const p = createTemporaryObject(previewComponent, testCase,
+                                        { width: 288, height: 250, sheetLength: 3000, sheetWidth: 1500,
+                                          marginLeft: 1500, marginRight: 1500, marginTop: 5,
+                                          marginBottom: 5, activeSide: "left" })
+        verify(p.marginTooLarge, "a usable length of exactly 0 is too large")
+        const warning = item(p, "warning")
+        verify(warning.visible)
+        compare(warning.text, "These margins leave no usable area on a 3000 \u00D7 1500 sheet.")
+        compare(warning.width, 288 - 48)
+        verify(item(p, "sheetBox").visible, "the outline stays")
+        verify(item(p, "lengthLabel").visible)
+        verify(item(p, "widthLabel").visible)
+        for (const gone of ["usableArea", "sampleParts", "legend", "activeBand"])
+            verify(!item(p, gone).visible, gone)
+        compare(item(p, "usableReadout").text, "")
+    }
+
+    function test_noSheet() {
+        const p = createTemporaryObject(previewComponent, testCase,
+                                        { width: 288, height: 250, sheetLength: 0, sheetWidth: 1500,
+                                          margin: 5 })
+        compare(p.mmToPx, 0)
+        for (const gone of ["sheetBox", "lengthLabel", "widthLabel", "legend"])
+            verify(!item(p, gone).visible, gone)
+        verify(item(p, "warning").visible)
+        compare(item(p, "warning").text, "These margins leave no usable area on a 0 \u00D7 1500 sheet.")
+    }
+
+    function test_activeBand_data() {
+        // 3000 x 1500 in 288 x 250: 220 / 3000 px per mm, the sheet 220 x 110.
+        const s = 220 / 3000
+        return [
+            { tag: "left at 0", side: "left", m: 0, band: [0, 0, 2, 110] },
+            { tag: "left at 5 still 2 px", side: "left", m: 5, band: [0, 0, 2, 110] },
+            { tag: "left at 100", side: "left", m: 100, band: [0, 0, 100 * s, 110] },
+            { tag: "right at 100", side: "right", m: 100, band: [220 - 100 * s, 0, 100 * s, 110] },
+            { tag: "top at 100", side: "top", m: 100, band: [0, 0, 220, 100 * s] },
+            { tag: "bottom at 100", side: "bottom", m: 100, band: [0, 110 - 100 * s, 220, 100 * s] },
+            { tag: "none", side: "", m: 100, band: null }
+        ]
+    }
+
+    function test_activeBand(data) {
+        const p = createTemporaryObject(previewComponent, testCase,
+                                        { width: 288, height: 250, sheetLength: 3000, sheetWidth: 1500,
+                                          margin: 5, activeSide: data.side })
+        p["margin" + (data.side === "" ? "Left" : data.side[0].toUpperCase() + data.side.slice(1))] = data.m
+        const band = item(p, "activeBand")
+        compare(band.visible, data.band !== null)
+        if (data.band)
+            nearBox(band, data.band, "band")
+    }
+
+    function test_sidesFollowTheOneMargin() {
+        const p = createTemporaryObject(previewComponent, testCase,
+                                        { width: 288, height: 250, sheetLength: 3000, sheetWidth: 1500 })
+        p.margin = 10
+        compare([p.marginTop, p.marginRight, p.marginBottom, p.marginLeft], [10, 10, 10, 10])
+        p.marginLeft = 0
+        p.margin = 12
+        compare([p.marginTop, p.marginRight, p.marginBottom, p.marginLeft], [12, 12, 12, 0])
+        compare(p.usableX, 3000 - 12)
+    }
+
+    function test_gapZeroPartsTouch() {
+        const p = createTemporaryObject(previewComponent, testCase,
+                                        { width: 288, height: 250, sheetLength: 3000, sheetWidth: 1500,
+                                          margin: 5, gap: 0 })
+        const two = parts(p)
+        near(two[0].x, 8, "first")
+        near(two[1].x, two[0].x + two[0].width, "touching")
+    }
+
+    function test_narrowReadoutIsElided() {
+        const p = createTemporaryObject(previewComponent, testCase,
+                                        { width: 200, height: 250, sheetLength: 3000, sheetWidth: 1500,
+                                          margin: 5 })
+        const readout = item(p, "usableReadout")
+        waitForRendering(p, 1000)
+        verify(readout.width < readout.implicitWidth, "shrunk")
+        verify(readout.x + readout.width <= p.width - 12 + 0.5, "inside the panel")
+    }
+}
