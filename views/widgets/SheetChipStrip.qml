@@ -82,7 +82,9 @@ ListView {
 
         objectName: "chip" + index
         height: Theme.controlHeightSm
-        width: content.implicitWidth + 2 * Theme.space3
+        // Whole pixels: a fractional text width would leave the view's fit-in-view scroll a
+        // fraction short of the chip's edge.
+        width: Math.ceil(content.implicitWidth) + 2 * Theme.space3
         radius: Theme.radiusSm
         border.width: Theme.borderWidth
         border.color: selected ? Theme.primary : Theme.border
