@@ -29,6 +29,10 @@ Card {
     property int repeatMode: 0
     // Whole seconds of the controller's run clock.
     property int elapsedSeconds: 0
+    // Set by a host while a saved job is open: the creation then leaves the controller's
+    // spacing alone, since a spacing change schedules a save of the job (and discards an
+    // optimise run in progress). Later preset changes still push.
+    property bool skipCreationSpacing: false
 
     readonly property bool hasEngine: typeof nester !== "undefined" && nester !== null
     readonly property bool running: hasEngine && nester.isRunning === true
@@ -106,15 +110,21 @@ Card {
         fixedRun = minutes > 0
     }
 
-    onPartSpacingChanged: pushSpacing()
-    onSheetMarginsChanged: pushEdgeMargin()
-    onFixedRunChanged: pushRunLimit()
-    onFixedRunMinutesChanged: pushRunLimit()
+    // The creation pushes once, in order, below; a host reading these values while the
+    // toolbar is still being built makes their bindings settle early and notify.
+    property bool _created: false
+    onPartSpacingChanged: if (_created) pushSpacing()
+    onSheetMarginsChanged: if (_created) pushEdgeMargin()
+    onFixedRunChanged: if (_created) pushRunLimit()
+    onFixedRunMinutesChanged: if (_created) pushRunLimit()
     onRunningChanged: syncElapsed()
     onConsolidatingChanged: syncElapsed()
 
     Component.onCompleted: {
         if (hasEngine && nester.runTimeLimitConfigured() === true) {
+            // Adopted values go back through the change handlers; the controller ends with
+            // the limit it had.
+            _created = true
             const minutes = Number(nester.runTimeLimitMinutes())
             fixedRun = minutes > 0
             if (minutes > 0)
@@ -122,8 +132,10 @@ Card {
         } else {
             pushRunLimit()
         }
+        _created = true
         syncElapsed()
-        pushSpacing()
+        if (!skipCreationSpacing)
+            pushSpacing()
         pushEdgeMargin()
     }
 
