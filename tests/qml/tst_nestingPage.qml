@@ -53,6 +53,11 @@ TestCase {
         partImporter.reset()
         partImporter.parts = []
         win.lines = []
+        Theme.windowWidth = 1440
+    }
+
+    function cleanupTestCase() {
+        Theme.windowWidth = 1440
     }
 
     function makePage() {
@@ -251,5 +256,21 @@ TestCase {
         compare(panel.edgeMarginText, MockBackend.marginsText(bar.sheetMargins))
         panel.navigate("sheets")
         compare(page.routes, ["sheets"])
+    }
+
+    // Below 1100 px the job panel sits under a result panel of at least 320 px.
+    function test_narrowWindowStacksThePanels() {
+        partImporter.parts = [selectedPart("a")]
+        const page = makePage()
+        const result = child(page, "resultPanel")
+        const job = child(page, "jobPanel")
+        waitForRendering(page)
+        verify(job.x > result.x + result.width - 1, "side by side at 1440 px")
+        compare(job.width, Theme.panelWidth)
+
+        Theme.windowWidth = 1099
+        tryVerify(() => job.y >= result.y + result.height)
+        verify(result.height >= 320)
+        compare(job.width, result.width)
     }
 }
