@@ -33,6 +33,9 @@ Card {
     // spacing alone, since a spacing change schedules a save of the job (and discards an
     // optimise run in progress). Later preset changes still push.
     property bool skipCreationSpacing: false
+    // The creation pushes once, in order; a host reading these values while the toolbar is
+    // still being built makes their bindings settle early and notify, which must not push.
+    property bool _created: false
 
     readonly property bool hasEngine: typeof nester !== "undefined" && nester !== null
     readonly property bool running: hasEngine && nester.isRunning === true
@@ -110,9 +113,6 @@ Card {
         fixedRun = minutes > 0
     }
 
-    // The creation pushes once, in order, below; a host reading these values while the
-    // toolbar is still being built makes their bindings settle early and notify.
-    property bool _created: false
     onPartSpacingChanged: if (_created) pushSpacing()
     onSheetMarginsChanged: if (_created) pushEdgeMargin()
     onFixedRunChanged: if (_created) pushRunLimit()
