@@ -1,5 +1,6 @@
 // The interface store over the real nesting controller and settings store: the default preset
-// on sheet row 0, an open saved job left alone, and the weight settings kept across a restart.
+// on sheet row 0, an open saved job left alone (also by a visit of the Nesting page), and the
+// weight settings kept across a restart.
 #include "jobStoreFixture.h"
 
 #include "appSettings.h"
@@ -46,8 +47,20 @@ protected:
         return holder ? holder->property("store").value<QObject *>() : nullptr;
     }
 
+    // The Nesting page as the router creates it, in the engine of `openStore`.
+    std::unique_ptr<QObject> openNestingPage()
+    {
+        QQmlComponent component(engine.get());
+        component.setData("import QtQuick\nimport \"qrc:/pages\"\nNestingPage { width: 1600; height: 900 }",
+                          QUrl(QStringLiteral("qrc:/nestingPageVisit.qml")));
+        std::unique_ptr<QObject> page(component.create());
+        EXPECT_TRUE(page) << component.errorString().toStdString();
+        return page;
+    }
+
     void closeEngine()
     {
+        page.reset();
         holder.reset();
         engine.reset();
     }
@@ -84,6 +97,7 @@ protected:
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QObject> holder;
+    std::unique_ptr<QObject> page;
 };
 
 TEST_F(InterfaceStoreTest, defaultPresetLandsOnSheetRowZeroAndASecondApplyChangesNothing)
@@ -145,6 +159,40 @@ TEST_F(InterfaceStoreTest, openSavedJobKeepsItsStockWhenApplyingToUnownedJobs)
     EXPECT_EQ(controller->spacing(), spacing);
     EXPECT_EQ(readBytes(partsFile(id)), partsBytes);
     EXPECT_EQ(readBytes(catalogue()), catalogueBytes);
+}
+
+// Visiting the Nesting page puts the default preset on work without a job, and leaves an open
+// job's stock, spacing and files as they were: a visit must not rewrite a saved job.
+TEST_F(InterfaceStoreTest, nestingPageVisitAppliesThePresetOnlyToWorkWithoutAJob)
+{
+    ASSERT_TRUE(openStore());
+    controller->setSpacing(9.0);
+    page = openNestingPage();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(controller->stockSheets().first().name, QStringLiteral("MS Standard"));
+    EXPECT_EQ(controller->spacing(), 5.0);
+    page.reset();
+    closeEngine();
+
+    const QString id = openSavedJob();
+    controller->setSpacing(7.0);
+    controller->setSheetName(0, QStringLiteral("Job stock"));
+    controller->saveNow();
+    ASSERT_TRUE(waitForState("saved"));
+    const QJsonObject before = NestingController::sheetToJson(controller->stockSheets().first());
+    const QByteArray partsBytes = readBytes(partsFile(id));
+
+    ASSERT_TRUE(openStore());
+    QSignalSpy saveStates(controller.get(), &NestingController::saveStateChanged);
+    page = openNestingPage();
+    ASSERT_TRUE(page);
+    QSignalSpy settle(controller.get(), &NestingController::saveStateChanged);
+    settle.wait(1500); // past the autosave delay
+    EXPECT_EQ(NestingController::sheetToJson(controller->stockSheets().first()), before);
+    EXPECT_EQ(controller->spacing(), 7.0);
+    EXPECT_EQ(saveStates.count(), 0);
+    EXPECT_EQ(controller->saveState(), QStringLiteral("saved"));
+    EXPECT_EQ(readBytes(partsFile(id)), partsBytes);
 }
 
 TEST_F(InterfaceStoreTest, densityAndRemnantOutliveTheControllerAndTheEngine)

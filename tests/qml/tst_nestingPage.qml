@@ -1,0 +1,276 @@
+import QtQuick
+import QtTest
+import "qrc:/theme"
+import "qrc:/ui"
+import "qrc:/pages"
+
+// The Nesting page over the fake controllers: its empty state and console, the checks and the
+// call order of a start, and the hand-off of a settled run to Review.
+TestCase {
+    id: testCase
+    name: "NestingPage"
+    width: 1600
+    height: 1000
+    when: windowShown
+    visible: true
+
+    // The main window as the page sees it: the page's notifications land here.
+    QtObject {
+        id: win
+        property var lines: []
+        function notify(msg, level) {
+            lines = lines.concat([{ msg: msg, level: level }])
+        }
+    }
+
+    Component {
+        id: pageComponent
+        NestingPage {
+            anchors.fill: parent
+            property var routes: []
+            onNavigate: route => routes = routes.concat([route])
+        }
+    }
+
+    function sheetRow(name, enabled, isDefault) {
+        return { row: 0, name: name, width: 3000, height: 1500, thickness: 0, material: "",
+                 quantity: 1, autoQuantity: false, enabled: enabled, isDefault: isDefault }
+    }
+
+    function selectedPart(id) {
+        return { partId: id, name: "Part " + id, qty: 2, selected: true, partStatus: "loaded",
+                 loops: [[{ x: 0, y: 0 }, { x: 10, y: 0 }, { x: 10, y: 10 }]] }
+    }
+
+    function init() {
+        nester.reset()
+        nester.isRunning = false
+        nester.isConsolidating = false
+        nester.isCanceling = false
+        nester.resultSheets = []
+        nester.currentJobId = ""
+        nester.sheets = [sheetRow("Sheet 1", true, true)]
+        partImporter.reset()
+        partImporter.parts = []
+        win.lines = []
+        Theme.windowWidth = 1440
+    }
+
+    function cleanupTestCase() {
+        Theme.windowWidth = 1440
+    }
+
+    function makePage() {
+        const page = createTemporaryObject(pageComponent, testCase)
+        verify(page !== null)
+        return page
+    }
+
+    function child(item, name) {
+        const found = findChild(item, name)
+        verify(found !== null, "no child " + name)
+        return found
+    }
+
+    // The nester calls made by a start, from the first one the page itself makes.
+    function startCalls(from) {
+        return nester.calls.slice(from).map(c => c.name)
+    }
+
+    function test_emptyStateUntilPartsAreSelected() {
+        const page = makePage()
+        verify(child(page, "emptyState").visible)
+        compare(child(page, "runToolbar").visible, false)
+        compare(child(page, "outputGrid").visible, false)
+        compare(nester.callCount("setRunTimeLimitMinutes"), 1,
+                "the hidden toolbar still sets the limit")
+        mouseClick(child(page, "goToPartsButton"))
+        compare(page.routes, ["parts"])
+        compare(win.lines, [], "arriving early raises no notification")
+
+        partImporter.parts = [selectedPart("a")]
+        compare(child(page, "emptyState").visible, false)
+        verify(child(page, "runToolbar").visible)
+        verify(child(page, "outputGrid").visible)
+    }
+
+    // Opening applies the default preset only to work without a saved job.
+    function test_openingLeavesASavedJobsStockAlone_data() {
+        return [
+            { tag: "no job", jobId: "", applied: true },
+            { tag: "saved job open", jobId: "job-1", applied: false }
+        ]
+    }
+
+    function test_openingLeavesASavedJobsStockAlone(data) {
+        nester.currentJobId = data.jobId
+        nester.spacing = 1
+        makePage()
+        compare(nester.callCount("setSheetName") > 0, data.applied)
+        compare(nester.callCount("setRunSheetSelection") > 0, data.applied)
+        if (!data.applied)
+            compare(nester.callsTo("setSpacing"), [], "nor does the toolbar push the spacing")
+    }
+
+    function test_startRefusals_data() {
+        return [
+            { tag: "nothing selected", parts: [], sheets: [sheetRow("S", true, true)],
+              message: "No parts selected. Import or select parts in the Parts Library first.",
+              level: Toast.Warning, route: "parts" },
+            { tag: "no sheet rows", parts: [selectedPart("a")], sheets: [],
+              message: "No sheets are set up. Add one in Sheet Setup first.",
+              level: Toast.Warning, route: "sheets" }
+        ]
+    }
+
+    function test_startRefusals(data) {
+        nester.currentJobId = "job-1"
+        partImporter.parts = data.parts
+        nester.sheets = data.sheets
+        const page = makePage()
+        const from = nester.calls.length
+        page.startNest()
+        compare(win.lines, [{ msg: data.message, level: data.level }])
+        compare(page.routes, [data.route])
+        compare(startCalls(from).indexOf("runNest"), -1)
+        compare(startCalls(from).indexOf("adoptImportedParts"), -1)
+        compare(page.autoReview, false)
+    }
+
+    // With no sheet enabled the run falls back to the default row and says so.
+    function test_startFallsBackToTheDefaultSheet() {
+        nester.currentJobId = "job-1"
+        partImporter.parts = [selectedPart("a")]
+        nester.sheets = [sheetRow("Plain", false, false), sheetRow("Shop default", false, true)]
+        nester.returns = { adoptImportedParts: 1 }
+        const page = makePage()
+        const from = nester.calls.length
+        page.startNest()
+        compare(startCalls(from), ["setSheetEnabled", "setRunSheetSelection", "adoptImportedParts",
+                                   "setSpacing", "runNest"])
+        compare(nester.lastArgs("setSheetEnabled"), [1, true])
+        compare(nester.lastArgs("setRunSheetSelection"), [[1]])
+        compare(win.lines, [{ msg: "No sheet was selected — using your default, Shop default.",
+                              level: Toast.Info }])
+        compare(page.routes, [])
+    }
+
+    // Without a saved job the start puts the default preset on the controller before anything.
+    function test_startAppliesTheDefaultPresetFirst() {
+        partImporter.parts = [selectedPart("a")]
+        nester.returns = { adoptImportedParts: 1 }
+        const page = makePage()
+        const from = nester.calls.length
+        page.startNest()
+        const calls = startCalls(from)
+        compare(calls[0], "setSheetName")
+        verify(calls.indexOf("setRunSheetSelection") < calls.indexOf("adoptImportedParts"))
+        compare(calls.slice(-3), ["adoptImportedParts", "setSpacing", "runNest"])
+    }
+
+    function test_nothingAdoptedStartsNoRun() {
+        nester.currentJobId = "job-1"
+        partImporter.parts = [selectedPart("a")]
+        nester.returns = { adoptImportedParts: 0 }
+        const page = makePage()
+        const from = nester.calls.length
+        page.startNest()
+        compare(startCalls(from), ["adoptImportedParts"])
+        compare(win.lines, [{ msg: "None of the selected parts have a usable outline to nest.",
+                              level: Toast.Error }])
+        compare(page.autoReview, false)
+    }
+
+    // A run started here goes to Review once, when it settles; a refused run disarms.
+    function test_settledRunHandsOffOnce() {
+        nester.currentJobId = "job-1"
+        partImporter.parts = [selectedPart("a")]
+        nester.returns = { adoptImportedParts: 1 }
+        const page = makePage()
+        const startRun = name => {
+            if (name === "runNest")
+                nester.isRunning = true
+        }
+        nester.called.connect(startRun)
+        mouseClick(child(page, "transportButton"))
+        nester.called.disconnect(startRun)
+        verify(page.autoReview)
+        compare(nester.callCount("runNest"), 1)
+
+        nester.resultSheets = [{ index: 1, name: "S", width: 3000, height: 1500, utilization: 0.5,
+                                 parts: 1, groups: [], partMix: [] }]
+        nester.isConsolidating = true
+        nester.isRunning = false
+        compare(page.routes, [], "not before the optimisation pass is over")
+        nester.isConsolidating = false
+        compare(page.routes, ["review"])
+        compare(page.autoReview, false)
+
+        // An Optimize afterwards settles again and stays.
+        nester.isConsolidating = true
+        nester.isConsolidating = false
+        compare(page.routes, ["review"])
+    }
+
+    function test_refusedRunDisarms() {
+        nester.currentJobId = "job-1"
+        partImporter.parts = [selectedPart("a")]
+        nester.returns = { adoptImportedParts: 1 }
+        const page = makePage()
+        page.startNest()
+        compare(nester.callCount("runNest"), 1)
+        compare(page.autoReview, false)
+    }
+
+    function test_openingOverASettledResultStays() {
+        partImporter.parts = [selectedPart("a")]
+        nester.resultSheets = [{ index: 1, name: "S", width: 3000, height: 1500, utilization: 0.5,
+                                 parts: 1, groups: [], partMix: [] }]
+        const page = makePage()
+        wait(50)
+        compare(page.routes, [])
+        compare(child(page, "jobPanel").resultSheetIndex, 0)
+    }
+
+    function test_stopAndOptimizeGoToTheController() {
+        partImporter.parts = [selectedPart("a")]
+        const page = makePage()
+        nester.isRunning = true
+        mouseClick(child(page, "transportButton"))
+        compare(nester.callCount("cancel"), 1)
+        nester.isRunning = false
+        nester.resultSheets = [{ index: 1, name: "S", width: 3000, height: 1500, utilization: 0.5,
+                                 parts: 1, groups: [], partMix: [] }]
+        mouseClick(child(page, "optimizeButton"))
+        compare(nester.callCount("optimizeNest"), 1)
+        compare(page.autoReview, false, "Optimize stays on the page")
+    }
+
+    function test_jobPanelInputs() {
+        partImporter.parts = [selectedPart("a")]
+        const page = makePage()
+        const panel = child(page, "jobPanel")
+        const bar = child(page, "runToolbar")
+        compare(panel.resultSheetIndex, -1)
+        compare(panel.partGap, bar.partSpacing)
+        compare(panel.edgeMarginText, MockBackend.marginsText(bar.sheetMargins))
+        panel.navigate("sheets")
+        compare(page.routes, ["sheets"])
+    }
+
+    // Below 1100 px the job panel sits under a result panel of at least 320 px.
+    function test_narrowWindowStacksThePanels() {
+        partImporter.parts = [selectedPart("a")]
+        const page = makePage()
+        const result = child(page, "resultPanel")
+        const job = child(page, "jobPanel")
+        waitForRendering(page)
+        verify(job.x > result.x + result.width - 1, "side by side at 1440 px")
+        compare(job.width, Theme.panelWidth)
+
+        Theme.windowWidth = 1099
+        tryVerify(() => job.y >= result.y + result.height)
+        verify(result.height >= 320)
+        compare(job.width, result.width)
+    }
+}
