@@ -456,6 +456,19 @@ TestCase {
         compare(part(page, "headerTitle").text, "Stock (#3)")
     }
 
+    // The strip is hidden and 0 wide until Single Sheet opens; it must not stay scrolled past
+    // the first chips once it is shown, and a name that fits the header is not elided.
+    function test_singleSheetOpensWithTheStripFromItsStart() {
+        const page = makePage(job([1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1]), 64)
+        mouseClick(cards(page)[1])
+        waitForRendering(page)
+        const strip = part(page, "singleStrip")
+        verify(strip.contentWidth > strip.width, "the chips overflow the row")
+        compare(strip.currentIndex, 1)
+        compare(strip.contentX, strip.originX)
+        verify(!part(page, "headerTitle").truncated)
+    }
+
     function test_selectionAcrossNewResults() {
         const page = makePage(job([1, 1, 1, 1, 1, 1]), 24)
         page.currentSheet = 4

@@ -379,6 +379,16 @@ Item {
                         currentSheet: page.currentSheet
                         grouped: page.groupNests
                         onSheetSelected: sheetIndex => page.currentSheet = sheetIndex
+                        // Hidden in the Overview the strip has no width, and a chip brought
+                        // into view there leaves the row scrolled; it starts again from the
+                        // first chip once it is shown.
+                        onWidthChanged: {
+                            if (width > 0) {
+                                positionViewAtBeginning()
+                                if (currentIndex >= 0)
+                                    positionViewAtIndex(currentIndex, ListView.Contain)
+                            }
+                        }
                     }
                 }
 

@@ -41,7 +41,9 @@ Rectangle {
                 Text {
                     objectName: "headerTitle"
                     Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    // Whole pixels: a layout rounds the width down, which would elide a
+                    // name that fits.
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     text: bar.sheet && typeof bar.sheet.name === "string" && bar.sheet.name !== ""
                           ? bar.sheet.name : qsTr("Sheet")
                     textFormat: Text.PlainText
