@@ -403,7 +403,7 @@ TestCase {
         const page = makePage(job([2, 1]), 12)
         const column = part(page, "sheetColumn")
         const side = part(page, "sidePanel")
-        const body = part(page, "body")
+        const body = part(page, "reviewBody")
         waitForRendering(page)
         compare(column.height, Math.max(430, page.height / 2))
         verify(side.y >= column.y + column.height)
@@ -413,7 +413,10 @@ TestCase {
         page.height = 600
         waitForRendering(page)
         compare(column.height, 430)
-        verify(part(page, "bodyFlick").interactive)
+        const flick = part(page, "bodyFlick")
+        verify(flick.interactive)
+        // The bar does not lie over the body's right-hand edge.
+        verify(body.width + part(page, "bodyBar").width <= flick.width)
 
         Theme.windowWidth = 1920
         waitForRendering(page)

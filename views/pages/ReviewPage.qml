@@ -172,7 +172,7 @@ Item {
                     wrapMode: Text.WordWrap
                 }
                 Text {
-                    objectName: "emptyText"
+                    objectName: "emptyMessage"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: qsTr("Run a nest and the finished sheets, their utilisation and the settings used will appear here.")
@@ -207,13 +207,16 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             flickableDirection: Flickable.VerticalFlick
             ScrollBar.vertical: ScrollBar {
+                id: bodyBar
+                objectName: "bodyBar"
                 policy: bodyFlick.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
 
             GridLayout {
                 id: body
-                objectName: "body"
-                width: bodyFlick.width
+                objectName: "reviewBody"
+                // Clear of the bar, which would otherwise lie over the right-hand edge.
+                width: bodyFlick.width - (bodyFlick.interactive ? bodyBar.width + Theme.space2 : 0)
                 height: bodyFlick.contentHeight
                 columns: Theme.stackPanels ? 1 : 2
                 columnSpacing: Theme.space4
