@@ -395,6 +395,10 @@ TestCase {
             }
             compare(Math.round(fgrid.width), target)
             compare(fgrid.columns, target === 259 ? 2 : 3)
+            // The time, right-aligned, ends at the card's right edge on either layout.
+            const time = part(fgrid, "timeFigure")
+            fuzzyCompare(time.x + time.width, fgrid.width, 1)
+            compare(time.y > 0, target === 259)
         }
     }
 

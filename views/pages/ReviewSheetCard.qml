@@ -129,7 +129,11 @@ Card {
                     delegate: ColumnLayout {
                         id: figure
                         required property var modelData
+                        required property int index
                         objectName: modelData.name
+                        // Wrapped onto a row of its own, the time spans it and keeps to the
+                        // card's right edge.
+                        Layout.columnSpan: figureGrid.columns === 2 && index === 2 ? 2 : 1
                         // Equal shares that may shrink below the text, so nothing leaves the card.
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
