@@ -70,6 +70,7 @@ TestCase {
     }
 
     function init() {
+        failOnWarning(/Binding loop/)
         Theme.windowWidth = 1920
         resetNester()
     }
@@ -157,8 +158,12 @@ TestCase {
         compare(page.groupNests, false)
         compare(label.text, "All Sheets")
         compare(button.text, "Group repeats")
-        compare(part(page, "sheetList").count, 25)
+        const grid = part(page, "sheetList")
+        compare(grid.count, 25)
         waitForRendering(page)
+        // The right-hand cards stay clear of the bar.
+        verify(grid.barShown)
+        verify(grid.cellWidth * grid.columnCount <= grid.width - part(page, "listBar").width)
         shown = cards(page)
         verify(shown.length > 0)
         compare(shown.filter(c => part(c, "repeatBadge").visible).length, 0)

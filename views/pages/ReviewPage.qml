@@ -317,7 +317,10 @@ Item {
                         readonly property int twoUpMin: 720
                         readonly property int columnCount: width >= twoUpMin ? 2 : 1
                         readonly property int gutter: Theme.space3
-                        readonly property bool barShown: contentHeight > height
+                        // From the rows the model fills, not from contentHeight, which follows
+                        // the cell width that the bar itself narrows.
+                        readonly property bool barShown: Math.ceil(count / columnCount) * cellHeight
+                                                         > height
                         readonly property real usableWidth: width - (barShown ? listBar.width : 0)
                         visible: !page.singleSheet
                         Layout.fillWidth: true
@@ -329,6 +332,7 @@ Item {
                         model: page.visibleSheetIdx
                         ScrollBar.vertical: ScrollBar {
                             id: listBar
+                            objectName: "listBar"
                             policy: sheetList.barShown ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                         }
 
