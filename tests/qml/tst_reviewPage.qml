@@ -125,14 +125,15 @@ TestCase {
 
         mouseClick(part(page, "goToNestingButton"))
         mouseClick(part(page, "adjustButton"))
-        compare(page.routes, ["nest", "nest"])
+        part(page, "workflowBar").stepClicked(1)
+        compare(page.routes, ["nest", "nest", "sheets"])
 
         publish([sheet(0)], 4)
         compare(toolbar.subtitle, "Nesting completed successfully. 1 sheet used.")
         verify(part(page, "reportButton").visible)
         verify(!part(page, "emptyState").visible)
         mouseClick(part(page, "reportButton"))
-        compare(page.routes, ["nest", "nest", "report"])
+        compare(page.routes, ["nest", "nest", "sheets", "report"])
         compare(nester.callCount(), 0)
     }
 
