@@ -60,6 +60,17 @@ TestCase {
         verify(findChild(header, "subtitle").visible)
     }
 
+    // "PARTIAL" is wider than the circle: the badge stretches around it and the title moves on.
+    function test_longBadgeTextStaysInsideTheBadge() {
+        const header = createTemporaryObject(headerComponent, testCase, { badgeText: "PARTIAL" })
+        waitForRendering(header)
+        const badge = findChild(header, "badge")
+        const label = badge.children[0]
+        verify(badge.width > 56)
+        verify(label.x >= 0 && label.x + label.width <= badge.width)
+        verify(findChild(header, "title").mapToItem(header, 0, 0).x >= badge.width + Theme.space4)
+    }
+
     function test_textsArePlain() {
         const header = createTemporaryObject(headerComponent, testCase,
                                              { title: "<b>x</b>", subtitle: "<i>y</i>" })

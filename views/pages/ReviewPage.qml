@@ -1,8 +1,416 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../theme"
+import "../ui"
+import "../widgets"
+import "../widgets/nestResultGeometry.js" as Geo
+import "resultFormats.js" as Fmt
+import "reviewFigures.js" as Fig
 
-// Placeholder until the page itself is built.
-PlaceholderPage {
+// The finished nest before anything is written out: every sheet (or every distinct layout) as a
+// card with its drawing and figures, one sheet drawn large with a chip strip to move across the
+// job, and a column of job-wide totals, the settings the run used and the placement verdict.
+// The page reads the controller and calls nothing on it; it writes no file.
+Item {
+    id: page
+
+    readonly property bool hasEngine: typeof nester !== "undefined" && nester !== null
+    // Read once per result change: each read of the controller's list is a fresh copy.
+    readonly property var sheets: _sheets
+    readonly property int sheetCount: sheets ? sheets.length : 0
+    readonly property bool hasResult: sheetCount > 0
+    // The sheet drawn in Single Sheet and outlined in the Overview.
+    property int currentSheet: 0
+    property bool singleSheet: false
+    // One card and one chip per distinct layout rather than per physical sheet.
+    property bool groupNests: true
+    readonly property var visibleSheetIdx: hasResult ? Geo.chipSheets(sheets, groupNests) : []
+    readonly property int nestCount: hasResult && sheets[0] && Number(sheets[0].nestCount) > 0
+                                     ? Number(sheets[0].nestCount) : 0
+    readonly property bool hasRepeats: nestCount > 0 && nestCount !== sheetCount
+
+    readonly property var _counts: Fig.partCounts(sheets, hasEngine ? nester.totalQuantity : 0,
+                                                  hasEngine)
+    readonly property int totalPlaced: _counts.placed
+    readonly property int totalRequested: _counts.requested
+    readonly property int unplaced: _counts.unplaced
+
+    readonly property var _areas: Fig.areaTotals(sheets)
+    readonly property real overallUtilization: _areas.utilization
+    readonly property real totalPartArea: _areas.part
+    readonly property real totalStockArea: _areas.stock
+    readonly property real totalUncoveredArea: _areas.uncovered
+    readonly property real totalCutLength: _areas.cutLength
+    readonly property var jobWeights: Fig.jobWeights(sheets)
+    readonly property var runSettings: ({ partSpacing: hasEngine ? Number(nester.spacing) : 5.0,
+                                          mirror: false })
+    // The margin the layout was cut with when the result records it, else the current one.
+    readonly property string edgeMarginText: {
+        const recorded = hasResult ? Fig.sheetMargins(sheets[0]) : null
+        if (recorded)
+            return MockBackend.marginsText(recorded)
+        if (hasEngine)
+            return MockBackend.marginsText(nester.edgeMargins)
+        return MockBackend.marginsText(MockBackend.activeEdgeMargins)
+    }
+
+    property var _sheets: _readSheets()
+
     signal navigate(string route)
 
-    title: qsTr("Nesting Results")
+    function _readSheets() {
+        if (!hasEngine)
+            return []
+        const list = nester.resultSheets
+        return list ? list : []
+    }
+
+    // Walks the strip's chips, so a grouped view steps from nest to nest; clamped, never wraps.
+    function stepSheet(delta) {
+        singleStrip.step(delta)
+    }
+
+    function uncoveredAreaOf(sheet) {
+        return Fig.uncoveredAreaOf(sheet)
+    }
+
+    function formatArea(mm2) {
+        return Fmt.formatArea(mm2)
+    }
+
+    function formatDuration(seconds) {
+        return Fmt.formatDuration(seconds)
+    }
+
+    function formatKg(kg) {
+        return Fmt.formatKg(kg)
+    }
+
+    // The pill is judged on the sheet's own figure, never its place in the list, so it cannot
+    // contradict the percentage printed beside it.
+    function sheetIsFull(index) {
+        const s = index >= 0 && index < sheetCount ? sheets[index] : null
+        return s !== null && s !== undefined && Number(s.utilization) >= 0.70
+    }
+
+    function openSheet(index) {
+        currentSheet = index
+        singleSheet = true
+    }
+
+    Connections {
+        target: page.hasEngine ? nester : null
+        ignoreUnknownSignals: true
+        function onResultChanged() {
+            page._sheets = page._readSheets()
+            if (page.currentSheet >= page.sheetCount)
+                page.currentSheet = 0
+        }
+        function onCurrentJobChanged() { page.currentSheet = 0 }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: Theme.pagePadding
+        spacing: Theme.space5
+
+        WorkflowBar {
+            id: workflowBar
+            objectName: "workflowBar"
+            Layout.fillWidth: true
+            activeStep: 3
+            onStepClicked: step => page.navigate(workflowBar.steps[step].route)
+        }
+
+        PageToolbar {
+            objectName: "pageToolbar"
+            Layout.fillWidth: true
+            title: qsTr("Nesting Results")
+            subtitle: page.hasResult
+                      ? qsTr("Nesting completed successfully. %1 sheet%2 used.")
+                            .arg(page.sheetCount).arg(page.sheetCount === 1 ? "" : "s")
+                      : qsTr("No nest has been run yet.")
+            badgeText: !page.hasResult ? "" : page.unplaced > 0 ? qsTr("PARTIAL") : qsTr("OK")
+
+            UiButton {
+                objectName: "adjustButton"
+                text: qsTr("Adjust & Nest Again")
+                icon.source: "qrc:/icons/common/arrow-left.svg"
+                onClicked: page.navigate("nest")
+            }
+            UiButton {
+                objectName: "reportButton"
+                visible: page.hasResult
+                primary: true
+                text: qsTr("Report")
+                onClicked: page.navigate("report")
+            }
+        }
+
+        Card {
+            objectName: "emptyState"
+            visible: !page.hasResult
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            level: 1
+
+            ColumnLayout {
+                anchors.centerIn: parent
+                width: Math.min(420, parent.width - 2 * Theme.space7)
+                spacing: Theme.space4
+
+                Text {
+                    objectName: "emptyTitle"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: qsTr("Nothing to review yet")
+                    color: Theme.text
+                    font.family: Theme.fontUi
+                    font.pixelSize: Theme.fontH2
+                    font.bold: true
+                    wrapMode: Text.WordWrap
+                }
+                Text {
+                    objectName: "emptyMessage"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: qsTr("Run a nest and the finished sheets, their utilisation and the settings used will appear here.")
+                    color: Theme.muted
+                    font.family: Theme.fontUi
+                    font.pixelSize: Theme.fontBody
+                    wrapMode: Text.WordWrap
+                }
+                UiButton {
+                    objectName: "goToNestingButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    primary: true
+                    text: qsTr("Go to Nesting")
+                    onClicked: page.navigate("nest")
+                }
+            }
+        }
+
+        // Side by side the body fits the space left and each column scrolls on its own. Stacked,
+        // the summary sits under the sheets at its full height, and the body scrolls when the
+        // two together are taller than the page.
+        Flickable {
+            id: bodyFlick
+            objectName: "bodyFlick"
+            visible: page.hasResult
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: width
+            contentHeight: Math.max(height, body.implicitHeight)
+            interactive: contentHeight > height + 0.5
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            flickableDirection: Flickable.VerticalFlick
+            ScrollBar.vertical: ScrollBar {
+                id: bodyBar
+                objectName: "bodyBar"
+                policy: bodyFlick.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
+
+            GridLayout {
+                id: body
+                objectName: "reviewBody"
+                // Clear of the bar, which would otherwise lie over the right-hand edge.
+                width: bodyFlick.width - (bodyFlick.interactive ? bodyBar.width + Theme.space2 : 0)
+                height: bodyFlick.contentHeight
+                columns: Theme.stackPanels ? 1 : 2
+                columnSpacing: Theme.space4
+                rowSpacing: Theme.space4
+
+                ColumnLayout {
+                    id: sheetColumn
+                    objectName: "sheetColumn"
+                    readonly property real stackedHeight: Math.max(430, page.height / 2)
+                    Layout.fillWidth: true
+                    Layout.fillHeight: !Theme.stackPanels
+                    Layout.preferredHeight: Theme.stackPanels ? stackedHeight : -1
+                    Layout.minimumHeight: Theme.stackPanels ? 430 : 0
+                    spacing: Theme.space3
+
+                    RowLayout {
+                        objectName: "viewSwitchRow"
+                        Layout.fillWidth: true
+                        spacing: Theme.space2
+
+                        Text {
+                            objectName: "listLabel"
+                            readonly property string head: page.groupNests && page.hasRepeats
+                                ? qsTr("Nests  ·  %1 layouts, %2 sheets").arg(page.nestCount)
+                                      .arg(page.sheetCount)
+                                : qsTr("All Sheets")
+                            Layout.fillWidth: true
+                            text: page.unplaced > 0 ? qsTr("%1  ·  %2 unplaced").arg(head)
+                                                          .arg(page.unplaced)
+                                                    : head
+                            elide: Text.ElideRight
+                            color: page.unplaced > 0 ? Theme.warning : Theme.text
+                            font.family: Theme.fontUi
+                            font.pixelSize: Theme.fontLarge
+                            font.bold: true
+                        }
+
+                        UiButton {
+                            objectName: "groupingButton"
+                            visible: !page.singleSheet && page.hasRepeats
+                            implicitHeight: Theme.controlHeight
+                            text: page.groupNests ? qsTr("Show all sheets") : qsTr("Group repeats")
+                            onClicked: page.groupNests = !page.groupNests
+                        }
+
+                        Row {
+                            objectName: "modeSwitch"
+                            spacing: -Theme.borderWidth
+
+                            Repeater {
+                                model: [{ label: qsTr("Overview"), single: false },
+                                        { label: qsTr("Single Sheet"), single: true }]
+                                delegate: Rectangle {
+                                    id: segment
+                                    required property var modelData
+                                    readonly property bool selected: modelData.single === page.singleSheet
+                                    objectName: modelData.single ? "singleSegment" : "overviewSegment"
+                                    width: segmentLabel.implicitWidth + 2 * Theme.space4
+                                    height: Theme.controlHeight
+                                    radius: Theme.radiusSm
+                                    border.width: Theme.borderWidth
+                                    border.color: selected ? Theme.primary : Theme.border
+                                    color: selected ? Theme.primary
+                                           : segmentArea.containsMouse ? Theme.hover : Theme.surface
+                                    z: selected ? 1 : 0
+
+                                    Behavior on color {
+                                        ColorAnimation { duration: Theme.durationFast }
+                                    }
+
+                                    Text {
+                                        id: segmentLabel
+                                        anchors.centerIn: parent
+                                        text: segment.modelData.label
+                                        color: segment.selected ? Theme.textOnPrimary : Theme.muted
+                                        font.family: Theme.fontUi
+                                        font.pixelSize: Theme.fontSmall
+                                        font.bold: segment.selected
+                                    }
+
+                                    MouseArea {
+                                        id: segmentArea
+                                        anchors.fill: parent
+                                        hoverEnabled: true
+                                        cursorShape: Qt.PointingHandCursor
+                                        onClicked: page.singleSheet = segment.modelData.single
+                                    }
+                                }
+                            }
+                        }
+                    }
+
+                    // Cards are made only for the cells in view, so a long job does not draw
+                    // every thumbnail at once.
+                    GridView {
+                        id: sheetList
+                        objectName: "sheetList"
+                        readonly property int twoUpMin: 720
+                        readonly property int columnCount: width >= twoUpMin ? 2 : 1
+                        readonly property int gutter: Theme.space3
+                        // From the rows the model fills, not from contentHeight, which follows
+                        // the cell width that the bar itself narrows.
+                        readonly property bool barShown: Math.ceil(count / columnCount) * cellHeight
+                                                         > height
+                        readonly property real usableWidth: width - (barShown ? listBar.width : 0)
+                        visible: !page.singleSheet
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        clip: true
+                        boundsBehavior: Flickable.StopAtBounds
+                        cellWidth: Math.floor(usableWidth / columnCount)
+                        cellHeight: 196 + gutter
+                        model: page.visibleSheetIdx
+                        ScrollBar.vertical: ScrollBar {
+                            id: listBar
+                            objectName: "listBar"
+                            policy: sheetList.barShown ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                        }
+
+                        delegate: Item {
+                            id: cell
+                            required property int index
+                            required property int modelData
+                            width: sheetList.cellWidth
+                            height: sheetList.cellHeight
+
+                            ReviewSheetCard {
+                                objectName: "sheetCard" + cell.index
+                                width: cell.width - sheetList.gutter
+                                height: cell.height - sheetList.gutter
+                                host: page
+                                sheetIndex: cell.modelData
+                                onClicked: page.openSheet(cell.modelData)
+                            }
+                        }
+                    }
+
+                    ReviewSheetHeader {
+                        id: singleHeader
+                        objectName: "singleHeader"
+                        Layout.fillWidth: true
+                        host: page
+                        visible: page.singleSheet && sheet !== null
+                    }
+
+                    NestResultCanvas {
+                        id: largeView
+                        objectName: "largeView"
+                        visible: page.singleSheet
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.minimumHeight: 240
+                        sheets: page.sheets
+                        sheetIndex: page.currentSheet
+                        zoomable: true
+                        pageable: true
+                        onPageRequested: delta => page.stepSheet(delta)
+                    }
+
+                    SheetChipStrip {
+                        id: singleStrip
+                        objectName: "singleStrip"
+                        visible: page.singleSheet && page.sheetCount > 1
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: implicitHeight
+                        sheets: page.sheets
+                        currentSheet: page.currentSheet
+                        grouped: page.groupNests
+                        onSheetSelected: sheetIndex => page.currentSheet = sheetIndex
+                        // Hidden in the Overview the strip has no width, and a chip brought
+                        // into view there leaves the row scrolled; it starts again from the
+                        // first chip once it is shown.
+                        onWidthChanged: {
+                            if (width > 0) {
+                                positionViewAtBeginning()
+                                if (currentIndex >= 0)
+                                    positionViewAtIndex(currentIndex, ListView.Contain)
+                            }
+                        }
+                    }
+                }
+
+                ReviewSummaryColumn {
+                    id: sidePanel
+                    objectName: "sidePanel"
+                    host: page
+                    Layout.fillWidth: Theme.stackPanels
+                    Layout.preferredWidth: Theme.stackPanels ? -1 : Theme.panelWidth
+                    Layout.fillHeight: !Theme.stackPanels
+                    Layout.preferredHeight: Theme.stackPanels ? contentHeight : -1
+                    Layout.minimumHeight: Theme.stackPanels ? contentHeight : 0
+                    Layout.alignment: Qt.AlignTop
+                }
+            }
+        }
+    }
 }

@@ -16,12 +16,15 @@ RowLayout {
     Rectangle {
         objectName: "badge"
         visible: root.badgeText !== ""
-        Layout.preferredWidth: 56
+        // A circle for a short text; a word longer than the circle stretches it into a pill
+        // rather than spilling over its edges.
+        Layout.preferredWidth: Math.max(56, Math.ceil(badgeLabel.implicitWidth) + 2 * Theme.space2)
         Layout.preferredHeight: 56
         radius: Theme.radiusPill
         color: Theme.success
 
         Label {
+            id: badgeLabel
             anchors.centerIn: parent
             text: root.badgeText
             textFormat: Text.PlainText

@@ -1,0 +1,530 @@
+import QtQuick
+import QtTest
+import "qrc:/theme"
+import "qrc:/pages"
+
+// The review page over the fake controller: the header and empty state, cards by nest and by
+// sheet, the job-wide summary and verdict, the layout thresholds and how the selected sheet
+// follows clicks, the strip, the wheel and new results.
+TestCase {
+    id: testCase
+    name: "ReviewPage"
+    width: 1600
+    height: 1400
+    when: windowShown
+    visible: true
+
+    Component {
+        id: pageComponent
+        ReviewPage {
+            width: 1500
+            height: 1300
+            property var routes: []
+            onNavigate: route => routes = routes.concat([route])
+        }
+    }
+
+    function rect(x, y, w, h) {
+        return [x, y, x + w, y, x + w, y + h, x, y + h]
+    }
+
+    // A 1000 × 500 sheet with one small part; `extra` adds or overrides fields.
+    function sheet(i, extra) {
+        const map = { index: i + 1, name: "Stock (#" + (i + 1) + ")", width: 1000, height: 500,
+                      utilization: 0.8, parts: 4, partArea: 400000, cutLength: 3000,
+                      estSeconds: 100, material: "", thickness: 0,
+                      groups: [{ name: "P", key: "p", contour: rect(10, 10, 100, 50) }],
+                      partMix: [] }
+        for (const k in extra)
+            map[k] = extra[k]
+        return map
+    }
+
+    // Layouts cut `repeats[k]` times each, in order, with the controller's grouping fields.
+    function job(repeats, extra) {
+        const list = []
+        for (let k = 0; k < repeats.length; ++k) {
+            for (let r = 0; r < repeats[k]; ++r) {
+                const s = sheet(list.length, { nestNo: k + 1, nestQty: repeats[k],
+                                               nestCount: repeats.length, nestFirst: r === 0 })
+                for (const key in extra)
+                    s[key] = extra[key]
+                list.push(s)
+            }
+        }
+        return list
+    }
+
+    function publish(sheets, requested) {
+        nester.totalQuantity = requested === undefined ? 0 : requested
+        nester.resultSheets = sheets
+    }
+
+    function resetNester() {
+        nester.resultSheets = []
+        nester.totalQuantity = 0
+        nester.spacing = 5
+        nester.edgeMargins = { left: 0, top: 0, right: 0, bottom: 0 }
+        nester.currentJobId = ""
+        nester.reset()
+    }
+
+    function init() {
+        failOnWarning(/Binding loop/)
+        Theme.windowWidth = 1920
+        resetNester()
+    }
+
+    function cleanup() {
+        Theme.windowWidth = 1440
+        resetNester()
+    }
+
+    function part(root, name) {
+        const item = findChild(root, name)
+        verify(item !== null, name)
+        return item
+    }
+
+    function rowValue(page, row) {
+        return part(part(page, row), "value")
+    }
+
+    // The cards the grid has made, by the sheet each stands for.
+    function cards(page) {
+        const grid = part(page, "sheetList")
+        const out = []
+        for (let i = 0; i < grid.count; ++i) {
+            const card = findChild(grid, "sheetCard" + i)
+            if (card !== null)
+                out.push(card)
+        }
+        return out
+    }
+
+    function makePage(sheets, requested) {
+        if (sheets !== undefined)
+            publish(sheets, requested)
+        const page = createTemporaryObject(pageComponent, testCase)
+        verify(page !== null)
+        waitForRendering(page)
+        return page
+    }
+
+    function test_emptyStateOffersTheWayToNesting() {
+        const page = makePage()
+        const toolbar = part(page, "pageToolbar")
+        compare(toolbar.title, "Nesting Results")
+        compare(toolbar.subtitle, "No nest has been run yet.")
+        compare(toolbar.badgeText, "")
+        verify(part(page, "adjustButton").visible)
+        verify(!part(page, "reportButton").visible)
+        verify(part(page, "emptyState").visible)
+        verify(!part(page, "bodyFlick").visible)
+        compare(part(page, "emptyTitle").text, "Nothing to review yet")
+
+        mouseClick(part(page, "goToNestingButton"))
+        mouseClick(part(page, "adjustButton"))
+        part(page, "workflowBar").stepClicked(1)
+        compare(page.routes, ["nest", "nest", "sheets"])
+
+        publish([sheet(0)], 4)
+        compare(toolbar.subtitle, "Nesting completed successfully. 1 sheet used.")
+        verify(part(page, "reportButton").visible)
+        verify(!part(page, "emptyState").visible)
+        mouseClick(part(page, "reportButton"))
+        compare(page.routes, ["nest", "nest", "sheets", "report"])
+        compare(nester.callCount(), 0)
+    }
+
+    function test_repeatedLayoutsAreGroupedIntoNests() {
+        const page = makePage(job([5, 5, 5, 5, 1, 1, 1, 1, 1]), 100)
+        const label = part(page, "listLabel")
+        const button = part(page, "groupingButton")
+        compare(label.text, "Nests  ·  9 layouts, 25 sheets")
+        compare(part(page, "sheetList").count, 9)
+        let shown = cards(page)
+        compare(shown.length, 9)
+        compare(shown.filter(c => part(c, "repeatBadge").visible).length, 4)
+        compare(part(shown[0], "repeatText").text, "× 5")
+        compare(shown.map(c => c.sheetIndex), [0, 5, 10, 15, 20, 21, 22, 23, 24])
+        compare(button.text, "Show all sheets")
+        compare(rowValue(page, "totalSheetsRow").text, "25")
+        verify(part(page, "distinctNestsRow").visible)
+        compare(rowValue(page, "distinctNestsRow").text, "9")
+        compare(part(page, "pageToolbar").subtitle,
+                "Nesting completed successfully. 25 sheets used.")
+
+        mouseClick(button)
+        compare(page.groupNests, false)
+        compare(label.text, "All Sheets")
+        compare(button.text, "Group repeats")
+        const grid = part(page, "sheetList")
+        compare(grid.count, 25)
+        waitForRendering(page)
+        // The right-hand cards stay clear of the bar.
+        verify(grid.barShown)
+        verify(grid.cellWidth * grid.columnCount <= grid.width - part(page, "listBar").width)
+        shown = cards(page)
+        verify(shown.length > 0)
+        compare(shown.filter(c => part(c, "repeatBadge").visible).length, 0)
+
+        // The button belongs to the overview only.
+        mouseClick(part(page, "singleSegment"))
+        verify(!button.visible)
+    }
+
+    function test_distinctLayoutsHaveNoGrouping() {
+        const page = makePage(job([1, 1, 1]), 12)
+        compare(part(page, "listLabel").text, "All Sheets")
+        verify(!part(page, "groupingButton").visible)
+        verify(!part(page, "distinctNestsRow").visible)
+        compare(cards(page).filter(c => part(c, "repeatBadge").visible).length, 0)
+    }
+
+    // A result without grouping fields lists every sheet and has no nest count.
+    function test_resultWithoutGroupingListsEverySheet() {
+        const page = makePage([sheet(0), sheet(1), sheet(2)], 12)
+        compare(page.nestCount, 0)
+        compare(page.visibleSheetIdx, [0, 1, 2])
+        compare(part(page, "listLabel").text, "All Sheets")
+        verify(!part(page, "groupingButton").visible)
+    }
+
+    function test_placementVerdict_data() {
+        return [
+            { tag: "all placed", parts: [4, 4], requested: 8, badge: "OK", label: "All Sheets",
+              total: "8", unplaced: "0", warn: false, mark: "✓",
+              headline: "All parts were successfully placed!",
+              advice: "You can now review the nests or export the result." },
+            { tag: "one unplaced", parts: [4, 4], requested: 9, badge: "PARTIAL",
+              label: "All Sheets  ·  1 unplaced", total: "9", unplaced: "1", warn: true,
+              mark: "!", headline: "1 part could not be placed.",
+              advice: "Add a sheet or reduce the quantity, then nest again." },
+            { tag: "three unplaced", parts: [4, 4], requested: 11, badge: "PARTIAL",
+              label: "All Sheets  ·  3 unplaced", total: "11", unplaced: "3", warn: true,
+              mark: "!", headline: "3 parts could not be placed.",
+              advice: "Add a sheet or reduce the quantity, then nest again." },
+            { tag: "requested below placed", parts: [4, 4], requested: 5, badge: "OK",
+              label: "All Sheets", total: "8", unplaced: "0", warn: false, mark: "✓",
+              headline: "All parts were successfully placed!",
+              advice: "You can now review the nests or export the result." }
+        ]
+    }
+
+    function test_placementVerdict(data) {
+        const page = makePage(data.parts.map((n, i) => sheet(i, { parts: n })), data.requested)
+        compare(part(page, "pageToolbar").badgeText, data.badge)
+        const label = part(page, "listLabel")
+        compare(label.text, data.label)
+        verify(Qt.colorEqual(label.color, data.warn ? Theme.warning : Theme.text))
+        compare(rowValue(page, "totalPartsRow").text, data.total)
+        compare(rowValue(page, "partsPlacedRow").text, "8")
+        compare(rowValue(page, "unplacedRow").text, data.unplaced)
+        verify(Qt.colorEqual(rowValue(page, "unplacedRow").color,
+                             data.warn ? Theme.warning : Theme.text))
+        compare(part(page, "verdictMark").text, data.mark)
+        compare(part(page, "verdictHeadline").text, data.headline)
+        compare(part(page, "verdictAdvice").text, data.advice)
+        const verdict = part(page, "verdictCard")
+        verify(Qt.colorEqual(verdict.color, data.warn ? Theme.warningSoft : Theme.successSoft))
+        verify(Qt.colorEqual(verdict.border.color, data.warn ? Theme.warning : Theme.success))
+
+        // The requested total follows the controller's quantity on its own.
+        nester.totalQuantity = 8
+        compare(part(page, "pageToolbar").badgeText, "OK")
+    }
+
+    // The pill is judged on each sheet's own figure, wherever the sheet stands.
+    function test_fullOrPartialByOwnUtilisation() {
+        const page = makePage([sheet(0, { utilization: 0.699 }), sheet(1, { utilization: 0.70 }),
+                               sheet(2, { utilization: 0.3 }), sheet(3, { utilization: 0.9 })], 16)
+        const pills = cards(page).map(c => part(c, "pillText").text)
+        compare(pills, ["Partial", "Full", "Partial", "Full"])
+        compare(part(cards(page)[0], "cardUtilisation").text, "69.9%")
+        compare(part(cards(page)[1], "cardUtilisation").text, "70.0%")
+    }
+
+    function test_cardFigures() {
+        const page = makePage([sheet(0, { width: 3000.4, height: 1499.6, utilization: 0.5,
+                                          parts: 12, estSeconds: 411.52 }),
+                               sheet(1, { name: "", estSeconds: undefined })], 16)
+        const card = cards(page)[0]
+        compare(part(card, "cardTitle").text, "Stock (#1)")
+        compare(part(card, "cardSize").text, "3000 × 1500 mm")
+        compare(part(part(card, "partsFigure"), "value").text, "12")
+        // 3000.4 × 1499.6 × 0.5 = 2,249,699.92 mm².
+        compare(part(part(card, "uncoveredFigure"), "value").text, "2,249,700 mm²")
+        compare(part(part(card, "timeFigure"), "value").text, "6min 51.5s")
+        compare(part(part(card, "timeFigure"), "caption").text, "Est. @ 30 mm/s")
+        const other = cards(page)[1]
+        compare(part(other, "cardTitle").text, "Sheet 2")
+        compare(part(part(other, "timeFigure"), "value").text, "0min 0.0s")
+    }
+
+    function test_summaryTotals() {
+        const page = makePage([sheet(0, { width: 2000, height: 1000, utilization: 0.75,
+                                          partArea: 1500000, cutLength: 12000 }),
+                               sheet(1, { width: 1000, height: 500, utilization: 0.25,
+                                          partArea: 125000, cutLength: 345.6 }),
+                               sheet(2, { width: 0, height: 0, partArea: undefined,
+                                          cutLength: undefined })], 12)
+        // Area-weighted: (1.5e6 + 0.125e6) / 2.5e6, not the mean of the percentages.
+        compare(rowValue(page, "utilisationRow").text, "65.0%")
+        compare(rowValue(page, "partAreaRow").text, "1,625,000 mm²")
+        compare(rowValue(page, "stockAreaRow").text, "2,500,000 mm²")
+        compare(rowValue(page, "uncoveredAreaRow").text, "875,000 mm²")
+        compare(rowValue(page, "cutLengthRow").text, "12,346 mm")
+        compare(rowValue(page, "cutTimeRow").text, "6min 51.5s")
+        compare(rowValue(page, "spacingRow").text, "5.0 mm")
+        compare(rowValue(page, "rotationsRow").text, "0°, 90°, 180°, 270°")
+        compare(rowValue(page, "mirrorRow").text, "No")
+        nester.spacing = 2.25
+        compare(rowValue(page, "spacingRow").text, "2.3 mm")
+    }
+
+    function test_weights_data() {
+        const known = { weightKnown: true, sheetWeight: 100.04, partWeight: 60.5,
+                        chargedWeight: 80.25 }
+        return [
+            { tag: "none weighable", weights: [{}, { weightKnown: false }, { weightKnown: 1 }],
+              shown: false, notWeighed: "3" },
+            { tag: "some weighable", weights: [known, {}, known], shown: true,
+              stock: "200.1 kg", part: "121.0 kg", charged: "160.5 kg", notWeighed: "1" },
+            { tag: "all weighable", weights: [known, known, known], shown: true,
+              stock: "300.1 kg", part: "181.5 kg", charged: "240.8 kg", notWeighed: "" }
+        ]
+    }
+
+    function test_weights(data) {
+        const page = makePage(data.weights.map((w, i) => sheet(i, w)), 12)
+        for (const row of ["stockWeightRow", "partWeightRow", "chargedWeightRow"])
+            compare(part(page, row).visible, data.shown, row)
+        if (data.shown) {
+            compare(rowValue(page, "stockWeightRow").text, data.stock)
+            compare(rowValue(page, "partWeightRow").text, data.part)
+            compare(rowValue(page, "chargedWeightRow").text, data.charged)
+        }
+        const notWeighed = part(page, "notWeighedRow")
+        compare(notWeighed.visible, data.notWeighed !== "")
+        if (data.notWeighed !== "") {
+            compare(rowValue(page, "notWeighedRow").text, data.notWeighed)
+            verify(Qt.colorEqual(rowValue(page, "notWeighedRow").color, Theme.warning))
+        }
+    }
+
+    function test_edgeMargin_data() {
+        return [
+            { tag: "four equal sides", margins: { marginTop: 2.25, marginRight: 2.25,
+                                                   marginBottom: 2.25, marginLeft: 2.25 },
+              text: "2.3 mm" },
+            { tag: "sides differ", margins: { marginTop: 5, marginRight: 10, marginBottom: 5,
+                                              marginLeft: 10 },
+              text: "T 5 · R 10 · B 5 · L 10 mm" },
+            { tag: "result without margins", margins: {}, text: "7 mm" }
+        ]
+    }
+
+    // The margin the layout was cut with wins over the controller's current setting.
+    function test_edgeMargin(data) {
+        nester.edgeMargins = { left: 7, top: 7, right: 7, bottom: 7 }
+        const page = makePage([sheet(0, data.margins)], 4)
+        compare(rowValue(page, "marginRow").text, data.text)
+    }
+
+    function test_sheetNameShowsLiterally() {
+        const name = "<b>Rest</b> &amp; <i>cut</i>"
+        const page = makePage([sheet(0, { name: name }), sheet(1)], 8)
+        const title = part(cards(page)[0], "cardTitle")
+        compare(title.text, name)
+        compare(title.textFormat, Text.PlainText)
+        mouseClick(cards(page)[0])
+        const header = part(page, "headerTitle")
+        compare(header.text, name)
+        compare(header.textFormat, Text.PlainText)
+    }
+
+    // Sets the page width so that the named item ends up `target` px wide.
+    function widenTo(page, name, target) {
+        const item = part(page, name)
+        for (let attempt = 0; attempt < 40 && Math.round(item.width) !== target; ++attempt) {
+            page.width += target - Math.round(item.width)
+            waitForRendering(page)
+        }
+        compare(Math.round(item.width), target, name)
+    }
+
+    function test_gridColumnsAt720() {
+        const page = makePage(job([1, 1]), 8)
+        const grid = part(page, "sheetList")
+        widenTo(page, "sheetList", 719)
+        compare(grid.columnCount, 1)
+        widenTo(page, "sheetList", 720)
+        compare(grid.columnCount, 2)
+        // Two cards side by side, the gutter between them.
+        waitForRendering(page)
+        const shown = cards(page)
+        compare(shown[1].mapToItem(grid, 0, 0).x, 360)
+        compare(shown[0].width, 360 - Theme.space3)
+    }
+
+    function test_cardStacksBelow330() {
+        const page = makePage(job([1]), 4)
+        Theme.windowWidth = 1920
+        const grid = part(page, "sheetList")
+        // One column, no bar: the card is the grid less the gutter.
+        widenTo(page, "sheetList", 329 + Theme.space3)
+        let card = cards(page)[0]
+        compare(card.width, 329)
+        verify(card.stacked)
+        waitForRendering(page)
+        let thumb = part(card, "thumbnail")
+        let figures = part(card, "figures")
+        verify(figures.y >= thumb.y + thumb.height, "figures under the drawing")
+        widenTo(page, "sheetList", 330 + Theme.space3)
+        card = cards(page)[0]
+        compare(card.width, 330)
+        verify(!card.stacked)
+        waitForRendering(page)
+        verify(figures.x >= thumb.x + thumb.width, "figures beside the drawing")
+        compare(thumb.width, Math.round(0.42 * 330))
+    }
+
+    function test_figureGridColumnsAt260() {
+        const page = makePage(job([1]), 4)
+        const fgrid = part(cards(page)[0], "figureGrid")
+        // One card per row: the figure grid grows by 0 or 1 px for each px of page width.
+        for (const target of [259, 260]) {
+            for (let n = 0; n < 200 && Math.round(fgrid.width) !== target; ++n) {
+                page.width += Math.round(fgrid.width) < target ? 1 : -1
+                waitForRendering(page)
+            }
+            compare(Math.round(fgrid.width), target)
+            compare(fgrid.columns, target === 259 ? 2 : 3)
+            // The time, right-aligned, ends at the card's right edge on either layout.
+            const time = part(fgrid, "timeFigure")
+            fuzzyCompare(time.x + time.width, fgrid.width, 1)
+            compare(time.y > 0, target === 259)
+        }
+    }
+
+    function test_stackedBodyPutsSummaryUnderTheSheets() {
+        Theme.windowWidth = 1099
+        const page = makePage(job([2, 1]), 12)
+        const column = part(page, "sheetColumn")
+        const side = part(page, "sidePanel")
+        const body = part(page, "reviewBody")
+        waitForRendering(page)
+        compare(column.height, Math.max(430, page.height / 2))
+        verify(side.y >= column.y + column.height)
+        compare(side.width, body.width)
+        compare(side.height, side.contentHeight)
+        // A short page keeps the sheets at least 430 px high and lets the body scroll.
+        page.height = 600
+        waitForRendering(page)
+        compare(column.height, 430)
+        const flick = part(page, "bodyFlick")
+        verify(flick.interactive)
+        // The bar does not lie over the body's right-hand edge.
+        verify(body.width + part(page, "bodyBar").width <= flick.width)
+
+        Theme.windowWidth = 1920
+        waitForRendering(page)
+        compare(side.width, Theme.panelWidth)
+        verify(side.x >= column.x + column.width)
+    }
+
+    function test_cardClickOpensItsSheetAndOverviewOutlinesIt() {
+        const page = makePage(job([1, 1, 1]), 12)
+        mouseClick(cards(page)[2])
+        compare(page.currentSheet, 2)
+        compare(page.singleSheet, true)
+        verify(part(page, "singleHeader").visible)
+        verify(part(page, "singleStrip").visible)
+        compare(part(page, "largeView").sheetIndex, 2)
+        mouseClick(part(page, "overviewSegment"))
+        compare(page.singleSheet, false)
+        waitForRendering(page)
+        // The border colour animates towards its value.
+        tryVerify(() => cards(page).filter(c => Qt.colorEqual(c.border.color, Theme.primary))
+                                   .map(c => c.sheetIndex).join() === "2")
+    }
+
+    // Grouped, a card stands for the first sheet of its nest only; the strip still lights it.
+    function test_laterSheetOfANestOutlinesNoCardWhenGrouped() {
+        const page = makePage(job([5, 1]), 24)
+        mouseClick(part(page, "groupingButton"))
+        waitForRendering(page)
+        mouseClick(cards(page)[2])
+        compare(page.currentSheet, 2)
+        mouseClick(part(page, "overviewSegment"))
+        mouseClick(part(page, "groupingButton"))
+        compare(page.groupNests, true)
+        waitForRendering(page)
+        compare(cards(page).length, 2)
+        compare(cards(page).filter(c => c.selected).length, 0)
+        mouseClick(part(page, "singleSegment"))
+        const strip = part(page, "singleStrip")
+        compare(strip.currentIndex, 0)
+        compare(part(page, "headerTitle").text, "Stock (#3)")
+    }
+
+    // The strip is hidden and 0 wide until Single Sheet opens; it must not stay scrolled past
+    // the first chips once it is shown, and a name that fits the header is not elided.
+    function test_singleSheetOpensWithTheStripFromItsStart() {
+        const page = makePage(job([1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1]), 64)
+        mouseClick(cards(page)[1])
+        waitForRendering(page)
+        const strip = part(page, "singleStrip")
+        verify(strip.contentWidth > strip.width, "the chips overflow the row")
+        compare(strip.currentIndex, 1)
+        compare(strip.contentX, strip.originX)
+        verify(!part(page, "headerTitle").truncated)
+    }
+
+    function test_selectionAcrossNewResults() {
+        const page = makePage(job([1, 1, 1, 1, 1, 1]), 24)
+        page.currentSheet = 4
+        publish(job([1, 1, 1, 1, 1, 1, 1]), 28)
+        compare(page.currentSheet, 4)
+        publish(job([1, 1, 1]), 12)
+        compare(page.currentSheet, 0)
+        page.currentSheet = 2
+        nester.currentJobId = "other"
+        compare(page.currentSheet, 0)
+    }
+
+    function test_shiftWheelWalksNestsAndStopsAtTheEnds() {
+        const page = makePage(job([5, 5, 1]), 44)
+        page.singleSheet = true
+        waitForRendering(page)
+        const large = part(page, "largeView")
+        const visited = []
+        for (let i = 0; i < 3; ++i) {
+            mouseWheel(large, large.width / 2, large.height / 2, 0, -120, Qt.NoButton,
+                       Qt.ShiftModifier)
+            visited.push(page.currentSheet)
+        }
+        compare(visited, [5, 10, 10])
+        for (let i = 0; i < 3; ++i) {
+            mouseWheel(large, large.width / 2, large.height / 2, 0, 120, Qt.NoButton,
+                       Qt.ShiftModifier)
+            visited.push(page.currentSheet)
+        }
+        compare(visited, [5, 10, 10, 5, 0, 0])
+        // Ungrouped the same wheel walks single sheets.
+        page.groupNests = false
+        mouseWheel(large, large.width / 2, large.height / 2, 0, -120, Qt.NoButton,
+                   Qt.ShiftModifier)
+        compare(page.currentSheet, 1)
+    }
+
+    function test_oneSheetHidesTheStripAndPagingDoesNothing() {
+        const page = makePage([sheet(0)], 4)
+        page.singleSheet = true
+        waitForRendering(page)
+        verify(!part(page, "singleStrip").visible)
+        page.stepSheet(1)
+        compare(page.currentSheet, 0)
+    }
+}

@@ -1,0 +1,267 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../theme"
+import "../ui"
+import "resultFormats.js" as Fmt
+
+// The review page's right-hand column: the job-wide totals, the settings the run used and the
+// placement verdict, in a pane that scrolls on its own so that a short window never pushes the
+// verdict off the page. Every figure is the host page's; the column keeps none of its own.
+Flickable {
+    id: pane
+
+    // The review page, whose totals and formats the column shows.
+    property Item host: null
+
+    readonly property bool barShown: contentHeight > height + 0.5
+    readonly property bool _partial: host !== null && host.unplaced > 0
+    readonly property bool _weighed: host !== null && host.jobWeights.unknown < host.sheetCount
+
+    component SummaryRow: RowLayout {
+        id: summaryRow
+        property string key: ""
+        property string value: ""
+        property bool warn: false
+        Layout.fillWidth: true
+        spacing: Theme.space3
+
+        Text {
+            objectName: "key"
+            Layout.fillWidth: true
+            text: summaryRow.key
+            elide: Text.ElideRight
+            color: Theme.muted
+            font.family: Theme.fontUi
+            font.pixelSize: Theme.fontSmall
+        }
+        Text {
+            objectName: "value"
+            text: summaryRow.value
+            color: summaryRow.warn ? Theme.warning : Theme.text
+            font.family: Theme.fontMono
+            font.pixelSize: Theme.fontSmall
+            font.bold: true
+        }
+    }
+
+    component CardTitle: Text {
+        Layout.fillWidth: true
+        color: Theme.text
+        font.family: Theme.fontUi
+        font.pixelSize: Theme.fontH3
+        font.bold: true
+        wrapMode: Text.WordWrap
+    }
+
+    contentWidth: width
+    contentHeight: sideColumn.implicitHeight
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    flickableDirection: Flickable.VerticalFlick
+    interactive: barShown
+    ScrollBar.vertical: ScrollBar {
+        id: paneBar
+        policy: pane.barShown ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+    }
+
+    ColumnLayout {
+        id: sideColumn
+        objectName: "sideColumn"
+        width: pane.width - (pane.barShown ? paneBar.width + Theme.space2 : 0)
+        spacing: Theme.space4
+
+        Card {
+            objectName: "summaryCard"
+            Layout.fillWidth: true
+            Layout.preferredHeight: summaryRows.implicitHeight + 2 * Theme.space5
+            level: 1
+
+            ColumnLayout {
+                id: summaryRows
+                anchors.fill: parent
+                anchors.margins: Theme.space5
+                spacing: Theme.space3
+
+                CardTitle { text: qsTr("Nesting Summary") }
+
+                SummaryRow {
+                    objectName: "totalSheetsRow"
+                    key: qsTr("Total Sheets")
+                    value: pane.host ? String(pane.host.sheetCount) : ""
+                }
+                SummaryRow {
+                    objectName: "distinctNestsRow"
+                    visible: pane.host !== null && pane.host.nestCount !== pane.host.sheetCount
+                    key: qsTr("Distinct Nests")
+                    value: pane.host ? String(pane.host.nestCount) : ""
+                }
+                SummaryRow {
+                    objectName: "totalPartsRow"
+                    key: qsTr("Total Parts")
+                    value: pane.host ? String(pane.host.totalRequested) : ""
+                }
+                SummaryRow {
+                    objectName: "partsPlacedRow"
+                    key: qsTr("Parts Placed")
+                    value: pane.host ? String(pane.host.totalPlaced) : ""
+                }
+                SummaryRow {
+                    objectName: "unplacedRow"
+                    key: qsTr("Unplaced Parts")
+                    value: pane.host ? String(pane.host.unplaced) : ""
+                    warn: pane._partial
+                }
+                SummaryRow {
+                    objectName: "utilisationRow"
+                    key: qsTr("Overall Utilisation")
+                    value: pane.host ? Fmt.formatPercent(pane.host.overallUtilization) : ""
+                }
+                SummaryRow {
+                    objectName: "partAreaRow"
+                    key: qsTr("Total Part Area")
+                    value: pane.host ? pane.host.formatArea(pane.host.totalPartArea) : ""
+                }
+                SummaryRow {
+                    objectName: "stockAreaRow"
+                    key: qsTr("Total Stock Area")
+                    value: pane.host ? pane.host.formatArea(pane.host.totalStockArea) : ""
+                }
+                SummaryRow {
+                    objectName: "uncoveredAreaRow"
+                    key: qsTr("Total Uncovered Area")
+                    value: pane.host ? pane.host.formatArea(pane.host.totalUncoveredArea) : ""
+                }
+                SummaryRow {
+                    objectName: "cutLengthRow"
+                    key: qsTr("Total Cut Length")
+                    value: pane.host ? Fmt.formatLength(pane.host.totalCutLength) : ""
+                }
+                SummaryRow {
+                    objectName: "cutTimeRow"
+                    key: qsTr("Est. Time @ 30 mm/s")
+                    value: pane.host ? pane.host.formatDuration(pane.host.totalCutLength / 30) : ""
+                }
+                SummaryRow {
+                    objectName: "stockWeightRow"
+                    visible: pane._weighed
+                    key: qsTr("Total Stock Weight")
+                    value: pane.host ? pane.host.formatKg(pane.host.jobWeights.sheet) : ""
+                }
+                SummaryRow {
+                    objectName: "partWeightRow"
+                    visible: pane._weighed
+                    key: qsTr("Total Part Weight")
+                    value: pane.host ? pane.host.formatKg(pane.host.jobWeights.part) : ""
+                }
+                SummaryRow {
+                    objectName: "chargedWeightRow"
+                    visible: pane._weighed
+                    key: qsTr("Charged Weight")
+                    value: pane.host ? pane.host.formatKg(pane.host.jobWeights.charged) : ""
+                }
+                SummaryRow {
+                    objectName: "notWeighedRow"
+                    visible: pane.host !== null && pane.host.jobWeights.unknown > 0
+                    key: qsTr("Sheets Not Weighed")
+                    value: pane.host ? String(pane.host.jobWeights.unknown) : ""
+                    warn: true
+                }
+            }
+        }
+
+        Card {
+            objectName: "settingsCard"
+            Layout.fillWidth: true
+            Layout.preferredHeight: settingsRows.implicitHeight + 2 * Theme.space5
+            level: 1
+
+            ColumnLayout {
+                id: settingsRows
+                anchors.fill: parent
+                anchors.margins: Theme.space5
+                spacing: Theme.space3
+
+                CardTitle { text: qsTr("Nesting Settings (Used)") }
+
+                SummaryRow {
+                    objectName: "spacingRow"
+                    key: qsTr("Part Spacing")
+                    value: pane.host ? pane.host.runSettings.partSpacing.toFixed(1) + " mm" : ""
+                }
+                // The engine tries every part at these four angles and makes no mirrored copy.
+                SummaryRow {
+                    objectName: "rotationsRow"
+                    key: qsTr("Rotations Tried")
+                    value: qsTr("0°, 90°, 180°, 270°")
+                }
+                SummaryRow {
+                    objectName: "mirrorRow"
+                    key: qsTr("Mirrored Parts")
+                    value: pane.host && pane.host.runSettings.mirror ? qsTr("Yes") : qsTr("No")
+                }
+                SummaryRow {
+                    objectName: "marginRow"
+                    key: qsTr("Sheet Edge Margin")
+                    value: pane.host ? pane.host.edgeMarginText : ""
+                }
+            }
+        }
+
+        Card {
+            objectName: "verdictCard"
+            Layout.fillWidth: true
+            Layout.preferredHeight: verdictRow.implicitHeight + 2 * Theme.space4
+            level: 0
+            color: pane._partial ? Theme.warningSoft : Theme.successSoft
+            border.color: pane._partial ? Theme.warning : Theme.success
+
+            RowLayout {
+                id: verdictRow
+                anchors.fill: parent
+                anchors.margins: Theme.space4
+                spacing: Theme.space3
+
+                Text {
+                    objectName: "verdictMark"
+                    Layout.alignment: Qt.AlignTop
+                    text: pane._partial ? "!" : "✓"
+                    color: pane._partial ? Theme.warning : Theme.success
+                    font.family: Theme.fontUi
+                    font.pixelSize: Theme.fontH3
+                    font.bold: true
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    spacing: Theme.space1
+
+                    Text {
+                        objectName: "verdictHeadline"
+                        Layout.fillWidth: true
+                        text: pane._partial
+                              ? qsTr("%1 part%2 could not be placed.").arg(pane.host.unplaced)
+                                    .arg(pane.host.unplaced === 1 ? "" : "s")
+                              : qsTr("All parts were successfully placed!")
+                        color: pane._partial ? Theme.warning : Theme.success
+                        font.family: Theme.fontUi
+                        font.pixelSize: Theme.fontMedium_
+                        font.bold: true
+                        wrapMode: Text.WordWrap
+                    }
+                    Text {
+                        objectName: "verdictAdvice"
+                        Layout.fillWidth: true
+                        text: pane._partial
+                              ? qsTr("Add a sheet or reduce the quantity, then nest again.")
+                              : qsTr("You can now review the nests or export the result.")
+                        color: pane._partial ? Theme.warning : Theme.success
+                        font.family: Theme.fontUi
+                        font.pixelSize: Theme.fontSmall
+                        wrapMode: Text.WordWrap
+                    }
+                }
+            }
+        }
+    }
+}

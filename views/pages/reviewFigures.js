@@ -1,0 +1,78 @@
+.pragma library
+
+// Job-wide figures of a finished nest, summed from the controller's per-sheet list: part
+// counts, the cards the overview draws, areas, cut length and weights. The controller publishes
+// per-sheet figures only; ratios here are area-weighted, never a mean of percentages.
+
+function num(v) {
+    var x = Number(v)
+    return isFinite(x) ? x : 0
+}
+
+// Placed, requested and unplaced copies. The requested total never drops below the placed
+// count, so a stale or missing quantity cannot make the job look over-placed.
+function partCounts(sheets, requested, hasEngine) {
+    var placed = 0
+    var n = sheets ? sheets.length : 0
+    for (var i = 0; i < n; ++i)
+        placed += num(sheets[i].parts)
+    var total = hasEngine ? Math.max(num(requested), placed) : placed
+    return { placed: placed, requested: total, unplaced: Math.max(0, total - placed) }
+}
+
+function uncoveredAreaOf(sheet) {
+    if (!sheet)
+        return 0
+    return num(sheet.width) * num(sheet.height) * (1 - num(sheet.utilization))
+}
+
+// Stock, part and uncovered area (mm²), cut length (mm) and the area-weighted utilisation.
+function areaTotals(sheets) {
+    var stock = 0, part = 0, uncovered = 0, cut = 0, used = 0
+    var n = sheets ? sheets.length : 0
+    for (var i = 0; i < n; ++i) {
+        var s = sheets[i]
+        var a = num(s.width) * num(s.height)
+        stock += a
+        used += num(s.utilization) * a
+        uncovered += uncoveredAreaOf(s)
+        part += num(s.partArea)
+        cut += num(s.cutLength)
+    }
+    return { stock: stock, part: part, uncovered: uncovered, cutLength: cut,
+             utilization: stock > 0 ? used / stock : 0 }
+}
+
+// Sheet, part and charged weight (kg) of the sheets that could be weighed, and how many could
+// not: a sheet counts only when its weightKnown is exactly true, never as 0 kg.
+function jobWeights(sheets) {
+    var w = { sheet: 0, part: 0, charged: 0, unknown: 0 }
+    var n = sheets ? sheets.length : 0
+    for (var i = 0; i < n; ++i) {
+        var s = sheets[i]
+        if (!s || s.weightKnown !== true) {
+            w.unknown += 1
+            continue
+        }
+        w.sheet += num(s.sheetWeight)
+        w.part += num(s.partWeight)
+        w.charged += num(s.chargedWeight)
+    }
+    return w
+}
+
+// The four margins a result sheet was nested with, or null when the sheet does not say.
+function sheetMargins(sheet) {
+    if (!sheet || sheet.marginTop === undefined || sheet.marginTop === null)
+        return null
+    return { top: num(sheet.marginTop), right: num(sheet.marginRight),
+             bottom: num(sheet.marginBottom), left: num(sheet.marginLeft) }
+}
+
+// "3000 × 1500 mm": whole millimetres, no grouping.
+function sizeText(sheet) {
+    if (!sheet)
+        return ""
+    return Math.floor(num(sheet.width) + 0.5) + " \u00d7 " + Math.floor(num(sheet.height) + 0.5)
+           + " mm"
+}
