@@ -240,6 +240,8 @@ Flickable {
         id: box
 
         property int stored: 0
+        // The unit shown after the number; "" for a box that writes its own text.
+        property string suffix: ""
         signal committed(int value)
 
         editable: true
@@ -252,6 +254,12 @@ Flickable {
             const v = value
             value = Qt.binding(() => box.stored)
             box.committed(v)
+        }
+        // The box renders its text only when the value changes, so a new unit is shown by
+        // moving the value one step off and back; neither move counts as a user change.
+        onSuffixChanged: {
+            value = value < to ? value + 1 : value - 1
+            value = Qt.binding(() => box.stored)
         }
     }
 
@@ -452,10 +460,8 @@ Flickable {
                     to: 200
                     stepSize: 1
                     stored: SettingsText.roundHalfUp(MockBackend.kerfWidth * 100)
-                    textFromValue: {
-                        const suffix = MockBackend.unitSuffix
-                        return (v, locale) => (v / 100).toFixed(2) + " " + suffix
-                    }
+                    suffix: MockBackend.unitSuffix
+                    textFromValue: (v, locale) => (v / 100).toFixed(2) + " " + suffix
                     valueFromText: (text, locale) => {
                         const n = SettingsText.leadingNumber(text)
                         return isNaN(n) ? value : SettingsText.roundHalfUp(n * 100)
@@ -505,10 +511,8 @@ Flickable {
                     to: 100
                     stepSize: 1
                     stored: SettingsText.roundHalfUp(MockBackend.leadInLength)
-                    textFromValue: {
-                        const suffix = MockBackend.unitSuffix
-                        return (v, locale) => v + " " + suffix
-                    }
+                    suffix: MockBackend.unitSuffix
+                    textFromValue: (v, locale) => v + " " + suffix
                     valueFromText: (text, locale) => {
                         const n = SettingsText.leadingNumber(text)
                         return isNaN(n) ? value : SettingsText.roundHalfUp(n)
@@ -581,10 +585,8 @@ Flickable {
                     to: 50
                     stepSize: 1
                     stored: SettingsText.roundHalfUp(MockBackend.microJointSize * 10)
-                    textFromValue: {
-                        const suffix = MockBackend.unitSuffix
-                        return (v, locale) => (v / 10).toFixed(1) + " " + suffix
-                    }
+                    suffix: MockBackend.unitSuffix
+                    textFromValue: (v, locale) => (v / 10).toFixed(1) + " " + suffix
                     valueFromText: (text, locale) => {
                         const n = SettingsText.leadingNumber(text)
                         return isNaN(n) ? value : SettingsText.roundHalfUp(n * 10)
@@ -645,10 +647,8 @@ Flickable {
                     to: 200
                     stepSize: 5
                     stored: SettingsText.roundHalfUp(MockBackend.clampZoneDepth)
-                    textFromValue: {
-                        const suffix = MockBackend.unitSuffix
-                        return (v, locale) => v + " " + suffix
-                    }
+                    suffix: MockBackend.unitSuffix
+                    textFromValue: (v, locale) => v + " " + suffix
                     valueFromText: (text, locale) => {
                         const n = SettingsText.leadingNumber(text)
                         return isNaN(n) ? value : SettingsText.roundHalfUp(n)
