@@ -8,6 +8,9 @@ import "qrc:/pages"
 //            skipped|none   the updater's state ("none": the page without an updater)
 //   --scroll=N            the page scrolled down by N pixels
 //   --leadin=None         the lead-in type, to show the disabled rows
+//   --clamp=off           the clamp zone switched off, to show its disabled rows
+//   --shell               the page on the route "settings" of the main window, with the same
+//                         updater state (the side bar's badge included)
 Rectangle {
     id: gallery
     color: Theme.window
@@ -22,6 +25,16 @@ Rectangle {
     }
 
     readonly property string update: option("update") || "available"
+    readonly property bool inShell: Qt.application.arguments.indexOf("--shell") >= 0
+    property var win: null
+
+    // The main window writes the width the responsive rules read; here the gallery does.
+    Binding {
+        target: Theme
+        property: "windowWidth"
+        value: gallery.width
+        when: !gallery.inShell && gallery.width > 0
+    }
 
     // A known update as a check announces it.
     function announce() {
@@ -33,6 +46,7 @@ Rectangle {
     }
 
     Component.onCompleted: {
+        nester.minReusableRemnant = 500
         updater.currentVersion = "1.3.0"
         updater.lastChecked = "15 Dec 2026, 09:12"
         const u = update
@@ -56,13 +70,28 @@ Rectangle {
             MockBackend.leadInType = option("leadin")
         if (option("clamp") === "off")
             MockBackend.clampZoneEnabled = false
-        if (option("scroll") !== "")
+        if (inShell) {
+            shellTimer.start()
+        } else if (option("scroll") !== "") {
             Qt.callLater(() => settingsPage.contentY = Number(option("scroll")))
+        }
+    }
+
+    // The main window opens after the gallery's own window, so that it is shown on top.
+    Timer {
+        id: shellTimer
+        interval: 100
+        onTriggered: {
+            gallery.win = Qt.createComponent("qrc:/app/RootPage.qml").createObject(null)
+            gallery.win.showWorkspace()
+            gallery.win.go("settings")
+        }
     }
 
     SettingsPage {
         id: settingsPage
         anchors.fill: parent
+        visible: !gallery.inShell
         updaterObject: gallery.update === "none" ? null : updater
     }
 }
