@@ -784,7 +784,15 @@ Item {
                                         const name = MockBackend.addSheetMaterial(editText)
                                         if (name !== "")
                                             sheetDialog.fMaterial = name
+                                        showCurrent()
                                         sync()
+                                    }
+                                    // The box moves its selection by itself when a typed text
+                                    // matches no entry and when its list is replaced; the
+                                    // form's material decides it again.
+                                    function showCurrent() {
+                                        currentIndex = Qt.binding(() => Math.max(0,
+                                            (MockBackend.sheetMaterials || []).indexOf(sheetDialog.fMaterial)))
                                     }
 
                                     Layout.fillWidth: true
@@ -792,6 +800,7 @@ Item {
                                     model: MockBackend.sheetMaterials
                                     currentIndex: Math.max(0, (MockBackend.sheetMaterials || [])
                                                                   .indexOf(sheetDialog.fMaterial))
+                                    onModelChanged: showCurrent()
                                     onActivated: index => {
                                         const list = MockBackend.sheetMaterials || []
                                         if (index >= 0 && index < list.length)
