@@ -133,7 +133,10 @@ Item {
         GridLayout {
             objectName: "sideGrid"
             visible: !root.linked
+            // Compact around the drawing on a wide cell, shrinking on a narrow one.
             Layout.fillWidth: true
+            Layout.maximumWidth: 3 * 116 + 2 * columnSpacing
+            Layout.alignment: Qt.AlignHCenter
             columns: 3
             columnSpacing: Theme.space3
             rowSpacing: Theme.space2
@@ -274,6 +277,8 @@ Item {
                 editor.activeSide = ""
         }
 
+        // A layout inside a layout fills by default; a side box keeps its own width.
+        Layout.fillWidth: false
         Layout.preferredWidth: 116
         spacing: 2
 

@@ -7,8 +7,8 @@ import "qrc:/pages"
 //   --view=add        a blank form over the seeded library
 //   --view=edit       a preset with per-side margins open for editing (Delete Sheet shown)
 //   --view=collision  a new sheet named after an existing one: the name error
-//   --view=perside    per-side margins with the left box hovered (--hover is left to the
-//                     caller: the page only opens the form)
+//   --view=perside    the same preset; prints where its Left box sits, so that a pointer can
+//                     be moved there from outside to light that edge
 // The window width decides the layout; run with --size 1099x1080 for the stacked one.
 Rectangle {
     id: gallery
@@ -32,7 +32,19 @@ Rectangle {
         anchors.fill: parent
     }
 
+    Timer {
+        running: gallery.view === "perside"
+        interval: 1500
+        onTriggered: {
+            const box = gallery.findChild(page, "leftBox")
+            const p = box.mapToItem(null, box.width / 2, box.height - 12)
+            console.log("leftBox at", Math.round(p.x), Math.round(p.y))
+        }
+    }
+
     Component.onCompleted: {
+        if (typeof nester !== "undefined" && nester)
+            nester.returns["materialDensity"] = 7.85
         MockBackend.sheetPresets = [
             { presetId: "MS-STD", name: "MS Standard", material: "Mild Steel", materialShort: "MS",
               length: 2500, width: 1250, thickness: "2", margin: 5, gap: 5, isDefault: true, favorite: true },
