@@ -243,6 +243,9 @@ TestCase {
         compare(item(box, "fieldError").visible, data.error !== "")
         compare(item(page, "nameField").invalid, data.error !== "")
         compare(f.firstError, data.error)
+        // The neighbour in the row keeps its place under a message.
+        waitForRendering(page, 1000)
+        compare(item(page, "materialCombo").parent.y, box.y)
     }
 
     function test_dialogFieldKeepsItsMessageLast() {

@@ -749,6 +749,8 @@ Item {
                                 error: sheetDialog.nameError
                                 Layout.preferredWidth: formBody.cellW
                                 Layout.fillWidth: true
+                                // A message under one field must not shift its neighbour.
+                                Layout.alignment: Qt.AlignTop
 
                                 UiTextField {
                                     id: nameField
@@ -769,6 +771,7 @@ Item {
                                 label: "Material"
                                 Layout.preferredWidth: formBody.cellW
                                 Layout.fillWidth: true
+                                Layout.alignment: Qt.AlignTop
 
                                 UiComboBox {
                                     id: materialCombo
@@ -825,6 +828,7 @@ Item {
                                 label: "Thickness (mm)"
                                 Layout.preferredWidth: formBody.cellW
                                 Layout.fillWidth: true
+                                Layout.alignment: Qt.AlignTop
 
                                 UiSpinBox {
                                     id: thicknessBox
@@ -848,6 +852,7 @@ Item {
                                 label: "Density (g/cm\u00B3)"
                                 Layout.preferredWidth: formBody.cellW
                                 Layout.fillWidth: true
+                                Layout.alignment: Qt.AlignTop
 
                                 UiSpinBox {
                                     id: densityBox
