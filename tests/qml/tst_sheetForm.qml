@@ -111,13 +111,14 @@ TestCase {
     }
 
     // Replaces a control's text by typing, then leaves it with Enter.
-    function typeInto(control, text) {
+    function typeInto(control, text, noEnter) {
         mouseClick(control, control.width / 2, control.height / 2)
         keyClick(Qt.Key_A, Qt.ControlModifier)
         keyClick(Qt.Key_Backspace)
         for (const ch of text)
             keyClick(ch)
-        keyClick(Qt.Key_Return)
+        if (!noEnter)
+            keyClick(Qt.Key_Return)
     }
 
     // ----- pure rules -----
@@ -429,8 +430,15 @@ TestCase {
         verify(!item(page, "standardRow").visible)
         mouseClick(item(page, "customSwap"))
         compare([f.fLength, f.fWidth], [2000, 1234])
-        stepUp(item(page, "lengthBox"))
+        const lengthBox = item(page, "lengthBox")
+        compare(lengthBox.displayText, "2000", "plain digits")
+        stepUp(lengthBox)
         compare(f.fLength, 2050)
+        typeInto(lengthBox, "0")
+        compare(f.fLength, 1)
+        typeInto(lengthBox, "25000")
+        verify(f.fLength >= 1 && f.fLength <= 20000, f.fLength)
+        f.fLength = 2000
         mouseClick(item(page, "standardSegment"))
         verify(!f.fCustomSize)
         compare([f.fLength, f.fWidth], [2000, 1000])
@@ -493,7 +501,8 @@ TestCase {
         return [
             { tag: "known, other case", typed: "brass", material: "Brass", count: 6 },
             { tag: "new material appended", typed: " Plywood ", material: "Plywood", count: 7 },
-            { tag: "cleared restores", typed: "", material: "Mild Steel", count: 6 }
+            { tag: "cleared restores", typed: "", material: "Mild Steel", count: 6 },
+            { tag: "committed by leaving", typed: "copper", noEnter: true, material: "Copper", count: 6 }
         ]
     }
 
@@ -501,11 +510,14 @@ TestCase {
         const page = openAdd()
         const f = form(page)
         const combo = item(page, "materialCombo")
-        typeInto(combo, data.typed)
-        compare(f.fMaterial, data.material)
-        compare(MockBackend.sheetMaterials.length, data.count)
+        typeInto(combo, data.typed, data.noEnter)
+        if (!data.noEnter) {
+            compare(f.fMaterial, data.material)
+            compare(MockBackend.sheetMaterials.length, data.count)
+        }
         // Leaving the box shows the form's material as the list has it.
         item(page, "nameField").forceActiveFocus()
+        compare(f.fMaterial, data.material)
         compare(combo.editText, data.material)
         compare(combo.currentIndex, MockBackend.sheetMaterials.indexOf(data.material))
         compare(item(page, "sideDrawing").material, data.material)

@@ -706,6 +706,10 @@ Item {
                                         stepSize: 50
                                         editable: true
                                         value: sheetDialog.fLength
+                                        // Plain digits, as every other size on the page.
+                                        textFromValue: (v, locale) => String(v)
+                                        valueFromText: (text, locale) => parseInt(text, 10) || 0
+                                        validator: IntValidator { bottom: 0; top: 20000 }
                                         onValueModified: sheetDialog.fLength = value
                                     }
                                 }
@@ -729,6 +733,9 @@ Item {
                                         stepSize: 50
                                         editable: true
                                         value: sheetDialog.fWidth
+                                        textFromValue: (v, locale) => String(v)
+                                        valueFromText: (text, locale) => parseInt(text, 10) || 0
+                                        validator: IntValidator { bottom: 0; top: 20000 }
                                         onValueModified: sheetDialog.fWidth = value
                                     }
                                 }

@@ -6,6 +6,7 @@ import "qrc:/pages"
 //
 //   --view=add        a blank form over the seeded library
 //   --view=edit       a preset with per-side margins open for editing (Delete Sheet shown)
+//   --view=custom     a one-off 1234 × 2000 offcut: the Custom size row
 //   --view=collision  a new sheet named after an existing one: the name error
 //   --view=perside    the same preset; prints where its Left box sits, so that a pointer can
 //                     be moved there from outside to light that edge
@@ -52,9 +53,13 @@ Rectangle {
               length: 3000, width: 1500, thickness: "3", margin: 10,
               margins: { top: 10, right: 3, bottom: 10, left: 20 }, gap: 5, isDefault: false, favorite: false },
             { presetId: "AL-THIN", name: "Aluminium Thin", material: "Aluminium", materialShort: "Aluminium",
-              length: 2500, width: 1250, thickness: "1.5", margin: 3, gap: 4, isDefault: false, favorite: false }
+              length: 2500, width: 1250, thickness: "1.5", margin: 3, gap: 4, isDefault: false, favorite: false },
+            { presetId: "OFFCUT", name: "Offcut rack B", material: "Brass", materialShort: "Brass",
+              length: 1234, width: 2000, thickness: "0.8", margin: 8, gap: 3, isDefault: false, favorite: false }
         ]
-        if (view === "edit" || view === "perside") {
+        if (view === "custom") {
+            page.openEditDialog(MockBackend.sheetPresets[3])
+        } else if (view === "edit" || view === "perside") {
             page.openEditDialog(MockBackend.sheetPresets[1])
         } else {
             page.openAddDialog()
