@@ -318,6 +318,8 @@ TestCase {
         f.fMarginLinked = false
         f.fMarginRight = 20
         f.fMaterial = "stainless steel"
+        mouseClick(item(page, "defaultCheck"))
+        verify(f.fDefault)
         mouseClick(item(page, "saveButton"))
         verify(!f.visible)
         compare(page.editingId, "")
@@ -330,8 +332,10 @@ TestCase {
                 ["Sheet 1", "SS", 1500, 3000, "3"])
         compare(saved.margin, 20)
         compare(saved.margins, { top: 5, right: 20, bottom: 5, left: 5 })
-        compare([saved.isDefault, saved.favorite], [false, false])
+        compare([saved.isDefault, saved.favorite], [true, false])
+        verify(!MockBackend.sheetPresets[0].isDefault, "the only default")
         compare(JSON.parse(appSettings.value("SheetPresets/presets"))[3].presetId, saved.presetId)
+        compare(appSettings.value("SheetPresets/defaultPresetId"), saved.presetId)
     }
 
     function test_savedEditKeepsIdentity() {

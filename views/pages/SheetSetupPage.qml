@@ -493,8 +493,10 @@ Item {
         function save() {
             if (!valid) {
                 page.notify(firstError, Toast.Warning)
-                if (nameError !== "")
+                if (nameError !== "") {
                     nameField.forceActiveFocus()
+                    nameField.selectAll()
+                }
                 return
             }
             MockBackend.setDensity(fMaterial, fDensity)
