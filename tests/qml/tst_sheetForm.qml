@@ -552,13 +552,19 @@ TestCase {
     function test_layoutFollowsTheWindow_data() {
         return [
             { tag: "wide", window: 1100, columns: 2, side: true },
-            { tag: "compact", window: 1099, columns: 1, side: false }
+            { tag: "compact", window: 1099, columns: 1, side: false },
+            // A 1100 px window less the side bar: two columns would not hold the per-side boxes.
+            { tag: "wide window, narrow page", window: 1100, page: 856, columns: 1, side: true }
         ]
     }
 
     function test_layoutFollowsTheWindow(data) {
         Theme.windowWidth = data.window
-        const page = openAdd()
+        const page = makePage()
+        if (data.page)
+            page.width = data.page
+        page.openAddDialog()
+        waitForRendering(page, 1000)
         const grid = item(page, "fieldGrid")
         const side = item(page, "sideDrawing")
         const stacked = item(page, "stackedDrawing")
@@ -567,9 +573,12 @@ TestCase {
         compare(stacked.visible, !data.side)
         const name = item(page, "nameFieldBox")
         const material = item(page, "materialCombo").parent
+        if (data.columns === 2)
+            compare(material.y, name.y, "side by side")
         if (data.side) {
             compare(side.width, 330)
-            compare(material.y, name.y, "side by side")
+            const editor = item(page, "marginEditor")
+            verify(editor.width >= editor.minimumContentWidth, editor.width)
         } else {
             verify(material.y > name.y, "one column")
             compare(stacked.width, item(page, "formBody").width)

@@ -574,7 +574,11 @@ Item {
                 readonly property real innerW: Math.max(0, sheetDialog.width - 2 * Theme.space6)
                 readonly property real leftW: Theme.stackPanels ? innerW
                                                                 : Math.max(0, innerW - 330 - Theme.space5)
-                readonly property int gridColumns: Theme.isCompact ? 1 : 2
+                // Two columns on a wide window, unless a column would be too narrow for the
+                // per-side margins (a wide window less the side bar and the drawing).
+                readonly property int gridColumns: Theme.isCompact
+                                                   || (leftW - Theme.space4) / 2
+                                                      < marginEditor.minimumContentWidth ? 1 : 2
                 readonly property real cellW: Math.max(0, (leftW - (gridColumns - 1) * Theme.space4)
                                                           / gridColumns)
                 x: Theme.space6

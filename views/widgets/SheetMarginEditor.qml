@@ -24,6 +24,9 @@ Item {
     readonly property bool uniform: marginTop === marginRight && marginTop === marginBottom
                                     && marginTop === marginLeft
     readonly property real maxSide: Math.max(1, marginTop, marginRight, marginBottom, marginLeft)
+    // The narrowest width at which "Per side" still fits: three columns of at least a spin box
+    // with its two buttons and a digit or two. A host lays the editor out no narrower.
+    readonly property int minimumContentWidth: 3 * 84 + 2 * Theme.space3
 
     signal edited(real mTop, real mRight, real mBottom, real mLeft)
     signal linkedToggled(bool linked)
@@ -279,6 +282,7 @@ Item {
 
         // A layout inside a layout fills by default; a side box keeps its own width.
         Layout.fillWidth: false
+        Layout.minimumWidth: 84
         Layout.preferredWidth: 116
         spacing: 2
 

@@ -11,6 +11,7 @@ import "qrc:/pages"
 //   --view=perside    the same preset; prints where its Left box sits, so that a pointer can
 //                     be moved there from outside to light that edge
 // The window width decides the layout; run with --size 1099x1080 for the stacked one.
+// --window=N takes N as the window's width instead of the page's, as beside the side bar.
 Rectangle {
     id: gallery
     color: Theme.window
@@ -26,7 +27,11 @@ Rectangle {
 
     readonly property string view: option("view") || "add"
 
-    Binding { target: Theme; property: "windowWidth"; value: gallery.width }
+    Binding {
+        target: Theme
+        property: "windowWidth"
+        value: gallery.option("window") !== "" ? parseInt(gallery.option("window")) : gallery.width
+    }
 
     SheetSetupPage {
         id: page
