@@ -176,4 +176,23 @@ TestCase {
         const editor = makeEditor(sides(data.s[0], data.s[1], data.s[2], data.s[3], true))
         compare(editor.uniform, data.uniform)
     }
+
+    // Side boxes that kept their preferred width ran past a narrow editor's edge.
+    function test_perSideFitsItsWidth_data() {
+        return [{ tag: "wide", width: 420, boxWidth: 116 }, { tag: "narrowest", width: 276 }]
+    }
+
+    function test_perSideFitsItsWidth(data) {
+        const editor = makeEditor(sides(10, 5, 10, 5, false))
+        editor.width = data.width
+        waitForRendering(editor, 1000)
+        for (const name of ["topBox", "leftBox", "rightBox", "bottomBox"]) {
+            const box = item(editor, name)
+            const right = box.mapToItem(editor, box.width, 0).x
+            verify(right <= editor.width + 0.5, name + " ends at " + right)
+            verify(box.width >= 84, name + " is " + box.width)
+            if (data.boxWidth)
+                compare(box.width, data.boxWidth)
+        }
+    }
 }

@@ -280,10 +280,12 @@ Item {
                 editor.activeSide = ""
         }
 
-        // A layout inside a layout fills by default; a side box keeps its own width.
-        Layout.fillWidth: false
+        // Shrinks towards a spin box's least width on a narrow cell and never grows past its
+        // own; a box that did not fill would keep its preferred width and overflow.
+        Layout.fillWidth: true
         Layout.minimumWidth: 84
         Layout.preferredWidth: 116
+        Layout.maximumWidth: 116
         spacing: 2
 
         Text {
