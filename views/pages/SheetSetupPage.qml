@@ -677,6 +677,7 @@ Item {
                                 UiComboBox {
                                     id: standardCombo
                                     objectName: "standardCombo"
+                                    // The row's width decides, not the longest label's.
                                     Layout.fillWidth: true
                                     Layout.preferredWidth: 1
                                     model: Form.sizeLabels(MockBackend.quickSheetSizes,
@@ -698,6 +699,7 @@ Item {
                                 Layout.fillWidth: true
                                 spacing: Theme.space2
 
+                                // Equal token widths: the two fields share the row equally.
                                 DialogField {
                                     label: "Length (X) (mm)"
                                     required: true
