@@ -164,17 +164,17 @@ TestCase {
         page.openEditDialog(MockBackend.sheetPresets[1])
         verify(form.visible)
         compare(page.editingId, "SS-STD")
-        compare(form.loadedPreset.presetId, "SS-STD")
+        compare(form.fName, "SS Standard")
         verify(form.height > 0)
         compare(slot.height, form.height)
 
         // Over an open form: no question, the other preset takes its place.
         page.openEditDialog(MockBackend.sheetPresets[2])
         compare(page.editingId, "AL-THIN")
-        compare(form.loadedPreset.presetId, "AL-THIN")
+        compare(form.fName, "Aluminium Thin")
         page.openAddDialog()
         compare(page.editingId, "")
-        compare(form.loadedPreset, null)
+        compare(form.fName, "Sheet 1")
         verify(form.visible)
 
         form.close()

@@ -183,4 +183,21 @@ TestCase {
         verify(readout.width < readout.implicitWidth, "shrunk")
         verify(readout.x + readout.width <= p.width - 12 + 0.5, "inside the panel")
     }
+
+    // A readout with room to spare was cut by one character: its natural width is fractional
+    // and the layout gives whole pixels.
+    function test_readoutWithRoomIsWhole_data() {
+        return [{ tag: "wide", width: 772 }, { tag: "form side", width: 330 }]
+    }
+
+    function test_readoutWithRoomIsWhole(data) {
+        const p = createTemporaryObject(previewComponent, testCase,
+                                        { width: data.width, height: 250, sheetLength: 1500,
+                                          sheetWidth: 3000, margin: 5 })
+        const readout = item(p, "usableReadout")
+        waitForRendering(p, 1000)
+        if (data.width > 500)
+            verify(!readout.truncated, "not elided")
+        verify(readout.x + readout.width <= p.width - 12 + 0.5, "inside the panel")
+    }
 }

@@ -5,6 +5,7 @@ import "../theme"
 import "../ui"
 import "../widgets"
 import "../style/Orbelant" as Styled
+import "sheetForm.js" as Form
 
 // The library of saved sheet presets: a card per preset beside a to-scale drawing of the one a
 // run will use, the add/edit form inline above the cards, and the way on to nesting. The page
@@ -395,70 +396,740 @@ Item {
 
     // ----- the add and edit form -----
 
-    // A stand-in for the sheet form with the members the page relies on: it is loaded blank or
-    // from a preset, opened and closed, and takes its width from the slot it is shown in.
-    Rectangle {
+    // The one form that adds and edits presets. Its values live here whether it shows or not;
+    // the controls show them and write each user change back, and the drawings follow at once.
+    Item {
         id: sheetDialog
         objectName: "sheetDialog"
 
-        // The preset the form was loaded from; null for a new one.
-        property var loadedPreset: null
+        property string fName: ""
+        property string fMaterial: "Mild Steel"
+        // g/cm³ of the material, not of the preset.
+        property real fDensity: 0
+        // Whole mm; length runs along X and width along Y, in the orientation entered.
+        property int fLength: 1500
+        property int fWidth: 3000
+        property string fThickness: "3"
+        property int fMarginTop: 5
+        property int fMarginRight: 5
+        property int fMarginBottom: 5
+        property int fMarginLeft: 5
+        property bool fMarginLinked: true
+        property int fGap: 5
+        property bool fDefault: false
+        // No control of its own; carried through to the saved preset.
+        property bool fFavorite: false
+        // The size section's mode: Custom (true) or Standard (false).
+        property bool fCustomSize: false
 
-        function loadBlank() { loadedPreset = null }
-        function loadPreset(preset) { loadedPreset = preset }
+        readonly property bool portrait: fLength < fWidth
+        readonly property int standardIndex: Form.standardIndex(MockBackend.quickSheetSizes,
+                                                                fLength, fWidth)
+        readonly property string nameError: Form.nameCollision(MockBackend.sheetPresets, fName,
+                                                               page.editingId)
+        readonly property string sizeError: fLength > 0 && fWidth > 0
+                                            ? "" : "Length and width must be greater than zero."
+        readonly property bool valid: nameError === "" && sizeError === ""
+        readonly property string firstError: nameError !== "" ? nameError : sizeError
+
+        function presetNames() {
+            const list = MockBackend.sheetPresets || []
+            return list.map(p => p && p.name !== undefined ? p.name : "")
+        }
+
+        function nextSheetName() { return Form.nextSheetName(presetNames()) }
+        function shortFor(material) { return Form.shortFor(material) }
+
+        function loadBlank() {
+            fName = nextSheetName()
+            const materials = MockBackend.sheetMaterials || []
+            fMaterial = materials.length > 0 ? String(materials[0]) : ""
+            fDensity = MockBackend.densityFor(fMaterial)
+            fLength = 1500
+            fWidth = 3000
+            fThickness = "3"
+            fMarginTop = 5
+            fMarginRight = 5
+            fMarginBottom = 5
+            fMarginLeft = 5
+            fMarginLinked = true
+            fGap = 5
+            fDefault = (MockBackend.sheetPresets || []).length === 0
+            fFavorite = false
+            fCustomSize = false
+        }
+
+        function loadPreset(p) {
+            const text = (key, fallback) => p && p[key] !== undefined && p[key] !== null
+                                            ? String(p[key]) : fallback
+            const number = key => p && p[key] !== undefined ? Number(p[key]) || 0 : 0
+            fName = text("name", "")
+            fMaterial = text("material", "")
+            fDensity = MockBackend.densityFor(fMaterial)
+            fLength = number("length")
+            fWidth = number("width")
+            fThickness = text("thickness", "")
+            const sides = MockBackend.marginsOf(p)
+            fMarginTop = sides.top
+            fMarginRight = sides.right
+            fMarginBottom = sides.bottom
+            fMarginLeft = sides.left
+            fMarginLinked = MockBackend.marginsUniform(sides)
+            fGap = number("gap")
+            fDefault = !!(p && p.isDefault === true)
+            fFavorite = !!(p && p.favorite === true)
+            fCustomSize = standardIndex === -1
+        }
+
         function open() { visible = true }
+
         function close() {
             visible = false
             page.editingId = ""
         }
 
+        // Refused while the form has an error: the message goes to the activity log and the
+        // form stays as it is.
+        function save() {
+            if (!valid) {
+                page.notify(firstError, Toast.Warning)
+                if (nameError !== "") {
+                    nameField.forceActiveFocus()
+                    nameField.selectAll()
+                }
+                return
+            }
+            MockBackend.setDensity(fMaterial, fDensity)
+            const trimmed = fName.trim()
+            MockBackend.savePreset({
+                presetId: page.editingId !== "" ? page.editingId : "SHEET-" + Date.now(),
+                name: trimmed !== "" ? trimmed : nextSheetName(),
+                material: fMaterial,
+                materialShort: shortFor(fMaterial),
+                length: fLength,
+                width: fWidth,
+                thickness: fThickness,
+                margin: Math.max(fMarginTop, fMarginRight, fMarginBottom, fMarginLeft),
+                margins: { top: fMarginTop, right: fMarginRight, bottom: fMarginBottom,
+                           left: fMarginLeft },
+                gap: fGap,
+                isDefault: fDefault,
+                favorite: fFavorite
+            })
+            close()
+        }
+
+        function remove() {
+            MockBackend.deletePreset(page.editingId)
+            close()
+        }
+
+        // Standard offers the listed sizes; a pair that matches none becomes the first entry.
+        function chooseStandard() {
+            fCustomSize = false
+            if (standardIndex === -1) {
+                const first = (MockBackend.quickSheetSizes || [])[0]
+                if (first) {
+                    fLength = first.length
+                    fWidth = first.width
+                }
+            }
+        }
+
+        // A pick keeps the orientation in force.
+        function pickSize(i) {
+            const size = (MockBackend.quickSheetSizes || [])[i]
+            if (!size)
+                return
+            if (portrait) {
+                fLength = size.width
+                fWidth = size.length
+            } else {
+                fLength = size.length
+                fWidth = size.width
+            }
+        }
+
+        function swapSize() {
+            const l = fLength
+            fLength = fWidth
+            fWidth = l
+        }
+
+        onFMaterialChanged: fDensity = MockBackend.densityFor(fMaterial)
+
         visible: false
         width: parent ? parent.width : 0
-        height: visible ? formColumn.implicitHeight + 2 * Theme.space4 : 0
-        radius: Theme.radiusMd
-        color: Theme.surface
-        border.width: Theme.borderWidth
-        border.color: Theme.border
+        height: visible ? formBody.implicitHeight + 2 * Theme.space6 : 0
 
-        RowLayout {
-            id: formColumn
-            x: Theme.space4
-            y: Theme.space4
-            width: parent.width - 2 * Theme.space4
-            spacing: Theme.space4
+        Card {
+            anchors.fill: parent
+            level: 1
+            radius: Theme.radiusLg
 
             ColumnLayout {
-                Layout.fillWidth: true
-                spacing: Theme.space1
+                id: formBody
+                objectName: "formBody"
+                // From the form's width, which comes from the page.
+                readonly property real innerW: Math.max(0, sheetDialog.width - 2 * Theme.space6)
+                readonly property real leftW: Theme.stackPanels ? innerW
+                                                                : Math.max(0, innerW - 330 - Theme.space5)
+                // Two columns on a wide window, unless a column would be too narrow for the
+                // per-side margins (a wide window less the side bar and the drawing).
+                readonly property int gridColumns: Theme.isCompact
+                                                   || (leftW - Theme.space4) / 2
+                                                      < marginEditor.minimumContentWidth ? 1 : 2
+                readonly property real cellW: Math.max(0, (leftW - (gridColumns - 1) * Theme.space4)
+                                                          / gridColumns)
+                x: Theme.space6
+                y: Theme.space6
+                width: innerW
+                spacing: Theme.space4
 
-                Text {
-                    objectName: "formTitle"
+                ColumnLayout {
                     Layout.fillWidth: true
-                    text: page.editingId !== "" ? "Edit sheet preset" : "New sheet preset"
-                    color: Theme.textStrong
-                    font.family: Theme.fontUi
-                    font.pixelSize: Theme.fontLarge
-                    font.weight: Theme.weightBold
+                    spacing: 2
+
+                    Text {
+                        objectName: "formTitle"
+                        Layout.fillWidth: true
+                        text: page.editingId !== "" ? "Edit Sheet" : "Add Sheet"
+                        color: Theme.textStrong
+                        font.family: Theme.fontUi
+                        font.pixelSize: Theme.fontH2
+                        font.weight: Theme.weightBold
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: "Choose a standard mill size or enter custom dimensions. Fields marked * are required."
+                        wrapMode: Text.WordWrap
+                        color: Theme.muted
+                        font.family: Theme.fontUi
+                        font.pixelSize: Theme.fontSmall
+                    }
                 }
-                Text {
-                    objectName: "formSubject"
+
+                RowLayout {
                     Layout.fillWidth: true
-                    text: sheetDialog.loadedPreset && sheetDialog.loadedPreset.name !== undefined
-                          ? String(sheetDialog.loadedPreset.name) : ""
-                    visible: text !== ""
-                    textFormat: Text.PlainText
-                    color: Theme.muted
-                    font.family: Theme.fontUi
-                    font.pixelSize: Theme.fontSmall
-                    elide: Text.ElideRight
+                    spacing: Theme.space5
+
+                    ColumnLayout {
+                        Layout.preferredWidth: formBody.leftW
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignTop
+                        spacing: Theme.space4
+
+                        // ---- sheet size ----
+                        ColumnLayout {
+                            objectName: "sizeSection"
+                            Layout.fillWidth: true
+                            Layout.topMargin: Theme.space1
+                            spacing: Theme.space2
+
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: Theme.space2
+
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: "Sheet Size"
+                                    color: Theme.text
+                                    font.family: Theme.fontUi
+                                    font.pixelSize: Theme.fontSmall
+                                    font.weight: Theme.weightSemiBold
+                                }
+                                Rectangle {
+                                    objectName: "sizeModeSwitch"
+                                    Layout.preferredHeight: Theme.controlHeightSm
+                                    Layout.preferredWidth: sizeSegments.implicitWidth + 6
+                                    radius: Theme.radiusSm
+                                    color: Theme.surfaceAlt
+                                    border.width: Theme.borderWidth
+                                    border.color: Theme.border
+
+                                    Row {
+                                        id: sizeSegments
+                                        anchors.centerIn: parent
+                                        spacing: 2
+
+                                        SizeSegment {
+                                            objectName: "standardSegment"
+                                            label: "Standard"
+                                            on: !sheetDialog.fCustomSize
+                                            onClicked: sheetDialog.chooseStandard()
+                                        }
+                                        SizeSegment {
+                                            objectName: "customSegment"
+                                            label: "Custom"
+                                            on: sheetDialog.fCustomSize
+                                            onClicked: sheetDialog.fCustomSize = true
+                                        }
+                                    }
+                                }
+                            }
+
+                            RowLayout {
+                                objectName: "standardRow"
+                                visible: !sheetDialog.fCustomSize
+                                Layout.fillWidth: true
+                                spacing: Theme.space2
+
+                                UiComboBox {
+                                    id: standardCombo
+                                    objectName: "standardCombo"
+                                    // The row's width decides, not the longest label's.
+                                    Layout.fillWidth: true
+                                    Layout.preferredWidth: 1
+                                    model: Form.sizeLabels(MockBackend.quickSheetSizes,
+                                                           sheetDialog.portrait)
+                                    currentIndex: sheetDialog.standardIndex
+                                    // A new list resets the selection; put it back.
+                                    onModelChanged: currentIndex = Qt.binding(() => sheetDialog.standardIndex)
+                                    onActivated: index => sheetDialog.pickSize(index)
+                                }
+                                SwapButton {
+                                    objectName: "standardSwap"
+                                    onClicked: sheetDialog.swapSize()
+                                }
+                            }
+
+                            RowLayout {
+                                objectName: "customRow"
+                                visible: sheetDialog.fCustomSize
+                                Layout.fillWidth: true
+                                spacing: Theme.space2
+
+                                // Equal token widths: the two fields share the row equally.
+                                DialogField {
+                                    label: "Length (X) (mm)"
+                                    required: true
+                                    Layout.fillWidth: true
+                                    Layout.preferredWidth: 1
+
+                                    UiSpinBox {
+                                        objectName: "lengthBox"
+                                        Layout.fillWidth: true
+                                        from: 1
+                                        to: 20000
+                                        stepSize: 50
+                                        editable: true
+                                        value: sheetDialog.fLength
+                                        // Plain digits, as every other size on the page.
+                                        textFromValue: (v, locale) => String(v)
+                                        valueFromText: (text, locale) => parseInt(text, 10) || 0
+                                        validator: IntValidator { bottom: 0; top: 20000 }
+                                        onValueModified: sheetDialog.fLength = value
+                                    }
+                                }
+                                SwapButton {
+                                    objectName: "customSwap"
+                                    Layout.alignment: Qt.AlignBottom
+                                    Layout.bottomMargin: 1
+                                    onClicked: sheetDialog.swapSize()
+                                }
+                                DialogField {
+                                    label: "Width (Y) (mm)"
+                                    required: true
+                                    Layout.fillWidth: true
+                                    Layout.preferredWidth: 1
+
+                                    UiSpinBox {
+                                        objectName: "widthBox"
+                                        Layout.fillWidth: true
+                                        from: 1
+                                        to: 20000
+                                        stepSize: 50
+                                        editable: true
+                                        value: sheetDialog.fWidth
+                                        textFromValue: (v, locale) => String(v)
+                                        valueFromText: (text, locale) => parseInt(text, 10) || 0
+                                        validator: IntValidator { bottom: 0; top: 20000 }
+                                        onValueModified: sheetDialog.fWidth = value
+                                    }
+                                }
+                            }
+                        }
+
+                        // ---- fields ----
+                        GridLayout {
+                            objectName: "fieldGrid"
+                            Layout.fillWidth: true
+                            columns: formBody.gridColumns
+                            columnSpacing: Theme.space4
+                            rowSpacing: Theme.space3
+
+                            DialogField {
+                                objectName: "nameFieldBox"
+                                label: "Sheet Name"
+                                error: sheetDialog.nameError
+                                Layout.preferredWidth: formBody.cellW
+                                Layout.fillWidth: true
+                                // A message under one field must not shift its neighbour.
+                                Layout.alignment: Qt.AlignTop
+
+                                UiTextField {
+                                    id: nameField
+                                    objectName: "nameField"
+                                    Layout.fillWidth: true
+                                    placeholderText: "Named automatically"
+                                    invalid: sheetDialog.nameError !== ""
+                                    text: sheetDialog.fName
+                                    onTextEdited: sheetDialog.fName = text
+                                    onActiveFocusChanged: {
+                                        if (activeFocus)
+                                            selectAll()
+                                    }
+                                }
+                            }
+
+                            DialogField {
+                                label: "Material"
+                                Layout.preferredWidth: formBody.cellW
+                                Layout.fillWidth: true
+                                Layout.alignment: Qt.AlignTop
+
+                                UiComboBox {
+                                    id: materialCombo
+                                    objectName: "materialCombo"
+                                    readonly property bool typing: activeFocus
+                                                                   || contentItem.activeFocus
+
+                                    function sync() {
+                                        if (!typing && editText !== sheetDialog.fMaterial)
+                                            editText = sheetDialog.fMaterial
+                                    }
+                                    function commitTyped() {
+                                        const name = MockBackend.addSheetMaterial(editText)
+                                        if (name !== "")
+                                            sheetDialog.fMaterial = name
+                                        showCurrent()
+                                        sync()
+                                    }
+                                    // The box moves its selection by itself when a typed text
+                                    // matches no entry and when its list is replaced; the
+                                    // form's material decides it again.
+                                    function showCurrent() {
+                                        currentIndex = Qt.binding(() => Math.max(0,
+                                            (MockBackend.sheetMaterials || []).indexOf(sheetDialog.fMaterial)))
+                                    }
+
+                                    Layout.fillWidth: true
+                                    editable: true
+                                    model: MockBackend.sheetMaterials
+                                    currentIndex: Math.max(0, (MockBackend.sheetMaterials || [])
+                                                                  .indexOf(sheetDialog.fMaterial))
+                                    onModelChanged: showCurrent()
+                                    onActivated: index => {
+                                        const list = MockBackend.sheetMaterials || []
+                                        if (index >= 0 && index < list.length)
+                                            sheetDialog.fMaterial = String(list[index])
+                                    }
+                                    onAccepted: commitTyped()
+                                    onTypingChanged: {
+                                        if (!typing)
+                                            commitTyped()
+                                    }
+                                    onVisibleChanged: sync()
+                                    Component.onCompleted: sync()
+
+                                    Connections {
+                                        target: sheetDialog
+                                        function onFMaterialChanged() { materialCombo.sync() }
+                                    }
+                                }
+                            }
+
+                            DialogField {
+                                label: "Thickness (mm)"
+                                Layout.preferredWidth: formBody.cellW
+                                Layout.fillWidth: true
+                                Layout.alignment: Qt.AlignTop
+
+                                UiSpinBox {
+                                    id: thicknessBox
+                                    objectName: "thicknessBox"
+                                    Layout.fillWidth: true
+                                    from: 0
+                                    to: 10000
+                                    stepSize: 50
+                                    editable: true
+                                    value: Form.thicknessValue(sheetDialog.fThickness)
+                                    textFromValue: (v, locale) => Form.thicknessText(v)
+                                    valueFromText: (text, locale) => Form.thicknessTyped(text)
+                                    validator: RegularExpressionValidator {
+                                        regularExpression: /^(100([.,]0{0,2})?|\d{1,2}([.,]\d{0,2})?|[.,]\d{1,2})?$/
+                                    }
+                                    onValueModified: sheetDialog.fThickness = Form.thicknessText(value)
+                                }
+                            }
+
+                            DialogField {
+                                label: "Density (g/cm\u00B3)"
+                                Layout.preferredWidth: formBody.cellW
+                                Layout.fillWidth: true
+                                Layout.alignment: Qt.AlignTop
+
+                                UiSpinBox {
+                                    id: densityBox
+                                    objectName: "densityBox"
+                                    Layout.fillWidth: true
+                                    from: 0
+                                    to: 25000
+                                    stepSize: 10
+                                    editable: true
+                                    value: Form.densityValue(sheetDialog.fDensity)
+                                    textFromValue: (v, locale) => Form.densityText(v)
+                                    valueFromText: (text, locale) => Form.densityTyped(text)
+                                    validator: RegularExpressionValidator {
+                                        regularExpression: /^(25([.,]0{0,3})?|(1?\d|2[0-4])([.,]\d{0,3})?|[.,]\d{1,3})?$/
+                                    }
+                                    onValueModified: sheetDialog.fDensity = value / 1000
+
+                                    HoverHandler { id: densityHover }
+                                    Styled.ToolTip {
+                                        text: "Used to weigh sheets, parts and scrap. Applies to every sheet of this material."
+                                        delay: 600
+                                        visible: densityHover.hovered
+                                    }
+                                }
+                            }
+
+                            SheetMarginEditor {
+                                id: marginEditor
+                                objectName: "marginEditor"
+                                Layout.preferredWidth: formBody.cellW
+                                Layout.fillWidth: true
+                                Layout.alignment: Qt.AlignTop
+                                marginTop: sheetDialog.fMarginTop
+                                marginRight: sheetDialog.fMarginRight
+                                marginBottom: sheetDialog.fMarginBottom
+                                marginLeft: sheetDialog.fMarginLeft
+                                linked: sheetDialog.fMarginLinked
+                                onEdited: (mTop, mRight, mBottom, mLeft) => {
+                                    sheetDialog.fMarginTop = mTop
+                                    sheetDialog.fMarginRight = mRight
+                                    sheetDialog.fMarginBottom = mBottom
+                                    sheetDialog.fMarginLeft = mLeft
+                                }
+                                onLinkedToggled: linked => sheetDialog.fMarginLinked = linked
+                            }
+
+                            DialogField {
+                                label: "Part Gap (mm)"
+                                Layout.preferredWidth: formBody.cellW
+                                Layout.fillWidth: true
+                                Layout.alignment: Qt.AlignTop
+
+                                UiSpinBox {
+                                    objectName: "gapBox"
+                                    Layout.fillWidth: true
+                                    from: 0
+                                    to: 100
+                                    stepSize: 1
+                                    editable: true
+                                    value: sheetDialog.fGap
+                                    onValueModified: sheetDialog.fGap = value
+                                }
+                            }
+                        }
+                    }
+
+                    FormDrawing {
+                        objectName: "sideDrawing"
+                        form: sheetDialog
+                        activeSide: marginEditor.activeSide
+                        visible: !Theme.stackPanels
+                        Layout.preferredWidth: 330
+                        Layout.preferredHeight: 300
+                        Layout.alignment: Qt.AlignTop
+                    }
+                }
+
+                FormDrawing {
+                    objectName: "stackedDrawing"
+                    form: sheetDialog
+                    activeSide: marginEditor.activeSide
+                    visible: Theme.stackPanels
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 240
+                }
+
+                UiCheckBox {
+                    objectName: "defaultCheck"
+                    Layout.topMargin: Theme.space1
+                    text: "Set as default sheet for new jobs"
+                    checked: sheetDialog.fDefault
+                    onToggled: sheetDialog.fDefault = checked
+                }
+
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.topMargin: Theme.space3
+                    Layout.preferredHeight: 1
+                    color: Theme.borderSoft
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.topMargin: Theme.space3
+                    spacing: Theme.space2
+
+                    UiButton {
+                        objectName: "deleteButton"
+                        visible: page.editingId !== ""
+                        danger: true
+                        quiet: true
+                        text: "Delete Sheet"
+                        icon.source: "qrc:/icons/parts/trash.svg"
+                        onClicked: sheetDialog.remove()
+                    }
+                    Item { Layout.fillWidth: true }
+                    UiButton {
+                        objectName: "cancelButton"
+                        text: "Cancel"
+                        onClicked: sheetDialog.close()
+                    }
+                    UiButton {
+                        objectName: "saveButton"
+                        primary: true
+                        text: "Save Sheet"
+                        onClicked: sheetDialog.save()
+                    }
                 }
             }
+        }
+    }
 
-            UiButton {
-                objectName: "formCancel"
-                text: "Cancel"
-                onClicked: sheetDialog.close()
+    // The form's to-scale drawing, beside the fields or below them.
+    component FormDrawing: SheetSpecPreview {
+        // The form whose values it draws.
+        property var form: null
+        sheetLength: form ? form.fLength : 0
+        sheetWidth: form ? form.fWidth : 0
+        marginTop: form ? form.fMarginTop : 0
+        marginRight: form ? form.fMarginRight : 0
+        marginBottom: form ? form.fMarginBottom : 0
+        marginLeft: form ? form.fMarginLeft : 0
+        gap: form ? form.fGap : 0
+        material: form ? form.fMaterial : ""
+        thickness: form ? form.fThickness : ""
+    }
+
+    // A labelled field of the sheet form: caption (with a red asterisk when required), the
+    // controls declared where it is used, then the error message, always last.
+    component DialogField: ColumnLayout {
+        id: field
+        property string label: ""
+        property bool required: false
+        property string error: ""
+
+        spacing: Theme.space1
+
+        RowLayout {
+            spacing: Theme.space1
+
+            Text {
+                objectName: "fieldCaption"
+                text: field.label
+                color: field.error !== "" ? Theme.danger : Theme.muted
+                font.family: Theme.fontUi
+                font.pixelSize: Theme.fontTiny
             }
+            Text {
+                objectName: "fieldRequired"
+                visible: field.required
+                text: "*"
+                color: Theme.danger
+                font.family: Theme.fontUi
+                font.pixelSize: Theme.fontTiny
+                font.weight: Theme.weightBold
+            }
+        }
+
+        Text {
+            id: fieldError
+            objectName: "fieldError"
+            Layout.fillWidth: true
+            visible: field.error !== ""
+            text: field.error
+            // It can carry the typed name.
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            color: Theme.danger
+            font.family: Theme.fontUi
+            font.pixelSize: Theme.fontTiny
+        }
+
+        // The content declared where the field is used comes after the message; move the
+        // message to the end.
+        Component.onCompleted: {
+            fieldError.parent = null
+            fieldError.parent = field
+        }
+    }
+
+    // One segment of the size section's Standard/Custom switch.
+    component SizeSegment: Rectangle {
+        id: segment
+        property string label: ""
+        property bool on: false
+        signal clicked()
+
+        width: segmentLabel.implicitWidth + Theme.space4
+        height: Theme.controlHeightSm - 6
+        radius: Theme.radiusSm - 1
+        color: on ? Theme.surface : (segmentArea.containsMouse ? Theme.hover : "transparent")
+        border.width: on ? Theme.borderWidth : 0
+        border.color: Theme.border
+
+        Text {
+            id: segmentLabel
+            anchors.centerIn: parent
+            text: segment.label
+            color: segment.on ? Theme.primary : Theme.muted
+            font.family: Theme.fontUi
+            font.pixelSize: Theme.fontSmall
+            font.weight: segment.on ? Theme.weightBold : Theme.weightRegular
+        }
+        MouseArea {
+            id: segmentArea
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: segment.clicked()
+        }
+    }
+
+    // Exchanges length and width.
+    component SwapButton: Rectangle {
+        id: swap
+        signal clicked()
+
+        Layout.preferredWidth: Theme.controlHeight
+        Layout.preferredHeight: Theme.controlHeight
+        radius: Theme.radiusSm
+        color: swapArea.pressed ? Theme.pressed
+                                : (swapArea.containsMouse ? Theme.hover : Theme.surfaceAlt)
+        border.width: Theme.borderWidth
+        border.color: swapArea.containsMouse ? Theme.borderStrong : Theme.border
+
+        Text {
+            anchors.centerIn: parent
+            text: "⇄"
+            color: swapArea.containsMouse ? Theme.primary : Theme.muted
+            font.pixelSize: Theme.fontLarge
+        }
+        MouseArea {
+            id: swapArea
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: swap.clicked()
+        }
+        Styled.ToolTip {
+            text: "Swap length and width"
+            delay: 400
+            visible: swapArea.containsMouse
         }
     }
 

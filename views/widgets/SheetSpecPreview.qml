@@ -208,7 +208,9 @@ Item {
             objectName: "usableReadout"
             Layout.fillWidth: true
             Layout.minimumWidth: 0
-            Layout.maximumWidth: implicitWidth
+            // Whole pixels: the layout rounds widths down, and a fractional natural width
+            // would elide the text by one character with room to spare.
+            Layout.maximumWidth: Math.ceil(implicitWidth)
             horizontalAlignment: Text.AlignRight
             elide: Text.ElideRight
             text: root.marginTooLarge ? ""
