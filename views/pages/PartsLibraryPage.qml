@@ -109,6 +109,8 @@ Item {
         PageToolbar {
             objectName: "pageToolbar"
             Layout.fillWidth: true
+            // A nested layout fills both ways by default; only the content grid takes height.
+            Layout.fillHeight: false
             title: qsTr("Parts Library")
             subtitle: qsTr("Review imported part profiles before sheet setup.")
 
@@ -137,6 +139,7 @@ Item {
             id: toolbar
             objectName: "libraryToolbar"
             Layout.fillWidth: true
+            Layout.fillHeight: false
             enabled: root.hasParts
             opacity: root.hasParts ? 1 : 0.45
             columns: Theme.isCompact ? 1 : 2
@@ -339,7 +342,8 @@ Item {
                             Styled.ToolTip {
                                 objectName: "bulkDeleteToolTip"
                                 text: bulkDelete.hint
-                                visible: bulkHover.hovered
+                                // The enabled button takes the hover from the slot.
+                                visible: bulkHover.hovered || bulkDelete.hovered
                             }
                         }
                     }
@@ -391,7 +395,8 @@ Item {
 
                         Text {
                             objectName: "emptyText"
-                            Layout.preferredWidth: Math.min(emptyLibrary.width, 460)
+                            Layout.fillWidth: true
+                            Layout.maximumWidth: 460
                             Layout.alignment: Qt.AlignHCenter
                             horizontalAlignment: Text.AlignHCenter
                             text: qsTr("Import DXF or SVG files to build the parts list for this job. You can add more at any time.")
