@@ -289,6 +289,9 @@ Item {
 
                     RowLayout {
                         Layout.fillWidth: true
+                        // As high with the bulk delete as without it, so that switching to a
+                        // problem tab does not push the list down.
+                        Layout.minimumHeight: bulkDelete.implicitHeight
                         spacing: Theme.space2
 
                         Text {
@@ -357,6 +360,8 @@ Item {
                                                        && partList.filteredCount > 0
 
                         Layout.fillWidth: true
+                        // Ends where the rows end, short of the scroll bar's band.
+                        Layout.rightMargin: Theme.space4
                         Layout.preferredHeight: active ? 40 : 0
                         visible: active
 
