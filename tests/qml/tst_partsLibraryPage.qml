@@ -335,6 +335,19 @@ TestCase {
         tryCompare(dialog, "visible", false)
     }
 
+    // The plain dialog's own palette is light; the theme's text must not land on it in dark mode.
+    function test_chooserFallbackFollowsTheTheme() {
+        Theme.darkMode = true
+        const page = makePage()
+        const dialog = item(page, "dialogUnavailable")
+        page.openImportDialog()
+        tryCompare(dialog, "opened", true)
+        compare(dialog.background.color, Theme.overlay)
+        compare(item(dialog.contentItem, "dialogUnavailableText").color, Theme.text)
+        dialog.accept()
+        tryCompare(dialog, "visible", false)
+    }
+
     function test_chooserSettings() {
         const page = makePage()
         const chooser = findChild(page, "importDialog")

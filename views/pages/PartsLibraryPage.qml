@@ -535,6 +535,14 @@ Item {
         width: Math.min(root.width - Theme.space8, 420)
         title: qsTr("Cannot open the file chooser")
         standardButtons: Dialog.Ok
+        // The plain dialog draws from its palette, which defaults to light colours: without
+        // these its text, in the theme's colour, is unreadable in dark mode.
+        palette.window: Theme.overlay
+        palette.windowText: Theme.text
+        palette.dark: Theme.border
+        palette.button: Theme.surfaceAlt
+        palette.mid: Theme.pressed
+        palette.buttonText: Theme.text
 
         // Fixed height: a wrapping label takes its height from its width, and the dialog its
         // width from its content.
