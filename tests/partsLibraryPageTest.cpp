@@ -5,6 +5,7 @@
 #include "nestingControllerFixture.h"
 #include "partImportController.h"
 #include "appSettings.h"
+#include "messageCapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -306,6 +307,25 @@ TEST_F(PartsLibraryPageTest, renameInThePaneReachesTheOpenJob)
     EXPECT_EQ(row(1).value(QStringLiteral("name")).toString(), QStringLiteral("Washer, zinc"));
     EXPECT_TRUE(partNames().contains(QStringLiteral("Washer, zinc"))) << partNames().join(u',').toStdString();
     EXPECT_EQ(controller->saveState(), QStringLiteral("dirty"));
+}
+
+// A program without the importer (the smoke run of an incomplete start-up) still gets the whole
+// frame with the empty library, and the page says nothing on the console.
+TEST_F(PartsLibraryPageTest, withoutTheImporterThePageShowsTheEmptyLibrary)
+{
+    engine->rootContext()->setContextProperty(QStringLiteral("partImporter"), nullptr);
+    MessageCapture capture;
+    createPage({preset(QStringLiteral("Mild Steel"), QStringLiteral("2"))});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(find("emptyLibrary")->property("visible").toBool());
+    EXPECT_FALSE(find("collectionScroll")->property("visible").toBool());
+    EXPECT_FALSE(find("nextButton")->property("enabled").toBool());
+    QMetaObject::invokeMethod(page, "importChosen",
+                              Q_ARG(QVariant, QVariantList{QUrl::fromLocalFile(drawing("flange_dn50.dxf"))}),
+                              Q_ARG(QVariant, QVariant::fromValue(QUrl())));
+    QCoreApplication::processEvents();
+    const QStringList complaints = capture.lines(QtWarningMsg) + capture.lines(QtCriticalMsg);
+    EXPECT_TRUE(complaints.isEmpty()) << complaints.join(u'\n').toStdString();
 }
 
 } // namespace
