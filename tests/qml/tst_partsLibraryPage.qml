@@ -38,10 +38,10 @@ TestCase {
     }
 
     // Statuses by letter: l loaded, i issues, f failed; an upper-case letter is ticked.
-    function library(spec) {
+    function library(letters) {
         const out = []
-        for (let i = 0; i < spec.length; ++i) {
-            const c = spec[i]
+        for (let i = 0; i < letters.length; ++i) {
+            const c = letters[i]
             const status = { l: "loaded", i: "issues", f: "failed" }[c.toLowerCase()]
             out.push(row(i, status, c !== c.toLowerCase()))
         }
