@@ -12,6 +12,7 @@ import "qrc:/pages"
 //   --chooser            opens the import (the fallback dialog where no chooser exists)
 //   --shell              the whole main window on "parts" instead of the bare page
 //   --importing          with --shell: an import of four files under way
+//   --window=<px>        the main window width the theme's breakpoints see (default: the page's)
 // --dark and --size come from the gallery.
 Rectangle {
     id: gallery
@@ -125,6 +126,7 @@ Rectangle {
                 }
                 return
             }
+            Theme.windowWidth = Number(gallery.option("window", String(gallery.width)))
             gallery.page = pageComponent.createObject(gallery)
             const tab = Number(gallery.option("tab", "0"))
             const tabs = gallery.findNamed(gallery.page, "partsTabs")
