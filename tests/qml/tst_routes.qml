@@ -53,7 +53,8 @@ TestCase {
                 compare(findChild(router.item, "pageTitle").text, Routes.titleFor(name))
                 compare(notice.text, "This page is not available yet.")
             }
-            verify(router.item.openImportDialog === undefined, name)
+            // Only the parts library opens the file chooser when the shell asks for it.
+            compare(router.item.openImportDialog !== undefined, name === "parts", name)
             router.item.navigate("jobs")
         }
         compare(asked.length, 9)

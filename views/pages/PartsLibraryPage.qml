@@ -1,9 +1,565 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Qt.labs.platform as Platform
+import "../theme"
+import "../ui"
+import "../widgets"
+import "../style/Orbelant" as Styled
 
-// Placeholder until the page itself is built.
-PlaceholderPage {
+// The first workflow step: the parts library. The user adds drawings, reviews the parts by
+// import status, ticks the ones to nest and inspects the current one in the detail pane. The
+// frame (workflow bar, header, toolbar, both columns) stays the same whether the library is
+// empty or not; only the card's contents and the pane change. Every edit goes to the importer
+// and comes back as fresh rows.
+Item {
+    id: root
+
+    // The filter key of each status tab, in tab order.
+    readonly property var filterKeys: ["all", "loaded", "issues", "failed"]
+    readonly property string currentFilter: partsTabs.currentIndex >= 0
+                                            && partsTabs.currentIndex < filterKeys.length
+                                            ? filterKeys[partsTabs.currentIndex] : "all"
+    readonly property var importer: typeof partImporter !== "undefined" && partImporter
+                                    ? partImporter : null
+    readonly property bool hasParts: importer !== null && importer.count > 0
+    // A library row, not a position in the filtered view: the pane keeps its part when the tab
+    // or the search hides that row.
+    readonly property int selectedPartIndex: partList.currentRow
+    readonly property var selectedPart: importer !== null && selectedPartIndex >= 0
+                                        && importer.count > selectedPartIndex
+                                        ? importer.parts[selectedPartIndex] : null
+    // Ticked rows of the whole library, whatever the tab shows.
+    readonly property int selectedCount: importer !== null ? importer.selectedCount : 0
+
+    // The library's size when the chooser was accepted: the row the first new part lands on.
+    property int importStartCount: 0
+    // Where the chooser opens; empty lets the platform choose.
+    property url lastFolder
+
     signal navigate(string route)
     signal partActionRequested(string partId, string action)
 
-    title: qsTr("Parts Library")
+    // Opens the file chooser, or says so where the platform has none to show.
+    function openImportDialog() {
+        importDialog.open()
+        if (!importDialog.visible)
+            dialogUnavailable.open()
+    }
+
+    // The number at the start of a preset's thickness text ("1.5", " 2 mm"); 0 when there is
+    // none.
+    function stockThickness(preset) {
+        const value = preset && preset.thickness !== undefined && preset.thickness !== null
+                      ? parseFloat(String(preset.thickness)) : NaN
+        return isFinite(value) ? value : 0
+    }
+
+    // What an accepted chooser does: the default sheet's stock first, so that the importer
+    // gives it to the new rows and announces them once, then the files as "file:" URL texts.
+    function importChosen(files, folder) {
+        if (!importer || !files || files.length === 0)
+            return
+        lastFolder = folder
+        importStartCount = importer.count
+        const urls = []
+        for (let i = 0; i < files.length; ++i)
+            urls.push(String(files[i]))
+        const preset = MockBackend.defaultPresetOrFirst()
+        const material = preset && preset.material !== undefined && preset.material !== null
+                         ? String(preset.material) : ""
+        importer.setImportStock(material, stockThickness(preset))
+        importer.importFiles(urls)
+    }
+
+    function fillStock() {
+        MockBackend.fillLibraryStock()
+    }
+
+    Component.onCompleted: fillStock()
+
+    Connections {
+        target: root.importer
+
+        // Deferred: the fill may itself announce the rows, inside the emission being delivered.
+        // Any number of schedules before the event loop runs give one fill.
+        function onPartsChanged() { Qt.callLater(root.fillStock) }
+
+        function onImportFinished(added, failed) {
+            if (added <= 0)
+                return
+            partList.currentRow = root.importStartCount
+            MockBackend.lastAction = "Imported %1 part(s)".arg(added)
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: Theme.pagePadding
+        spacing: Theme.space5
+
+        WorkflowBar {
+            id: workflowBar
+            objectName: "workflowBar"
+            Layout.fillWidth: true
+            activeStep: 0
+            onStepClicked: step => root.navigate(workflowBar.steps[step].route)
+        }
+
+        PageToolbar {
+            objectName: "pageToolbar"
+            Layout.fillWidth: true
+            // A nested layout fills both ways by default; only the content grid takes height.
+            Layout.fillHeight: false
+            title: qsTr("Parts Library")
+            subtitle: qsTr("Review imported part profiles before sheet setup.")
+
+            UiButton {
+                objectName: "addPartsButton"
+                visible: root.hasParts
+                text: qsTr("Add Parts")
+                icon.source: "qrc:/icons/common/import-dxf.svg"
+                onClicked: root.openImportDialog()
+            }
+
+            UiButton {
+                objectName: "nextButton"
+                primary: true
+                enabled: root.selectedCount > 0
+                text: root.selectedCount > 0 ? qsTr("Next (%1)").arg(root.selectedCount)
+                                             : qsTr("Next")
+                icon.source: "qrc:/icons/common/next.svg"
+                onClicked: root.navigate("sheets")
+            }
+        }
+
+        // Status tabs and, beside them (under them on a compact window), the row of list
+        // controls. Dimmed and inert, never hidden, while the library is empty.
+        GridLayout {
+            id: toolbar
+            objectName: "libraryToolbar"
+            Layout.fillWidth: true
+            Layout.fillHeight: false
+            enabled: root.hasParts
+            opacity: root.hasParts ? 1 : 0.45
+            columns: Theme.isCompact ? 1 : 2
+            columnSpacing: Theme.space4
+            rowSpacing: Theme.space3
+
+            Behavior on opacity {
+                NumberAnimation { duration: Theme.durationFast; easing.type: Easing.Linear }
+            }
+
+            TabBar {
+                id: partsTabs
+                objectName: "partsTabs"
+
+                readonly property int minTabWidth: Theme.isCompact ? 78 : 104
+
+                Layout.fillWidth: true
+                Layout.preferredHeight: 44
+                padding: 0
+                spacing: Theme.space2
+                position: TabBar.Header
+                clip: true
+
+                background: Item {
+                    Rectangle {
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        height: 1
+                        color: Theme.divider
+                    }
+                }
+
+                Repeater {
+                    model: [
+                        { label: qsTr("All Parts"), key: "all" },
+                        { label: qsTr("Loaded"), key: "loaded" },
+                        { label: qsTr("Issues"), key: "issues" },
+                        { label: qsTr("Failed"), key: "failed" }
+                    ]
+
+                    delegate: TabButton {
+                        id: tab
+
+                        readonly property string key: modelData.key
+                        readonly property int tabCount: partList.counts
+                                                        && partList.counts[key] !== undefined
+                                                        ? partList.counts[key] : 0
+                        readonly property bool alarming: key === "failed" && tabCount > 0
+                        readonly property bool pointed: hovered && enabled
+
+                        objectName: "tab_" + key
+                        width: Math.max(partsTabs.minTabWidth, implicitWidth)
+                        height: 44
+
+                        contentItem: Row {
+                            spacing: Theme.space1 + 2
+
+                            Text {
+                                objectName: "tabLabel"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: modelData.label
+                                font.family: Theme.fontUi
+                                font.pixelSize: Theme.fontBody
+                                font.weight: tab.checked ? Theme.weightSemiBold
+                                                         : Theme.weightMedium
+                                color: tab.checked ? Theme.primary
+                                                   : tab.pointed ? Theme.text : Theme.muted
+                                Behavior on color { ColorAnimation { duration: Theme.durationFast } }
+                            }
+
+                            Rectangle {
+                                objectName: "tabPill"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: pillText.implicitWidth + 12
+                                height: 18
+                                radius: Theme.radiusPill
+                                color: tab.alarming ? Theme.statusErrorBg
+                                     : tab.checked ? Theme.primarySoft : Theme.surfaceAlt
+
+                                Text {
+                                    id: pillText
+                                    objectName: "tabPillText"
+                                    anchors.centerIn: parent
+                                    text: String(tab.tabCount)
+                                    font.family: Theme.fontUi
+                                    font.pixelSize: Theme.fontTiny
+                                    font.weight: Theme.weightSemiBold
+                                    color: tab.alarming ? Theme.statusErrorFg
+                                         : tab.checked ? Theme.primary : Theme.faint
+                                }
+                            }
+                        }
+
+                        background: Rectangle {
+                            color: tab.pointed ? Theme.hoverAlt : "transparent"
+
+                            Rectangle {
+                                objectName: "tabUnderline"
+                                anchors.left: parent.left
+                                anchors.right: parent.right
+                                anchors.bottom: parent.bottom
+                                height: 2
+                                visible: tab.checked
+                                color: Theme.primary
+                            }
+                        }
+                    }
+                }
+            }
+
+            // The selection, search, sort and view controls go here; until they do, the list
+            // keeps its start values (no search, name A to Z, the table).
+            RowLayout {
+                id: controlRow
+                objectName: "controlRow"
+                spacing: Theme.space2
+                Layout.alignment: Theme.isCompact ? Qt.AlignLeft : (Qt.AlignRight | Qt.AlignVCenter)
+            }
+        }
+
+        GridLayout {
+            id: contentGrid
+            objectName: "contentGrid"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            columns: Theme.stackPanels ? 1 : 2
+            columnSpacing: Theme.space5
+            rowSpacing: Theme.space5
+
+            Rectangle {
+                id: collectionCard
+                objectName: "collectionCard"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.minimumWidth: 0
+                radius: Theme.radiusMd
+                color: Theme.surface
+                border.width: Theme.borderWidth
+                border.color: Theme.border
+                clip: true
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    anchors.margins: Theme.space3
+                    spacing: Theme.space2
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        // As high with the bulk delete as without it, so that switching to a
+                        // problem tab does not push the list down.
+                        Layout.minimumHeight: bulkDelete.implicitHeight
+                        spacing: Theme.space2
+
+                        Text {
+                            objectName: "collectionTitle"
+                            Layout.leftMargin: Theme.space1
+                            Layout.alignment: Qt.AlignVCenter
+                            text: qsTr("Parts (%1)").arg(partList.filteredCount)
+                            color: Theme.text
+                            font.family: Theme.fontUi
+                            font.pixelSize: Theme.fontLarge
+                            font.bold: true
+                        }
+
+                        Item { Layout.fillWidth: true }
+
+                        // Holds the bulk delete with its hint: a disabled button sees no
+                        // pointer, and the hint matters most while it is disabled.
+                        Item {
+                            objectName: "bulkDeleteSlot"
+                            implicitWidth: bulkDelete.implicitWidth
+                            implicitHeight: bulkDelete.implicitHeight
+                            visible: bulkDelete.shown
+
+                            HoverHandler {
+                                id: bulkHover
+                                objectName: "bulkDeleteHover"
+                            }
+
+                            UiButton {
+                                id: bulkDelete
+                                objectName: "bulkDelete"
+
+                                readonly property bool onProblemTab: root.currentFilter === "issues"
+                                                                     || root.currentFilter === "failed"
+                                // Ticked rows that this tab and the search show.
+                                readonly property int pickedCount: partList.selectedVisibleRows.length
+                                readonly property bool shown: onProblemTab && partList.filteredCount > 0
+                                readonly property string hint: pickedCount > 0
+                                    ? qsTr("Remove the ticked parts from the library")
+                                    : qsTr("Tick the parts you want to remove")
+
+                                anchors.fill: parent
+                                visible: shown
+                                enabled: pickedCount > 0
+                                danger: true
+                                text: pickedCount > 0 ? qsTr("Delete Selected (%1)").arg(pickedCount)
+                                                      : qsTr("Delete Selected")
+                                onClicked: partList.requestRemoveSelected()
+                            }
+
+                            Styled.ToolTip {
+                                objectName: "bulkDeleteToolTip"
+                                text: bulkDelete.hint
+                                // The enabled button takes the hover from the slot.
+                                visible: bulkHover.hovered || bulkDelete.hovered
+                            }
+                        }
+                    }
+
+                    // The table's column titles, pinned here so they stay put while rows scroll.
+                    Item {
+                        id: headerStrip
+                        objectName: "headerStrip"
+
+                        readonly property bool active: partList.viewMode === "list"
+                                                       && partList.filteredCount > 0
+
+                        Layout.fillWidth: true
+                        // Ends where the rows end, short of the scroll bar's band.
+                        Layout.rightMargin: Theme.space4
+                        Layout.preferredHeight: active ? 40 : 0
+                        visible: active
+
+                        Component.onCompleted: partList.pinHeaderTo(headerStrip)
+                    }
+
+                    ColumnLayout {
+                        id: emptyLibrary
+                        objectName: "emptyLibrary"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        visible: !root.hasParts
+                        spacing: Theme.space4
+
+                        Item { Layout.fillHeight: true }
+
+                        EmptyPartsArt {
+                            objectName: "emptyArt"
+                            Layout.alignment: Qt.AlignHCenter
+                            Layout.preferredWidth: 260
+                            Layout.preferredHeight: 190
+                        }
+
+                        Text {
+                            objectName: "emptyTitle"
+                            Layout.fillWidth: true
+                            Layout.topMargin: Theme.space2
+                            horizontalAlignment: Text.AlignHCenter
+                            text: qsTr("No parts in your library yet")
+                            color: Theme.text
+                            font.family: Theme.fontUi
+                            font.pixelSize: Theme.fontH2
+                            font.bold: true
+                            wrapMode: Text.WordWrap
+                        }
+
+                        Text {
+                            objectName: "emptyText"
+                            Layout.fillWidth: true
+                            Layout.maximumWidth: 460
+                            Layout.alignment: Qt.AlignHCenter
+                            horizontalAlignment: Text.AlignHCenter
+                            text: qsTr("Import DXF or SVG files to build the parts list for this job. You can add more at any time.")
+                            color: Theme.muted
+                            font.family: Theme.fontUi
+                            font.pixelSize: Theme.fontBody
+                            wrapMode: Text.WordWrap
+                        }
+
+                        UiButton {
+                            objectName: "importDxfButton"
+                            Layout.alignment: Qt.AlignHCenter
+                            Layout.topMargin: Theme.space2
+                            primary: true
+                            text: qsTr("Import DXF")
+                            icon.source: "qrc:/icons/common/import-dxf.svg"
+                            onClicked: root.openImportDialog()
+                        }
+
+                        Item { Layout.fillHeight: true }
+                    }
+
+                    Flickable {
+                        id: collectionScroll
+                        objectName: "collectionScroll"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        visible: root.hasParts
+                        contentWidth: width
+                        contentHeight: partList.implicitHeight + Theme.space4
+                        flickableDirection: Flickable.VerticalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        clip: true
+                        ScrollBar.vertical: ScrollBar {
+                            objectName: "collectionScrollBar"
+                            policy: ScrollBar.AsNeeded
+                        }
+
+                        PartList {
+                            id: partList
+                            objectName: "partList"
+
+                            // A band for the scroll bar, which is drawn inside the area.
+                            width: collectionScroll.width - Theme.space4
+                            filter: root.currentFilter
+                            searchText: ""
+                            sortMode: "nameAsc"
+                            viewMode: "list"
+                            cardWidth: 240
+                            cardSpacing: Theme.cardSpacing
+                            statusStyleFn: Theme.partStatusStyle
+
+                            fontFamily: Theme.fontUi
+                            monoFontFamily: Theme.fontMono
+                            fontMicro: Theme.fontMicro
+                            fontTiny: Theme.fontTiny
+                            fontSmall: Theme.fontSmall
+                            fontBody: Theme.fontBody
+                            fontMedium: Theme.fontMedium_
+                            fontLarge: Theme.fontLarge
+
+                            surfaceColor: Theme.surface
+                            previewBg: Theme.surfaceSoft
+                            borderColor: Theme.divider
+                            textColor: Theme.text
+                            mutedColor: Theme.muted
+                            faintColor: Theme.faint
+                            accentColor: Theme.primary
+                            accentHover: Theme.primaryHover
+                            accentPressed: Theme.primaryDark
+                            accentTextColor: Theme.textOnPrimary
+                            accentSoft: Theme.primarySoft
+                            hoverColor: Theme.hoverAlt
+                            hoverSurfaceColor: Theme.surfaceSoft
+                            pressedColor: Theme.pressed
+                            borderStrongColor: Theme.borderStrong
+                            starColor: Theme.star
+                            starOffColor: Theme.borderStrong
+                            dividerColor: Theme.borderSoft
+                            headerBg: Theme.surfaceSoft
+                            previewFill: Theme.previewFill
+                            previewStroke: Theme.previewStrokeLine
+                            dangerColor: Theme.statusErrorFg
+                            dangerSoftColor: Theme.statusErrorBg
+
+                            onActionRequested: (partId, action) => root.partActionRequested(partId, action)
+                            onSelectionToggled: (partId, selected) => {
+                                MockBackend.lastAction = selected ? "Selected %1".arg(partId)
+                                                                  : "Deselected %1".arg(partId)
+                            }
+                        }
+                    }
+
+                    // The footer with the selection summary and the machine quantity goes here.
+                }
+            }
+
+            PartDetailPanel {
+                id: detailPane
+                objectName: "detailPane"
+                visible: !Theme.stackPanels
+                Layout.fillHeight: true
+                Layout.preferredWidth: Math.min(Theme.isExpanded ? 480 : 410,
+                                                Math.max(320, 0.38 * root.width))
+                part: root.selectedPart
+                onQuantityEdited: qty => partList.setRow(root.selectedPartIndex, "qty", qty)
+                onNameEdited: name => partList.setRow(root.selectedPartIndex, "name", name)
+                // The route already shown: the shell keeps the page and the pane as they are.
+                onCloseRequested: root.navigate("parts")
+            }
+        }
+    }
+
+    Platform.FileDialog {
+        id: importDialog
+        objectName: "importDialog"
+        title: qsTr("Add parts")
+        fileMode: Platform.FileDialog.OpenFiles
+        folder: root.lastFolder
+        nameFilters: [qsTr("CAD files (*.dxf *.svg)"), qsTr("DXF files (*.dxf)"),
+                      qsTr("SVG files (*.svg)"), qsTr("All files (*)")]
+        onAccepted: root.importChosen(files, folder)
+    }
+
+    Dialog {
+        id: dialogUnavailable
+        objectName: "dialogUnavailable"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        width: Math.min(root.width - Theme.space8, 420)
+        title: qsTr("Cannot open the file chooser")
+        standardButtons: Dialog.Ok
+        // The plain dialog draws from its palette, which defaults to light colours: without
+        // these its text, in the theme's colour, is unreadable in dark mode.
+        palette.window: Theme.overlay
+        palette.windowText: Theme.text
+        palette.dark: Theme.border
+        palette.button: Theme.surfaceAlt
+        palette.mid: Theme.pressed
+        palette.buttonText: Theme.text
+
+        // Fixed height: a wrapping label takes its height from its width, and the dialog its
+        // width from its content.
+        contentItem: Item {
+            implicitHeight: 96
+
+            Label {
+                objectName: "dialogUnavailableText"
+                anchors.fill: parent
+                anchors.margins: Theme.space4
+                text: qsTr("The system file chooser did not open. Install an xdg-desktop-portal backend, or check that the Qt platform theme plugins are available.")
+                color: Theme.text
+                font.family: Theme.fontUi
+                font.pixelSize: Theme.fontBody
+                wrapMode: Text.WordWrap
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+    }
 }
