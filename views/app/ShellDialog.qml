@@ -25,6 +25,12 @@ Dialog {
     padding: 22
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
+    // The same dim as the window's other questions: the style's own lifts a dark window to grey,
+    // and the dark surface of the dialog then hardly stands out from it.
+    Overlay.modal: Rectangle {
+        color: Theme.alpha(Theme.shadowColor, Theme.darkMode ? 0.55 : 0.32)
+    }
+
     background: Rectangle {
         radius: Theme.radiusLg
         color: Theme.surface
