@@ -31,6 +31,7 @@ bool QmlHarness::publish(QQmlEngine *engine)
     QFile::remove(settingsFilePath());
     m_settings = std::make_unique<AppSettings>();
 
+    m_engine = engine;
     QQmlContext *context = engine->rootContext();
     const struct {
         const char *property;
@@ -102,4 +103,10 @@ QVariantList QmlHarness::shippedDemoJobs() const
 void QmlHarness::setDefaultLocale(const QString &name)
 {
     QLocale::setDefault(QLocale(name));
+}
+
+void QmlHarness::setDemoJobCatalogue(const QVariantList &jobs)
+{
+    if (m_engine)
+        m_engine->rootContext()->setContextProperty(QStringLiteral("demoJobCatalogue"), jobs);
 }

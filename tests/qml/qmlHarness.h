@@ -7,12 +7,12 @@
 #include "applicationStartup.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
-
-class QQmlEngine;
 
 class QmlHarness : public QObject
 {
@@ -44,11 +44,15 @@ public:
     // Makes the locale named like "en_US" the process's default, which `Qt.locale()` returns,
     // so that a test fixes digit grouping and separators.
     Q_INVOKABLE void setDefaultLocale(const QString &name);
+    // Publishes `jobs` as `demoJobCatalogue` on the engine of the last publish, in place of the
+    // empty catalogue, so that a test drives the demo roads with a catalogue of its own.
+    Q_INVOKABLE void setDemoJobCatalogue(const QVariantList &jobs);
 
 private:
     QString settingsFilePath() const;
 
     QTemporaryDir m_settingsDir;
     AppFontFamilies m_fonts;
+    QPointer<QQmlEngine> m_engine;
     std::unique_ptr<AppSettings> m_settings;
 };

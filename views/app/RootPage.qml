@@ -98,6 +98,361 @@ ApplicationWindow {
         go(Routes.workflowRoute(step))
     }
 
+    // ---- Job lifecycle -------------------------------------------------------------------
+    // Pages ask; the window decides. Opening or starting a job replaces the parts library, and
+    // work that no job owns (the library holds parts, no job is current) is saved as a draft
+    // first and asked about before it is replaced.
+
+    property string pendingJobId: ""
+    property string forkJobName: ""
+    property int forkAddedCount: 0
+    property string pendingActionId: ""
+    property string pendingActionName: ""
+    property bool pendingActionExported: false
+    readonly property int loadedPartCount: _importer() !== null ? partImporter.count : 0
+
+    readonly property string _draftNotSavedText:
+        qsTr("Your imported parts could not be saved, so nothing was changed.")
+
+    function _nester() {
+        return typeof nester !== "undefined" && nester !== null ? nester : null
+    }
+    function _importer() {
+        return typeof partImporter !== "undefined" && partImporter !== null ? partImporter : null
+    }
+    function _updater() {
+        return typeof updater !== "undefined" && updater !== null ? updater : null
+    }
+    function _isDemoId(jobId) {
+        return /^demo-\d+$/.test(String(jobId))
+    }
+    function _text(value) {
+        return value === undefined || value === null ? "" : String(value)
+    }
+    function _libraryOwned() {
+        const n = _nester()
+        return n !== null && _text(n.currentJobId) !== ""
+    }
+    function _runActive() {
+        const n = _nester()
+        return n !== null && (n.isRunning === true || n.isConsolidating === true
+                              || n.isRefining === true)
+    }
+    // A result that lands while another job is open would be shown as that job's; switching
+    // waits for the run.
+    function _refuseSwitchDuringRun() {
+        if (!_runActive())
+            return false
+        notify(qsTr("Stop or finish the running nest, then switch jobs."), Toast.Warning)
+        return true
+    }
+    // Rows that could be nested and that no job holds: what clearing the library would lose.
+    function _unsavedRowsLeft() {
+        if (_libraryOwned())
+            return false
+        const imp = _importer()
+        return imp !== null && Number(imp.count) - Number(imp.failedCount) > 0
+    }
+    // An open fork question holds every autosave of the open job, the last one included: the
+    // added parts go to a new job and the original stays as it was.
+    function _answerOpenForkQuestion() {
+        if (!forkDialog.visible)
+            return
+        const n = _nester()
+        if (n !== null)
+            n.forkIntoNewJob()
+        forkDialog.close()
+    }
+
+    // Saves the parts that no job owns as a draft job. True when nothing that could be saved
+    // is left unsaved (also when there was nothing to save); false when library rows that did
+    // not fail are still owned by no job.
+    function saveWorkInProgress() {
+        const n = _nester()
+        if (n === null)
+            return true
+        // The controller's own list stays empty until something adopts the library.
+        if (loadedPartCount > 0 && _text(n.currentJobId) === "")
+            n.adoptImportedParts()
+        if (!n.hasUnsavedParts())
+            return !_unsavedRowsLeft()
+        // The draft's files are written at once, so it gets its stock first.
+        MockBackend.applyDefaultPresetTo(n)
+        const jobId = _text(n.ensureJobForLoadedParts())
+        if (jobId !== "") {
+            MockBackend.lastAction = "Saved work in progress"
+            return true
+        }
+        return !_unsavedRowsLeft()
+    }
+
+    function newJob() {
+        if (_refuseSwitchDuringRun())
+            return
+        if (loadedPartCount > 0 && !_libraryOwned()) {
+            pendingJobId = ""
+            overwriteDialog.open()
+            return
+        }
+        startNewJob()
+    }
+    function startNewJob(route) {
+        if (_refuseSwitchDuringRun())
+            return
+        runBusy(qsTr("Saving your work and starting a new job…"),
+                function () { win.startNewJobNow(route) })
+    }
+    function startNewJobNow(route) {
+        if (_refuseSwitchDuringRun())
+            return
+        if (!saveWorkInProgress()) {
+            notify(_draftNotSavedText, Toast.Warning)
+            return
+        }
+        const imp = _importer()
+        if (imp !== null)
+            imp.clear()
+        const n = _nester()
+        if (n !== null) {
+            // Detach the job being left first: clearing the result of a current job would
+            // throw away that job's stored layout.
+            n.clearParts()
+            n.clearResult()
+        }
+        MockBackend.lastAction = "Started a new job"
+        const target = typeof route === "string" && route !== "" ? route : "parts"
+        pageRouter.requestImport = target === "parts"
+        go(target)
+    }
+
+    function openJob(jobId) {
+        if (_refuseSwitchDuringRun())
+            return
+        // Not hasUnsavedParts(): after a plain import the controller's list is still empty.
+        if (loadedPartCount > 0 && !_libraryOwned()) {
+            pendingJobId = jobId
+            overwriteDialog.open()
+            return
+        }
+        loadJob(jobId)
+    }
+    function loadJob(jobId) {
+        if (_refuseSwitchDuringRun())
+            return
+        const n = _nester()
+        const entry = n !== null ? n.jobById(jobId) : null
+        const name = entry ? _text(entry.name) : ""
+        runBusy(name !== "" ? qsTr("Opening %1…").arg(name) : qsTr("Opening job…"),
+                function () { win.loadJobNow(jobId) })
+    }
+    function loadJobNow(jobId) {
+        const imp = _importer()
+        if (imp === null) {
+            console.warn("openJob: partImporter is not available")
+            return
+        }
+        if (_refuseSwitchDuringRun())
+            return
+        // Before both roads: a demo replaces the library just as a saved job does.
+        if (!saveWorkInProgress()) {
+            notify(_draftNotSavedText, Toast.Warning)
+            return
+        }
+        const n = _nester()
+        if (!_isDemoId(jobId)) {
+            if (n === null)
+                return
+            const entry = n.jobById(jobId) || ({})
+            const name = _text(entry.name)
+            const status = _text(entry.status)
+            if (!n.loadSavedJobById(jobId)) {
+                _restorePartsFromDemo(jobId, entry)
+                return
+            }
+            MockBackend.lastAction = "Opened " + name
+            const sheets = n.resultSheets
+            if (status === "exported" && sheets && sheets.length > 0) {
+                pendingActionId = jobId
+                pendingActionName = name
+                pendingActionExported = true
+                reopenDialog.open()
+                return
+            }
+            go(status === "nested" || status === "exported" ? "review" : "parts")
+            return
+        }
+
+        const demo = jobForId(jobId)
+        if (demo === null) {
+            console.warn("openJob: no such job:", jobId)
+            return
+        }
+        const loaded = Number(imp.loadDemoJob(demo)) || 0
+        MockBackend.lastAction = "Loaded " + _text(demo.name) + ": " + loaded + " parts"
+        if (n !== null && loaded > 0) {
+            n.adoptImportedParts()
+            MockBackend.applyDefaultPresetTo(n)
+            n.adoptJobNamed(_text(demo.name))
+        }
+        go("parts")
+    }
+    // A saved job whose parts file is gone: a shipped demo of the same name gives the parts back.
+    function _restorePartsFromDemo(jobId, entry) {
+        const name = _text(entry.name)
+        const demo = name !== "" ? demoByName(name) : null
+        if (demo === null) {
+            notify(qsTr("That job's parts could not be found."), Toast.Error)
+            return
+        }
+        const n = _nester()
+        const imp = _importer()
+        imp.loadDemoJob(demo)
+        if (Number(imp.count) > 0) {
+            n.adoptImportedParts()
+            n.adoptJobNamed(name)
+        }
+        MockBackend.lastAction = "Recovered " + name
+        notify(qsTr("Restored %1's parts from the bundled demo.").arg(name), Toast.Info)
+        if (n.restoreStoredResult(jobId)) {
+            go("nest")
+            return
+        }
+        // Demoted only when the layout file is really gone: a restore also fails while a run
+        // owns the result, or for a layout of a newer format.
+        const status = _text(entry.status)
+        if ((status === "nested" || status === "exported") && !n.hasStoredResult(jobId))
+            n.discardJobResult(jobId)
+        go("parts")
+    }
+
+    function demoByName(name) {
+        const jobs = DemoJobs.jobs
+        for (let i = 0; i < jobs.length; ++i) {
+            if (jobs[i] && jobs[i].name === name)
+                return jobs[i]
+        }
+        return null
+    }
+    function jobForId(jobId) {
+        const match = /^demo-(\d+)$/.exec(String(jobId))
+        if (!match)
+            return null
+        const index = parseInt(match[1], 10) - 1
+        const jobs = DemoJobs.jobs
+        return index >= 0 && index < jobs.length ? jobs[index] : null
+    }
+
+    function jobAction(jobId, action) {
+        MockBackend.lastAction = "Job " + jobId + ": " + action
+        if (action === "open" || action === "setup") {
+            openJob(jobId)
+            return
+        }
+        // A shipped demo has no catalogue entry to rename, copy or delete.
+        if (_isDemoId(jobId)) {
+            notify(qsTr("Open this demo first to make it your own job."), Toast.Info)
+            return
+        }
+        const n = _nester()
+        if (n === null)
+            return
+        const entry = n.jobById(jobId)
+        if (!entry || Object.keys(entry).length === 0)
+            return
+        const name = _text(entry.name)
+        if (action === "rename") {
+            pendingActionId = jobId
+            renameField.text = name
+            renameDialog.open()
+        } else if (action === "duplicate") {
+            if (_text(n.duplicateSavedJob(jobId)) !== "")
+                notify(qsTr("Copied %1.").arg(name), Toast.Success)
+        } else if (action === "delete") {
+            pendingActionId = jobId
+            pendingActionName = name
+            deleteDialog.open()
+        }
+    }
+    function toggleJobFavorite(jobId, favorite) {
+        MockBackend.lastAction = "Job " + jobId + (favorite ? " favorited" : " unfavorited")
+        const n = _nester()
+        if (n !== null && !_isDemoId(jobId))
+            n.setJobFavorite(jobId, favorite)
+    }
+    // The parts library page performs its part operations itself.
+    function partAction(partId, action) {
+        MockBackend.lastAction = "Part " + partId + ": " + action
+    }
+
+    onClosing: {
+        win._answerOpenForkQuestion()
+        win.saveWorkInProgress()
+    }
+
+    Connections {
+        target: win._nester()
+        ignoreUnknownSignals: true
+        function onForkDecisionRequested(jobName, addedCount) {
+            win.forkJobName = jobName
+            win.forkAddedCount = addedCount
+            forkDialog.open()
+        }
+    }
+
+    // ---- Updates -------------------------------------------------------------------------
+
+    property alias updateDialog: updateDialog
+    property alias installDialog: installDialog
+    property alias updatePromptRetry: updatePromptRetry
+
+    function showUpdatePrompt() {
+        if (deleteDialog.visible || installDialog.visible) {
+            updatePromptRetry.restart()
+            return
+        }
+        updateDialog.open()
+    }
+    function installUpdate() {
+        const u = _updater()
+        if (u === null)
+            return
+        if (_runActive()) {
+            notify(qsTr("Stop or finish the running nest, then install the update."), Toast.Warning)
+            return
+        }
+        // The installer closes the program, and the held autosave with it.
+        _answerOpenForkQuestion()
+        if (!saveWorkInProgress()) {
+            notify(_draftNotSavedText, Toast.Warning)
+            return
+        }
+        if (!u.installAndRestart()) {
+            const error = _text(u.errorString)
+            if (error !== "")
+                notify(error, Toast.Error)
+        }
+    }
+
+    Timer {
+        id: updatePromptRetry
+        interval: 5000
+        repeat: false
+        onTriggered: win.showUpdatePrompt()
+    }
+
+    Connections {
+        target: win._updater()
+        ignoreUnknownSignals: true
+        function onUpdateFound(prompt) {
+            win.notify(qsTr("Orbelant %1 is available. See Settings → Updates.")
+                       .arg(updater.latestVersion), Toast.Info)
+            if (prompt)
+                win.showUpdatePrompt()
+        }
+        function onDownloadReady() { installDialog.open() }
+        function onDownloadFailed(message) { win.notify(message, Toast.Error) }
+    }
+
     Binding {
         target: Theme
         property: "windowWidth"
@@ -170,6 +525,11 @@ ApplicationWindow {
                 route: win.currentPage
                 onNavigate: function (route) { win.go(route) }
                 onWorkflowStep: function (step) { win.goWorkflow(step) }
+                onNewJobRequested: win.newJob()
+                onInstallRequested: win.installUpdate()
+                onJobActionRequested: function (jobId, action) { win.jobAction(jobId, action) }
+                onJobFavoriteToggled: function (jobId, favorite) { win.toggleJobFavorite(jobId, favorite) }
+                onPartActionRequested: function (partId, action) { win.partAction(partId, action) }
             }
             ActivityPanel {
                 id: activityPanel
@@ -357,5 +717,298 @@ ApplicationWindow {
                 }
             }
         }
+    }
+
+    // ---- Job dialogs ---------------------------------------------------------------------
+    // Opened only by the job lifecycle above, after it has parked what they act on.
+
+    property alias overwriteDialog: overwriteDialog
+    property alias forkDialog: forkDialog
+    property alias reopenDialog: reopenDialog
+    property alias renameDialog: renameDialog
+    property alias renameField: renameField
+    property alias deleteDialog: deleteDialog
+
+    ShellDialog {
+        id: overwriteDialog
+        objectName: "overwriteDialog"
+
+        readonly property bool opensJob: win.pendingJobId !== ""
+        readonly property string partsText: qsTr("The parts library already holds %1 part%2.")
+            .arg(win.loadedPartCount).arg(win.loadedPartCount === 1 ? "" : "s")
+
+        widthCap: 440
+        title: opensJob ? qsTr("Replace the parts library?") : qsTr("Start a new job?")
+        text: partsText + " "
+              + (opensJob ? qsTr("Opening this job removes them and loads the job's own parts instead.")
+                          : qsTr("Starting a new job removes them so you can import a fresh set."))
+              + "\n\n" + qsTr("Your imported parts are saved first as a draft job on the Jobs page.")
+
+        buttons: [
+            UiButton {
+                objectName: "overwriteCancel"
+                text: qsTr("Cancel")
+                onClicked: overwriteDialog.reject()
+            },
+            UiButton {
+                objectName: "overwriteConfirm"
+                primary: true
+                text: overwriteDialog.opensJob ? qsTr("Replace parts") : qsTr("Clear and start")
+                onClicked: overwriteDialog.accept()
+            }
+        ]
+
+        onAccepted: {
+            const jobId = win.pendingJobId
+            win.pendingJobId = ""
+            if (jobId === "")
+                win.startNewJob()
+            else
+                win.loadJob(jobId)
+        }
+        onRejected: win.pendingJobId = ""
+    }
+
+    ShellDialog {
+        id: forkDialog
+        objectName: "forkDialog"
+
+        widthCap: 500
+        // The controller holds the open job's saves until it is answered.
+        closePolicy: Popup.NoAutoClose
+        title: qsTr("Save to this job, or a new one?")
+        text: qsTr("You added %1 part%2 to “%3”.").arg(win.forkAddedCount)
+              .arg(win.forkAddedCount === 1 ? "" : "s").arg(win.forkJobName)
+              + "\n\n"
+              + qsTr("Keep them in this job, or split them into a new one and leave the original as it was?")
+
+        buttons: [
+            UiButton {
+                objectName: "forkNewJob"
+                text: qsTr("New job")
+                onClicked: {
+                    const n = win._nester()
+                    if (n !== null)
+                        n.forkIntoNewJob()
+                    forkDialog.close()
+                }
+            },
+            UiButton {
+                objectName: "forkKeep"
+                primary: true
+                text: qsTr("Keep in this job")
+                onClicked: {
+                    const n = win._nester()
+                    if (n !== null)
+                        n.keepEditingCurrentJob()
+                    forkDialog.close()
+                }
+            }
+        ]
+    }
+
+    ShellDialog {
+        id: reopenDialog
+        objectName: "reopenDialog"
+
+        widthCap: 480
+        title: qsTr("Open this nest")
+        text: qsTr("“%1” already has a nested layout.").arg(win.pendingActionName) + "\n\n"
+              + qsTr("Review it, or start again from the Parts Library with this job’s parts and sheets already loaded.")
+
+        function leaveFor(route) {
+            win.pendingActionId = ""
+            win.pendingActionName = ""
+            close()
+            win.go(route)
+        }
+
+        Rectangle {
+            objectName: "reopenWarning"
+            visible: win.pendingActionExported
+            Layout.fillWidth: true
+            implicitHeight: reopenWarningRow.implicitHeight + 2 * Theme.space3
+            radius: Theme.radiusSm
+            color: Theme.warningSoft
+            border.width: Theme.borderWidth
+            border.color: Theme.warning
+
+            RowLayout {
+                id: reopenWarningRow
+                anchors.fill: parent
+                anchors.margins: Theme.space3
+                spacing: Theme.space2
+
+                Label {
+                    Layout.alignment: Qt.AlignTop
+                    text: "!"
+                    color: Theme.warning
+                    font.family: Theme.fontUi
+                    font.pixelSize: Theme.fontLarge
+                    font.bold: true
+                }
+                Label {
+                    objectName: "reopenWarningText"
+                    Layout.fillWidth: true
+                    text: qsTr("Nesting again replaces this layout. The current one, and the files already exported from it, will no longer match this job.")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Theme.warning
+                    font.family: Theme.fontUi
+                    font.pixelSize: Theme.fontSmall
+                }
+            }
+        }
+
+        buttons: [
+            UiButton {
+                objectName: "reopenCancel"
+                text: qsTr("Cancel")
+                onClicked: reopenDialog.close()
+            },
+            UiButton {
+                objectName: "reopenRenest"
+                text: qsTr("Re-nest")
+                onClicked: reopenDialog.leaveFor("parts")
+            },
+            UiButton {
+                objectName: "reopenReview"
+                primary: true
+                text: qsTr("Review")
+                onClicked: reopenDialog.leaveFor("review")
+            }
+        ]
+    }
+
+    ShellDialog {
+        id: renameDialog
+        objectName: "renameDialog"
+
+        widthCap: 440
+        title: qsTr("Rename job")
+        // The name is ready to be typed over.
+        onOpened: {
+            renameField.forceActiveFocus()
+            renameField.selectAll()
+        }
+
+        UiTextField {
+            id: renameField
+            objectName: "renameField"
+            Layout.fillWidth: true
+            selectByMouse: true
+            onAccepted: renameDialog.accept()
+        }
+
+        buttons: [
+            UiButton {
+                objectName: "renameCancel"
+                text: qsTr("Cancel")
+                onClicked: renameDialog.reject()
+            },
+            UiButton {
+                objectName: "renameConfirm"
+                primary: true
+                text: qsTr("Rename")
+                onClicked: renameDialog.accept()
+            }
+        ]
+
+        onAccepted: {
+            const jobId = win.pendingActionId
+            win.pendingActionId = ""
+            const name = renameField.text.trim()
+            const n = win._nester()
+            if (jobId !== "" && name !== "" && n !== null)
+                n.renameSavedJobById(jobId, name)
+        }
+        onRejected: win.pendingActionId = ""
+    }
+
+    AppDialog {
+        id: deleteDialog
+        objectName: "deleteDialog"
+
+        tone: AppDialog.Danger
+        title: qsTr("Delete this job?")
+        message: qsTr("“%1” and its nested layout will be removed from this computer.")
+            .arg(win.pendingActionName)
+        warning: qsTr("This cannot be undone.")
+        warningDetail: qsTr("The job and its result are deleted from disk.")
+        confirmText: qsTr("Delete Job")
+        cancelText: qsTr("Keep Job")
+
+        onConfirmed: {
+            const jobId = win.pendingActionId
+            const name = win.pendingActionName
+            win.pendingActionId = ""
+            win.pendingActionName = ""
+            const n = win._nester()
+            if (jobId === "" || n === null)
+                return
+            const before = n.jobById(jobId)
+            const existed = before && Object.keys(before).length > 0
+            n.deleteSavedJobById(jobId)
+            const after = n.jobById(jobId)
+            // Said only when the job really went.
+            if (existed && (!after || Object.keys(after).length === 0))
+                win.notify(qsTr("Deleted %1.").arg(name), Toast.Info)
+        }
+        onCancelled: {
+            win.pendingActionId = ""
+            win.pendingActionName = ""
+        }
+    }
+
+    // ---- Update dialogs ------------------------------------------------------------------
+
+    AppDialog {
+        id: updateDialog
+        objectName: "updateDialog"
+
+        readonly property bool mustUpdate: win._updater() !== null && updater.required === true
+        readonly property bool _hasUpdater: win._updater() !== null
+
+        tone: mustUpdate ? AppDialog.Warning : AppDialog.Info
+        iconKind: "import"
+        title: !_hasUpdater ? "" : mustUpdate ? qsTr("Update required")
+                                              : qsTr("Orbelant %1 is available").arg(updater.latestVersion)
+        message: !_hasUpdater ? ""
+                 : mustUpdate ? qsTr("This version (%1) is no longer supported. Install version %2 to keep working.")
+                                .arg(updater.currentVersion).arg(updater.latestVersion)
+                              : qsTr("You have version %1.").arg(updater.currentVersion) + " "
+                                + qsTr("Download the new version now; your jobs and settings are kept.")
+        detail: _hasUpdater ? win._text(updater.releaseNotes) : ""
+        confirmText: qsTr("Download")
+        altText: mustUpdate ? "" : qsTr("Skip this version")
+        cancelText: qsTr("Later")
+
+        onConfirmed: {
+            const u = win._updater()
+            if (u !== null)
+                u.download()
+            win.go("settings")
+        }
+        onAlternate: {
+            const u = win._updater()
+            if (u !== null)
+                u.skipThisVersion()
+        }
+    }
+
+    AppDialog {
+        id: installDialog
+        objectName: "installDialog"
+
+        iconKind: "import"
+        title: qsTr("Update ready to install")
+        message: win._updater() === null ? ""
+                 : qsTr("Orbelant %1 has been downloaded and checked. Orbelant will close, install it and reopen. Your open job is saved first.")
+                   .arg(updater.latestVersion)
+        detail: qsTr("Your system may ask for permission to make changes.")
+        confirmText: qsTr("Install and restart")
+        cancelText: qsTr("Later")
+
+        onConfirmed: win.installUpdate()
     }
 }

@@ -53,6 +53,7 @@ CallLog {
     signal jobForked(string newJobId, string newName)
     signal requestTabIndex(int idx)
     signal currentJobChanged()
+    signal forkDecisionRequested(string jobName, int addedCount)
 
     onIsCancelingChanged: cancelingChanged()
     onIsConsolidatingChanged: consolidatingChanged()
