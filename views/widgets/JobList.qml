@@ -337,7 +337,9 @@ Item {
         cellWidth: _geometry.cellWidth
         cellHeight: list.cardHeight + list.cardSpacing
         cacheBuffer: list.shuttingDown ? 0 : Math.round(cellHeight)
-        model: list.visibleRows
+        // A hidden view would still build delegates and read previews: it gets rows only
+        // while it is the one shown.
+        model: visible ? list.visibleRows : []
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         delegate: Item {
@@ -450,7 +452,7 @@ Item {
             spacing: 8
             boundsBehavior: Flickable.StopAtBounds
             cacheBuffer: list.shuttingDown ? 0 : 304
-            model: list.visibleRows
+            model: table.visible ? list.visibleRows : []
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
             delegate: Rectangle {
