@@ -76,6 +76,9 @@ Item {
     // is a field of a constant holder, so refilling it notifies nothing: delegates keep what
     // they show until the refresh at the end of a rebuild hands the views their new rows.
     readonly property var _store: ({ rows: [] })
+    // Raised after every refresh. A view handed a list of the same indices keeps its delegates,
+    // so each delegate reads its row again through this (a star just set, a row rebuilt).
+    property int _rowsRevision: 0
 
     readonly property var _nester: typeof nester !== "undefined" && nester ? nester : null
 
@@ -153,6 +156,7 @@ Item {
         const rows = Model.visibleRows(_store.rows, filter, searchText, sortMode)
         visibleRows = rows
         filteredCount = rows.length
+        _rowsRevision += 1
     }
 
     function rebuildFromCatalogue() {
@@ -339,14 +343,18 @@ Item {
         cacheBuffer: list.shuttingDown ? 0 : Math.round(cellHeight)
         // A hidden view would still build delegates and read previews: it gets rows only
         // while it is the one shown.
-        model: visible ? list.visibleRows : []
+        model: visible && !list.shuttingDown ? list.visibleRows : []
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         delegate: Item {
             id: cell
+            objectName: "cardCell"
             required property int index
             required property var modelData
-            readonly property var model: list.rowAt(modelData)
+            readonly property var model: {
+                list._rowsRevision
+                return list.rowAt(modelData)
+            }
 
             width: cards.cellWidth
             height: cards.cellHeight
@@ -452,7 +460,7 @@ Item {
             spacing: 8
             boundsBehavior: Flickable.StopAtBounds
             cacheBuffer: list.shuttingDown ? 0 : 304
-            model: table.visible ? list.visibleRows : []
+            model: table.visible && !list.shuttingDown ? list.visibleRows : []
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
             delegate: Rectangle {
@@ -460,7 +468,10 @@ Item {
                 objectName: "jobRow"
                 required property int index
                 required property var modelData
-                readonly property var model: list.rowAt(modelData)
+                readonly property var model: {
+                    list._rowsRevision
+                    return list.rowAt(modelData)
+                }
                 readonly property var statusStyle: list.statusStyleFn
                                                    ? list.statusStyleFn(model.jobStatus) : null
 
