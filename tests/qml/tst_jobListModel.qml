@@ -112,7 +112,7 @@ TestCase {
 
     function test_savedRowTexts(data) {
         let reads = 0
-        const row = Model.savedRow(data.entry, now, id => {
+        const row = Model.savedRow(data.entry, Model.context(now), id => {
             reads += 1
             return data.geometry ? geometry(data.geometry) : null
         })

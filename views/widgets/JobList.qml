@@ -177,13 +177,13 @@ Item {
         const rows = []
         _store.rows = rows
         const saved = _nester ? _nester.savedJobs : []
-        const now = new Date()
+        const ctx = Model.context(new Date())
         const savedNames = {}
         const count = saved ? saved.length : 0
         for (let i = 0; i < count; ++i) {
             const entry = saved[i] || {}
             savedNames[Model.text(entry.name)] = true
-            const row = Model.savedRow(entry, now, id => list.geometryFor(id))
+            const row = Model.savedRow(entry, ctx, id => list.geometryFor(id))
             rows.push(row)
             jobModel.append(row)
         }
@@ -265,8 +265,10 @@ Item {
     }
 
     // The saved-row texts, as the model makes them.
-    function realSpecification(entry) { return Model.specification(entry) }
-    function realModified(entry) { return Model.modifiedText(entry ? entry.modifiedAt : undefined, new Date()) }
+    function realSpecification(entry) { return Model.specification(entry, Model.context(new Date())) }
+    function realModified(entry) {
+        return Model.modifiedText(entry ? entry.modifiedAt : undefined, Model.context(new Date()))
+    }
     function isRecent(isoDate) { return Model.isRecent(isoDate, Date.now()) }
     function stockText(value, suffix) { return Model.stockText(value, suffix) }
     function summarise(jobId, key, suffix) { return Model.summariseGeometry(geometryFor(jobId), key, suffix) }
@@ -730,15 +732,24 @@ Item {
                             iconColor: list.faintColor
                             hoverColor: list.hoverColor
                             hoverBorderColor: list.borderHoverColor
-                            onTriggered: rowMenu.open()
+                            // Built on first use: a menu in every row is a large share of the
+                            // cost of building the row.
+                            property var menu: null
+                            onTriggered: {
+                                if (!menu)
+                                    menu = rowMenuComponent.createObject(moreAction)
+                                menu.open()
+                            }
 
-                            JobMenu {
-                                id: rowMenu
-                                objectName: "rowMenu"
-                                x: moreAction.width - width
-                                y: moreAction.height + 4
-                                onActionChosen: action => list.actionRequested(jobRow.model.jobId,
-                                                                               action)
+                            Component {
+                                id: rowMenuComponent
+                                JobMenu {
+                                    objectName: "rowMenu"
+                                    x: moreAction.width - width
+                                    y: moreAction.height + 4
+                                    onActionChosen: action => list.actionRequested(jobRow.model.jobId,
+                                                                                   action)
+                                }
                             }
                         }
                     }

@@ -66,25 +66,41 @@ function isRecent(iso, nowMs) {
     return !isNaN(t) && nowMs - t < kWeekMs
 }
 
-// "Today 14:05" on the local date of `now`, else "3 Feb 2026"; a dash without a usable time.
-function modifiedText(iso, now) {
+// What the texts of one fill share: the clock and the local day it falls on, read once, and
+// the translated pieces every row uses. Local-time reads are slow, so each row makes the few
+// it needs and no more.
+function context(now) {
+    return {
+        now: now.getTime(),
+        todayStart: new Date(now.getFullYear(), now.getMonth(), now.getDate()).getTime(),
+        tomorrowStart: new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1).getTime(),
+        partTypes: qsTr(" part types"),
+        spacing: qsTr("spacing %1 mm"),
+        today: qsTr("Today %1")
+    }
+}
+
+// "Today 14:05" on the local date of the context's clock, else "3 Feb 2026"; a dash without a
+// usable time.
+function modifiedText(iso, ctx) {
     var t = parseTime(iso)
     if (isNaN(t))
         return kDash
-    var d = new Date(t)
-    if (d.getFullYear() === now.getFullYear() && d.getMonth() === now.getMonth()
-            && d.getDate() === now.getDate())
-        return qsTr("Today %1").arg(twoDigits(d.getHours()) + ":" + twoDigits(d.getMinutes()))
-    return d.getDate() + " " + kMonths[d.getMonth()] + " " + d.getFullYear()
+    // One local-time read: the offset at that instant; the fields then come from UTC reads of
+    // the shifted time.
+    var local = new Date(t - new Date(t).getTimezoneOffset() * 60000)
+    if (t >= ctx.todayStart && t < ctx.tomorrowStart)
+        return ctx.today.arg(twoDigits(local.getUTCHours()) + ":" + twoDigits(local.getUTCMinutes()))
+    return local.getUTCDate() + " " + kMonths[local.getUTCMonth()] + " " + local.getUTCFullYear()
 }
 
 // Part types and spacing; neither gives the empty text.
-function specification(entry) {
+function specification(entry, ctx) {
     var pieces = []
     if (has(entry, "partTypeCount") && Number(entry.partTypeCount) !== 0)
-        pieces.push(shortNumber(entry.partTypeCount) + qsTr(" part types"))
+        pieces.push(shortNumber(entry.partTypeCount) + ctx.partTypes)
     if (has(entry, "spacing") && entry.spacing !== null)
-        pieces.push(qsTr("spacing %1 mm").arg(shortNumber(entry.spacing)))
+        pieces.push(ctx.spacing.arg(shortNumber(entry.spacing)))
     return pieces.join(kSeparator)
 }
 
@@ -174,8 +190,8 @@ function number(value, fallback) {
 }
 
 // The row of a saved catalogue entry. `geometryOf(jobId)` is asked only for an entry that
-// lacks a summary; `now` is the Date the texts and Recent are made against.
-function savedRow(entry, now, geometryOf) {
+// lacks a summary; `ctx` (see context) holds the clock the texts and Recent are made against.
+function savedRow(entry, ctx, geometryOf) {
     var id = text(entry.jobId)
     var status = text(entry.status)
     var cached
@@ -196,8 +212,8 @@ function savedRow(entry, now, geometryOf) {
         jobId: id,
         jobName: text(entry.name),
         jobStatus: status === "" ? "draft" : status,
-        specification: specification(entry),
-        modifiedText: modifiedText(entry.modifiedAt, now),
+        specification: specification(entry, ctx),
+        modifiedText: modifiedText(entry.modifiedAt, ctx),
         modifiedIso: text(entry.modifiedAt),
         partTypesText: partTypesText(entry),
         materialText: material,
@@ -207,7 +223,7 @@ function savedRow(entry, now, geometryOf) {
         sheetCount: has(entry, "resultSheetCount") ? Math.trunc(number(entry.resultSheetCount, -1)) : -1,
         partCount: Math.trunc(number(entry.partCount, 0)),
         favorite: entry.favorite === true,
-        recent: isRecent(entry.modifiedAt, now.getTime()),
+        recent: isRecent(entry.modifiedAt, ctx.now),
         demo: false,
         revision: 1,
         demoIndex: -1
