@@ -7,6 +7,7 @@ import "qrc:/widgets"
 // styled from the theme as the jobs page styles it.
 //   --view=list (default) | --view=grid      --tab=all|recent|favorites|drafts|nested|exported
 //   --search=TEXT      --sort=KEY      --empty (no saved jobs and no demos)
+//   with the gallery's --real-nester: the jobs of the data folder instead of the made-up ones
 Rectangle {
     id: page
     color: Theme.window
@@ -21,6 +22,7 @@ Rectangle {
         return fallback
     }
     readonly property bool empty: args.indexOf("--empty") >= 0
+    readonly property bool realNester: args.indexOf("--real-nester") >= 0
     readonly property var demos: empty ? [] : harness.shippedDemoJobs()
 
     function isoAgo(hours) {
@@ -67,6 +69,8 @@ Rectangle {
     ]
 
     Component.onCompleted: {
+        if (realNester)
+            return
         nester.returns = { jobPreview: page.geometryOf,
                            jobById: id => page.savedJobs.find(e => e.jobId === id) || ({}) }
         if (!empty)
