@@ -297,6 +297,24 @@ TestCase {
         compare(preview.job.parts[0].bboxW, 5)
     }
 
+    // A keystroke that leaves the rows shown as they were makes no delegate look again: a job
+    // whose preview is missing is not asked for again and again.
+    function test_sameRowsAskNoPreviewAgain() {
+        const list = makeList([entry({ jobId: "a", name: "Alpha" }), entry({ jobId: "b", name: "Bravo" })],
+                              { demoCatalogue: [] })
+        const asked = nester.callCount("jobPreview")
+        compare(asked, 2)
+        list.searchText = "a"
+        list.searchText = "a "
+        list.filter = "drafts"
+        waitForRendering(list)
+        compare(nester.callCount("jobPreview"), asked)
+        list.searchText = "alp"
+        compare(list.filteredCount, 1)
+        waitForRendering(list)
+        compare(nester.callCount("jobPreview"), asked + 1, "a new list of rows builds new delegates")
+    }
+
     function test_delegatesFollowTheViewport_data() {
         return [
             { tag: "table", view: "list" },

@@ -76,9 +76,12 @@ Item {
     // is a field of a constant holder, so refilling it notifies nothing: delegates keep what
     // they show until the refresh at the end of a rebuild hands the views their new rows.
     readonly property var _store: ({ rows: [] })
-    // Raised after every refresh. A view handed a list of the same indices keeps its delegates,
-    // so each delegate reads its row again through this (a star just set, a row rebuilt).
+    // A view handed a list of the same indices as before keeps its delegates, so after rows
+    // changed in place (a star just set, a rebuild) this is raised and each delegate reads its
+    // row again. A refresh that only changes the list shown leaves it alone: the views then
+    // build new delegates anyway, and their thumbnails are not drawn twice.
     property int _rowsRevision: 0
+    property bool _rowsChanged: false
 
     readonly property var _nester: typeof nester !== "undefined" && nester ? nester : null
 
@@ -124,6 +127,7 @@ Item {
     function _followModel(first, last) {
         if (bulkUpdating)
             return
+        _rowsChanged = true
         const rows = _store.rows
         if (first < 0) {
             rows.length = 0
@@ -154,9 +158,12 @@ Item {
 
     function updateFilteredCount() {
         const rows = Model.visibleRows(_store.rows, filter, searchText, sortMode)
+        const kept = Model.sameRows(visibleRows, rows)
         visibleRows = rows
         filteredCount = rows.length
-        _rowsRevision += 1
+        if (_rowsChanged && kept)
+            _rowsRevision += 1
+        _rowsChanged = false
     }
 
     function rebuildFromCatalogue() {
@@ -173,6 +180,7 @@ Item {
     }
 
     function fillModel() {
+        _rowsChanged = true
         jobModel.clear()
         const rows = []
         _store.rows = rows

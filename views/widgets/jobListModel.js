@@ -319,6 +319,16 @@ function visibleRows(rows, filter, searchText, sortMode) {
     return out
 }
 
+function sameRows(a, b) {
+    if (!a || !b || a.length !== b.length)
+        return false
+    for (var i = 0; i < a.length; ++i) {
+        if (a[i] !== b[i])
+            return false
+    }
+    return true
+}
+
 // Card grid geometry for a view `width` wide.
 function gridGeometry(width, cardWidth, cardSpacing, scrollAllowance) {
     var usable = Math.max(0, width - scrollAllowance)
