@@ -2,4 +2,5 @@
 orbelant_add_benchmark(jobListBench
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/jobListBench.cpp
-    ${ORBELANT_VIEW_RESOURCES})
+    ${ORBELANT_VIEW_RESOURCES}
+    ${ORBELANT_DATA_RESOURCES})
