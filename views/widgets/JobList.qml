@@ -13,13 +13,21 @@ import "jobListModel.js" as Model
 Item {
     id: list
 
+    // The tab: "all", "recent", "favorites", "drafts", "nested" or "exported"; any other value
+    // lets no row through.
     property string filter: "all"
+    // As typed; trimmed and folded to lower case when the rows are chosen.
     property string searchText: ""
+    // "modifiedDesc", "modifiedAsc", "nameAsc", "nameDesc", "sizeDesc" or "sizeAsc" (part
+    // copies); any other value sorts newest first.
     property string sortMode: "modifiedDesc"
+    // "list" for the table, "grid" for the cards; any other value shows neither.
     property string viewMode: "list"
+    // The grid's target card width and gutter.
     property int cardWidth: 320
     property int cardSpacing: 16
     readonly property real viewHeight: height
+    // Every card's height, measured on one hidden card.
     readonly property real cardHeight: cardSizer.implicitHeight
     property string fontFamily: "Inter"
     property string monoFontFamily: "IBM Plex Mono"
@@ -55,9 +63,12 @@ Item {
     // The demo catalogue the demo rows come from; the shipped one unless a host hands another.
     property var demoCatalogue: DemoJobs.jobs
 
+    // The row model; the views write its "favorite" role.
     property alias jobs: jobModel
+    // Rows per tab over the whole model, whatever the search.
     property var counts: ({ all: 0, recent: 0, favorites: 0, drafts: 0, nested: 0, exported: 0 })
     property int filteredCount: 0
+    // Model indices that pass the tab and the search, in display order: both views' model.
     property var visibleRows: []
 
     // Column widths of the table, shared by its header and every row. The name column takes
@@ -65,10 +76,14 @@ Item {
     readonly property var colW: ({ thumb: 72, name: 0, material: 230, status: 120, parts: 90,
                                    result: 150, actions: 186 })
 
+    // True while the model is refilled: the model watch then refreshes nothing.
     property bool bulkUpdating: false
+    // Job id to the preview last read for it, and to the job's modification time back then.
     property var geometryCache: ({})
     property var geometryStamp: ({})
+    // Raised on a later pass after the cache gained an entry; every thumbnail binding reads it.
     property int geometryRevision: 0
+    // True once destruction begins: the views drop their look-ahead.
     property bool shuttingDown: false
     readonly property var blankRow: Object.freeze(Model.blankRow())
 
@@ -87,40 +102,6 @@ Item {
 
     signal actionRequested(string jobId, string action)
     signal favoriteToggled(string jobId, bool favorite)
-
-    onFilterChanged: updateFilteredCount()
-    onSearchTextChanged: updateFilteredCount()
-    onSortModeChanged: updateFilteredCount()
-    Component.onCompleted: rebuildFromCatalogue()
-    Component.onDestruction: shuttingDown = true
-
-    ListModel {
-        id: jobModel
-    }
-
-    Connections {
-        target: jobModel
-        function onCountChanged() { list._followModel(-1, -1) }
-        function onModelReset() { list._followModel(-1, -1) }
-        function onDataChanged(topLeft, bottomRight) {
-            list._followModel(topLeft.row, bottomRight.row)
-        }
-    }
-
-    Connections {
-        target: list._nester
-        ignoreUnknownSignals: true
-        function onSavedJobsChanged() {
-            list.pruneGeometryCache()
-            list.rebuildFromCatalogue()
-        }
-    }
-
-    Timer {
-        id: revisionTimer
-        interval: 0
-        onTriggered: list.bumpGeometryRevision()
-    }
 
     // A change of the model outside a rebuild: the rows of [first, last] are read again (every
     // row for -1), then the list refreshes.
@@ -307,6 +288,40 @@ Item {
     }
     function _line(row, index) {
         return colorJobsByName ? Theme.partLineFor(row.jobName, index, true) : previewLine
+    }
+
+    onFilterChanged: updateFilteredCount()
+    onSearchTextChanged: updateFilteredCount()
+    onSortModeChanged: updateFilteredCount()
+    Component.onCompleted: rebuildFromCatalogue()
+    Component.onDestruction: shuttingDown = true
+
+    ListModel {
+        id: jobModel
+    }
+
+    Connections {
+        target: jobModel
+        function onCountChanged() { list._followModel(-1, -1) }
+        function onModelReset() { list._followModel(-1, -1) }
+        function onDataChanged(topLeft, bottomRight) {
+            list._followModel(topLeft.row, bottomRight.row)
+        }
+    }
+
+    Connections {
+        target: list._nester
+        ignoreUnknownSignals: true
+        function onSavedJobsChanged() {
+            list.pruneGeometryCache()
+            list.rebuildFromCatalogue()
+        }
+    }
+
+    Timer {
+        id: revisionTimer
+        interval: 0
+        onTriggered: list.bumpGeometryRevision()
     }
 
     // One card of representative content that is never shown: its natural height is every
