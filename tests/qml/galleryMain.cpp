@@ -1,11 +1,16 @@
 // Test-only gallery: opens one QML file in a real window with the test harness's context
 // properties, so that components can be looked at and screenshotted.
 //
-//   orbelantGallery <file.qml | qrc:/url> [--dark] [--size WxH] [--quit-after MS] [--page-option…]
+//   orbelantGallery <file.qml | qrc:/url> [--dark] [--size WxH] [--quit-after MS] [--real-nester]
+//                   [--page-option…]
+// --real-nester publishes the program's nesting controller over its data folder in place of the
+// test double, so that a page shows the jobs really stored there.
+#include "nestingController.h"
 #include "qmlHarness.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -54,6 +59,10 @@ int main(int argc, char *argv[])
     QObject::connect(&engine, &QQmlEngine::quit, &app, &QCoreApplication::quit);
     if (!harness.publish(&engine))
         return 1;
+    if (args.contains(QLatin1String("--real-nester"))) {
+        auto *controller = new NestingController(&engine);
+        engine.rootContext()->setContextProperty(QStringLiteral("nester"), controller);
+    }
     // Stored before anything is loaded, so the theme restores it at creation as in the program.
     if (dark)
         harness.settings()->setValue(QStringLiteral("Appearance/darkMode"), true);

@@ -7,16 +7,26 @@ QtObject {
 
     // Every call in order: { name: "runNest", args: [ ... ] }.
     property var calls: []
-    // Return values by method name, set by a test; `reset()` forgets them.
+    // Return values by method name, set by a test; `reset()` forgets them. A function stored
+    // here is called with the call's arguments and its result returned.
     property var returns: ({})
+
+    // The calls as they are recorded. `calls` is only ever assigned from it, never read while
+    // recording, so that a binding which calls a faked method does not depend on the log it
+    // writes (that would be a binding loop).
+    readonly property var _log: ({ list: [] })
 
     signal called(string name, var args)
 
     function record(name, args, fallback) {
         const list = Array.prototype.slice.call(args === undefined ? [] : args)
-        calls = calls.concat([{ name: name, args: list }])
+        _log.list.push({ name: name, args: list })
+        calls = _log.list.slice()
         called(name, list)
-        return Object.prototype.hasOwnProperty.call(returns, name) ? returns[name] : fallback
+        if (!Object.prototype.hasOwnProperty.call(returns, name))
+            return fallback
+        const answer = returns[name]
+        return typeof answer === "function" ? answer.apply(null, list) : answer
     }
 
     // Number of calls of `name`; of all calls when `name` is left out.
@@ -38,6 +48,7 @@ QtObject {
     }
 
     function reset() {
+        _log.list = []
         calls = []
         returns = ({})
     }
