@@ -127,8 +127,16 @@ TestCase {
         settle()
         compare(win.currentPage, data.route)
         compare(MockBackend.lastAction, data.lastAction)
-        if (data.requestImport !== undefined)
-            compare(win.pageRouter.requestImport, data.requestImport)
+        // A new job on the parts route opens the library's file chooser once the page is
+        // there; the router's request is then spent. Elsewhere no request is left behind.
+        if (data.requestImport !== undefined) {
+            compare(win.pageRouter.requestImport, false)
+            if (data.requestImport) {
+                const page = win.pageRouter.item
+                tryVerify(() => findChild(page, "importDialog").visible
+                                || findChild(page, "dialogUnavailable").visible)
+            }
+        }
         if (data.notice !== undefined)
             compare(messages(), [data.notice])
         else
