@@ -109,6 +109,9 @@ TestCase {
         nester.resultSheets = distinct(3)
         verify(part(page, "report").visible)
         verify(!part(page, "emptyState").visible)
+        const rail = part(page, "railCard")
+        tryCompare(rail, "width", 190)
+        verify(rail.height > 300)
         page.currentSheet = 2
         // Cleared while shown: back to the empty state; the next result opens at its start.
         nester.resultSheets = []
