@@ -7,6 +7,7 @@ import "reviewFixture.js" as Fixture
 //   --job=many (default: 25 sheets in 9 layouts) | six (3 + 1 + 1 + 1) | one | empty
 //   --sheet=N (0-based)   --zoom=F   --width=PX  the window width the theme sees
 //   --name=TEXT  the job name (none: the crumb reads "Current Job")   --newjob  the question open
+//   --export=dxf | pdf  that save dialog open
 Rectangle {
     id: root
     color: Theme.window
@@ -48,13 +49,24 @@ Rectangle {
             const zoom = Number(option("zoom", "1"))
             if (zoom !== 1)
                 report.zoom = zoom
-            if (option("newjob", "") !== "") {
-                for (let i = 0; i < report.children.length; ++i) {
-                    if (report.children[i].objectName === "nestActions")
-                        report.children[i].newJob()
-                }
+            for (let i = 0; i < report.children.length; ++i) {
+                const actions = report.children[i]
+                if (actions.objectName !== "nestActions")
+                    continue
+                if (option("newjob", "") !== "")
+                    actions.newJob()
+                else if (option("export", "") === "dxf")
+                    actions.exportDxf()
+                else if (option("export", "") === "pdf")
+                    actions.exportReport()
             }
         }
+    }
+
+    // What the page asks of the controller, for a look at what a save dialog hands over.
+    Connections {
+        target: nester
+        function onCalled(name, args) { console.log("nester." + name, JSON.stringify(args)) }
     }
 
     Loader {
