@@ -201,6 +201,22 @@ TestCase {
         compare(page.currentSheet, data.last, "no wrap at the end")
     }
 
+    // Paging on the drawing moves the lit card; the rail scrolls just far enough to show it.
+    function test_railKeepsTheLitCardInView() {
+        const page = makePage(distinct(26))
+        const rail = part(page, "rail")
+        verify(part(page, "railBar").visible, "26 cards do not fit")
+        for (let i = 0; i < 20; ++i)
+            page.stepSheet(1)
+        compare(rail.currentIndex, 20)
+        const card = part(rail, "railCard20")
+        verify(card.y >= rail.contentY && card.y + card.height <= rail.contentY + rail.height + 0.5,
+               "card 20 wholly in view")
+        compare(card.width, rail.width - part(page, "railBar").width)
+        page.currentSheet = 0
+        compare(rail.contentY, 0)
+    }
+
     function test_shiftWheelOnTheDrawingPages() {
         const page = makePage(job([3, 1, 1]))
         const canvas = part(page, "bigCanvas")
