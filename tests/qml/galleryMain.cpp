@@ -8,7 +8,7 @@
 #include "nestingController.h"
 #include "qmlHarness.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -23,7 +23,9 @@
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    // A widgets application, as in the program, so that save dialogs have Qt's own dialog to
+    // fall back on where the platform offers no native one.
+    QApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QmlHarness harness;
 
