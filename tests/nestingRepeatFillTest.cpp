@@ -830,3 +830,50 @@ TEST(RepeatAwareFill, stopAfterATargetCandidateEndsTheRunWithOneEmptyResult)
     EXPECT_EQ(finished.at(0).at(2).toInt(), 0);
     EXPECT_EQ(calls, (QList<std::pair<int, bool>>{{2, true}, {2, false}}));
 }
+
+// A large job whose lane recipe is placed whole but whose fill repeats nothing: the sheet is
+// started again with another plan, its stock use given back, the recipe not planned again.
+TEST(RepeatAwareFill, laneRecipeWithoutARepeatableKitIsRetried)
+{
+    QList<QPolygonF> polygons;
+    QList<QString> names;
+    QList<int> ids;
+    const auto add = [&](int count, double w, double h, const QString &name) {
+        for (int i = 0; i < count; ++i) {
+            polygons.append(rectRing(0, 0, w, h));
+            names.append(name);
+            ids.append(int(ids.size()));
+        }
+    };
+    add(8, 1400, 600, QStringLiteral("Wide"));
+    add(8, 1450, 580, QStringLiteral("Long"));
+    add(200, 50, 50, QStringLiteral("Tab"));
+    NestingWorker worker(polygons, names, ids, {{QStringLiteral("S"), 3000, 1500, 2, false}}, 5.0);
+    NestRun run = preparedRun(worker);
+    ASSERT_EQ(run.bigUnits.ids.size(), 16);
+    run.repeatCandidate = [](RepeatContext &, int e, const QHash<int, int> &) {
+        return scored(e, 0.5, 1);
+    };
+    ShelfEngine engine(5.0);
+    MessageCapture capture;
+    runPlacementLoop(worker, run, engine);
+
+    // The retried sheet is planned again without the failed key, as a template offer at P = 2;
+    // its fill is applied (it has no key to retry) and the sheet is stamped once.
+    QStringList planning;
+    for (const QString &line : capture.lines()) {
+        if (line.startsWith("Structural lane") || line.startsWith("Structural recipe retry")
+            || line.startsWith("Structural template") || line.startsWith("Repeat-aware fill"))
+            planning.append(line);
+    }
+    EXPECT_EQ(planning,
+              (QStringList{"Structural lane recipe: planned copies 4 counts 2 + 2 types \"Wide\" "
+                           "+ \"Long\" score 0.748611",
+                           "Structural template offer: planned copies 4 offered 4 of 16 large units",
+                           "Structural recipe retry: no repeatable kit \"0:2|1:2\" fill \"50.00%\"",
+                           "Structural template offer: planned copies 2 offered 8 of 16 large units",
+                           "Repeat-aware fill: sheet 1 target 1 repeat-cap 1 fill \"50.00%\" "
+                           "placed 0 pool left 200"}));
+    ASSERT_EQ(run.results.size(), 2);
+    EXPECT_EQ(run.results[0].name, QStringLiteral("S")) << "the discarded sheet gave its use back";
+}
