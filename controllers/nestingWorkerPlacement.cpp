@@ -1,5 +1,5 @@
-// The sheet-by-sheet placement loop of a nest run: stock choice, sheet set-up and commit, the
-// pool bookkeeping between sheets, and the filler-only sheets at the end.
+// The sheet-by-sheet placement loop of a nest run: stock choice, sheet set-up, the filler fill and
+// commit, the pool bookkeeping between sheets, and the filler-only sheets at the end.
 #include "nestingPlacement.h"
 #include "nestingRepeatFill.h"
 #include "nestingStructural.h"
