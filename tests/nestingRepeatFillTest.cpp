@@ -213,8 +213,9 @@ TEST(RepeatFillPlan, quotasFollowThePartsShape)
         EXPECT_EQ(plan.balancedQuota, (QHash<int, int>{{7, c.balanced}})) << c.what;
         EXPECT_EQ(plan.smallTypes, c.small ? QList<int>{7} : QList<int>{}) << c.what;
         // With room on the sheet, a small type is topped up to its target quota, never above.
-        if (c.small)
+        if (c.small) {
             EXPECT_EQ(planRepeatFill(in).balancedQuota.value(7), c.target) << c.what;
+        }
     }
 }
 
