@@ -1,6 +1,7 @@
-// The sheet-by-sheet placement loop of a nest run: stock choice, sheet set-up and commit, the
-// pool bookkeeping between sheets, and the filler-only sheets at the end.
+// The sheet-by-sheet placement loop of a nest run: stock choice, sheet set-up, the filler fill and
+// commit, the pool bookkeeping between sheets, and the filler-only sheets at the end.
 #include "nestingPlacement.h"
+#include "nestingRepeatFill.h"
 #include "nestingStructural.h"
 #include "nestingWorker.h"
 
@@ -129,8 +130,23 @@ bool placeOneSheet(NestingWorker &worker, NestRun &run, SheetEngine &engine,
         return false;
     }
 
-    UnitLists rest = selectEntries(state.bigPool, placed, false);
-    compactAndRefill(worker, engine, sheet, rest, sheetNumber);
+    // Waiting fillers are offered to every sheet of big parts, in a mix the pools can repeat.
+    RepeatFillOutcome fill;
+    if (!state.fillerPool.ids.isEmpty()) {
+        fill = repeatAwareFill(worker, run, state, engine, plan, sheet, sheetNumber,
+                               run.repeatCandidate);
+        if (fill.stopped)
+            return true;
+        if (fill.retry) {
+            state.useCounts[typeIndex] = countBefore;
+            return false;
+        }
+    }
+    // A sheet meant to be cut several times keeps the layout its repeats are counted on.
+    if (fill.repeatCount == 1 && !worker.isStopRequested()) {
+        UnitLists rest = selectEntries(state.bigPool, placed, false);
+        compactAndRefill(worker, engine, sheet, rest, sheetNumber);
+    }
 
     const QSet<int> onSheet(sheet.sourceIds.cbegin(), sheet.sourceIds.cend());
     commitSheet(worker, run, std::move(sheet));

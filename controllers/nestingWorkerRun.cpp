@@ -144,8 +144,8 @@ void emitResult(NestingWorker &worker, NestRun &run)
     emit worker.finished(delivered, run.tables.copyCount, run.totalPlaced);
 }
 
-// Stages still to come, each in its place in the table: inside the placement loop the
-// repeat-aware filler fill.
+// The stages in execution order; the per-sheet placement loop also gives each sheet of big
+// parts its repeat-aware filler fill.
 const NestStage kNestStages[] = {
     {"entry", nullptr, enterRun, OnStop::EndRun, false},
     {"run preparation", nullptr, prepareRun, OnStop::Continue, false},

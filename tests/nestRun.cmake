@@ -66,3 +66,9 @@ orbelant_add_gtest(nestingWorkerFollowUpThreadsTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingWorkerFollowUpThreadsTest.cpp
   LABELS threads engine
   TIMEOUT 120)
+
+# The repeat-aware filler fill of each sheet: its arithmetic by table, its candidates, winner
+# and application with a scripted routine.
+orbelant_add_gtest(nestingRepeatFillTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingRepeatFillTest.cpp
+  LABELS pipeline)

@@ -134,8 +134,8 @@ TEST(RegressionSamples, touchingPartsAtSpacingZeroPassTheRunsChecksAndTheIndepen
     expectDumpPlacesEveryCopyOnceAndClear(dumpPath, sheets, demandOf(kSamples, 1).copies, 0.0);
 }
 
-// At the default spacing the parts of the samples need one sheet by area; the filler-only sheet
-// of the placement is drained into the first one.
+// At the default spacing the parts of the samples need one sheet by area; the small parts join
+// the big ones' sheet during placement, so that no sheet of fillers alone is made.
 TEST(RegressionSamples, samplesEndOnOneSheetWithEveryCopyOnceAndClear)
 {
     QTemporaryDir home;
@@ -151,6 +151,16 @@ TEST(RegressionSamples, samplesEndOnOneSheetWithEveryCopyOnceAndClear)
         << run.errorLines.join('\n').toStdString();
     EXPECT_EQ(run.errorLines.filter(QStringLiteral("FINAL_IDENTITY")),
               QStringList{QStringLiteral("FINAL_IDENTITY total=%1 unique=%1 valid=1").arg(copies)});
+    const QStringList placement = run.errorLines.filter(
+        QRegularExpression(QStringLiteral("^Multi-order pass 0 ")));
+    ASSERT_EQ(placement.size(), 1) << run.errorLines.join('\n').toStdString();
+    EXPECT_TRUE(placement[0].startsWith(
+        QStringLiteral("Multi-order pass 0 semi/area placed %1 sheets 1 ").arg(copies)))
+        << placement[0].toStdString();
+    const QStringList fills = run.errorLines.filter(
+        QRegularExpression(QStringLiteral("^Repeat-aware fill: sheet ")));
+    ASSERT_EQ(fills.size(), 1) << run.errorLines.join('\n').toStdString();
+    EXPECT_TRUE(fills[0].endsWith(QStringLiteral(" pool left 0"))) << fills[0].toStdString();
     EXPECT_EQ(summaryOf(run).value(QStringLiteral("sheets")).toArray().size(), 1);
     expectDumpPlacesEveryCopyOnceAndClear(dumpPath, 1, copies, 5.0);
 }

@@ -206,7 +206,9 @@ void compactAndRefill(NestingWorker &worker, SheetEngine &engine, SheetNestResul
 
 // --- The loop --------------------------------------------------------------------------------
 
-// Places the run's big units sheet by sheet, then up to 50 filler-only sheets, into
-// `run.results` (full records with source lists); emits the trend and live results per sheet.
+// Places the run's big units sheet by sheet, each sheet topped up with waiting fillers by the
+// repeat-aware fill (`run.repeatCandidate`, empty for repeatJointCandidate), then up to 50
+// filler-only sheets for the fillers left, into `run.results` (full records with source lists);
+// emits the trend and live results per sheet.
 // Returns early, with the stop flag set, when a stop was requested; the caller ends the run.
 void runPlacementLoop(NestingWorker &worker, NestRun &run, SheetEngine &engine);

@@ -15,10 +15,13 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <span>
 
 class NestingWorker;
 class SheetEngine;
+struct RepeatCandidate;
+struct RepeatContext;
 
 // Copy ids at or above this mark a unit that stands for two copies.
 inline constexpr int kDoubleCopyIdBase = 1000000;
@@ -103,6 +106,10 @@ struct NestRun {
 
     // The engine the placement runs; null means the worker's own PolygonNesting engines.
     SheetEngine *engine = nullptr;
+    // The repeat-candidate routine the filler fill of each sheet asks; empty means
+    // repeatJointCandidate on the placement's engine.
+    std::function<RepeatCandidate(RepeatContext &, int, const QHash<int, int> &)>
+        repeatCandidate;
 
     // The working layout, with the worker-only source lists.
     QList<SheetNestResult> results;
