@@ -50,16 +50,34 @@ Item {
         searchText: partsCard.searchText
     }
 
+    // Drawn above the table when given, as the page draws its sheet view there.
+    property Component sheetView: null
+    // The table's height; it fills the column when there is no sheet view.
+    property real tableHeight: 300
+
     RowLayout {
         anchors.fill: parent
         spacing: Theme.space4
 
-        ReportPartsTable {
-            id: partsCard
-            objectName: "partsCard"
-            host: page
+        ColumnLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
+            spacing: Theme.space4
+
+            Loader {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: page.sheetView !== null
+                sourceComponent: page.sheetView
+            }
+            ReportPartsTable {
+                id: partsCard
+                objectName: "partsCard"
+                host: page
+                Layout.fillWidth: true
+                Layout.fillHeight: page.sheetView === null
+                Layout.preferredHeight: page.tableHeight
+            }
         }
         ReportSummaryColumn {
             objectName: "summaryColumn"
