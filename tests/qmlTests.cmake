@@ -24,7 +24,7 @@ target_link_libraries(qmlTests PRIVATE orbelant_qml_harness Qt6::QuickTest)
 
 add_executable(orbelantGallery ${CMAKE_CURRENT_LIST_DIR}/qml/galleryMain.cpp)
 target_compile_options(orbelantGallery PRIVATE ${ORBELANT_WARNINGS})
-target_link_libraries(orbelantGallery PRIVATE orbelant_qml_harness)
+target_link_libraries(orbelantGallery PRIVATE orbelant_qml_harness Qt6::Widgets)
 
 file(GLOB ORBELANT_QML_TEST_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/qml/tst_*.qml)
 list(SORT ORBELANT_QML_TEST_FILES)

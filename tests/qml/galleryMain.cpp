@@ -4,7 +4,7 @@
 //   orbelantGallery <file.qml | qrc:/url> [--dark] [--size WxH] [--quit-after MS] [--page-option…]
 #include "qmlHarness.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -18,7 +18,9 @@
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    // A widgets application, as in the program, so that save dialogs have Qt's own dialog to
+    // fall back on where the platform offers no native one.
+    QApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QmlHarness harness;
 

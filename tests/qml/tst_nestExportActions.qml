@@ -1,0 +1,178 @@
+import QtQuick
+import QtTest
+import "qrc:/theme"
+import "qrc:/ui"
+import "qrc:/widgets"
+
+// The export actions over the fake controller and a fake main window: what an accepted save
+// dialog calls and reports, what a cancelled one does (nothing), and the new-job question.
+TestCase {
+    id: testCase
+    name: "NestExportActions"
+    width: 900
+    height: 700
+    when: windowShown
+    visible: true
+
+    // The main window as the item sees it; `log` keeps the order of window calls and signals.
+    QtObject {
+        id: win
+        property var lines: []
+        property var log: []
+        function notify(msg, level) {
+            lines = lines.concat([{ msg: msg, level: level }])
+        }
+        function startNewJob(route) {
+            log = log.concat(["startNewJob " + route])
+        }
+    }
+
+    Component {
+        id: actionsComponent
+        NestExportActions {
+            onResultCleared: win.log = win.log.concat(["resultCleared"])
+        }
+    }
+
+    function init() {
+        nester.reset()
+        win.lines = []
+        win.log = []
+    }
+
+    function makeActions() {
+        const actions = createTemporaryObject(actionsComponent, testCase)
+        verify(actions !== null)
+        return actions
+    }
+
+    function part(root, name) {
+        const item = findChild(root, name)
+        verify(item !== null, name)
+        return item
+    }
+
+    function test_dialogs_data() {
+        return [
+            { tag: "dxf", dialog: "dxfDialog", title: "Export nested sheets as DXF",
+              suffix: "dxf", filters: ["DXF drawing (*.dxf)", "All files (*)"] },
+            { tag: "report", dialog: "reportDialog", title: "Export nest report",
+              suffix: "pdf", filters: ["PDF document (*.pdf)", "All files (*)"] },
+            { tag: "summary", dialog: "sheetSummaryDialog", title: "Export sheet summary",
+              suffix: "pdf", filters: ["PDF document (*.pdf)", "All files (*)"] }
+        ]
+    }
+
+    function test_dialogs(data) {
+        const dialog = part(makeActions(), data.dialog)
+        compare(dialog.title, data.title)
+        compare(dialog.defaultSuffix, data.suffix)
+        compare(dialog.nameFilters, data.filters)
+        // Cancelling writes nothing and says nothing.
+        dialog.rejected()
+        compare(nester.calls, [])
+        compare(win.lines, [])
+    }
+
+    // Accepting goes through the dialog's own signal with the file it holds; the controller
+    // gets the file as text and only a confirmed write adds a line.
+    function test_acceptedDialogCallsItsExport_data() {
+        // As a dialog hands it over: a space and a "#" in the name are escaped.
+        const url = "file:///tmp/out%20dir/nest%201%23a"
+        // The text form keeps the "#" escaped, so the controller reads it back as part of the
+        // name rather than as the start of a fragment.
+        const text = "file:///tmp/out dir/nest 1%23a"
+        return [
+            { tag: "dxf written", dialog: "dxfDialog", call: "exportDxf", written: true,
+              args: [text + ".dxf"], file: url + ".dxf", line: "Exported DXF." },
+            { tag: "dxf refused", dialog: "dxfDialog", call: "exportDxf", written: false,
+              args: [text + ".dxf"], file: url + ".dxf", line: "" },
+            { tag: "report written", dialog: "reportDialog", call: "exportReport", written: true,
+              args: [text + ".pdf"], file: url + ".pdf", line: "Exported report." },
+            { tag: "report refused", dialog: "reportDialog", call: "exportReport",
+              written: false, args: [text + ".pdf"], file: url + ".pdf", line: "" },
+            { tag: "summary written", dialog: "sheetSummaryDialog", call: "exportSheetSummary",
+              index: 2, written: true, args: [text + ".pdf", 2], file: url + ".pdf",
+              line: "Exported sheet summary." },
+            { tag: "summary past the end", dialog: "sheetSummaryDialog",
+              call: "exportSheetSummary", index: 9, written: false, args: [text + ".pdf", 9],
+              file: url + ".pdf", line: "" }
+        ]
+    }
+
+    function test_acceptedDialogCallsItsExport(data) {
+        const actions = makeActions()
+        const dialog = part(actions, data.dialog)
+        if (data.index !== undefined)
+            dialog.sheetIndex = data.index
+        nester.returns = { [data.call]: data.written }
+        dialog.file = data.file
+        dialog.accepted()
+        compare(nester.callsTo(data.call), [data.args])
+        compare(nester.callCount(), 1)
+        compare(win.lines, data.line === "" ? [] : [{ msg: data.line, level: Toast.Success }])
+    }
+
+    function test_summaryWithoutASheetCallsNothing() {
+        const actions = makeActions()
+        const dialog = part(actions, "sheetSummaryDialog")
+        compare(dialog.sheetIndex, -1)
+        nester.returns = { exportSheetSummary: true }
+        compare(actions.exportTo("sheetSummary", "file:///tmp/s.pdf"), false)
+        actions.exportSheetSummary(-3)
+        compare(dialog.sheetIndex, -3)
+        dialog.close()
+        compare(actions.exportTo("sheetSummary", "file:///tmp/s.pdf"), false)
+        compare(nester.calls, [])
+        compare(win.lines, [])
+        // The index given stays with the dialog until the next call.
+        actions.exportSheetSummary(4)
+        dialog.close()
+        verify(actions.exportTo("sheetSummary", "file:///tmp/s.pdf"))
+        compare(nester.lastArgs("exportSheetSummary"), ["file:///tmp/s.pdf", 4])
+    }
+
+    function openNewJob(actions) {
+        const dialog = part(actions, "newJobDialog")
+        actions.newJob()
+        tryCompare(dialog, "opened", true)
+        return dialog
+    }
+
+    function test_newJobDialog() {
+        const actions = makeActions()
+        const dialog = openNewJob(actions)
+        compare(dialog.title, "Start a new job?")
+        compare(dialog.contentItem.objectName, "newJobMessage")
+        compare(dialog.contentItem.text,
+                "This nest is saved in your Jobs list, layout included, and stays there.\n\n"
+                + "You will be taken to Jobs, with the parts library cleared and your sheet setup kept.")
+        compare(dialog.width, 480)
+        mouseClick(part(dialog.footer, "newJobOk"))
+        compare(win.log, ["resultCleared", "startNewJob jobs"])
+        tryCompare(dialog, "visible", false)
+        compare(nester.calls, [], "the shell clears the result, not this item")
+    }
+
+    function test_newJobDeclined_data() {
+        return [
+            { tag: "Escape", how: "escape" },
+            { tag: "press outside", how: "outside" },
+            { tag: "Cancel", how: "cancel" }
+        ]
+    }
+
+    function test_newJobDeclined(data) {
+        const actions = makeActions()
+        const dialog = openNewJob(actions)
+        if (data.how === "escape")
+            keyClick(Qt.Key_Escape)
+        else if (data.how === "outside")
+            mouseClick(testCase, 5, 5)
+        else
+            mouseClick(part(dialog.footer, "newJobCancel"))
+        tryCompare(dialog, "visible", false)
+        compare(win.log, [])
+        compare(nester.calls, [])
+    }
+}
