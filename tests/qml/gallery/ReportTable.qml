@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import "qrc:/theme"
 import "qrc:/ui"
 import "qrc:/widgets"
+import "qrc:/pages"
 import "../data"
 import "reviewFixture.js" as Fixture
 import "resultFixture.js" as Base
@@ -11,7 +12,7 @@ import "resultFixture.js" as Base
 // parts library that measures every part.
 //   --sheet=N (0-based)   --search=TEXT   --unweighable (the stock has no thickness)
 //   --narrow (a table narrower than its columns)   --scroll=PX (the table scrolled sideways)
-//   --remnant (a kept remnant)
+//   --remnant (a kept remnant)   --page (the whole report page rather than the two alone)
 Rectangle {
     id: root
     color: Theme.window
@@ -91,13 +92,39 @@ Rectangle {
         }
         nester.resultSheets = sheets
         host.sheets = sheets
-        host.currentSheet = Number(option("sheet", "0"))
+        if (pageMode)
+            startTimer.start()
+        else
+            settle(host)
+    }
+
+    readonly property bool pageMode: option("page", "") !== ""
+
+    function settle(view) {
+        view.currentSheet = Number(option("sheet", "0"))
         const query = option("search", "")
         if (query !== "")
-            find(host, "search").text = query
+            find(view, "search").text = query
         const scroll = Number(option("scroll", "0"))
         if (scroll > 0)
-            Qt.callLater(() => find(host, "tableScroll").contentX = scroll)
+            Qt.callLater(() => find(view, "tableScroll").contentX = scroll)
+    }
+
+    // The page is made once the window is up, as the router makes it inside the program's.
+    Timer {
+        id: startTimer
+        interval: 50
+        onTriggered: {
+            pageLoader.active = true
+            root.settle(pageLoader.item)
+        }
+    }
+
+    Loader {
+        id: pageLoader
+        anchors.fill: parent
+        active: false
+        sourceComponent: ReportPage {}
     }
 
     function find(item, name) {
@@ -114,6 +141,7 @@ Rectangle {
 
     ReportHost {
         id: host
+        visible: !root.pageMode
         anchors.fill: parent
         anchors.margins: Theme.pagePadding
         anchors.rightMargin: Theme.pagePadding + (root.option("narrow", "") !== "" ? 700 : 0)
