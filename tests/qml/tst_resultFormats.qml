@@ -28,6 +28,15 @@ TestCase {
             { tag: "kg grouped", fn: "formatKg", x: 1234.56, text: "1,234.6 kg" },
             { tag: "kg tenth carries", fn: "formatKg", x: 0.96, text: "1.0 kg" },
             { tag: "kg tenth carries into a new group", fn: "formatKg", x: 999.97, text: "1,000.0 kg" },
+            { tag: "kg unweighable", fn: "formatKg", x: -1, text: "—" },
+            { tag: "kg missing", fn: "formatKg", x: undefined, text: "—" },
+            { tag: "kg tenth carries into a whole kilogram", fn: "formatKg", x: 9.96, text: "10.0 kg" },
+            { tag: "kg zero", fn: "formatKg", x: 0, text: "0.0 kg" },
+            { tag: "group half up", fn: "group", x: 1234567.5, text: "1,234,568" },
+            { tag: "group negative", fn: "group", x: -1234.4, text: "-1,234" },
+            { tag: "group small negative rounds to zero", fn: "group", x: -0.4, text: "0" },
+            { tag: "group positive half", fn: "group", x: 2.5, text: "3" },
+            { tag: "group negative half goes up", fn: "group", x: -2.5, text: "-2" },
             { tag: "percent", fn: "formatPercent", x: 0.7, text: "70.0%" },
             { tag: "percent of 0.699", fn: "formatPercent", x: 0.699, text: "69.9%" }
         ]

@@ -9,8 +9,9 @@ import "../widgets/nestResultGeometry.js" as Geo
 
 // The finished nest read sheet by sheet, and the one place its files are written: a rail of
 // the nests (a layout cut several times is one card), the current sheet drawn large with its
-// overlays, and the exports. Everything describes the result sheets themselves, never the
-// job's current stock list, which may have changed since the layout was made.
+// overlays, the table of its parts, its cut and weights, and the exports. Everything describes
+// the result sheets themselves, never the job's current stock list, which may have changed
+// since the layout was made.
 Item {
     id: page
 
@@ -49,6 +50,21 @@ Item {
     readonly property string jobName: hasEngine && nester.currentJobName
                                       ? String(nester.currentJobName) : qsTr("Current Job")
 
+    // The figures of the sheet shown: its parts joined to the library, cut, areas, weights.
+    readonly property alias partInfo: figures.partInfo
+    readonly property alias sheetRows: figures.sheetRows
+    readonly property alias tableRows: figures.tableRows
+    readonly property alias filteredRows: figures.filteredRows
+    readonly property alias cutByLayer: figures.cutByLayer
+    readonly property alias sheetArea: figures.sheetArea
+    readonly property alias usedArea: figures.usedArea
+    readonly property alias uniqueOnSheet: figures.uniqueOnSheet
+    readonly property alias totalPlacedAll: figures.totalPlacedAll
+    readonly property alias weightKnown: figures.weightKnown
+    readonly property alias jobWeights: figures.jobWeights
+    readonly property alias columns: figures.columns
+    readonly property alias tableMinWidth: figures.tableMinWidth
+
     property var _sheets: _readSheets()
 
     signal navigate(string route)
@@ -59,6 +75,14 @@ Item {
         const list = nester.resultSheets
         return list ? list : []
     }
+
+    function group(n) { return figures.group(n) }
+    function formatArea(mm2) { return figures.formatArea(mm2) }
+    function formatLength(mm) { return figures.formatLength(mm) }
+    function formatKg(kg) { return figures.formatKg(kg) }
+    function formatDuration(seconds) { return figures.formatDuration(seconds) }
+    function areaInM2(mm2) { return figures.areaInM2(mm2) }
+    function pieceKg(netAreaMm2) { return figures.pieceKg(netAreaMm2) }
 
     // The rail entry of the nest that sheet belongs to, for later sheets of a nest too.
     function railIndexOf(sheetIndex) {
@@ -101,6 +125,14 @@ Item {
             if (page.currentSheet >= page.sheetCount)
                 page.currentSheet = 0
         }
+    }
+
+    ReportFigures {
+        id: figures
+        sheets: page.sheets
+        sheet: page.sheet
+        parts: page.hasImporter && partImporter.parts ? partImporter.parts : []
+        searchText: partsCard.searchText
     }
 
     NestExportActions {
@@ -456,7 +488,7 @@ Item {
                 }
             }
 
-            // The centre: the sheet drawn large; the sheet's parts table goes under it.
+            // The centre: the sheet drawn large, and the table of its parts under it.
             ColumnLayout {
                 objectName: "centreColumn"
                 Layout.fillWidth: true
@@ -548,6 +580,21 @@ Item {
                         }
                     }
                 }
+
+                ReportPartsTable {
+                    id: partsCard
+                    objectName: "partsCard"
+                    host: page
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 300
+                }
+            }
+
+            ReportSummaryColumn {
+                objectName: "summaryColumn"
+                host: page
+                Layout.preferredWidth: Theme.panelWidth
+                Layout.fillHeight: true
             }
         }
     }

@@ -41,10 +41,11 @@ function formatLength(mm) {
 }
 
 // A weight with one decimal: the whole kilograms grouped, then the tenth ("1,234.6 kg"). The
-// tenth is rounded on its own, and a tenth that rounds to 10 carries into the whole part.
+// tenth is rounded on its own, and a tenth that rounds to 10 carries into the whole part. A
+// negative weight is the back end's mark for a sheet it could not weigh and reads "—".
 function formatKg(kg) {
     var x = Number(kg)
-    if (!isFinite(x))
+    if (!isFinite(x) || x < 0)
         return kDash
     var whole = Math.floor(x)
     var tenth = roundHalfUp((x - whole) * 10)

@@ -1,0 +1,341 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../theme"
+import "../ui"
+import "../widgets"
+import "reportFigures.js" as Fig
+
+// The parts of the sheet the report shows, one row per distinct part with its counts, its
+// measurements from the parts library and its weight, narrowed by a name search. The columns
+// keep their widths on a narrow window and the table scrolls sideways, header and rows together.
+Card {
+    id: card
+
+    // The report page: its rows, counts, columns and formats.
+    property var host: null
+    // The search as typed; the page filters its rows with it.
+    readonly property alias searchText: search.text
+    readonly property var rows: host ? host.filteredRows : []
+    readonly property var columns: host ? host.columns : []
+    readonly property real tableMinWidth: host ? host.tableMinWidth : 0
+
+    function cellWidth(col, rowWidth) {
+        const c = columns[col]
+        if (!c)
+            return 0
+        return c.w + (c.grow ? Math.max(0, rowWidth - tableMinWidth) : 0)
+    }
+
+    level: 1
+
+    component Cell: Text {
+        property int col: 0
+        property real rowWidth: 0
+        width: card.cellWidth(col, rowWidth)
+        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        horizontalAlignment: card.columns[col] && card.columns[col].right ? Text.AlignRight
+                                                                          : Text.AlignLeft
+        elide: Text.ElideRight
+        color: Theme.text
+        font.family: Theme.fontMono
+        font.pixelSize: Theme.fontSmall
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: Theme.space3
+        spacing: Theme.space2
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: Theme.space2
+
+            Text {
+                objectName: "tableTitle"
+                Layout.fillWidth: true
+                text: qsTr("Parts on this Sheet  (%1 unique / %2 total)")
+                          .arg(card.host ? card.host.uniqueOnSheet : 0)
+                          .arg(card.host ? card.host.partsOnSheet : 0)
+                elide: Text.ElideRight
+                color: Theme.text
+                font.family: Theme.fontUi
+                font.pixelSize: Theme.fontLarge
+                font.bold: true
+            }
+
+            UiTextField {
+                id: search
+                objectName: "search"
+                Layout.preferredWidth: 220
+                placeholderText: qsTr("Search parts…")
+                rightPadding: clearGlyph.visible ? clearGlyph.width + 2 * Theme.space2
+                                                 : Theme.space3
+                // A finished search should not keep holding the keyboard.
+                Keys.onEscapePressed: event => {
+                    if (text.length > 0)
+                        text = ""
+                    else
+                        focus = false
+                    event.accepted = true
+                }
+
+                Text {
+                    id: clearGlyph
+                    objectName: "clearSearch"
+                    visible: search.text.length > 0
+                    anchors.right: parent.right
+                    anchors.rightMargin: Theme.space2
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "×"
+                    color: Theme.muted
+                    font.family: Theme.fontUi
+                    font.pixelSize: Theme.fontMedium_
+
+                    MouseArea {
+                        anchors.fill: parent
+                        anchors.margins: -4
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: {
+                            search.text = ""
+                            search.focus = false
+                        }
+                    }
+                }
+            }
+        }
+
+        Flickable {
+            id: tableScroll
+            objectName: "tableScroll"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            // The rows span the content, which is never narrower than the columns need, less
+            // the rows' own scroll bar; taken from the content rather than from the list, whose
+            // width the header would otherwise hold up.
+            readonly property real rowWidth: contentWidth - partsTable.barWidth
+            contentWidth: Math.max(width, card.tableMinWidth)
+            contentHeight: height
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.horizontal: ScrollBar {
+                objectName: "tableHBar"
+                policy: tableScroll.contentWidth > tableScroll.width + 0.5 ? ScrollBar.AlwaysOn
+                                                                           : ScrollBar.AlwaysOff
+            }
+
+            ColumnLayout {
+                width: tableScroll.contentWidth
+                height: tableScroll.height
+                spacing: Theme.space2
+
+                Row {
+                    id: header
+                    objectName: "tableHeader"
+                    readonly property real rowWidth: tableScroll.rowWidth
+                    // Clear of the rows' scroll bar, so the labels stay over their cells.
+                    Layout.rightMargin: partsTable.barWidth
+                    spacing: Theme.space2
+
+                    Repeater {
+                        model: card.columns
+                        Text {
+                            required property int index
+                            required property var modelData
+                            width: card.cellWidth(index, header.rowWidth)
+                            text: modelData.title
+                            horizontalAlignment: modelData.right ? Text.AlignRight : Text.AlignLeft
+                            elide: Text.ElideRight
+                            color: Theme.faint
+                            font.family: Theme.fontUi
+                            font.pixelSize: Theme.fontTiny
+                            font.capitalization: Font.AllUppercase
+                            font.letterSpacing: 0.4
+                        }
+                    }
+                }
+
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Theme.borderWidth
+                    color: Theme.divider
+                }
+
+                ListView {
+                    id: partsTable
+                    objectName: "partsTable"
+                    readonly property bool barShown: contentHeight > height + 0.5
+                    readonly property real barWidth: barShown ? vBar.width : 0
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    model: card.rows
+                    ScrollBar.vertical: ScrollBar {
+                        id: vBar
+                        policy: partsTable.barShown ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                    }
+
+                    delegate: Item {
+                        id: row
+                        required property int index
+                        required property var modelData
+                        readonly property real rowWidth: tableScroll.rowWidth
+                        readonly property var kg: modelData.measured
+                                                  && card.host ? card.host.pieceKg(modelData.netArea)
+                                                               : -1
+                        readonly property var rest: Fig.remaining(modelData)
+                        width: rowWidth
+                        height: 46
+
+                        Rectangle {
+                            anchors.fill: parent
+                            color: rowHover.hovered ? Theme.hover : "transparent"
+                        }
+                        HoverHandler {
+                            id: rowHover
+                        }
+                        Rectangle {
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            height: Theme.borderWidth
+                            color: Theme.borderSoft
+                        }
+
+                        Row {
+                            objectName: "cells"
+                            anchors.fill: parent
+                            spacing: Theme.space2
+
+                            Cell {
+                                objectName: "cellNo"
+                                col: 0
+                                rowWidth: row.rowWidth
+                                text: String(row.index + 1)
+                                color: Theme.faint
+                                font.pixelSize: Theme.fontTiny
+                            }
+                            Item {
+                                width: card.cellWidth(1, row.rowWidth)
+                                height: 34
+                                anchors.verticalCenter: parent.verticalCenter
+
+                                Rectangle {
+                                    anchors.centerIn: parent
+                                    width: 46
+                                    height: 30
+                                    radius: Theme.radiusSm
+                                    color: Theme.surfaceSoft
+                                    border.width: 1
+                                    border.color: Theme.border
+
+                                    PartPreview {
+                                        objectName: "cellPreview"
+                                        anchors.fill: parent
+                                        anchors.margins: 3
+                                        polygons: row.modelData.loops
+                                        fillColor: Theme.partFillFor(row.modelData.name,
+                                                                     row.index, true)
+                                        strokeColor: Theme.partLineFor(row.modelData.name,
+                                                                       row.index, true)
+                                    }
+                                }
+                            }
+                            Cell {
+                                objectName: "cellName"
+                                col: 2
+                                rowWidth: row.rowWidth
+                                text: row.modelData.name
+                                textFormat: Text.PlainText
+                                font.family: Theme.fontUi
+                            }
+                            Cell {
+                                objectName: "cellOnSheet"
+                                col: 3
+                                rowWidth: row.rowWidth
+                                text: String(row.modelData.onSheet)
+                            }
+                            Cell {
+                                objectName: "cellRequested"
+                                col: 4
+                                rowWidth: row.rowWidth
+                                text: row.modelData.requested >= 0 ? String(row.modelData.requested)
+                                                                   : "?"
+                                color: row.modelData.requested >= 0 ? Theme.muted : Theme.faint
+                            }
+                            Cell {
+                                objectName: "cellNested"
+                                col: 5
+                                rowWidth: row.rowWidth
+                                text: String(row.modelData.nested)
+                            }
+                            Cell {
+                                objectName: "cellRemaining"
+                                col: 6
+                                rowWidth: row.rowWidth
+                                text: row.rest.text
+                                // A shortage and an excess are what change the next step.
+                                color: row.rest.tone === "short" ? Theme.danger
+                                     : row.rest.tone === "over" ? Theme.warning
+                                     : row.rest.tone === "done" ? Theme.muted : Theme.faint
+                                font.bold: row.rest.tone === "short" || row.rest.tone === "over"
+                            }
+                            Cell {
+                                objectName: "cellSize"
+                                col: 7
+                                rowWidth: row.rowWidth
+                                text: Fig.sizeCell(row.modelData)
+                                color: Theme.muted
+                            }
+                            Cell {
+                                objectName: "cellArea"
+                                col: 8
+                                rowWidth: row.rowWidth
+                                text: row.modelData.measured && card.host
+                                      ? card.host.group(row.modelData.netArea) : Fig.kDash
+                                color: Theme.muted
+                            }
+                            Cell {
+                                objectName: "cellCut"
+                                col: 9
+                                rowWidth: row.rowWidth
+                                text: row.modelData.measured && card.host
+                                      ? card.host.group(row.modelData.cutDistance) : Fig.kDash
+                            }
+                            Cell {
+                                objectName: "cellHoles"
+                                col: 10
+                                rowWidth: row.rowWidth
+                                text: row.modelData.measured ? String(row.modelData.holeCount)
+                                                             : Fig.kDash
+                                color: Theme.muted
+                            }
+                            Cell {
+                                objectName: "cellWeight"
+                                col: 11
+                                rowWidth: row.rowWidth
+                                text: Fig.pieceKgText(row.kg)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Text {
+            objectName: "tableEmpty"
+            Layout.fillWidth: true
+            visible: card.rows.length === 0
+            text: search.text.length > 0 ? qsTr("No part matches “%1”.").arg(search.text)
+                                         : qsTr("No parts on this sheet.")
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            color: Theme.faint
+            font.family: Theme.fontUi
+            font.pixelSize: Theme.fontSmall
+        }
+    }
+}
