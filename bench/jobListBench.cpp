@@ -21,13 +21,16 @@
 #include <QQuickWindow>
 #include <QVariantMap>
 
-#include <sys/resource.h>
+#include "benchFigures.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
+
+using BenchFigures::median;
+using BenchFigures::peakMegabytes;
 
 namespace {
 
@@ -120,19 +123,6 @@ QVariantList makeJobs(int count, int generation)
         jobs.append(e);
     }
     return jobs;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
 }
 
 // Runs the event loop until the window has shown one more frame; false after 10 s.

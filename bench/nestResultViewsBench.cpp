@@ -27,13 +27,16 @@
 #include <QThread>
 #include <QTransform>
 
-#include <sys/resource.h>
+#include "benchFigures.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
+
+using BenchFigures::median;
+using BenchFigures::peakMegabytes;
 
 namespace {
 
@@ -132,19 +135,6 @@ QList<SheetNestResult> layout(const QList<PolygonNesting::PolygonGroup> &parts, 
         sheets.append(sheet);
     }
     return sheets;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
 }
 
 // Runs the event loop until `done` holds; false after 60 s.
