@@ -300,6 +300,14 @@ TestCase {
         const label = findChild(combo, "sortLabel")
         compare(label.width, 96)
         verify(label.truncated)
+        // The open list is not held to the box: every entry reads whole, the current one in
+        // its heavier weight too.
+        const view = openSortList(page)
+        verify(combo.popup.width > 140)
+        compare(combo.popup.x, 0)
+        for (let i = 0; i < view.count; ++i)
+            verify(!findChild(view.itemAtIndex(i), "sortRowLabel").truncated, i)
+        combo.popup.close()
         // Crossing back keeps what was chosen.
         findChild(page, "searchField").text = "bracket"
         Theme.windowWidth = 1440

@@ -239,6 +239,17 @@ Item {
                     // The key of each entry, by the entry's index.
                     readonly property var sortKeys: ["nameAsc", "nameDesc", "modifiedDesc",
                                                      "modifiedAsc", "sizeDesc", "sizeAsc"]
+                    // The open list is at least as wide as the box, and wide enough for the
+                    // longest label in the current entry's weight beside the tick: a list as
+                    // narrow as the compact box would elide every entry.
+                    readonly property real listWidth: {
+                        let widest = 0
+                        for (let i = 0; i < model.length; ++i)
+                            widest = Math.max(widest, sortMetrics.advanceWidth(model[i]))
+                        const row = 10 + Math.ceil(widest) + Theme.space2
+                                    + Math.ceil(sortMetrics.advanceWidth("✓")) + 10
+                        return Math.max(width, row + 2 * 6)
+                    }
 
                     Layout.preferredWidth: Theme.isCompact ? 140 : 190
                     Layout.preferredHeight: Theme.controlHeight
@@ -285,10 +296,17 @@ Item {
                         }
                     }
 
+                    FontMetrics {
+                        id: sortMetrics
+                        font.family: Theme.fontUi
+                        font.pixelSize: Theme.fontBody
+                        font.weight: Font.DemiBold
+                    }
+
                     popup: Popup {
                         objectName: "sortPopup"
                         y: sortCombo.height + 5
-                        width: sortCombo.width
+                        width: sortCombo.listWidth
                         height: contentItem.implicitHeight + topPadding + bottomPadding
                         padding: 6
 
