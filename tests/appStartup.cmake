@@ -7,6 +7,7 @@ orbelant_add_gtest(windowStartupTest
     ${ORBELANT_APP_RESOURCES}
     ${ORBELANT_VIEW_RESOURCES}
     ${ORBELANT_DATA_RESOURCES}
+    ${ORBELANT_IMAGE_RESOURCES}
   LABELS app qml)
-add_dependencies(windowStartupTest orbelant)
+add_dependencies(windowStartupTest orbelant orbelant_images)
 target_compile_definitions(windowStartupTest PRIVATE ORBELANT_PROGRAM="$<TARGET_FILE:orbelant>")

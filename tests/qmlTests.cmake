@@ -12,7 +12,9 @@ add_library(orbelant_qml_harness OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/qml/qmlHarness.h
   ${ORBELANT_APP_RESOURCES}
   ${ORBELANT_VIEW_RESOURCES}
-  ${ORBELANT_DATA_RESOURCES})
+  ${ORBELANT_DATA_RESOURCES}
+  ${ORBELANT_IMAGE_RESOURCES})
+add_dependencies(orbelant_qml_harness orbelant_images)
 target_compile_options(orbelant_qml_harness PRIVATE ${ORBELANT_WARNINGS})
 target_link_libraries(orbelant_qml_harness PUBLIC orbelant_core)
 target_compile_definitions(orbelant_qml_harness PRIVATE

@@ -5,4 +5,6 @@ orbelant_add_gtest(shellJobsTest
     ${CMAKE_CURRENT_LIST_DIR}/shellJobsTest.cpp
     ${ORBELANT_VIEW_RESOURCES}
     ${ORBELANT_DATA_RESOURCES}
+    ${ORBELANT_IMAGE_RESOURCES}
   LABELS ui qml controller)
+add_dependencies(shellJobsTest orbelant_images)
