@@ -16,6 +16,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-ezdxf poppler-utils openssl
   fonts-inter fonts-noto-cjk
+  # The symbol glyphs of the jobs table's buttons (such as the duplicate button's two joined
+  # squares) are in none of the fonts above; the system font fallback finds them here.
+  fonts-symbola
 )
 
 missing=()

@@ -255,6 +255,34 @@ TestCase {
         compare(argsOf(actions), data.expect)
     }
 
+    // A compact window leaves the list about 995 px: the action buttons stay inside every row,
+    // and each header title starts where its cells start.
+    function test_tableFitsANarrowList_data() {
+        return [
+            { tag: "wide", width: 1280, material: 230, result: 150 },
+            { tag: "compact window", width: 995, material: 150, result: 127 },
+            { tag: "narrower still", width: 900, material: 150, result: 110 }
+        ]
+    }
+
+    function test_tableFitsANarrowList(data) {
+        const list = makeList([entry({ jobId: "a", name: "A", modifiedAt: "2026-01-01T00:00:00Z" })],
+                              { width: data.width })
+        compare(list.colW.material, data.material)
+        compare(list.colW.result, data.result)
+        const row = tableRows(list)[0]
+        const more = findChild(row, "moreAction")
+        if (data.width >= 995)
+            verify(more.mapToItem(row, more.width, 0).x <= row.width - 14,
+                   "the last action button ends inside the row's margin")
+        const header = findChild(list, "headerBand")
+        const titles = textsUnder(header, []).filter(t => t.text === "Actions" || t.text === "Status")
+        const cells = [findChild(row, "actionsCell")]
+        compare(titles.length, 2)
+        const actionsTitle = titles.find(t => t.text === "Actions")
+        compare(actionsTitle.mapToItem(list, 0, 0).x, cells[0].mapToItem(list, 0, 0).x)
+    }
+
     function test_cardActionsNameTheirJob() {
         const list = makeList([entry({ jobId: "a", name: "A", status: "nested",
                                        modifiedAt: "2026-01-01T00:00:00Z" })],

@@ -72,9 +72,8 @@ Item {
     property var visibleRows: []
 
     // Column widths of the table, shared by its header and every row. The name column takes
-    // what the others leave, at least 150.
-    readonly property var colW: ({ thumb: 72, name: 0, material: 230, status: 120, parts: 90,
-                                   result: 150, actions: 186 })
+    // what the others leave, at least 150; a narrow list narrows the material and result columns.
+    readonly property var colW: Model.tableColumns(width)
 
     // True while the model is refilled: the model watch then refreshes nothing.
     property bool bulkUpdating: false

@@ -336,3 +336,21 @@ function gridGeometry(width, cardWidth, cardSpacing, scrollAllowance) {
     return { usableWidth: usable, columns: columns, cellWidth: usable / columns,
              cardW: Math.max(0, usable / columns - cardSpacing) }
 }
+
+// Column widths of the table for a list `width` wide. Where the fixed columns and the name's
+// 150 px do not fit beside the row's margins and gaps (a compact window), the material column
+// gives up to 80 px and the result column up to 40, so the action buttons at the row's end stay
+// on screen; both cells elide their text.
+function tableColumns(width) {
+    var cols = { thumb: 72, name: 0, material: 230, status: 120, parts: 90, result: 150,
+                 actions: 186 }
+    var frame = 2 * 14 + 6 * 12
+    var short = frame + cols.thumb + 150 + cols.material + cols.status + cols.parts
+            + cols.result + cols.actions - width
+    if (short <= 0)
+        return cols
+    var fromMaterial = Math.min(short, 80)
+    cols.material -= fromMaterial
+    cols.result -= Math.min(short - fromMaterial, 40)
+    return cols
+}
