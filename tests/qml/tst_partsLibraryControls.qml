@@ -264,6 +264,19 @@ TestCase {
         compare(list(page).sortMode, data.key)
     }
 
+    // At its width beside the tabs the box shows each label whole.
+    function test_sortLabelsFit() {
+        partImporter.parts = Rows.library("ll")
+        const page = makePage()
+        const combo = item(page, "sortCombo")
+        const value = combo.contentItem
+        for (let i = 0; i < combo.count; ++i) {
+            combo.currentIndex = i
+            verify(value.contentWidth <= value.width - value.leftPadding - value.rightPadding,
+                   combo.displayText + ": " + value.contentWidth + " in " + value.width)
+        }
+    }
+
     // The user's road: the list opens, an entry is clicked, the rows come in the new order.
     function test_sortFromTheOpenList() {
         partImporter.parts = [Rows.row(0, "loaded", false, { name: "Bravo", qty: 7 }),
@@ -336,7 +349,7 @@ TestCase {
             fuzzyCompare(row.y + row.height / 2, tabs.y + tabs.height / 2, 1)
             compare(row.x + row.width, toolbar.width)
             compare(search.width, 220)
-            compare(sort.width, 180)
+            verify(sort.width >= 180, String(sort.width))
         }
     }
 

@@ -485,12 +485,30 @@ Item {
                     readonly property var sortKeys: ["nameAsc", "nameDesc", "addedDesc", "addedAsc",
                                                      "qtyDesc", "sizeDesc", "sizeAsc"]
 
+                    // The longest labels do not fit the value's room at 180 px; a sort order
+                    // cut off mid-word reads as a different order.
+                    readonly property real fittingWidth: {
+                        const labels = model
+                        // Read for its change signal: the measure below is a call.
+                        const font = sortMetrics.font
+                        let widest = 0
+                        for (let i = 0; i < labels.length; ++i)
+                            widest = Math.max(widest, sortMetrics.boundingRect(labels[i]).width)
+                        return Math.ceil(widest) + leftPadding + rightPadding
+                               + contentItem.leftPadding + contentItem.rightPadding
+                    }
+
                     Layout.fillWidth: Theme.isCompact
-                    Layout.preferredWidth: Theme.isCompact ? 1 : 180
+                    Layout.preferredWidth: Theme.isCompact ? 1 : Math.max(180, fittingWidth)
                     model: [qsTr("Name: A \u2192 Z"), qsTr("Name: Z \u2192 A"),
                             qsTr("Added: New \u2192 Old"), qsTr("Added: Old \u2192 New"),
                             qsTr("Quantity: High \u2192 Low"), qsTr("Size: Large \u2192 Small"),
                             qsTr("Size: Small \u2192 Large")]
+
+                    FontMetrics {
+                        id: sortMetrics
+                        font: sortCombo.font
+                    }
                 }
 
                 Rectangle {
@@ -801,8 +819,13 @@ Item {
                         Layout.margins: Theme.space1
                         spacing: Theme.space3
 
+                        // Takes the free width, so that the machine quantity sits at the right end,
+                        // and gives way first when the card is narrow.
                         Text {
                             objectName: "selectionSummary"
+                            Layout.fillWidth: true
+                            Layout.minimumWidth: 0
+                            elide: Text.ElideRight
                             text: qsTr("%1 of %2 parts selected").arg(root.selectedCount)
                                                                  .arg(root.importer ? root.importer.count : 0)
                             color: Theme.muted
@@ -810,9 +833,8 @@ Item {
                             font.pixelSize: Theme.fontSmall
                         }
 
-                        Item { Layout.fillWidth: true }
-
                         Text {
+                            Layout.minimumWidth: implicitWidth
                             text: qsTr("Machine Quantity")
                             color: Theme.text
                             font.family: Theme.fontUi
@@ -854,6 +876,7 @@ Item {
                             }
 
                             Layout.preferredWidth: 148
+                            Layout.minimumWidth: 148
                             Layout.preferredHeight: Theme.controlHeight
                             enabled: root.hasParts
                             opacity: enabled ? 1 : 0.5
@@ -992,6 +1015,7 @@ Item {
 
                         Text {
                             objectName: "totalQuantityText"
+                            Layout.minimumWidth: implicitWidth
                             text: qsTr("= %1 parts").arg(root.importer ? root.importer.totalQuantity : 0)
                             color: Theme.muted
                             font.family: Theme.fontUi
