@@ -348,8 +348,8 @@ TestCase {
         } else {
             fuzzyCompare(row.y + row.height / 2, tabs.y + tabs.height / 2, 1)
             compare(row.x + row.width, toolbar.width)
-            compare(search.width, 220)
             verify(sort.width >= 180, String(sort.width))
+            compare(search.width + sort.width, 220 + 180)
         }
     }
 

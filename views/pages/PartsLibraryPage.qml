@@ -432,7 +432,10 @@ Item {
                     objectName: "searchField"
                     Layout.fillWidth: Theme.isCompact
                     // Compact: both stretch and share what the fixed controls leave equally.
-                    Layout.preferredWidth: Theme.isCompact ? 1 : 220
+                    // Beside the tabs it gives the sort box what that needs beyond 180 px, so
+                    // the row leaves the tabs the room it would at 220 and 180.
+                    Layout.preferredWidth: Theme.isCompact ? 1
+                                                           : Math.max(160, 400 - sortCombo.Layout.preferredWidth)
                     placeholderText: qsTr("Search parts\u2026")
                     leftPadding: Theme.space7
                     rightPadding: text !== "" ? Theme.space7 : Theme.space3
