@@ -1,7 +1,8 @@
 // The parts library page over the real part importer, nesting controller and interface store:
 // an accepted choice of files hands the default sheet's stock and the files to the importer,
-// the page lands on the first new row, the deferred stock fill ends its own chain, and a rename
-// in the detail pane reaches the open job.
+// the page lands on the first new row, the deferred stock fill ends its own chain, a rename
+// in the detail pane reaches the open job, and the footer's machine quantity rescales the rows
+// and follows the library when it is emptied, cleared or restored.
 #include "nestingControllerFixture.h"
 #include "partImportController.h"
 #include "appSettings.h"
@@ -12,8 +13,10 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTest>
 #include <QUrl>
 
 #include <memory>
@@ -143,6 +146,33 @@ protected:
     }
 
     int currentRow() const { return find("partList")->property("currentRow").toInt(); }
+
+    QString textOf(const char *name) const { return find(name)->property("text").toString(); }
+
+    QPoint centreOf(const char *name) const
+    {
+        auto *target = qobject_cast<QQuickItem *>(find(name));
+        if (!target)
+            return {};
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    }
+
+    void click(const char *name)
+    {
+        QTest::mouseClick(host.get(), Qt::LeftButton, {}, centreOf(name));
+    }
+
+    // Types over the machine quantity and commits with Enter, as the user does.
+    void typeMachineQuantity(const QString &text)
+    {
+        click("qtyInput");
+        // The whole text is selected once the click that gave the focus has been handled.
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(qobject_cast<QQuickItem *>(find("qtyInput"))->hasActiveFocus());
+        for (const QChar c : text)
+            QTest::keyClick(host.get(), c.toLatin1());
+        QTest::keyClick(host.get(), Qt::Key_Return);
+    }
 
     QVariantMap row(int index) const { return importer->parts().value(index).toMap(); }
 
@@ -307,6 +337,107 @@ TEST_F(PartsLibraryPageTest, renameInThePaneReachesTheOpenJob)
     EXPECT_EQ(row(1).value(QStringLiteral("name")).toString(), QStringLiteral("Washer, zinc"));
     EXPECT_TRUE(partNames().contains(QStringLiteral("Washer, zinc"))) << partNames().join(u',').toStdString();
     EXPECT_EQ(controller->saveState(), QStringLiteral("dirty"));
+}
+
+// The footer's steps and typed values go through the importer, which keeps each row's base
+// quantity: 3 → 1 → 3 gives the row back its 7 rather than compounding the rounding.
+TEST_F(PartsLibraryPageTest, machineQuantityRescalesTheRows)
+{
+    struct Step {
+        const char *typed; // nullptr: a click on "+"
+        int rowQty;
+    };
+    const struct {
+        const char *tag;
+        int start;
+        int rowQty;
+        QList<Step> steps;
+    } cases[] = {
+        {"1, a row of 5, + +", 1, 5, {{nullptr, 10}, {nullptr, 15}}},
+        {"2, a fresh row of 5, +", 2, 5, {{nullptr, 8}}},
+        {"3, a row of 7, to 1 and back", 3, 7, {{"1", 2}, {"3", 7}}},
+    };
+    createPage({preset(QStringLiteral("Mild Steel"), QStringLiteral("2"))});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    seedLibrary({sample("12x bracket.dxf")});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tag);
+        importer->setMachineQuantity(c.start);
+        importer->setQuantity(0, c.rowQty);
+        for (const Step &step : c.steps) {
+            if (step.typed)
+                typeMachineQuantity(QString::fromLatin1(step.typed));
+            else
+                click("incButton");
+            EXPECT_EQ(row(0).value(QStringLiteral("qty")).toInt(), step.rowQty);
+        }
+        EXPECT_EQ(textOf("qtyInput"), QString::number(importer->machineQuantity()));
+        EXPECT_EQ(textOf("totalQuantityText"), QStringLiteral("= %1 parts").arg(c.steps.last().rowQty));
+    }
+}
+
+TEST_F(PartsLibraryPageTest, typedZeroAppliesTheSmallestValue)
+{
+    createPage({preset(QStringLiteral("Mild Steel"), QStringLiteral("2"))});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    seedLibrary({sample("12x bracket.dxf")});
+    for (int start : {1, 4}) {
+        SCOPED_TRACE(start);
+        importer->setMachineQuantity(start);
+        click("qtyInput");
+        QCoreApplication::processEvents();
+        QTest::keyClick(host.get(), '0');
+        click("searchField");
+        EXPECT_FALSE(qobject_cast<QQuickItem *>(find("qtyInput"))->hasActiveFocus());
+        EXPECT_EQ(importer->machineQuantity(), 1);
+        EXPECT_EQ(textOf("qtyInput"), QStringLiteral("1"));
+        EXPECT_EQ(row(0).value(QStringLiteral("qty")).toInt(), 12);
+    }
+}
+
+// The machine quantity belongs to the library, not to its rows: removing them keeps it, a new
+// library starts at 1 and an opened job brings its own without touching the stored rows.
+TEST_F(PartsLibraryPageTest, fieldFollowsTheLibrarysMachineQuantity)
+{
+    createPage({preset(QStringLiteral("Mild Steel"), QStringLiteral("2"))});
+    seedLibrary({sample("12x bracket.dxf"), sample("20x washer.dxf")});
+    QObject *field = find("machineQtyField");
+
+    importer->setMachineQuantity(4);
+    importer->removePart(1);
+    importer->removePart(0);
+    EXPECT_FALSE(field->property("enabled").toBool());
+    EXPECT_EQ(textOf("qtyInput"), QStringLiteral("4"));
+
+    seedLibrary({sample("12x bracket.dxf")});
+    importer->setMachineQuantity(5);
+    importer->clear();
+    EXPECT_EQ(textOf("qtyInput"), QStringLiteral("1"));
+
+    const QVariantList stored{QVariantMap{
+        {QStringLiteral("name"), QStringLiteral("Plate")},
+        {QStringLiteral("qty"), 7},
+        {QStringLiteral("polygons"), QVariantList{QVariantList{0, 0, 50, 0, 50, 30, 0, 30}}}}};
+    ASSERT_EQ(importer->restoreParts(stored, 3), 1);
+    EXPECT_EQ(textOf("qtyInput"), QStringLiteral("3"));
+    EXPECT_TRUE(field->property("enabled").toBool());
+    EXPECT_EQ(row(0).value(QStringLiteral("qty")).toInt(), 7);
+}
+
+// "= %1 parts" counts the ticked rows that did not fail, each at least once, with the machine
+// quantity already in them; a ticked failed row counts in the selection line only.
+TEST_F(PartsLibraryPageTest, footerCountsTheTickedUsableParts)
+{
+    createPage({preset(QStringLiteral("Mild Steel"), QStringLiteral("2"))});
+    seedLibrary({sample("12x bracket.dxf"), sample("20x washer.dxf"), sample("4 - flange.dxf"),
+                 missing("gone.dxf")});
+    ASSERT_EQ(importer->count(), 4);
+    importer->setSelected(1, false);
+    importer->setSelected(3, true);
+    importer->setMachineQuantity(2);
+    EXPECT_EQ(importer->totalQuantity(), 2 * 12 + 2 * 4);
+    EXPECT_EQ(textOf("totalQuantityText"), QStringLiteral("= 32 parts"));
+    EXPECT_EQ(textOf("selectionSummary"), QStringLiteral("3 of 4 parts selected"));
 }
 
 // A program without the importer (the smoke run of an incomplete start-up) still gets the whole

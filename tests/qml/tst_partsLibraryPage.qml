@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import "qrc:/theme"
 import "qrc:/pages"
+import "data/libraryRows.js" as Rows
 
 // The parts library page over the fake importer: the frame in its empty and filled states, the
 // import hand-over and the landing on the first new row, the file chooser's fallback, the stock
@@ -26,27 +27,8 @@ TestCase {
         SignalSpy {}
     }
 
-    readonly property var square: [[{ x: 0, y: 0 }, { x: 40, y: 0 }, { x: 40, y: 30 },
-                                    { x: 0, y: 30 }]]
-
-    function row(i, status, selected) {
-        return { partId: "id" + i, name: "Part " + i, fileName: "part-" + i + ".dxf",
-                 partStatus: status, statusNote: status === "failed" ? "No closed contours found" : "",
-                 qty: 1, material: "Mild Steel", thickness: "2 mm",
-                 widthMm: status === "failed" ? 0 : 40, heightMm: status === "failed" ? 0 : 30,
-                 selected: selected === true, loops: status === "failed" ? [] : square }
-    }
-
-    // Statuses by letter: l loaded, i issues, f failed; an upper-case letter is ticked.
-    function library(letters) {
-        const out = []
-        for (let i = 0; i < letters.length; ++i) {
-            const c = letters[i]
-            const status = { l: "loaded", i: "issues", f: "failed" }[c.toLowerCase()]
-            out.push(row(i, status, c !== c.toLowerCase()))
-        }
-        return out
-    }
+    function row(i, status, selected) { return Rows.row(i, status, selected) }
+    function library(letters) { return Rows.library(letters) }
 
     function seededPreset(extra) {
         const p = { presetId: "MS-STD", name: "MS Standard", material: "Mild Steel",
@@ -426,7 +408,8 @@ TestCase {
         const scroll = item(page, "collectionScroll")
         waitForRendering(page)
         const tableTop = scroll.y
-        list(page).viewMode = "grid"
+        mouseClick(item(item(page, "viewToggle"), "gridHalf"))
+        compare(list(page).viewMode, "grid")
         verify(!strip.visible, "the grid has no columns")
         waitForRendering(page)
         compare(scroll.y, tableTop - 40 - Theme.space2, "the strip takes no height")
@@ -447,7 +430,7 @@ TestCase {
     function test_cardDeleteIsForwarded() {
         partImporter.parts = library("LL")
         const page = makePage()
-        list(page).viewMode = "grid"
+        mouseClick(item(item(page, "viewToggle"), "gridHalf"))
         waitForRendering(page)
         const spy = createTemporaryObject(spyComponent, testCase,
                                           { target: page, signalName: "partActionRequested" })

@@ -40,6 +40,84 @@ Item {
     signal navigate(string route)
     signal partActionRequested(string partId, string action)
 
+    // One end of the machine quantity stepper: a plate with its glyph, squared on the side
+    // that meets the value so that the ends and the value read as one field. A click is one
+    // step; a press held for the platform's press-and-hold time repeats every 90 ms.
+    component StepButton: Rectangle {
+        id: end
+
+        property string symbol: ""
+        // The inner edge is the right one for the left end, the left one otherwise.
+        property bool leftEnd: true
+        // The machine quantity sits at this end's bound: the end is dimmed and takes no input.
+        property bool atLimit: false
+
+        signal triggered()
+
+        radius: Theme.radiusSm
+        color: atLimit ? Theme.surfaceSoft
+             : stepArea.pressed ? Theme.pressed
+             : stepArea.containsMouse ? Theme.primarySoft : Theme.surfaceSoft
+
+        Behavior on color { ColorAnimation { duration: Theme.durationFast } }
+
+        Rectangle {
+            objectName: "innerCorners"
+            x: end.leftEnd ? end.width - width : 0
+            width: end.radius
+            height: end.height
+            color: end.color
+        }
+
+        Rectangle {
+            objectName: "innerHairline"
+            x: end.leftEnd ? end.width - width : 0
+            width: Theme.borderWidth
+            height: end.height
+            visible: !end.atLimit
+            color: Theme.border
+        }
+
+        Text {
+            objectName: "glyph"
+            anchors.centerIn: parent
+            text: end.symbol
+            color: end.atLimit ? Theme.faint
+                 : stepArea.containsMouse ? Theme.primary : Theme.text
+            font.family: Theme.fontUi
+            font.pixelSize: Theme.fontLarge
+
+            Behavior on color { ColorAnimation { duration: Theme.durationFast } }
+        }
+
+        MouseArea {
+            id: stepArea
+            objectName: "stepArea"
+            anchors.fill: parent
+            hoverEnabled: true
+            enabled: !end.atLimit
+            cursorShape: Qt.PointingHandCursor
+            // A handled hold suppresses the click of its release.
+            onClicked: end.triggered()
+            onPressAndHold: repeatTimer.start()
+            onReleased: repeatTimer.stop()
+            onCanceled: repeatTimer.stop()
+        }
+
+        Timer {
+            id: repeatTimer
+            objectName: "repeatTimer"
+            interval: 90
+            repeat: true
+            onTriggered: {
+                if (end.atLimit)
+                    stop()
+                else
+                    end.triggered()
+            }
+        }
+    }
+
     // Opens the file chooser, or says so where the platform has none to show.
     function openImportDialog() {
         importDialog.open()
@@ -251,13 +329,243 @@ Item {
                 }
             }
 
-            // The selection, search, sort and view controls go here; until they do, the list
-            // keeps its start values (no search, name A to Z, the table).
+            // What the list shows and how: select-all over the shown rows, the search, the
+            // order and the view. Beside the tabs on a wide window, under them on a compact one.
             RowLayout {
                 id: controlRow
                 objectName: "controlRow"
                 spacing: Theme.space2
+                Layout.fillWidth: Theme.isCompact
                 Layout.alignment: Theme.isCompact ? Qt.AlignLeft : (Qt.AlignRight | Qt.AlignVCenter)
+
+                // Keeps no state: the box shows how many of the shown rows are ticked.
+                Rectangle {
+                    id: selectAllButton
+                    objectName: "selectAllButton"
+
+                    readonly property bool active: partList.selectableVisible > 0
+                    readonly property bool anySelected: partList.selectedVisible > 0
+
+                    Layout.preferredWidth: selectAllContent.implicitWidth + 2 * Theme.space4
+                    Layout.preferredHeight: Theme.controlHeight
+                    enabled: active
+                    opacity: active ? 1 : 0.5
+                    radius: Theme.radiusSm
+                    color: selectAllArea.pressed ? Theme.pressed
+                         : selectAllArea.containsMouse ? Theme.hoverAlt : Theme.surfaceAlt
+                    border.width: Theme.borderWidth
+                    border.color: anySelected ? Theme.primary : Theme.border
+
+                    Behavior on color { ColorAnimation { duration: Theme.durationFast } }
+                    Behavior on opacity { NumberAnimation { duration: Theme.durationFast } }
+
+                    Row {
+                        id: selectAllContent
+                        anchors.centerIn: parent
+                        spacing: Theme.space2
+
+                        Rectangle {
+                            objectName: "selectAllBox"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 18
+                            height: 18
+                            radius: Theme.radiusSm
+                            color: selectAllButton.anySelected ? Theme.primary : Theme.surface
+                            border.width: selectAllButton.anySelected ? 0 : Theme.borderWidth
+                            border.color: Theme.borderStrong
+
+                            Rectangle {
+                                objectName: "selectAllDash"
+                                anchors.centerIn: parent
+                                visible: selectAllButton.anySelected && !partList.allVisibleSelected
+                                width: 9
+                                height: 2
+                                radius: 1
+                                color: Theme.textOnPrimary
+                            }
+
+                            Text {
+                                objectName: "selectAllTick"
+                                anchors.centerIn: parent
+                                visible: partList.allVisibleSelected
+                                text: "\u2713"
+                                color: Theme.textOnPrimary
+                                font.family: Theme.fontUi
+                                font.pixelSize: Theme.fontSmall
+                                font.bold: true
+                            }
+                        }
+
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("Select All")
+                            color: Theme.text
+                            font.family: Theme.fontUi
+                            font.pixelSize: Theme.fontMedium_
+                        }
+                    }
+
+                    MouseArea {
+                        id: selectAllArea
+                        objectName: "selectAllArea"
+                        anchors.fill: parent
+                        enabled: selectAllButton.active
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        // A partial selection becomes a full one; only a full one is cleared.
+                        onClicked: partList.setAllVisible(!partList.allVisibleSelected)
+                    }
+
+                    Styled.ToolTip {
+                        objectName: "selectAllToolTip"
+                        visible: selectAllArea.containsMouse
+                        text: partList.allVisibleSelected
+                              ? qsTr("Deselect all")
+                              : qsTr("Select all %1 visible").arg(partList.selectableVisible)
+                    }
+                }
+
+                // The list narrows on every keystroke: searching is cheap and reading as you
+                // type is the point.
+                UiTextField {
+                    id: searchField
+                    objectName: "searchField"
+                    Layout.fillWidth: Theme.isCompact
+                    // Compact: both stretch and share what the fixed controls leave equally.
+                    // Beside the tabs it gives the sort box what that needs beyond 180 px, so
+                    // the row leaves the tabs the room it would at 220 and 180.
+                    Layout.preferredWidth: Theme.isCompact ? 1
+                                                           : Math.max(160, 400 - sortCombo.Layout.preferredWidth)
+                    placeholderText: qsTr("Search parts\u2026")
+                    leftPadding: Theme.space7
+                    rightPadding: text !== "" ? Theme.space7 : Theme.space3
+
+                    AppIcon {
+                        objectName: "searchIcon"
+                        kind: "search"
+                        x: Theme.space3
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Theme.iconSm
+                        height: Theme.iconSm
+                        color: Theme.faint
+                    }
+
+                    Rectangle {
+                        id: clearButton
+                        objectName: "clearButton"
+                        x: searchField.width - width - Theme.space2
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 22
+                        height: 22
+                        visible: searchField.text !== ""
+                        radius: Theme.radiusSm
+                        color: clearArea.containsMouse ? Theme.divider : "transparent"
+
+                        Text {
+                            anchors.centerIn: parent
+                            text: "\u00D7"
+                            color: Theme.muted
+                            font.family: Theme.fontUi
+                            font.pixelSize: Theme.fontH3
+                        }
+
+                        MouseArea {
+                            id: clearArea
+                            objectName: "clearArea"
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: searchField.clear()
+                        }
+                    }
+                }
+
+                UiComboBox {
+                    id: sortCombo
+                    objectName: "sortCombo"
+
+                    // The list's sort key for each entry, index for index.
+                    readonly property var sortKeys: ["nameAsc", "nameDesc", "addedDesc", "addedAsc",
+                                                     "qtyDesc", "sizeDesc", "sizeAsc"]
+
+                    // The longest labels do not fit the value's room at 180 px; a sort order
+                    // cut off mid-word reads as a different order.
+                    readonly property real fittingWidth: {
+                        const labels = model
+                        // Read for its change signal: the measure below is a call.
+                        const font = sortMetrics.font
+                        let widest = 0
+                        for (let i = 0; i < labels.length; ++i)
+                            widest = Math.max(widest, sortMetrics.boundingRect(labels[i]).width)
+                        return Math.ceil(widest) + leftPadding + rightPadding
+                               + contentItem.leftPadding + contentItem.rightPadding
+                    }
+
+                    Layout.fillWidth: Theme.isCompact
+                    Layout.preferredWidth: Theme.isCompact ? 1 : Math.max(180, fittingWidth)
+                    model: [qsTr("Name: A \u2192 Z"), qsTr("Name: Z \u2192 A"),
+                            qsTr("Added: New \u2192 Old"), qsTr("Added: Old \u2192 New"),
+                            qsTr("Quantity: High \u2192 Low"), qsTr("Size: Large \u2192 Small"),
+                            qsTr("Size: Small \u2192 Large")]
+
+                    FontMetrics {
+                        id: sortMetrics
+                        font: sortCombo.font
+                    }
+                }
+
+                Rectangle {
+                    id: viewToggle
+                    objectName: "viewToggle"
+
+                    // Cards when true; the library opens as a table.
+                    property bool gridView: false
+
+                    Layout.preferredWidth: 72
+                    Layout.preferredHeight: Theme.controlHeight
+                    radius: Theme.radiusSm
+                    color: Theme.surfaceAlt
+                    border.width: Theme.borderWidth
+                    border.color: Theme.border
+
+                    Row {
+                        anchors.fill: parent
+
+                        Repeater {
+                            model: [{ kind: "view-grid", grid: true }, { kind: "view-list", grid: false }]
+
+                            delegate: Rectangle {
+                                id: toggleHalf
+
+                                readonly property bool active: viewToggle.gridView === modelData.grid
+
+                                objectName: modelData.grid ? "gridHalf" : "listHalf"
+                                width: viewToggle.width / 2
+                                height: viewToggle.height
+                                radius: Theme.radiusSm
+                                color: active ? Theme.primary : "transparent"
+
+                                Behavior on color { ColorAnimation { duration: Theme.durationFast } }
+
+                                AppIcon {
+                                    objectName: "halfIcon"
+                                    anchors.centerIn: parent
+                                    kind: modelData.kind
+                                    width: Theme.iconSm
+                                    height: Theme.iconSm
+                                    color: toggleHalf.active ? Theme.textOnPrimary : Theme.muted
+                                }
+
+                                MouseArea {
+                                    objectName: "halfArea"
+                                    anchors.fill: parent
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: viewToggle.gridView = modelData.grid
+                                }
+                            }
+                        }
+                    }
+                }
             }
         }
 
@@ -356,7 +664,7 @@ Item {
                         id: headerStrip
                         objectName: "headerStrip"
 
-                        readonly property bool active: partList.viewMode === "list"
+                        readonly property bool active: !viewToggle.gridView
                                                        && partList.filteredCount > 0
 
                         Layout.fillWidth: true
@@ -447,9 +755,11 @@ Item {
                             // A band for the scroll bar, which is drawn inside the area.
                             width: collectionScroll.width - Theme.space4
                             filter: root.currentFilter
-                            searchText: ""
-                            sortMode: "nameAsc"
-                            viewMode: "list"
+                            searchText: searchField.text
+                            sortMode: sortCombo.currentIndex >= 0
+                                      && sortCombo.currentIndex < sortCombo.sortKeys.length
+                                      ? sortCombo.sortKeys[sortCombo.currentIndex] : "nameAsc"
+                            viewMode: viewToggle.gridView ? "grid" : "list"
                             cardWidth: 240
                             cardSpacing: Theme.cardSpacing
                             statusStyleFn: Theme.partStatusStyle
@@ -489,13 +799,232 @@ Item {
 
                             onActionRequested: (partId, action) => root.partActionRequested(partId, action)
                             onSelectionToggled: (partId, selected) => {
-                                MockBackend.lastAction = selected ? "Selected %1".arg(partId)
-                                                                  : "Deselected %1".arg(partId)
+                                MockBackend.lastAction = selected ? qsTr("Selected %1").arg(partId)
+                                                                  : qsTr("Deselected %1").arg(partId)
                             }
                         }
                     }
 
-                    // The footer with the selection summary and the machine quantity goes here.
+                    // The list scrolls under the footer; without the rule the footer reads as
+                    // one more row that lost its columns.
+                    Rectangle {
+                        objectName: "footerRule"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: Theme.borderWidth
+                        Layout.topMargin: Theme.space2
+                        color: Theme.divider
+                    }
+
+                    RowLayout {
+                        objectName: "footerRow"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: false
+                        Layout.margins: Theme.space1
+                        spacing: Theme.space3
+
+                        // Takes the free width, so that the machine quantity sits at the right end,
+                        // and gives way first when the card is narrow.
+                        Text {
+                            objectName: "selectionSummary"
+                            Layout.fillWidth: true
+                            Layout.minimumWidth: 0
+                            elide: Text.ElideRight
+                            text: qsTr("%1 of %2 parts selected").arg(root.selectedCount)
+                                                                 .arg(root.importer ? root.importer.count : 0)
+                            color: Theme.muted
+                            font.family: Theme.fontUi
+                            font.pixelSize: Theme.fontSmall
+                        }
+
+                        Text {
+                            Layout.minimumWidth: implicitWidth
+                            text: qsTr("Machine Quantity")
+                            color: Theme.text
+                            font.family: Theme.fontUi
+                            font.pixelSize: Theme.fontSmall
+                            font.weight: Font.DemiBold
+                        }
+
+                        // The importer holds the machine quantity and folds it into every row;
+                        // the field shows its value and sends settled changes, never keystrokes,
+                        // since every change rewrites every row.
+                        Rectangle {
+                            id: machineQtyField
+                            objectName: "machineQtyField"
+
+                            readonly property int stepWidth: 38
+
+                            // Sends the number at the start of `value` (a number or a text) and
+                            // shows the importer's value again. A value the importer would clamp
+                            // to the one it holds is not sent: it would change nothing.
+                            function commit(value) {
+                                const number = parseInt(String(value), 10)
+                                if (root.importer && !isNaN(number)
+                                        && Math.max(1, Math.min(9999, number))
+                                           !== root.importer.machineQuantity)
+                                    root.importer.setMachineQuantity(number)
+                                sync()
+                            }
+
+                            // Shows the importer's value; typed text that was not committed is lost.
+                            function sync() {
+                                const shown = String(root.importer ? root.importer.machineQuantity : 1)
+                                if (qtyInput.text !== shown)
+                                    qtyInput.text = shown
+                            }
+
+                            // Each step starts from the applied value, never from the typed text.
+                            function step(delta) {
+                                commit((root.importer ? root.importer.machineQuantity : 1) + delta)
+                            }
+
+                            Layout.preferredWidth: 148
+                            Layout.minimumWidth: 148
+                            Layout.preferredHeight: Theme.controlHeight
+                            enabled: root.hasParts
+                            opacity: enabled ? 1 : 0.5
+                            radius: Theme.radiusSm
+                            color: Theme.surfaceAlt
+                            border.width: qtyInput.activeFocus ? Theme.borderWidthFocus : Theme.borderWidth
+                            border.color: qtyInput.activeFocus ? Theme.primary
+                                        : hoverProbe.hovered ? Theme.borderStrong : Theme.border
+
+                            Behavior on border.color { ColorAnimation { duration: Theme.durationFast } }
+                            Behavior on opacity { NumberAnimation { duration: Theme.durationFast } }
+
+                            Component.onCompleted: sync()
+
+                            Connections {
+                                target: root.importer
+                                // A new job, an opened job or this field: the shown value follows.
+                                function onMachineQuantityChanged() { machineQtyField.sync() }
+                            }
+
+                            StepButton {
+                                id: decButton
+                                objectName: "decButton"
+                                anchors.left: parent.left
+                                anchors.top: parent.top
+                                anchors.bottom: parent.bottom
+                                width: machineQtyField.stepWidth
+                                symbol: "\u2212"
+                                leftEnd: true
+                                atLimit: !root.importer || root.importer.machineQuantity <= 1
+                                onTriggered: machineQtyField.step(-1)
+                            }
+
+                            Rectangle {
+                                x: decButton.width
+                                y: 6
+                                width: 1
+                                height: parent.height - 12
+                                color: Theme.border
+                            }
+
+                            TextInput {
+                                id: qtyInput
+                                objectName: "qtyInput"
+                                anchors.left: decButton.right
+                                anchors.right: incButton.left
+                                anchors.leftMargin: 4
+                                anchors.rightMargin: 4
+                                anchors.top: parent.top
+                                anchors.bottom: parent.bottom
+                                horizontalAlignment: TextInput.AlignHCenter
+                                verticalAlignment: TextInput.AlignVCenter
+                                clip: true
+                                color: Theme.text
+                                font.family: Theme.fontUi
+                                font.pixelSize: Theme.fontMedium_
+                                font.weight: Font.DemiBold
+                                selectByMouse: true
+                                selectionColor: Theme.primary
+                                selectedTextColor: Theme.textOnPrimary
+                                inputMethodHints: Qt.ImhDigitsOnly
+                                validator: IntValidator {
+                                    bottom: 1
+                                    top: 9999
+                                    // Digits only: a group separator would read as another number.
+                                    locale: "C"
+                                }
+
+                                // Only for a value in 1..9999; the loss of focus that follows
+                                // finds it applied and sends nothing more.
+                                onAccepted: {
+                                    machineQtyField.commit(text)
+                                    focus = false
+                                }
+                                onActiveFocusChanged: {
+                                    if (activeFocus) {
+                                        // After the press that gave the focus has placed the cursor.
+                                        Qt.callLater(() => {
+                                            if (qtyInput.activeFocus)
+                                                qtyInput.selectAll()
+                                        })
+                                    } else {
+                                        machineQtyField.commit(text)
+                                    }
+                                }
+
+                                Keys.onUpPressed: event => machineQtyField.step(1)
+                                Keys.onDownPressed: event => machineQtyField.step(-1)
+                                Keys.onEscapePressed: event => {
+                                    machineQtyField.sync()
+                                    qtyInput.focus = false
+                                }
+                                // The tool tip's window-wide Escape would otherwise take the key
+                                // while the pointer rests on the field.
+                                Keys.onShortcutOverride: event => {
+                                    if (event.key === Qt.Key_Escape)
+                                        event.accepted = true
+                                }
+                            }
+
+                            Rectangle {
+                                x: incButton.x - 1
+                                y: 6
+                                width: 1
+                                height: parent.height - 12
+                                color: Theme.border
+                            }
+
+                            StepButton {
+                                id: incButton
+                                objectName: "incButton"
+                                anchors.right: parent.right
+                                anchors.top: parent.top
+                                anchors.bottom: parent.bottom
+                                width: machineQtyField.stepWidth
+                                symbol: "+"
+                                leftEnd: false
+                                atLimit: !root.importer || root.importer.machineQuantity >= 9999
+                                onTriggered: machineQtyField.step(1)
+                            }
+
+                            // Reports the pointer over any part of the field. A handler, not a
+                            // mouse area: a hover-tracking area above the ends would take the
+                            // hover from them, and the end under the pointer must light up too.
+                            HoverHandler {
+                                id: hoverProbe
+                                objectName: "hoverProbe"
+                            }
+
+                            Styled.ToolTip {
+                                objectName: "machineQtyToolTip"
+                                visible: hoverProbe.hovered
+                                text: qsTr("Cut the whole job this many times. Every part's quantity is multiplied to match.")
+                            }
+                        }
+
+                        Text {
+                            objectName: "totalQuantityText"
+                            Layout.minimumWidth: implicitWidth
+                            text: qsTr("= %1 parts").arg(root.importer ? root.importer.totalQuantity : 0)
+                            color: Theme.muted
+                            font.family: Theme.fontUi
+                            font.pixelSize: Theme.fontSmall
+                        }
+                    }
                 }
             }
 

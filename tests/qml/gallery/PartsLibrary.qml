@@ -10,6 +10,10 @@ import "qrc:/pages"
 //   --current=<row>      the part the pane shows (default 1)
 //   --tick=<r,r,…>       rows ticked in addition to the sample's own
 //   --chooser            opens the import (the fallback dialog where no chooser exists)
+//   --search=<text>      the search field's text
+//   --sort=<0..6>        the sort choice; --sort-open shows its list open
+//   --grid               the card grid instead of the table
+//   --machine=<n>        the machine quantity (default 1)
 //   --shell              the whole main window on "parts" instead of the bare page
 //   --importing          with --shell: an import of four files under way
 //   --window=<px>        the main window width the theme's breakpoints see (default: the page's)
@@ -112,6 +116,11 @@ Rectangle {
         running: true
         onTriggered: {
             partImporter.parts = gallery.rows()
+            partImporter.machineQuantity = Number(gallery.option("machine", "1"))
+            // What the importer would report: ticked rows that did not fail, each at least once.
+            partImporter.totalQuantity = partImporter.parts
+                .filter(p => p.selected && p.partStatus !== "failed")
+                .reduce((sum, p) => sum + Math.max(1, p.qty), 0)
             if (gallery.option("shell", "") !== "") {
                 gallery.win = Qt.createComponent("qrc:/app/RootPage.qml").createObject(null)
                 gallery.win.showWorkspace()
@@ -135,6 +144,18 @@ Rectangle {
             const list = gallery.findNamed(gallery.page, "partList")
             if (list)
                 list.currentRow = Number(gallery.option("current", "1"))
+            const search = gallery.findNamed(gallery.page, "searchField")
+            if (search)
+                search.text = gallery.option("search", "")
+            const sort = gallery.findNamed(gallery.page, "sortCombo")
+            if (sort) {
+                sort.currentIndex = Number(gallery.option("sort", "0"))
+                if (gallery.option("sort-open", "") !== "")
+                    sort.popup.open()
+            }
+            const toggle = gallery.findNamed(gallery.page, "viewToggle")
+            if (toggle)
+                toggle.gridView = gallery.option("grid", "") !== ""
             if (gallery.option("chooser", "") !== "")
                 gallery.page.openImportDialog()
         }
