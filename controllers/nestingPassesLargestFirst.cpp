@@ -7,21 +7,20 @@
 #include "nestingRefinement.h"
 #include "nestingSheetMoves.h"
 #include "nestingWorker.h"
+#include "plainThreads.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QFuture>
 #include <QHash>
 #include <QSet>
 #include <QThread>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -285,14 +284,15 @@ void NestingWorker::packSheetsLargestFirst(QList<SheetNestResult> &sheets, Sheet
     SheetEngine &trialEngine = engine ? *engine : own;
     // The worker's own engines are built per call and share nothing, so trials run side by
     // side; an engine handed in (a stand-in) may keep state and gets one trial at a time.
-    QThreadPool pool;
-    pool.setMaxThreadCount(engine ? 1 : std::max(1, QThread::idealThreadCount()));
+    const int threads = engine ? 1 : std::max(1, QThread::idealThreadCount());
 
-    // Fan-out: one set of trials per distinct sheet, all started before the first wait.
+    // Fan-out: one set of trials per distinct sheet, all run in one batch.
     QList<int> distinctOf(sheets.size(), -1);
     QList<qsizetype> representative;
     QHash<QByteArray, int> signatures;
-    QList<QFuture<LargestFirstPack>> futures;
+    std::vector<LargestFirstJob> jobs;
+    std::vector<qsizetype> slotOfJob;
+    qsizetype slotCount = 0;
     for (qsizetype i = 0; i < sheets.size(); ++i) {
         const SheetNestResult &sheet = sheets[i];
         if (!packable(sheet))
@@ -308,28 +308,31 @@ void NestingWorker::packSheetsLargestFirst(QList<SheetNestResult> &sheets, Sheet
         distinctOf[i] = d;
         representative.append(i);
         const double placedArea = sheetNetArea(sheet);
-        futures.resize(futures.size() + kTrialCount);
+        slotCount += kTrialCount;
         for (int t = 0; t < kTrialCount; ++t) {
             if (!enabled[t])
                 continue;
             LargestFirstJob job{sheet.sourcePolygons, sheet.sourceNames, sheet.sourceIds,
                                 sheet.width, sheet.height, spacing, placedArea, kTrials[t],
                                 &stopRequested, &trialEngine};
-            futures[kTrialCount * d + t] = QtConcurrent::run(&pool, packLargestFirst, job);
+            jobs.push_back(job);
+            slotOfJob.push_back(kTrialCount * d + t);
         }
     }
 
+    std::vector<LargestFirstPack> packs(jobs.size());
+    runOnPlainThreads(qsizetype(jobs.size()), threads,
+                      [&](qsizetype j) { packs[size_t(j)] = packLargestFirst(jobs[size_t(j)]); });
+
     // Collection, in slot order.
-    QList<LargestFirstPack> results(futures.size());
-    QList<double> seated(futures.size(), 0.0);
-    for (qsizetype s = 0; s < futures.size(); ++s) {
-        if (!enabled[s % kTrialCount])
-            continue;
-        results[s] = futures[s].result();
+    QList<LargestFirstPack> results(slotCount);
+    QList<double> seated(slotCount, 0.0);
+    for (size_t j = 0; j < packs.size(); ++j) {
+        const qsizetype s = slotOfJob[j];
+        results[s] = std::move(packs[j]);
         if (results[s].ok)
             seated[s] = areaSeatedInHoles(results[s].groups);
     }
-    pool.waitForDone();
     if (isStopRequested())
         return;
 

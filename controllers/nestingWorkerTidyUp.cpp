@@ -9,13 +9,13 @@
 #include "nestingStages.h"
 #include "nestingWorker.h"
 
+#include "plainThreads.h"
+
 #include <QDebug>
-#include <QFuture>
 #include <QSet>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -66,8 +66,7 @@ void tidyUpSheets(NestingWorker &worker, QList<SheetNestResult> &sheets,
 {
     if (sheets.isEmpty() || worker.isStopRequested())
         return;
-    QThreadPool pool;
-    pool.setMaxThreadCount(std::clamp(maxThreads, 1, kMaxThreads));
+    const int threads = std::clamp(maxThreads, 1, kMaxThreads);
     for (SheetNestResult &sheet : sheets) {
         if (worker.isStopRequested())
             break;
@@ -75,23 +74,22 @@ void tidyUpSheets(NestingWorker &worker, QList<SheetNestResult> &sheets,
             continue;
         const double width = sheet.width;
         const double height = sheet.height;
-        QList<QFuture<TidyTrialResult>> futures;
-        for (int t = 0; t < kTrials; ++t) {
-            TidyTrialInput input{insetSheet(width, height, worker.spacing), sheet.sourcePolygons,
-                                 sheet.sourceNames, sheet.sourceIds, worker.spacing,
-                                 &worker.stopRequested, t};
-            futures.append(QtConcurrent::run(&pool, [&trial, input, width, height] {
-                TidyTrialResult result = trial(input);
-                if (result.ok && !soundResult(result, input, width, height))
-                    return TidyTrialResult{};
-                return result;
-            }));
-        }
+        std::vector<TidyTrialInput> inputs;
+        for (int t = 0; t < kTrials; ++t)
+            inputs.push_back({insetSheet(width, height, worker.spacing), sheet.sourcePolygons,
+                              sheet.sourceNames, sheet.sourceIds, worker.spacing, &worker.stopRequested, t});
+        std::vector<TidyTrialResult> results(kTrials);
+        runOnPlainThreads(kTrials, threads, [&](qsizetype t) {
+            const TidyTrialInput &input = inputs[size_t(t)];
+            TidyTrialResult result = trial(input);
+            if (result.ok && !soundResult(result, input, width, height))
+                result = TidyTrialResult{};
+            results[size_t(t)] = std::move(result);
+        });
         double best = 1e18;
         bool taken = false;
         QList<PlacedGroup> bestGroups;
-        for (QFuture<TidyTrialResult> &future : futures) {
-            TidyTrialResult result = future.result();
+        for (TidyTrialResult &result : results) {
             if (worker.isStopRequested() || !result.ok || !(result.extent < best))
                 continue;
             best = result.extent;

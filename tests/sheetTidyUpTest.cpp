@@ -6,13 +6,13 @@
 #include "messageCapture.h"
 #include "postStageFakes.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-#include <QWaitCondition>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -43,7 +43,7 @@ TidyTrialResult shifted(const SheetNestResult &sheet, double dx)
 }
 
 // Answers each trial with `answer(input)`; records the inputs and the most trials seen running
-// at once. Any thread.
+// at once. Any thread; standard locks, whose waits ThreadSanitizer sees.
 struct Trials {
     std::function<TidyTrialResult(const TidyTrialInput &)> answer;
     bool rendezvous = false; // each trial waits (up to 2 s) until four are running
@@ -51,27 +51,24 @@ struct Trials {
     TidyTrialResult operator()(const TidyTrialInput &input)
     {
         {
-            QMutexLocker lock(&mutex);
+            std::unique_lock lock(mutex);
             inputs.append(input);
             ++running;
             maxRunning = std::max(maxRunning, running);
-            arrived.wakeAll();
+            arrived.notify_all();
             // Waits for the other trials of its group of four to have started.
             const int target = (int(inputs.size()) - 1) / 4 * 4 + 4;
-            if (rendezvous) {
-                QDeadlineTimer deadline(2000);
-                while (int(inputs.size()) < target && arrived.wait(&mutex, deadline)) {
-                }
-            }
+            if (rendezvous)
+                arrived.wait_for(lock, std::chrono::seconds(2), [&] { return int(inputs.size()) >= target; });
         }
         TidyTrialResult result = answer ? answer(input) : TidyTrialResult{};
-        QMutexLocker lock(&mutex);
+        std::lock_guard lock(mutex);
         --running;
         return result;
     }
 
-    QMutex mutex;
-    QWaitCondition arrived;
+    std::mutex mutex;
+    std::condition_variable arrived;
     QList<TidyTrialInput> inputs;
     int running = 0;
     int maxRunning = 0;
