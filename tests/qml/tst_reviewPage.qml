@@ -408,6 +408,30 @@ TestCase {
         }
     }
 
+    // A two-digit count needs little room: where the three texts fit side by side, a seven-digit
+    // area and a long time are shown whole instead of each figure getting a third of the row.
+    function test_figuresShareTheRowByTheirTexts() {
+        const page = makePage([sheet(0, { width: 3000, height: 1500, utilization: 0.356, parts: 80,
+                                          estSeconds: 2154.8 })], 4)
+        const fgrid = part(cards(page)[0], "figureGrid")
+        const names = ["partsFigure", "uncoveredFigure", "timeFigure"]
+        const values = names.map(n => part(part(fgrid, n), "value"))
+        compare(values[1].text, "2,898,000 mm²")
+        const captions = names.map(n => part(part(fgrid, n), "caption"))
+        const needed = values.reduce((sum, v, i) => sum + Math.max(v.implicitWidth,
+                                                                   captions[i].implicitWidth), 0)
+                + 2 * fgrid.columnSpacing
+        for (let n = 0; n < 400 && fgrid.width < needed + 2; ++n) {
+            page.width += 2
+            waitForRendering(page)
+        }
+        verify(fgrid.width >= needed, "the grid grew wide enough for the three texts")
+        compare(fgrid.columns, 3)
+        for (const v of values)
+            verify(!v.truncated, v.text + " shown whole")
+        verify(part(fgrid, "partsFigure").width < part(fgrid, "uncoveredFigure").width)
+    }
+
     function test_stackedBodyPutsSummaryUnderTheSheets() {
         Theme.windowWidth = 1099
         const page = makePage(job([2, 1]), 12)

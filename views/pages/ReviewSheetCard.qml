@@ -134,13 +134,17 @@ Card {
                         // Wrapped onto a row of its own, the time spans it and keeps to the
                         // card's right edge.
                         Layout.columnSpan: figureGrid.columns === 2 && index === 2 ? 2 : 1
-                        // Equal shares that may shrink below the text, so nothing leaves the card.
+                        // Each figure asks for its own text's width, so a short count leaves its
+                        // room to a long area; all may shrink below the text, so nothing leaves
+                        // the card.
                         Layout.fillWidth: true
-                        Layout.preferredWidth: 1
+                        Layout.preferredWidth: Math.max(valueText.implicitWidth,
+                                                        captionText.implicitWidth)
                         Layout.minimumWidth: 0
                         spacing: 0
 
                         Text {
+                            id: valueText
                             objectName: "value"
                             Layout.fillWidth: true
                             Layout.minimumWidth: 0
@@ -154,6 +158,7 @@ Card {
                             font.bold: true
                         }
                         Text {
+                            id: captionText
                             objectName: "caption"
                             Layout.fillWidth: true
                             Layout.minimumWidth: 0
