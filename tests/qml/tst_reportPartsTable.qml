@@ -211,27 +211,35 @@ TestCase {
     function test_columnsKeepTheirWidths_data() {
         return [
             { tag: "narrow: scrolls sideways", width: 700, scrolls: true },
-            { tag: "just wide enough", width: 952 + 2 * Theme.space3, scrolls: false },
+            { tag: "just wide enough", width: -1, scrolls: false },
             { tag: "wide: only the name grows", width: 1300, scrolls: false }
         ]
     }
 
     function test_columnsKeepTheirWidths(data) {
         const host = makeHost([Fx.sheet([Fx.mixEntry("p1", "Bracket", 3)])])
-        host.width = data.width + Theme.panelWidth + Theme.space4
+        const card = part(host, "partsCard")
+        // The declared widths, each widened to its header label where that is longer.
+        const labels = Array.from(part(host, "tableHeader").children).filter(t => t.text !== undefined)
+        const declared = host.columns.map((c, i) => Math.max(c.w, Math.ceil(labels[i].implicitWidth)))
+        const minWidth = declared.reduce((sum, w) => sum + w, 0) + 11 * Theme.space2
+        verify(minWidth > 952, "some labels are wider than their declared columns")
+        compare(card.tableMinWidth, minWidth)
+        const width = data.width > 0 ? data.width : minWidth + 2 * Theme.space3
+        host.width = width + Theme.panelWidth + Theme.space4
         waitForRendering(host)
-        compare(part(host, "partsCard").width, data.width)
+        compare(card.width, width)
         const scroll = part(host, "tableScroll")
-        compare(scroll.width, data.width - 2 * Theme.space3)
+        compare(scroll.width, width - 2 * Theme.space3)
         const bar = part(host, "tableHBar")
         compare(bar.policy, data.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff)
-        compare(scroll.contentWidth, Math.max(scroll.width, 952))
-        const spare = Math.max(0, scroll.width - 952)
+        compare(scroll.contentWidth, Math.max(scroll.width, minWidth))
+        const spare = Math.max(0, scroll.width - minWidth)
         const nameCell = part(rows(host)[0], "cellName")
-        tryCompare(nameCell, "width", 130 + spare)
+        tryCompare(nameCell, "width", declared[2] + spare)
         const w = widths(host)
-        const declared = host.columns.map(c => c.w)
         for (let i = 0; i < 12; ++i) {
+            verify(!labels[i].truncated, labels[i].text + " shown whole")
             compare(w.cells[i].w, declared[i] + (i === 2 ? spare : 0), "cell " + i)
             compare(w.header[i].w, w.cells[i].w, "header " + i)
             compare(w.header[i].x, w.cells[i].x, "header over cell " + i)
