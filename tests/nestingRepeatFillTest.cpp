@@ -836,20 +836,9 @@ TEST(RepeatAwareFill, stopAfterATargetCandidateEndsTheRunWithOneEmptyResult)
 // started again with another plan, its stock use given back, the recipe not planned again.
 TEST(RepeatAwareFill, laneRecipeWithoutARepeatableKitIsRetried)
 {
-    QList<QPolygonF> polygons;
-    QList<QString> names;
-    QList<int> ids;
-    const auto add = [&](int count, double w, double h, const QString &name) {
-        for (int i = 0; i < count; ++i) {
-            polygons.append(rectRing(0, 0, w, h));
-            names.append(name);
-            ids.append(int(ids.size()));
-        }
-    };
-    add(8, 1400, 600, QStringLiteral("Wide"));
-    add(8, 1450, 580, QStringLiteral("Long"));
-    add(200, 50, 50, QStringLiteral("Tab"));
-    NestingWorker worker(polygons, names, ids, {{QStringLiteral("S"), 3000, 1500, 2, false}}, 5.0);
+    const RectJob job = laneRecipeJob();
+    NestingWorker worker(job.polygons, job.names, job.ids,
+                         {{QStringLiteral("S"), 3000, 1500, 2, false}}, 5.0);
     NestRun run = preparedRun(worker);
     ASSERT_EQ(run.bigUnits.ids.size(), 16);
     run.repeatCandidate = [](RepeatContext &, int e, const QHash<int, int> &) {

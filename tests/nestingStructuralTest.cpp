@@ -424,24 +424,13 @@ TEST(PartialSkeleton, discardsUntilTwentyFourInARow)
 // three copies a call, one short of the planned four.
 TEST(PartialSkeleton, discardedSheetUsesNoQuantityAndItsRecipeIsNotPlannedAgain)
 {
-    QList<QPolygonF> polygons;
-    QList<QString> names;
-    QList<int> ids;
-    const auto add = [&](int count, double w, double h, const QString &name) {
-        for (int i = 0; i < count; ++i) {
-            polygons.append(rectRing(0, 0, w, h));
-            names.append(name);
-            ids.append(int(ids.size()));
-        }
-    };
-    add(8, 1400, 600, QStringLiteral("Wide"));
-    add(8, 1450, 580, QStringLiteral("Long"));
-    add(200, 50, 50, QStringLiteral("Tab"));
-    NestingWorker worker(polygons, names, ids, {{QStringLiteral("S"), 3000, 1500, 2, false}}, 5.0);
+    const RectJob job = laneRecipeJob();
+    NestingWorker worker(job.polygons, job.names, job.ids,
+                         {{QStringLiteral("S"), 3000, 1500, 2, false}}, 5.0);
     NestRun run;
-    run.tables = prepareRunTables(polygons, names, ids, 5.0);
+    run.tables = prepareRunTables(job.polygons, job.names, job.ids, 5.0);
     run.maxSheetArea = largestSheetArea(worker.sheets);
-    splitUnits(polygons, names, ids, run.tables,
+    splitUnits(job.polygons, job.names, job.ids, run.tables,
                bigPartThreshold(run.maxSheetArea, run.tables.copyCount), run.bigUnits,
                run.fillerUnits);
     ASSERT_EQ(run.bigUnits.ids.size(), 16);

@@ -18,6 +18,33 @@ inline QPolygonF rectRing(double x, double y, double w, double h)
     return QPolygonF({QPointF(x, y), QPointF(x + w, y), QPointF(x + w, y + h), QPointF(x, y + h)});
 }
 
+// A job of rectangular parts, each copy its own id, numbered in the order they are added.
+struct RectJob {
+    QList<QPolygonF> polygons;
+    QList<QString> names;
+    QList<int> ids;
+
+    void add(int count, double w, double h, const QString &name)
+    {
+        for (int i = 0; i < count; ++i) {
+            polygons.append(rectRing(0, 0, w, h));
+            names.append(name);
+            ids.append(int(ids.size()));
+        }
+    }
+};
+
+// Two large plate types that plan a 2 + 2 lane recipe on a 3000 x 1500 sheet, eight copies
+// each, and 200 small tabs as fillers.
+inline RectJob laneRecipeJob()
+{
+    RectJob job;
+    job.add(8, 1400, 600, QStringLiteral("Wide"));
+    job.add(8, 1450, 580, QStringLiteral("Long"));
+    job.add(200, 50, 50, QStringLiteral("Tab"));
+    return job;
+}
+
 inline QList<PolygonNesting::PolygonGroup> groupsOf(const UnitLists &pool)
 {
     PolygonNesting grouper(QPolygonF(), {}, {}, {}, 30, 60, 0.15, 0.0);
