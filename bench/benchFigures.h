@@ -1,5 +1,8 @@
-// Small figures the view benchmarks print: the median of repeated timings and peak memory.
+// Small pieces the view benchmarks share: their count options, the median of repeated timings
+// and peak memory.
 #pragma once
+
+#include <QStringList>
 
 #include <sys/resource.h>
 
@@ -7,6 +10,15 @@
 #include <vector>
 
 namespace BenchFigures {
+
+// The whole number after `option` on the command line, at least 1; `fallback` when absent.
+inline int countOption(const QStringList &args, const QString &option, int fallback)
+{
+    const qsizetype at = args.indexOf(option);
+    if (at < 0 || at + 1 >= args.size())
+        return fallback;
+    return std::max(1, args.at(at + 1).toInt());
+}
 
 // The middle value of the timings (the upper one of an even count); 0 for none.
 inline double median(std::vector<double> v)

@@ -163,15 +163,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
-    int repeats = 7;
-    int jobCount = 1000;
     const QStringList args = app.arguments();
-    qsizetype at = args.indexOf(QStringLiteral("--repeats"));
-    if (at >= 0 && at + 1 < args.size())
-        repeats = std::max(1, args.at(at + 1).toInt());
-    at = args.indexOf(QStringLiteral("--jobs"));
-    if (at >= 0 && at + 1 < args.size())
-        jobCount = std::max(1, args.at(at + 1).toInt());
+    const int repeats = BenchFigures::countOption(args, QStringLiteral("--repeats"), 7);
+    const int jobCount = BenchFigures::countOption(args, QStringLiteral("--jobs"), 1000);
 
     QVariantList demos;
     QFile demoFile(QStringLiteral(":/data/demo-jobs.json"));

@@ -197,11 +197,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
-    int repeats = 5;
-    const QStringList args = app.arguments();
-    const qsizetype at = args.indexOf(QStringLiteral("--repeats"));
-    if (at >= 0 && at + 1 < args.size())
-        repeats = std::max(1, args.at(at + 1).toInt());
+    const int repeats = BenchFigures::countOption(app.arguments(), QStringLiteral("--repeats"), 5);
 
     QTemporaryDir home;
     qputenv("APPIMAGE", home.filePath(QStringLiteral("Orbelant.AppImage")).toLocal8Bit());
