@@ -18,18 +18,18 @@ Card {
     readonly property alias searchText: search.text
     readonly property var rows: host ? host.filteredRows : []
     readonly property var columns: host ? host.columns : []
-    // Each column at its declared width, or wider where its upper-case header label needs more,
-    // so no title is cut short; header and rows share these widths.
-    readonly property var columnWidths: columns.map(
-        c => Math.max(c.w, Math.ceil(headerMetrics.advanceWidth(c.title.toUpperCase()))))
-    readonly property real tableMinWidth: columnWidths.reduce((sum, w) => sum + w, 0)
-                                          + Math.max(0, columns.length - 1) * Theme.space2
+    // The columns as shown: each at its declared width, or wider where its upper-case header
+    // label needs more, so no title is cut short; header and rows share these widths.
+    readonly property var shownColumns: columns.map(
+        c => Object.assign({}, c, { w: Math.max(c.w, Math.ceil(headerMetrics.advanceWidth(
+                                                     c.title.toUpperCase()))) }))
+    readonly property real tableMinWidth: Fig.tableMinWidth(shownColumns, Theme.space2)
 
     function cellWidth(col, rowWidth) {
-        const c = columns[col]
+        const c = shownColumns[col]
         if (!c)
             return 0
-        return columnWidths[col] + (c.grow ? Math.max(0, rowWidth - tableMinWidth) : 0)
+        return c.w + (c.grow ? Math.max(0, rowWidth - tableMinWidth) : 0)
     }
 
     FontMetrics {
