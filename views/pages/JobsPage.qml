@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import QtQuick.Layouts
 import "../theme"
 import "../ui"
@@ -174,13 +173,11 @@ Item {
                         anchors.rightMargin: 8
                         spacing: 8
 
-                        IconImage {
+                        AppIcon {
                             Layout.preferredWidth: Theme.iconSm
                             Layout.preferredHeight: Theme.iconSm
                             Layout.alignment: Qt.AlignVCenter
-                            source: "qrc:/icons/jobs/search.svg"
-                            sourceSize.width: Theme.iconSm
-                            sourceSize.height: Theme.iconSm
+                            kind: "search"
                             color: Theme.faint
                         }
 
@@ -397,8 +394,7 @@ Item {
                         anchors.fill: parent
 
                         Repeater {
-                            model: [{ grid: true, icon: "qrc:/icons/jobs/view-grid.svg" },
-                                    { grid: false, icon: "qrc:/icons/jobs/view-list.svg" }]
+                            model: [{ grid: true, kind: "view-grid" }, { grid: false, kind: "view-list" }]
 
                             delegate: Rectangle {
                                 id: half
@@ -412,13 +408,11 @@ Item {
                                 radius: 7
                                 color: selected ? Theme.primary : "transparent"
 
-                                IconImage {
+                                AppIcon {
                                     anchors.centerIn: parent
                                     width: Theme.iconSm
                                     height: Theme.iconSm
-                                    sourceSize.width: Theme.iconSm
-                                    sourceSize.height: Theme.iconSm
-                                    source: half.modelData.icon
+                                    kind: half.modelData.kind
                                     color: half.selected ? Theme.textOnPrimary : Theme.muted
                                 }
 
