@@ -1,12 +1,12 @@
-# Font resources of the program, compiled in from the system's font packages rather than kept
-# in the repository. Each resource name below is looked up among the installed fonts (the
-# fonts-inter package ships the UI family as OpenType; the font database reads the format from
-# the data, not from the name). A face that is not installed is left out of the resources and
-# start-up falls back to the family's fallback name.
+# Font resources of the program. Each resource name below is looked up first in the repository's
+# fonts/ folder (the display and mono faces, which Debian does not package, kept there as TrueType
+# with their licences) and then among the installed fonts (the fonts-inter package ships the UI
+# family as OpenType; the font database reads the format from the data, not from the name). A face
+# found nowhere is left out of the resources and start-up falls back to the family's fallback name.
 #
 # Sets ORBELANT_APP_RESOURCES to the generated .qrc for the program's sources (and for tests
 # that need the real resources).
-set(_font_dirs /usr/share/fonts /usr/local/share/fonts)
+set(_font_dirs ${CMAKE_SOURCE_DIR}/fonts /usr/share/fonts /usr/local/share/fonts)
 set(_font_faces
   "Inter-Regular.ttf|Inter-Regular.otf"
   "Inter-Medium.ttf|Inter-Medium.otf"
