@@ -62,24 +62,53 @@ bool migrateInlineJob(const NestingController &controller, QJsonObject &entry)
     return true;
 }
 
-// Whether at least one entry that relies on a parts file in `jobsFolder` finds it there.
-// Entries that rely on none (demo jobs, inline data still to be moved out, ids that name no
-// file) leave the answer to the others; with no such entry at all the answer is yes.
+// Whether the entry's job keeps its parts in a file of the jobs folder. Demo jobs, inline data
+// still to be moved out and ids that name no file rely on none.
+bool reliesOnPartsFile(const QJsonObject &entry)
+{
+    return !entry.value(QStringLiteral("isDemo")).toBool() && !entry.contains(kKeyParts)
+        && !entry.contains(kKeySheets)
+        && NestingController::isValidJobId(entry.value(kKeyJobId).toString());
+}
+
+bool partsFileExists(const QString &jobsFolder, const QJsonObject &entry)
+{
+    return QFileInfo::exists(
+        QDir(jobsFolder).filePath(entry.value(kKeyJobId).toString() + QStringLiteral(".json")));
+}
+
+// Whether at least one entry that relies on a parts file in `jobsFolder` finds it there; with
+// no such entry at all the answer is yes.
 bool holdsAnyCataloguedPartsFile(const QString &jobsFolder, const QJsonArray &entries)
 {
     bool anyExpected = false;
     for (const QJsonValue &element : entries) {
         const QJsonObject entry = element.toObject();
-        const QString jobId = entry.value(kKeyJobId).toString();
-        if (entry.value(QStringLiteral("isDemo")).toBool() || entry.contains(kKeyParts)
-            || entry.contains(kKeySheets) || !NestingController::isValidJobId(jobId)) {
+        if (!reliesOnPartsFile(entry))
             continue;
-        }
         anyExpected = true;
-        if (QFileInfo::exists(QDir(jobsFolder).filePath(jobId + QStringLiteral(".json"))))
+        if (partsFileExists(jobsFolder, entry))
             return true;
     }
     return !anyExpected;
+}
+
+// For each entry, whether some entry after it (an older job: the catalogue runs from the newest
+// to the oldest) still finds its parts file. A job deleted on its own, whose catalogue write
+// did not land, leaves the files of older jobs behind; a jobs folder moved away, emptied or
+// replaced keeps no file of a job older than the loss. So only the first case is evidence that
+// a missing parts file is gone for good.
+QList<bool> olderJobKeepsItsFile(const QString &jobsFolder, const QJsonArray &entries)
+{
+    QList<bool> older(entries.size(), false);
+    bool found = false;
+    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+        older[i] = found;
+        const QJsonObject entry = entries.at(i).toObject();
+        if (!found && reliesOnPartsFile(entry) && partsFileExists(jobsFolder, entry))
+            found = true;
+    }
+    return older;
 }
 
 } // namespace
@@ -200,6 +229,8 @@ void NestingController::saveJobsCatalogue()
 void NestingController::loadSavedJobsFromDisk()
 {
     const QString cataloguePath = dataDirectory();
+    const QString jobsFolder = QFileInfo(cataloguePath).absolutePath() + QStringLiteral("/jobs");
+
     QFile file(cataloguePath);
     bool usedDefaults = false;
     if (!file.open(QIODevice::ReadOnly)) {
@@ -212,13 +243,13 @@ void NestingController::loadSavedJobsFromDisk()
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isArray())
         return;
-
     const QJsonArray elements = document.array();
+    bool changed = false;
+
     // A jobs folder that is gone as a whole (a removed drive, a permissions fault, a mount
     // point with nothing mounted) says nothing about single jobs: dropping entries or result
     // marks then would lose every job. A folder that holds none of the parts files the
     // catalogue names is taken for such a folder too.
-    const QString jobsFolder = QFileInfo(cataloguePath).absolutePath() + QStringLiteral("/jobs");
     const QFileInfo jobsInfo(jobsFolder);
     bool jobsFolderUsable = jobsInfo.isDir() && jobsInfo.isReadable()
                             && QDir(jobsFolder).isReadable();
@@ -234,12 +265,12 @@ void NestingController::loadSavedJobsFromDisk()
                               "files; the saved-job catalogue is kept as it is.")
                    .arg(QDir::toNativeSeparators(jobsFolder));
     }
+    const QList<bool> olderKeepsFile = olderJobKeepsItsFile(jobsFolder, elements);
 
     m_savedJobs.clear();
     const QString now = JobStoreText::utcNow();
-    bool changed = false;
-    for (const QJsonValue &element : elements) {
-        QJsonObject entry = element.toObject();
+    for (qsizetype index = 0; index < elements.size(); ++index) {
+        QJsonObject entry = elements.at(index).toObject();
         QString jobId = entry.value(kKeyJobId).toString();
         // An entry without an id gets one; it cannot have files under an id it never had.
         const bool newId = jobId.isEmpty();
@@ -275,6 +306,18 @@ void NestingController::loadSavedJobsFromDisk()
             entry.insert(kKeyModifiedAt, now);
 
         if (jobsFolderUsable && usableId) {
+            const bool isDemo = entry.value(QStringLiteral("isDemo")).toBool();
+            const bool partsFileMissing = !isDemo && !newId && !keepsInlineData
+                                          && !QFileInfo::exists(jobFilePath(jobId));
+            if (partsFileMissing && !olderKeepsFile.at(index)) {
+                // As with a missing folder, nothing is known of this job's files: its entry
+                // and its result marks stay as they are.
+                qWarning("Keeping job \"%s\" although its parts file is missing: no older job "
+                         "has its parts file either.",
+                         qUtf8Printable(entry.value(kKeyName).toString()));
+                m_savedJobs.append(entry.toVariantMap());
+                continue;
+            }
             const bool resultExists = QFileInfo::exists(resultFilePath(jobId));
             const QJsonValue hasResult = entry.value(kKeyHasResult);
             if (!hasResult.isBool() || hasResult.toBool() != resultExists) {
@@ -294,9 +337,7 @@ void NestingController::loadSavedJobsFromDisk()
                     }
                 }
             }
-            const bool isDemo = entry.value(QStringLiteral("isDemo")).toBool();
-            if (!isDemo && !newId && !keepsInlineData
-                && !QFileInfo::exists(jobFilePath(jobId))) {
+            if (partsFileMissing) {
                 qWarning("Dropping job \"%s\": its parts file is missing.",
                          qUtf8Printable(entry.value(kKeyName).toString()));
                 QFile::remove(resultFilePath(jobId));

@@ -230,6 +230,64 @@ TEST_F(JobStoreTest, aJobsFolderHoldingNoneOfTheCataloguedFilesDropsNothing)
     EXPECT_TRUE(QFileInfo::exists(partsFile(controller->currentJobId())));
 }
 
+// Regression: with the jobs folder moved away the first start kept every entry, but the first
+// new job made the folder again, and the next start took the folder for whole and dropped
+// every older entry.
+TEST_F(JobStoreTest, jobsFolderMovedAwayKeepsTheOlderEntriesAfterANewJob)
+{
+    for (const QString &id : {kIdA, kIdB, kIdC})
+        writePartsFile(id);
+    writeBytes(resultFile(kIdA), "{}");
+    writeCatalogue({QJsonObject{{"jobId", kIdC}, {"name", "C"}, {"status", "draft"}},
+                    QJsonObject{{"jobId", kIdB}, {"name", "B"}, {"status", "draft"}},
+                    QJsonObject{{"jobId", kIdA}, {"name", "A"}, {"status", "nested"},
+                                {"hasResult", true}, {"utilization", 80.0}}});
+    ASSERT_TRUE(QDir(dataFolder()).rename("jobs", "jobs-moved"));
+
+    start();
+    EXPECT_EQ(jobNames(), QStringList({"C", "B", "A"}));
+    controller->seedDemoParts();
+    const QString fresh = controller->ensureCurrentJob("New");
+    ASSERT_FALSE(fresh.isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(partsFile(fresh)));
+
+    controller.reset();
+    MessageCapture log;
+    start();
+    EXPECT_EQ(jobNames(), QStringList({"New", "C", "B", "A"}));
+    EXPECT_TRUE(log.linesStartingWith("Dropping job").isEmpty());
+    // Nothing is known of their files either, so their records stay as they were.
+    EXPECT_EQ(controller->jobById(kIdA).value("status").toString(), "nested");
+    EXPECT_EQ(controller->jobById(kIdA).value("utilization").toDouble(), 80.0);
+
+    // Once the folder is back, the old jobs open again.
+    controller.reset();
+    for (const QString &id : {kIdA, kIdB, kIdC})
+        ASSERT_TRUE(QFile::rename(dataFolder() + "/jobs-moved/" + id + ".json", partsFile(id)));
+    start();
+    EXPECT_EQ(jobNames(), QStringList({"New", "C", "B", "A"}));
+    EXPECT_TRUE(controller->loadSavedJobById(kIdA));
+}
+
+// A job whose files were removed while jobs older than it kept theirs was deleted: a delete
+// whose catalogue write did not land leaves such an entry behind.
+TEST_F(JobStoreTest, anEntryIsDroppedOnlyWhenAnOlderJobKeptItsFiles)
+{
+    writePartsFile(kIdA);
+    writeBytes(resultFile(kIdB), "{}");
+    writeBytes(resultFile(kIdC), "{}");
+    writeCatalogue({QJsonObject{{"jobId", kIdC}, {"name", "Newest, gone"}},
+                    QJsonObject{{"jobId", kIdB}, {"name", "Gone"}},
+                    QJsonObject{{"jobId", kIdA}, {"name", "Oldest"}},
+                    QJsonObject{{"jobId", kIdD}, {"name", "Older than every file"}}});
+    MessageCapture log;
+    start();
+    EXPECT_EQ(jobNames(), QStringList({"Oldest", "Older than every file"}));
+    EXPECT_EQ(log.linesStartingWith("Dropping job").size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(resultFile(kIdB)));
+    EXPECT_FALSE(QFileInfo::exists(resultFile(kIdC)));
+}
+
 // Regression: an entry whose id could not be used got a new id and was then dropped in the same
 // pass as one whose parts file is missing, although the file was there under the old id.
 TEST_F(JobStoreTest, entriesWhoseIdsCannotNameFilesAreKept)
