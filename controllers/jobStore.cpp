@@ -3,6 +3,7 @@
 #include "nestingController.h"
 
 #include "jobStoreKeys.h"
+#include "jobStoreRecovery.h"
 #include "jobStoreText.h"
 #include "dataFolder.h"
 
@@ -229,7 +230,11 @@ void NestingController::saveJobsCatalogue()
 void NestingController::loadSavedJobsFromDisk()
 {
     const QString cataloguePath = dataDirectory();
-    const QString jobsFolder = QFileInfo(cataloguePath).absolutePath() + QStringLiteral("/jobs");
+    const QString dataFolder = QFileInfo(cataloguePath).absolutePath();
+    const QString jobsFolder = dataFolder + QStringLiteral("/jobs");
+    // Nothing of this process writes into the folder yet, and the instance lock keeps other
+    // processes out, so a temporary copy found now belongs to a write that never finished.
+    JobStoreRecovery::removeTemporaryCopies(dataFolder, jobsFolder);
 
     QFile file(cataloguePath);
     bool usedDefaults = false;

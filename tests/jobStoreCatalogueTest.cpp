@@ -288,6 +288,46 @@ TEST_F(JobStoreTest, anEntryIsDroppedOnlyWhenAnOlderJobKeptItsFiles)
     EXPECT_FALSE(QFileInfo::exists(resultFile(kIdC)));
 }
 
+// Regression: a kill while a file of the data folder was written (where the file system
+// cannot write a file without a name) left its temporary copy beside it for good.
+TEST_F(JobStoreTest, temporaryCopiesOfTheDataFilesAreRemovedAtStart)
+{
+    writePartsFile(kIdA);
+    writeCatalogue({QJsonObject{{"jobId", kIdA}, {"name", "A"}, {"status", "draft"}}});
+    const QStringList leftovers{dataFolder() + "/jobs.json.AbCdEf",
+                                dataFolder() + "/jobs.json.Qx4711",
+                                jobsFolder() + "/" + kIdA + ".json.xYzWvU",
+                                jobsFolder() + "/" + kIdB + ".result.json.Ab1234",
+                                jobsFolder() + "/demo-2.json.QwErTy"};
+    const QStringList others{dataFolder() + "/jobs.json.bak",
+                             dataFolder() + "/jobs.json.AbCdE",
+                             dataFolder() + "/jobs.json.AbCdEfG",
+                             dataFolder() + "/jobs.json.Ab-dEf",
+                             dataFolder() + "/jobs.json.20240501-083000.damaged",
+                             dataFolder() + "/notes.json.AbCdEf",
+                             dataFolder() + "/" + kIdA + ".json.AbCdEf",
+                             jobsFolder() + "/jobs.json.AbCdEf",
+                             jobsFolder() + "/notes.json.AbCdEf",
+                             jobsFolder() + "/" + kIdA + ".json.AbCdEf.keep",
+                             jobsFolder() + "/../../" + kIdA + ".json.AbCdEf",
+                             jobsFolder() + "/{" + kIdA + "}.json.AbCdEf",
+                             jobsFolder() + "/" + kIdA + ".dxf.AbCdEf"};
+    for (const QString &path : leftovers + others)
+        writeBytes(path, "x");
+    // A folder of that form is not a temporary copy.
+    const QString folder = jobsFolder() + "/" + kIdC + ".json.AbCdEf";
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    start();
+    for (const QString &path : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString &path : others)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(QFileInfo::exists(partsFile(kIdA)));
+    EXPECT_EQ(jobNames(), QStringList({"A"}));
+}
+
 // Regression: an entry whose id could not be used got a new id and was then dropped in the same
 // pass as one whose parts file is missing, although the file was there under the old id.
 TEST_F(JobStoreTest, entriesWhoseIdsCannotNameFilesAreKept)
