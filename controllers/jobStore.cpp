@@ -19,6 +19,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -244,12 +245,16 @@ void NestingController::loadSavedJobsFromDisk()
             return;
         usedDefaults = true;
     }
+    const QByteArray text = file.readAll();
+    file.close();
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isArray())
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+    const bool readable = parseError.error == QJsonParseError::NoError && document.isArray();
+    if (!readable && usedDefaults)
         return;
-    const QJsonArray elements = document.array();
-    bool changed = false;
+    const QJsonArray elements =
+        readable ? document.array() : recoverDamagedCatalogue(cataloguePath, text);
+    bool changed = !readable;
 
     // A jobs folder that is gone as a whole (a removed drive, a permissions fault, a mount
     // point with nothing mounted) says nothing about single jobs: dropping entries or result
@@ -357,6 +362,34 @@ void NestingController::loadSavedJobsFromDisk()
         saveJobsCatalogue();
 }
 
+QJsonArray NestingController::recoverDamagedCatalogue(const QString &cataloguePath,
+                                                     const QByteArray &text)
+{
+    const QString jobsFolder = QFileInfo(cataloguePath).absolutePath() + QStringLiteral("/jobs");
+    const QJsonArray rebuilt = JobStoreRecovery::rebuildCatalogue(
+        JobStoreRecovery::salvageCatalogue(text), jobsFolder);
+    // The damaged file goes aside before anything is written, so no write can replace it.
+    const QString keptAs = JobStoreRecovery::keepAside(cataloguePath);
+    const QString where = QDir::toNativeSeparators(keptAs);
+    qWarning().noquote()
+        << QStringLiteral("The saved-job catalogue %1 does not read as a list of jobs; %2 "
+                          "job(s) were listed again from what was left of it and from the job "
+                          "files.%3")
+               .arg(QDir::toNativeSeparators(cataloguePath))
+               .arg(rebuilt.size())
+               .arg(keptAs.isEmpty() ? QStringLiteral(" It could not be kept aside.")
+                                     : QStringLiteral(" It is kept as %1.").arg(where));
+    m_startupNotices.append(
+        keptAs.isEmpty()
+            ? QStringLiteral("The saved-jobs catalogue could not be read — the job list was "
+                             "rebuilt from the job files, but the damaged catalogue could not "
+                             "be kept aside.")
+            : QStringLiteral("The saved-jobs catalogue could not be read — it was kept as %1, "
+                             "and the job list was rebuilt from the job files.")
+                  .arg(where));
+    return rebuilt;
+}
+
 void NestingController::changeEachJob(const std::function<bool(QVariantMap &)> &change)
 {
     bool changed = false;
@@ -429,6 +462,11 @@ QVariantMap NestingController::jobById(const QString &jobId) const
 {
     const int index = savedJobIndex(jobId);
     return index < 0 ? QVariantMap() : m_savedJobs.at(index).toMap();
+}
+
+QStringList NestingController::takeStartupNotices()
+{
+    return std::exchange(m_startupNotices, {});
 }
 
 QVariantList NestingController::interruptedJobs() const

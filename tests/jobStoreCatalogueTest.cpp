@@ -106,25 +106,123 @@ TEST_F(JobStoreTest, startUpRepairMigratesResetsDropsAndMarksInterrupted)
     EXPECT_EQ(QJsonDocument::fromJson(written).array().toVariantList(), controller->savedJobs());
 }
 
-TEST_F(JobStoreTest, unreadableCataloguesLeaveAnEmptyCatalogueAndWriteNothing)
+TEST_F(JobStoreTest, missingCatalogueLeavesAnEmptyCatalogueAndWritesNothing)
 {
+    QFile::remove(catalogue());
+    start();
+    EXPECT_TRUE(controller->savedJobs().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(catalogue()));
+    EXPECT_TRUE(controller->takeStartupNotices().isEmpty());
+}
+
+// Regression: a catalogue that did not parse (cut short, a NaN, a number out of range) or was
+// not a list was read as empty without a word, and the first save wrote the empty list over
+// it, so every job's files stayed in the jobs folder catalogued nowhere.
+TEST_F(JobStoreTest, damagedCatalogueIsKeptAsideAndRebuiltFromTheJobFiles)
+{
+    // Three jobs, newest first: Flange and Cover drafts, Bracket nested with a stored layout.
+    const QJsonArray intact{
+        QJsonObject{{"jobId", kIdC}, {"name", "Flange"}, {"status", "draft"}, {"favorite", true},
+                    {"createdAt", "2024-05-03T08:00:00Z"}, {"modifiedAt", "2024-05-03T08:00:00Z"},
+                    {"hasResult", false}},
+        QJsonObject{{"jobId", kIdB}, {"name", "Cover"}, {"status", "draft"}, {"favorite", false},
+                    {"createdAt", "2024-05-02T08:00:00Z"}, {"modifiedAt", "2024-05-02T08:00:00Z"},
+                    {"hasResult", false}},
+        QJsonObject{{"jobId", kIdA}, {"name", "Bracket"}, {"status", "nested"},
+                    {"favorite", false}, {"createdAt", "2024-05-01T08:00:00Z"},
+                    {"modifiedAt", "2024-05-01T08:00:00Z"}, {"hasResult", true},
+                    {"utilization", 71.5}, {"resultSheetCount", 1}, {"resultSheetW", 3000},
+                    {"resultSheetH", 1500}, {"resultSheetSizes", 1},
+                    {"lastResultAt", "2024-05-01T09:00:00Z"}}};
+    const QByteArray text = QJsonDocument(intact).toJson();
+    const qsizetype lastEntry = text.lastIndexOf("    {");
+    const qsizetype lastName = text.indexOf("\"name\": \"Bracket\"");
+    ASSERT_GT(lastEntry, 0);
+    ASSERT_GT(lastName, lastEntry);
+    QByteArray withNaN = text;
+    withNaN.replace("\"utilization\": 71.5", "\"utilization\": NaN");
+    QByteArray outOfRange = text;
+    outOfRange.replace("\"resultSheetW\": 3000", "\"resultSheetW\": 1e400");
+    ASSERT_NE(withNaN, text);
+    ASSERT_NE(outOfRange, text);
+
+    const QStringList allNames{"Flange", "Cover", "Bracket"};
     struct Case {
         const char *name;
-        QByteArray content; // empty: no file
+        QByteArray content;
+        // The names the three jobs are listed under; the job files carry none, so a job the
+        // damaged text does not name is listed as recovered.
+        QStringList names;
     };
-    const Case cases[] = {{"missing", {}},
-                          {"top-level object", R"({"jobId": "x", "name": "A"})"},
-                          {"not JSON", "[{"}};
+    const Case cases[] = {
+        {"cut inside the last entry", text.left(lastName + 20), allNames},
+        {"cut before the last entry", text.left(lastEntry), {"Flange", "Cover", "Recovered job"}},
+        {"NaN", withNaN, allNames},
+        {"1e400", outOfRange, allNames},
+        {"not JSON", "[{", {"Recovered job", "Recovered job (2)", "Recovered job (3)"}},
+        {"top-level object", R"({"jobId": "x", "name": "A"})",
+         {"Recovered job", "Recovered job (2)", "Recovered job (3)"}},
+    };
     for (const Case &c : cases) {
-        QFile::remove(catalogue());
-        if (!c.content.isEmpty())
-            writeBytes(catalogue(), c.content);
-        start();
-        EXPECT_TRUE(controller->savedJobs().isEmpty()) << c.name;
-        EXPECT_EQ(readBytes(catalogue()), c.content) << c.name;
-        EXPECT_EQ(QFileInfo::exists(catalogue()), !c.content.isEmpty()) << c.name;
+        SCOPED_TRACE(c.name);
         controller.reset();
+        QDir(dataFolder()).removeRecursively();
+        QDir().mkpath(jobsFolder());
+        for (const QString &id : {kIdA, kIdB, kIdC})
+            writePartsFile(id);
+        writeBytes(resultFile(kIdA), "{}");
+        writeBytes(catalogue(), c.content);
+
+        start();
+        QStringList names = jobNames();
+        names.sort();
+        QStringList expected = c.names;
+        expected.sort();
+        EXPECT_EQ(names, expected);
+        const QStringList notices = controller->takeStartupNotices();
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices.first().startsWith("The saved-jobs catalogue could not be read"))
+            << notices.first().toStdString();
+        EXPECT_TRUE(controller->takeStartupNotices().isEmpty());
+        // The job with a stored layout is listed as nested, whatever the damage took.
+        EXPECT_EQ(controller->jobById(kIdA).value("status").toString(), "nested");
+        EXPECT_TRUE(controller->jobById(kIdA).value("hasResult").toBool());
+
+        for (const QString &id : {kIdA, kIdB, kIdC})
+            EXPECT_TRUE(controller->loadSavedJobById(id)) << id.toStdString();
+        controller->setPartMaterial(0, "Zinc");
+        controller->saveNow();
+        ASSERT_TRUE(waitForState("saved"));
+
+        // The next start lists the same jobs from the catalogue written meanwhile, says
+        // nothing more, and the damaged file is still there as it was.
+        controller.reset();
+        start();
+        QStringList again = jobNames();
+        again.sort();
+        EXPECT_EQ(again, expected);
+        EXPECT_TRUE(controller->takeStartupNotices().isEmpty());
+        const QStringList keptAside =
+            QDir(dataFolder()).entryList({"jobs.json.*.damaged"}, QDir::Files);
+        ASSERT_EQ(keptAside.size(), 1);
+        EXPECT_EQ(readBytes(dataFolder() + "/" + keptAside.first()), c.content);
     }
+}
+
+// A second damaged catalogue never takes the place of the first one kept aside.
+TEST_F(JobStoreTest, damagedCataloguesKeptAsideAreNeverOverwritten)
+{
+    writePartsFile(kIdA);
+    for (const QByteArray &content : {QByteArray("[{\"jobId\""), QByteArray("[NaN]")}) {
+        controller.reset();
+        writeBytes(catalogue(), content);
+        start();
+    }
+    QStringList kept;
+    for (const QString &name : QDir(dataFolder()).entryList({"jobs.json.*.damaged"}, QDir::Files))
+        kept.append(QString::fromUtf8(readBytes(dataFolder() + "/" + name)));
+    kept.sort();
+    EXPECT_EQ(kept, QStringList({"[NaN]", "[{\"jobId\""}));
 }
 
 TEST_F(JobStoreTest, aStartThatChangesNoEntryWritesNoCatalogue)
