@@ -133,3 +133,24 @@ function overlaps(entries) {
 function outside(entries, area) {
     return entries.filter(e => !inside(e.rect, area)).map(nameOf)
 }
+
+// The controls whose own value or caption does not fit inside them: a clipped text runs past
+// the room the control's padding leaves and is cut, or an unclipped one runs half-way into that
+// padding, where a spin box draws its − and + (and would be drawn over them).
+function cutValues(entries) {
+    const out = []
+    for (const e of entries) {
+        if (e.kind !== "control")
+            continue
+        const c = e.item.contentItem
+        if (!c || c.contentWidth === undefined || c.text === undefined || String(c.text) === "")
+            continue
+        let room = c.width - (c.leftPadding || 0) - (c.rightPadding || 0)
+        if (!c.clip)
+            room += ((e.item.leftPadding || 0) + (e.item.rightPadding || 0)) / 2
+        if (c.contentWidth > room + 0.5)
+            out.push(nameOf(e) + " shows \"" + c.text + "\" " + Math.round(c.contentWidth)
+                     + " px wide in " + Math.round(room))
+    }
+    return out
+}

@@ -237,14 +237,18 @@ TestCase {
         waitForRendering(page, 1000)
         compare(page.controlWidth, data.control)
         compare(item(page, "body").x, data.gutter)
-        for (const name of ["unitSystemBox", "kerfWidthBox", "kerfSideBox", "remnantBox", "reportFormatBox"])
+        for (const name of ["unitSystemBox", "kerfWidthBox", "remnantBox", "reportFormatBox"])
             compare(item(page, name).width, data.control, name)
+        // A choice whose longest entry does not fit the shared width is given that entry's
+        // width instead ("By position (serpentine)" fits neither 150 nor 210).
+        verify(item(page, "cutSequenceBox").width > data.control)
+        compare(item(page, "kerfSideBox").width > data.control, data.control === 150)
         compare(item(page, "exportFolderField").width, data.folder)
         compare(item(page, "downloadProgress").width, data.bar)
         // The control edges line up at the right end of the rows.
         const right = box => box.mapToItem(page.contentItem, box.width, 0).x
-        compare(right(item(page, "kerfWidthBox")), right(item(page, "unitSystemBox")))
-        compare(right(item(page, "remnantBox")), right(item(page, "unitSystemBox")))
+        for (const name of ["kerfWidthBox", "remnantBox", "kerfSideBox", "cutSequenceBox"])
+            compare(right(item(page, name)), right(item(page, "unitSystemBox")), name)
     }
 
     // A pill shows for `critical` or a tag; critical wins, in the warning colours.

@@ -45,6 +45,12 @@ TestCase {
         Theme.darkMode = false
         updater.state = "idle"
         updater.updateAvailable = false
+        const settingsDefaults = { unitSystem: "Metric (mm)", kerfSide: "Outside contour",
+                                   leadInType: "Arc", cutSequence: "Inner contours first",
+                                   clampZoneEdge: "Right", importUnits: "Auto-detect",
+                                   reportFormat: "PDF", kerfWidth: 0.15, leadInLength: 4 }
+        for (const key in settingsDefaults)
+            MockBackend[key] = settingsDefaults[key]
     }
 
     function test_pageFits_data() {
@@ -58,6 +64,7 @@ TestCase {
             { page: "settings", state: "no update" },
             { page: "settings", state: "update available" },
             { page: "settings", state: "downloading" },
+            { page: "settings", state: "longest choices" },
             { page: "sheets", state: "library" },
             { page: "sheets", state: "add form" },
             { page: "sheets", state: "edit per side" },
@@ -83,6 +90,18 @@ TestCase {
             updater.downloadSize = 48 * 1048576
             updater.state = data.state === "downloading" ? "downloading" : "available"
             updater.progress = 0.4
+        }
+        // Every choice on its longest entry, lengths in inches.
+        if (data.state === "longest choices") {
+            MockBackend.unitSystem = "Imperial (in)"
+            MockBackend.kerfSide = "No compensation"
+            MockBackend.leadInType = "Linear"
+            MockBackend.cutSequence = "By position (serpentine)"
+            MockBackend.clampZoneEdge = "Bottom"
+            MockBackend.importUnits = "Auto-detect"
+            MockBackend.reportFormat = "XLSX"
+            MockBackend.kerfWidth = 1.5
+            MockBackend.leadInLength = 88
         }
         win.setWindowRect(Qt.rect(0, 0, data.w, data.h))
         win.visible = true
@@ -133,6 +152,7 @@ TestCase {
         const scrolled = { x: 0, y: 0, w: flick.width, h: flick.contentHeight }
         compare(Reach.outside(entries, scrolled), [], "items outside the scroll area")
         compare(Reach.overlaps(entries), [], "items drawn over each other")
+        compare(Reach.cutValues(entries), [], "values cut inside their controls")
         const body = findChild(page, "body")
         verify(body.y + body.height <= flick.contentHeight + 0.5, "the scroll area holds the body")
         if (data.route === "settings") {

@@ -225,6 +225,11 @@ Flickable {
         property string current: ""
         signal picked(string value)
 
+        // Its implicit width holds the longest entry. A row gives it the page's shared control
+        // width where that entry fits in it, and the entry's width where it does not, so that
+        // no choice is cut.
+        implicitContentWidthPolicy: ComboBox.WidestText
+
         currentIndex: SettingsText.optionIndex(model, current)
         onActivated: index => {
             const value = model[index]
@@ -436,7 +441,7 @@ Flickable {
 
                 ChoiceBox {
                     objectName: "unitSystemBox"
-                    Layout.preferredWidth: page.controlWidth
+                    Layout.preferredWidth: Math.max(page.controlWidth, implicitWidth)
                     model: MockBackend.unitSystems
                     current: MockBackend.unitSystem
                     onPicked: value => MockBackend.unitSystem = value
@@ -500,7 +505,7 @@ Flickable {
 
                 ChoiceBox {
                     objectName: "kerfSideBox"
-                    Layout.preferredWidth: page.controlWidth
+                    Layout.preferredWidth: Math.max(page.controlWidth, implicitWidth)
                     model: MockBackend.kerfSides
                     current: MockBackend.kerfSide
                     onPicked: value => MockBackend.kerfSide = value
@@ -514,7 +519,7 @@ Flickable {
 
                 ChoiceBox {
                     objectName: "leadInTypeBox"
-                    Layout.preferredWidth: page.controlWidth
+                    Layout.preferredWidth: Math.max(page.controlWidth, implicitWidth)
                     model: MockBackend.leadTypes
                     current: MockBackend.leadInType
                     onPicked: value => MockBackend.leadInType = value
@@ -566,7 +571,7 @@ Flickable {
 
                 ChoiceBox {
                     objectName: "cutSequenceBox"
-                    Layout.preferredWidth: page.controlWidth
+                    Layout.preferredWidth: Math.max(page.controlWidth, implicitWidth)
                     model: MockBackend.cutSequences
                     current: MockBackend.cutSequence
                     onPicked: value => MockBackend.cutSequence = value
@@ -633,7 +638,7 @@ Flickable {
 
                 ChoiceBox {
                     objectName: "clampEdgeBox"
-                    Layout.preferredWidth: page.controlWidth
+                    Layout.preferredWidth: Math.max(page.controlWidth, implicitWidth)
                     model: MockBackend.clampEdges
                     current: MockBackend.clampZoneEdge
                     onPicked: value => MockBackend.clampZoneEdge = value
@@ -705,7 +710,7 @@ Flickable {
 
                 ChoiceBox {
                     objectName: "fileUnitsBox"
-                    Layout.preferredWidth: page.controlWidth
+                    Layout.preferredWidth: Math.max(page.controlWidth, implicitWidth)
                     model: MockBackend.importUnitModes
                     current: MockBackend.importUnits
                     onPicked: value => MockBackend.importUnits = value
@@ -755,7 +760,7 @@ Flickable {
 
                 ChoiceBox {
                     objectName: "reportFormatBox"
-                    Layout.preferredWidth: page.controlWidth
+                    Layout.preferredWidth: Math.max(page.controlWidth, implicitWidth)
                     model: MockBackend.reportFormats
                     current: MockBackend.reportFormat
                     onPicked: value => MockBackend.reportFormat = value
