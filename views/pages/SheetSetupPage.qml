@@ -924,35 +924,35 @@ Item {
                                 Layout.alignment: Qt.AlignTop
                                 spacing: Theme.space1
 
-                            SheetMarginEditor {
-                                id: marginEditor
-                                objectName: "marginEditor"
-                                Layout.fillWidth: true
-                                marginTop: sheetDialog.fMarginTop
-                                marginRight: sheetDialog.fMarginRight
-                                marginBottom: sheetDialog.fMarginBottom
-                                marginLeft: sheetDialog.fMarginLeft
-                                linked: sheetDialog.fMarginLinked
-                                onEdited: (mTop, mRight, mBottom, mLeft) => {
-                                    sheetDialog.fMarginTop = mTop
-                                    sheetDialog.fMarginRight = mRight
-                                    sheetDialog.fMarginBottom = mBottom
-                                    sheetDialog.fMarginLeft = mLeft
+                                SheetMarginEditor {
+                                    id: marginEditor
+                                    objectName: "marginEditor"
+                                    Layout.fillWidth: true
+                                    marginTop: sheetDialog.fMarginTop
+                                    marginRight: sheetDialog.fMarginRight
+                                    marginBottom: sheetDialog.fMarginBottom
+                                    marginLeft: sheetDialog.fMarginLeft
+                                    linked: sheetDialog.fMarginLinked
+                                    onEdited: (mTop, mRight, mBottom, mLeft) => {
+                                        sheetDialog.fMarginTop = mTop
+                                        sheetDialog.fMarginRight = mRight
+                                        sheetDialog.fMarginBottom = mBottom
+                                        sheetDialog.fMarginLeft = mLeft
+                                    }
+                                    onLinkedToggled: linked => sheetDialog.fMarginLinked = linked
                                 }
-                                onLinkedToggled: linked => sheetDialog.fMarginLinked = linked
-                            }
 
-                            Text {
-                                objectName: "marginError"
-                                Layout.fillWidth: true
-                                visible: sheetDialog.marginError !== ""
-                                text: sheetDialog.marginError
-                                textFormat: Text.PlainText
-                                wrapMode: Text.WordWrap
-                                color: Theme.danger
-                                font.family: Theme.fontUi
-                                font.pixelSize: Theme.fontTiny
-                            }
+                                Text {
+                                    objectName: "marginError"
+                                    Layout.fillWidth: true
+                                    visible: sheetDialog.marginError !== ""
+                                    text: sheetDialog.marginError
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.WordWrap
+                                    color: Theme.danger
+                                    font.family: Theme.fontUi
+                                    font.pixelSize: Theme.fontTiny
+                                }
                             }
 
                             DialogField {
