@@ -368,7 +368,7 @@ QJsonArray NestingController::recoverDamagedCatalogue(const QString &cataloguePa
     const QString jobsFolder = QFileInfo(cataloguePath).absolutePath() + QStringLiteral("/jobs");
     const QJsonArray rebuilt = JobStoreRecovery::rebuildCatalogue(
         JobStoreRecovery::salvageCatalogue(text), jobsFolder);
-    // The damaged file goes aside before anything is written, so no write can replace it.
+    // The damaged file is kept aside before anything is written, so no write can lose it.
     const QString keptAs = JobStoreRecovery::keepAside(cataloguePath);
     const QString where = QDir::toNativeSeparators(keptAs);
     qWarning().noquote()

@@ -19,9 +19,12 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <optional>
 #include <utility>
+
+#include <unistd.h>
 
 namespace JobStoreRecovery {
 
@@ -214,16 +217,22 @@ Salvage salvageCatalogue(const QByteArray &text)
 QString keepAside(const QString &path)
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QByteArray from = QFile::encodeName(path);
     for (int n = 1; n <= 1000; ++n) {
         const QString target = n == 1
             ? QStringLiteral("%1.%2.damaged").arg(path, stamp)
             : QStringLiteral("%1.%2-%3.damaged").arg(path, stamp).arg(n);
+        // A second name for the same file needs no room on the disk, and the damaged file stays
+        // where it is until a rebuilt catalogue has been written over it; should that write
+        // fail, the next start still finds it. Where the file system has no such names, a copy.
+        if (::link(from.constData(), QFile::encodeName(target).constData()) == 0)
+            return target;
+        if (errno == EEXIST)
+            continue;
         const QFileInfo info(target);
         if (info.exists() || info.isSymLink())
             continue;
-        if (QFile::rename(path, target) || QFile::copy(path, target))
-            return target;
-        return {};
+        return QFile::copy(path, target) ? target : QString();
     }
     return {};
 }

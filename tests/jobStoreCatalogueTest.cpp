@@ -328,6 +328,32 @@ TEST_F(JobStoreTest, aJobsFolderHoldingNoneOfTheCataloguedFilesDropsNothing)
     EXPECT_TRUE(QFileInfo::exists(partsFile(controller->currentJobId())));
 }
 
+// Regression: the damaged catalogue was renamed away before the rebuilt one was written, so
+// when that write failed (a full disk) the next start found no catalogue at all and listed
+// nothing. The damaged file stays where it is until a catalogue replaces it.
+TEST_F(JobStoreTest, damagedCatalogueThatCannotBeRewrittenIsReadAgainAtTheNextStart)
+{
+    const QByteArray damaged = "[{\"jobId\"";
+    writePartsFile(kIdA);
+    writeBytes(catalogue(), damaged);
+    {
+        FileSizeLimit full(16);
+        start();
+    }
+    EXPECT_EQ(jobNames(), QStringList({"Recovered job"}));
+    EXPECT_EQ(readBytes(catalogue()), damaged);
+
+    controller.reset();
+    start();
+    EXPECT_EQ(jobNames(), QStringList({"Recovered job"}));
+    EXPECT_EQ(controller->takeStartupNotices().size(), 1);
+    EXPECT_TRUE(QJsonDocument::fromJson(readBytes(catalogue())).isArray());
+    const QStringList keptAside = QDir(dataFolder()).entryList({"jobs.json.*.damaged"}, QDir::Files);
+    ASSERT_FALSE(keptAside.isEmpty());
+    for (const QString &name : keptAside)
+        EXPECT_EQ(readBytes(dataFolder() + "/" + name), damaged) << name.toStdString();
+}
+
 // Regression: with the jobs folder moved away the first start kept every entry, but the first
 // new job made the folder again, and the next start took the folder for whole and dropped
 // every older entry.

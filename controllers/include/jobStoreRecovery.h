@@ -23,10 +23,11 @@ struct Salvage {
 // that does not parse. Pure, any thread.
 Salvage salvageCatalogue(const QByteArray &text);
 
-// Renames the catalogue at `path` to "<path>.<UTC yyyyMMdd-hhmmss>.damaged", with "-2", "-3", ...
-// before ".damaged" when that name is taken, so no earlier damaged file is ever replaced; when
-// the rename fails the file is copied there instead. Returns the new path, or empty when the
-// file could be neither renamed nor copied.
+// Keeps the catalogue at `path` also under "<path>.<UTC yyyyMMdd-hhmmss>.damaged", with "-2",
+// "-3", ... before ".damaged" when that name is taken, so no earlier damaged file is ever
+// replaced: a second name for the same file (a hard link), else a copy. The file stays at
+// `path` until a catalogue is written over it. Returns the new path, or empty when neither
+// could be made.
 QString keepAside(const QString &path);
 
 // The catalogue rebuilt from `salvage` and the parts files "<job id>.json" in `jobsFolder`:
