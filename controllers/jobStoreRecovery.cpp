@@ -189,6 +189,18 @@ QJsonObject entryFromJobFiles(const QString &jobId, const QFileInfo &partsFile,
                       {QStringLiteral("modifiedAt"), utcText(partsFile.lastModified())}};
     if (resultFile.exists())
         entry.insert(QStringLiteral("lastResultAt"), utcText(resultFile.lastModified()));
+    // The counts and summaries the job lists show, as a save of the job would record them.
+    QFile file(partsFile.filePath());
+    const QJsonDocument job =
+        file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()) : QJsonDocument();
+    if (job.isObject()) {
+        QList<NestingPartEntry> parts;
+        for (const QJsonValue &part : job.object().value(QStringLiteral("parts")).toArray())
+            parts.append(NestingController::partFromJson(part.toObject()));
+        const QVariantMap figures = NestingController::jobEntryFigures(parts, job.object());
+        for (auto it = figures.cbegin(); it != figures.cend(); ++it)
+            entry.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    }
     return entry;
 }
 

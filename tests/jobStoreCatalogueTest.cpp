@@ -121,7 +121,11 @@ TEST_F(JobStoreTest, missingCatalogueLeavesAnEmptyCatalogueAndWritesNothing)
 TEST_F(JobStoreTest, damagedCatalogueIsKeptAsideAndRebuiltFromTheJobFiles)
 {
     // Three jobs, newest first: Flange and Cover drafts, Bracket nested with a stored layout.
-    const QJsonArray intact{
+    // Each has one part of S235 (see writePartsFile) and the figures of it in its entry.
+    const QJsonObject figures{{"partTypeCount", 1}, {"partCount", 1}, {"sheetCount", 0},
+                              {"materialSummary", "S235"}, {"thicknessSummary", ""},
+                              {"configSheetW", 0}, {"configSheetH", 0}, {"configSheetCount", 0}};
+    QJsonArray intact{
         QJsonObject{{"jobId", kIdC}, {"name", "Flange"}, {"status", "draft"}, {"favorite", true},
                     {"createdAt", "2024-05-03T08:00:00Z"}, {"modifiedAt", "2024-05-03T08:00:00Z"},
                     {"hasResult", false}},
@@ -134,6 +138,12 @@ TEST_F(JobStoreTest, damagedCatalogueIsKeptAsideAndRebuiltFromTheJobFiles)
                     {"utilization", 71.5}, {"resultSheetCount", 1}, {"resultSheetW", 3000},
                     {"resultSheetH", 1500}, {"resultSheetSizes", 1},
                     {"lastResultAt", "2024-05-01T09:00:00Z"}}};
+    for (QJsonValueRef entry : intact) {
+        QJsonObject withFigures = entry.toObject();
+        for (auto it = figures.begin(); it != figures.end(); ++it)
+            withFigures.insert(it.key(), it.value());
+        entry = withFigures;
+    }
     const QByteArray text = QJsonDocument(intact).toJson();
     const qsizetype lastEntry = text.lastIndexOf("    {");
     const qsizetype lastName = text.indexOf("\"name\": \"Bracket\"");
@@ -184,9 +194,16 @@ TEST_F(JobStoreTest, damagedCatalogueIsKeptAsideAndRebuiltFromTheJobFiles)
         EXPECT_TRUE(notices.first().startsWith("The saved-jobs catalogue could not be read"))
             << notices.first().toStdString();
         EXPECT_TRUE(controller->takeStartupNotices().isEmpty());
-        // The job with a stored layout is listed as nested, whatever the damage took.
+        // The job with a stored layout is listed as nested, whatever the damage took, and
+        // every job with the figures of its parts file.
         EXPECT_EQ(controller->jobById(kIdA).value("status").toString(), "nested");
         EXPECT_TRUE(controller->jobById(kIdA).value("hasResult").toBool());
+        for (const QString &id : {kIdA, kIdB, kIdC}) {
+            const QVariantMap job = controller->jobById(id);
+            EXPECT_EQ(job.value("partTypeCount").toInt(), 1) << id.toStdString();
+            EXPECT_EQ(job.value("partCount").toInt(), 1) << id.toStdString();
+            EXPECT_EQ(job.value("materialSummary").toString(), "S235") << id.toStdString();
+        }
 
         for (const QString &id : {kIdA, kIdB, kIdC})
             EXPECT_TRUE(controller->loadSavedJobById(id)) << id.toStdString();

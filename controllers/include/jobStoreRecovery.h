@@ -33,8 +33,8 @@ QString keepAside(const QString &path);
 // The catalogue rebuilt from `salvage` and the parts files "<job id>.json" in `jobsFolder`:
 // every salvaged entry, and for every parts file whose job no salvaged entry names, an entry
 // with the job's id, the salvaged name (else "Recovered job", made unique), the status "nested"
-// when the job's stored result file exists (else "draft") and dates from the job's files.
-// Newest first by "createdAt".
+// when the job's stored result file exists (else "draft"), dates from the job's files, and
+// the counts and summaries of its parts file. Newest first by "createdAt".
 QJsonArray rebuildCatalogue(const Salvage &salvage, const QString &jobsFolder);
 
 // Removes the temporary copies that an atomic write leaves beside its target when the process
