@@ -149,6 +149,8 @@ void NestingController::runNest()
 
     m_copyPartIds = std::move(copyPartIds);
     m_partIdNames = std::move(partIdNames);
+    // The layouts of earlier runs are no seed for anything this run leaves behind.
+    m_lastCompleteResults.clear();
     markRunStarted();
 
     m_progressCur = 0;
