@@ -289,6 +289,9 @@ void NestingController::clearResult()
     m_progressTot = 0;
     m_progressPlaced = 0;
     emit progressChanged();
+    // The run's time goes with its result, also when a stopped consolidation reports late.
+    m_runClock.invalidate();
+    m_lastRunElapsedMs = 0;
     if (!m_currentJobId.isEmpty())
         discardJobResult(m_currentJobId);
 }
