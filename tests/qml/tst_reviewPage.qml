@@ -251,6 +251,7 @@ TestCase {
         compare(toolbar.subtitle, "The parts or sheets changed after this nest. It is out of date "
                                   + "and must be nested again.")
         compare(toolbar.badgeText, "OUT OF DATE")
+        verify(Qt.colorEqual(part(toolbar, "badge").color, Theme.warning))
         const label = part(page, "listLabel")
         compare(label.text, "All Sheets")
         verify(Qt.colorEqual(label.color, Theme.text))
@@ -268,6 +269,7 @@ TestCase {
         nester.resultOutOfDate = false
         compare(toolbar.subtitle, "Nesting completed successfully. 2 sheets used.")
         compare(toolbar.badgeText, data.requested > 8 ? "PARTIAL" : "OK")
+        verify(Qt.colorEqual(part(toolbar, "badge").color, Theme.success))
     }
 
     // The pill is judged on each sheet's own figure, wherever the sheet stands.

@@ -137,6 +137,7 @@ Item {
                             .arg(page.sheetCount).arg(page.sheetCount === 1 ? "" : "s")
             badgeText: !page.hasResult ? "" : page.outOfDate ? qsTr("OUT OF DATE")
                      : page.unplaced > 0 ? qsTr("PARTIAL") : qsTr("OK")
+            badgeColor: page.outOfDate ? Theme.warning : Theme.success
 
             UiButton {
                 objectName: "adjustButton"
