@@ -62,12 +62,20 @@ Item {
             }
         }
 
-        RowLayout {
+        // The tabs with the search, sort and view controls beside them while every tab fits
+        // there at its own width; otherwise the controls go under the tabs, so that no tab is
+        // cut off.
+        GridLayout {
             id: jobsToolbar
             objectName: "jobsToolbar"
+
+            readonly property bool stacked: jobsTabs.contentWidth + columnSpacing
+                                            + jobsControls.implicitWidth > width
+
             Layout.fillWidth: true
-            Layout.preferredHeight: 48
-            spacing: 16
+            columns: stacked ? 1 : 2
+            columnSpacing: 16
+            rowSpacing: Theme.space3
 
             TabBar {
                 id: jobsTabs
@@ -153,8 +161,9 @@ Item {
             }
 
             RowLayout {
+                id: jobsControls
                 objectName: "jobsControls"
-                Layout.alignment: Qt.AlignVCenter
+                Layout.alignment: jobsToolbar.stacked ? Qt.AlignLeft : Qt.AlignVCenter
                 spacing: Theme.space2
 
                 Rectangle {
