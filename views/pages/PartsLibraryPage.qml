@@ -31,6 +31,21 @@ Item {
                                         ? importer.parts[selectedPartIndex] : null
     // Ticked rows of the whole library, whatever the tab shows.
     readonly property int selectedCount: importer !== null ? importer.selectedCount : 0
+    // The list controls go under the status tabs on a compact window, and wherever the tabs at
+    // their own widths and the controls at the widths they take beside them do not share the
+    // row; a tab is never cut off.
+    // The detail pane's width beside the collection card.
+    readonly property real paneWidth: Math.min(Theme.isExpanded ? 480 : 410,
+                                               Math.max(320, 0.38 * width))
+    // The pane stands beside the card on a wide window, as long as the card then leaves the
+    // table its narrowest row (a wide side bar on a medium window leaves less); otherwise it
+    // is hidden, as on a compact window, and the card takes the whole width.
+    readonly property bool showPane: !Theme.stackPanels
+        && width - 2 * Theme.pagePadding - Theme.space5 - paneWidth
+           - 2 * Theme.space3 - Theme.space4 >= partList.compactMinimum
+    readonly property bool toolbarStacked: Theme.isCompact
+                                           || partsTabs.contentWidth + toolbar.columnSpacing
+                                              + controlRow.besideWidth > toolbar.width
 
     // The library's size when the chooser was accepted: the row the first new part lands on.
     property int importStartCount: 0
@@ -220,7 +235,7 @@ Item {
             Layout.fillHeight: false
             enabled: root.hasParts
             opacity: root.hasParts ? 1 : 0.45
-            columns: Theme.isCompact ? 1 : 2
+            columns: root.toolbarStacked ? 1 : 2
             columnSpacing: Theme.space4
             rowSpacing: Theme.space3
 
@@ -271,7 +286,10 @@ Item {
 
                         objectName: "tab_" + key
                         width: Math.max(partsTabs.minTabWidth, implicitWidth)
-                        height: 44
+                        // The bar takes its content height from the tabs' implicit height: with
+                        // only a fixed height the tabs stood 7 px above the bar's rule.
+                        implicitHeight: 44
+                        height: partsTabs.availableHeight
 
                         contentItem: Row {
                             spacing: Theme.space1 + 2
@@ -334,9 +352,16 @@ Item {
             RowLayout {
                 id: controlRow
                 objectName: "controlRow"
+
+                // The row's width beside the tabs, whichever arrangement shows.
+                readonly property real besideWidth: {
+                    const sort = Math.max(180, sortCombo.fittingWidth)
+                    return selectAllButton.Layout.preferredWidth + Math.max(160, 400 - sort) + sort
+                           + viewToggle.Layout.preferredWidth + 3 * spacing
+                }
                 spacing: Theme.space2
-                Layout.fillWidth: Theme.isCompact
-                Layout.alignment: Theme.isCompact ? Qt.AlignLeft : (Qt.AlignRight | Qt.AlignVCenter)
+                Layout.fillWidth: root.toolbarStacked
+                Layout.alignment: root.toolbarStacked ? Qt.AlignLeft : (Qt.AlignRight | Qt.AlignVCenter)
 
                 // Keeps no state: the box shows how many of the shown rows are ticked.
                 Rectangle {
@@ -430,11 +455,11 @@ Item {
                 UiTextField {
                     id: searchField
                     objectName: "searchField"
-                    Layout.fillWidth: Theme.isCompact
+                    Layout.fillWidth: root.toolbarStacked
                     // Compact: both stretch and share what the fixed controls leave equally.
                     // Beside the tabs it gives the sort box what that needs beyond 180 px, so
                     // the row leaves the tabs the room it would at 220 and 180.
-                    Layout.preferredWidth: Theme.isCompact ? 1
+                    Layout.preferredWidth: root.toolbarStacked ? 1
                                                            : Math.max(160, 400 - sortCombo.Layout.preferredWidth)
                     placeholderText: qsTr("Search parts\u2026")
                     leftPadding: Theme.space7
@@ -501,8 +526,8 @@ Item {
                                + contentItem.leftPadding + contentItem.rightPadding
                     }
 
-                    Layout.fillWidth: Theme.isCompact
-                    Layout.preferredWidth: Theme.isCompact ? 1 : Math.max(180, fittingWidth)
+                    Layout.fillWidth: root.toolbarStacked
+                    Layout.preferredWidth: root.toolbarStacked ? 1 : Math.max(180, fittingWidth)
                     model: [qsTr("Name: A \u2192 Z"), qsTr("Name: Z \u2192 A"),
                             qsTr("Added: New \u2192 Old"), qsTr("Added: Old \u2192 New"),
                             qsTr("Quantity: High \u2192 Low"), qsTr("Size: Large \u2192 Small"),
@@ -569,14 +594,13 @@ Item {
             }
         }
 
-        GridLayout {
+        // The card and, while it shows, the pane beside it; a hidden pane takes no room.
+        RowLayout {
             id: contentGrid
             objectName: "contentGrid"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            columns: Theme.stackPanels ? 1 : 2
-            columnSpacing: Theme.space5
-            rowSpacing: Theme.space5
+            spacing: root.showPane ? Theme.space5 : 0
 
             Rectangle {
                 id: collectionCard
@@ -1031,10 +1055,11 @@ Item {
             PartDetailPanel {
                 id: detailPane
                 objectName: "detailPane"
-                visible: !Theme.stackPanels
+                visible: root.showPane
                 Layout.fillHeight: true
-                Layout.preferredWidth: Math.min(Theme.isExpanded ? 480 : 410,
-                                                Math.max(320, 0.38 * root.width))
+                // No width and no gap while hidden: the row did not always lay itself out again
+                // on the visibility change alone, and left the card at its width beside the pane.
+                Layout.preferredWidth: root.showPane ? root.paneWidth : 0
                 part: root.selectedPart
                 onQuantityEdited: qty => partList.setRow(root.selectedPartIndex, "qty", qty)
                 onNameEdited: name => partList.setRow(root.selectedPartIndex, "name", name)
