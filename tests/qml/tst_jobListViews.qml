@@ -255,7 +255,8 @@ TestCase {
         compare(argsOf(actions), data.expect)
     }
 
-    // A compact window leaves the list about 995 px, the smallest window 776: the action buttons
+    // A compact window leaves the list about 995 px, the smallest window 776 (676 beside the widest
+    // side bar on a 1100 px window): the action buttons
     // stay inside every row, and each header title starts where its cells start. Past what the
     // material and result columns give, the status and actions columns lose their spare room,
     // then the thumbnail and the parts count go.
@@ -267,7 +268,9 @@ TestCase {
             { tag: "narrower still", width: 900, material: 150, result: 110, status: 100, thumb: 0,
               parts: 90 },
             { tag: "smallest window", width: 776, material: 150, result: 110, status: 100, thumb: 0,
-              parts: 0 }
+              parts: 0 },
+            { tag: "beside the widest side bar", width: 676, material: 150, result: 0, status: 100,
+              thumb: 0, parts: 0 }
         ]
     }
 
@@ -286,9 +289,11 @@ TestCase {
                "the last action button ends inside the row's margin")
         compare(findChild(row, "thumbnail").visible, data.thumb > 0)
         compare(findChild(row, "partsText").visible, data.parts > 0)
+        compare(findChild(row, "resultCell").visible, data.result > 0)
         const header = findChild(list, "headerBand")
         const titles = textsUnder(header, []).filter(t => t.visible)
         compare(titles.some(t => t.text === "Parts"), data.parts > 0)
+        compare(titles.some(t => t.text === "Result"), data.result > 0)
         const pairs = [["Actions", "actionsCell"], ["Status", "statusCell"]]
         for (let i = 0; i < pairs.length; ++i) {
             const title = titles.find(t => t.text === pairs[i][0])

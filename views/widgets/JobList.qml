@@ -471,7 +471,7 @@ Item {
                 HeaderTitle { text: "Material & Sheet"; fixedWidth: list.colW.material }
                 HeaderTitle { text: "Status"; fixedWidth: list.colW.status }
                 HeaderTitle { text: "Parts"; fixedWidth: list.colW.parts; visible: fixedWidth > 0 }
-                HeaderTitle { text: "Result"; fixedWidth: list.colW.result }
+                HeaderTitle { text: "Result"; fixedWidth: list.colW.result; visible: fixedWidth > 0 }
                 HeaderTitle { text: "Actions"; fixedWidth: list.colW.actions }
             }
         }
@@ -691,6 +691,7 @@ Item {
 
                     Column {
                         objectName: "resultCell"
+                        visible: list.colW.result > 0
                         Layout.preferredWidth: list.colW.result
                         Layout.minimumWidth: list.colW.result
                         Layout.alignment: Qt.AlignVCenter

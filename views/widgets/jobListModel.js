@@ -341,9 +341,9 @@ function gridGeometry(width, cardWidth, cardSpacing, scrollAllowance) {
 // 150 px do not fit beside the row's margins and gaps, columns give way in this order until the
 // row fits: the material column up to 80 px and the result column up to 40 (both cells elide),
 // the status column its 20 px beyond the longest pill and the actions column its 16 px beyond
-// the four buttons, then the thumbnail and last the parts count go altogether (0 wide: the cell
-// and its gap are not shown). The action buttons at the row's end stay on screen down to the
-// smallest window.
+// the four buttons, then the thumbnail, the parts count and last the result go altogether (0
+// wide: the cell and its gap are not shown; the cards show all three). The action buttons at the
+// row's end stay on screen down to the smallest window, and beside the widest side bar.
 function tableColumns(width) {
     var cols = { thumb: 72, name: 0, material: 230, status: 120, parts: 90, result: 150,
                  actions: 186 }
@@ -356,7 +356,7 @@ function tableColumns(width) {
         cols[shrinks[i][0]] -= give
         short -= give
     }
-    var drops = ["thumb", "parts"]
+    var drops = ["thumb", "parts", "result"]
     for (var j = 0; j < drops.length && short > 0; ++j) {
         short -= cols[drops[j]] + gap
         cols[drops[j]] = 0
