@@ -69,8 +69,12 @@ Item {
             id: jobsToolbar
             objectName: "jobsToolbar"
 
+            // The controls' width beside the tabs: narrower search and sort on a compact window.
+            readonly property real besideControlsWidth: (Theme.isCompact ? 150 + 140 : 230 + 190)
+                                                        + viewToggle.Layout.preferredWidth
+                                                        + 2 * jobsControls.spacing
             readonly property bool stacked: jobsTabs.contentWidth + columnSpacing
-                                            + jobsControls.implicitWidth > width
+                                            + besideControlsWidth > width
 
             Layout.fillWidth: true
             columns: stacked ? 1 : 2
@@ -169,7 +173,9 @@ Item {
                 Rectangle {
                     id: searchBox
                     objectName: "searchBox"
-                    Layout.preferredWidth: Theme.isCompact ? 150 : 230
+                    // Narrow beside the tabs on a compact window; on a row of their own the
+                    // controls have the room.
+                    Layout.preferredWidth: Theme.isCompact && !jobsToolbar.stacked ? 150 : 230
                     Layout.preferredHeight: Theme.controlHeight
                     radius: Theme.radiusMd
                     color: Theme.surfaceAlt
@@ -257,7 +263,7 @@ Item {
                         return Math.max(width, row + 2 * 6)
                     }
 
-                    Layout.preferredWidth: Theme.isCompact ? 140 : 190
+                    Layout.preferredWidth: Theme.isCompact && !jobsToolbar.stacked ? 140 : 190
                     Layout.preferredHeight: Theme.controlHeight
                     model: ["Name: A → Z", "Name: Z → A", "Modified: New → Old",
                             "Modified: Old → New", "Sheet: Large → Small", "Sheet: Small → Large"]

@@ -748,6 +748,8 @@ Item {
                                 Layout.maximumHeight: designH
                                 Layout.preferredHeight: designH
                                 Layout.preferredWidth: Math.round(height * designW / designH)
+                                // Squeezed to a stamp it reads as a stray icon: then not drawn.
+                                opacity: height >= designH / 2 ? 1 : 0
                             }
 
                             Text {
