@@ -4,8 +4,8 @@ import "qrc:/widgets"
 
 // The table's column system: which optional columns show at a list width, how wide the
 // material and name columns are, and that the row then fits the list exactly. Below the width
-// of the columns that always show, the preview gives way (the detail pane beside the list shows
-// the part), quantity and status narrow to 76 and 80 px and the name may narrow to 80 px.
+// of the columns that always show, quantity and status narrow to 76 and 80 px, then the preview
+// gives way (the detail pane beside the list shows the part) and the name may narrow to 80 px.
 TestCase {
     id: testCase
     name: "PartListColumns"
@@ -29,7 +29,9 @@ TestCase {
             { tag: "700", w: 700, material: 0, gaps: 7, name: 120 },
             { tag: "699", w: 699, material: 0, gaps: 5, name: 299 },
             { tag: "520", w: 520, material: 0, gaps: 5, name: 120 },
-            { tag: "519", w: 519, material: 0, gaps: 4, name: 227, preview: false },
+            { tag: "519", w: 519, material: 0, gaps: 5, name: 151, narrow: true },
+            { tag: "488", w: 488, material: 0, gaps: 5, name: 120, narrow: true },
+            { tag: "487", w: 487, material: 0, gaps: 4, name: 195, preview: false },
             { tag: "406", w: 406, material: 0, gaps: 4, name: 114, preview: false },
             { tag: "372", w: 372, material: 0, gaps: 4, name: 80, preview: false },
             { tag: "360", w: 360, material: 0, gaps: 4, name: 80, preview: false },
@@ -46,7 +48,8 @@ TestCase {
         compare(list.showThickness, data.gaps >= 8)
         compare(list.showDims, data.gaps >= 7)
         compare(list.showPreview, data.preview !== false)
-        compare([list.colQty, list.colStatus], data.preview === false ? [76, 80] : [92, 96])
+        const narrow = data.preview === false || data.narrow === true
+        compare([list.colQty, list.colStatus], narrow ? [76, 80] : [92, 96])
         compare(list.columnShown("preview"), data.preview !== false)
         const content = 24 + list.colCheck + (list.showPreview ? list.colPreview : 0)
                         + list.colName + list.colMaterial

@@ -371,20 +371,22 @@ Column {
     readonly property int colThickness: 66
     readonly property int colDimX: 78
     readonly property int colDimY: 78
-    // Quantity and status shrink to what a four-digit quantity with its arrows and the longest
-    // pill need once the preview has given way (below).
-    readonly property int colQty: showPreview ? 92 : 76
-    readonly property int colStatus: showPreview ? 96 : 80
+    // Quantity and status narrow to what a four-digit quantity with its arrows and the longest
+    // pill need, where the full widths would leave the name less than its minimum.
+    readonly property bool narrowCells: width - (24 + colCheck + 92 + 96 + colDelete + 4 * colGap)
+                                        - (colPreview + colGap) < nameMinimum
+    readonly property int colQty: narrowCells ? 76 : 92
+    readonly property int colStatus: narrowCells ? 80 : 96
     readonly property int colDelete: 36
     readonly property int colGap: 12
     readonly property int nameMinimum: 120
     // The name's floor once the preview has given way.
     readonly property int compactNameMinimum: 80
 
-    // A list too narrow for the preview beside a 120 px name (a card beside the detail pane on
-    // a medium window) drops the preview, which the pane shows large, and narrows the quantity
-    // and status columns, before the status and delete columns could be pushed out.
-    readonly property bool showPreview: width - (24 + colCheck + 92 + 96 + colDelete + 4 * colGap)
+    // A list too narrow for the preview beside a 120 px name even then (a card beside the
+    // detail pane on a medium window) drops the preview, which the pane shows large, before the
+    // status and delete columns could be pushed out.
+    readonly property bool showPreview: width - (24 + colCheck + 76 + 80 + colDelete + 4 * colGap)
                                         - (colPreview + colGap) >= nameMinimum
     // Width of the row less the name and the preview: both 12 px margins, the columns that
     // always show and the four gaps between them.
