@@ -96,7 +96,7 @@ TestCase {
         const common = [{ w: 880, h: 640 }, { w: 1280, h: 800 }, { w: 1280, h: 800, side: "collapsed" },
                         { w: 1366, h: 768 }]
         return [].concat(
-            sizes("home", common.concat([{ w: 1100, h: 700, side: "widest" }])),
+            sizes("home", common.concat([{ w: 1100, h: 700 }, { w: 1100, h: 700, side: "widest" }])),
             sizes("jobs", common.concat([{ w: 1099, h: 700 }, { w: 1100, h: 700, side: "widest" },
                                          { w: 880, h: 640, mode: "cards" }])),
             sizes("parts", common.concat([{ w: 1100, h: 760 }, { w: 1100, h: 760, side: "collapsed" },
@@ -128,6 +128,10 @@ TestCase {
             if (photo.visible)
                 verify(!Reach.overlap(named(page, "heroText"), photo, page),
                        "the hero text runs into the machine picture")
+            // The workflow card's step names are whole, never cut with an ellipsis.
+            const texts = Reach.collect(named(page, "workflowCard"), page, [])
+            for (let t = 0; t < texts.length; ++t)
+                verify(!texts[t].truncated, "cut: " + texts[t].text)
             const tiles = ["tileJobs", "tileParts", "tileUtilisation", "tileMaterial"]
             for (let i = 0; i < tiles.length; ++i) {
                 const tile = named(page, tiles[i])

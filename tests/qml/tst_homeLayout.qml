@@ -46,4 +46,17 @@ TestCase {
     function test_tileColumns(data) {
         compare(Layout.tileColumns(data.width, 16, data.tile, data.compact === true), data.columns)
     }
+
+    function test_lowerColumns_data() {
+        return [
+            { tag: "1280 px, side bar open", width: 972, columns: 2 },
+            { tag: "just wide enough", width: 924, columns: 2 },
+            { tag: "1100 px, side bar open", width: 792, columns: 1 },
+            { tag: "compact", width: 1000, columns: 1, compact: true }
+        ]
+    }
+
+    function test_lowerColumns(data) {
+        compare(Layout.lowerColumns(data.width, data.compact === true), data.columns)
+    }
 }

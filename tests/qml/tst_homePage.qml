@@ -195,7 +195,7 @@ TestCase {
         const page = makePage({ width: data.width - 60 })
         compare(findChild(page, "machineHero").visible, data.photo)
         compare(findChild(page, "headline").font.pixelSize, data.headline)
-        compare(findChild(page, "lowerBlock").columns, data.columns)
+        tryCompare(findChild(page, "lowerBlock"), "columns", data.columns)
         compare(findChild(page, "body").x, data.padding)
         compare(page.sectionTitleSize, data.titleSize)
         compare(findChild(findChild(page, "overviewTitle"), "sectionLabel").font.pixelSize,

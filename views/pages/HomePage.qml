@@ -241,8 +241,17 @@ Flickable {
         GridLayout {
             id: lowerBlock
             objectName: "lowerBlock"
+
+            // The recent jobs beside the workflow and the figures, or under them where the
+            // left column would be too narrow for the workflow's step names.
+            readonly property bool stacked: HomeLayout.lowerColumns(width, Theme.isCompact) === 1
+
             Layout.fillWidth: true
-            columns: Theme.isCompact ? 1 : 2
+            // Set after the pass that changed the width, as for the tiles.
+            Binding on columns {
+                value: lowerBlock.stacked ? 1 : 2
+                delayed: true
+            }
             columnSpacing: Theme.space6
             rowSpacing: Theme.space6
 
@@ -251,7 +260,7 @@ Flickable {
                 objectName: "leftColumn"
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
-                Layout.preferredWidth: Theme.isCompact ? -1 : 1000
+                Layout.preferredWidth: lowerBlock.stacked ? -1 : 1000
                 spacing: Theme.space5
 
                 // Display only: nothing in the card navigates.
@@ -332,9 +341,9 @@ Flickable {
                 id: recentColumn
                 objectName: "recentColumn"
                 Layout.fillWidth: true
-                Layout.preferredWidth: Theme.isCompact ? -1 : 340
-                Layout.maximumWidth: Theme.isCompact ? 99999 : 370
-                Layout.alignment: Theme.isCompact ? Qt.AlignTop : Qt.AlignVCenter
+                Layout.preferredWidth: lowerBlock.stacked ? -1 : 340
+                Layout.maximumWidth: lowerBlock.stacked ? 99999 : 370
+                Layout.alignment: lowerBlock.stacked ? Qt.AlignTop : Qt.AlignVCenter
                 spacing: Theme.space3
 
                 RowLayout {

@@ -38,3 +38,12 @@ function tileColumns(width, spacing, tileMinimum, compact) {
         return 2
     return (width - 3 * spacing) / 4 >= tileMinimum ? 4 : 2
 }
+
+// The lower block's columns for a body `width` wide: the recent jobs (340 px and a 24 px gap)
+// stand beside a left column of at least `leftMinimum`, where the workflow's five step names
+// still fit; a narrower body, or a compact window, puts them under it.
+const leftMinimum = 560
+
+function lowerColumns(width, compact) {
+    return compact || width < leftMinimum + 24 + 340 ? 1 : 2
+}
