@@ -52,6 +52,9 @@ Card {
         : (hasImporter ? Job.selectedRows(partImporter.parts) : [])
     readonly property int totalQty: Job.totalQuantity(partRows)
     readonly property real aspect: Job.aspect(sheet)
+    // The height below which the parts list or the buttons would run out of the card; a host
+    // that cannot give it scrolls instead.
+    readonly property real contentMinimumHeight: body.Layout.minimumHeight + 2 * Theme.space4
 
     signal navigate(string route)
 
@@ -66,6 +69,7 @@ Card {
     level: 1
 
     ColumnLayout {
+        id: body
         anchors.fill: parent
         anchors.margins: Theme.space4
         spacing: Theme.space4

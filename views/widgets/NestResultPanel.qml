@@ -24,6 +24,9 @@ Card {
     readonly property bool hasResult: sheetCount > 0
     readonly property bool settled: hasResult && !running && !consolidating && !canceling
     property int currentSheet: 0
+    // The height below which the drawing or the chips would run out of the card; a host that
+    // cannot give it scrolls instead.
+    readonly property real contentMinimumHeight: body.Layout.minimumHeight + 2 * Theme.space4
     readonly property real overallUtilization: Geo.overallUtilization(sheets)
     readonly property int totalPlaced: Geo.totalPlaced(sheets)
 
@@ -75,6 +78,7 @@ Card {
     }
 
     ColumnLayout {
+        id: body
         anchors.fill: parent
         anchors.margins: Theme.space4
         spacing: Theme.space3
@@ -298,7 +302,7 @@ Card {
             Layout.minimumHeight: 240
             Layout.maximumHeight: canvas.hasResult
                                   ? Math.max(240, canvas.width / canvas.sheetAspect
-                                                  + 2 * canvas.fitMargin)
+                                                  + 2 * canvas.fitMargin + canvas.bottomReserve)
                                   : Number.POSITIVE_INFINITY
             sheets: panel.sheets
             sheetIndex: panel.currentSheet
