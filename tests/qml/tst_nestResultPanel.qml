@@ -252,13 +252,14 @@ TestCase {
     }
 
     // The drawing is never taller than the sheet's shape needs: 900 px of canvas for a
-    // 3000 x 1500 sheet gets at most 900 / 2 + 2 × 20.
+    // 3000 x 1500 sheet gets at most 900 / 2 + 2 × 20, and the 32 px band under the sheet that
+    // the size caption takes.
     function test_canvasHeightIsCapped() {
         nester.resultSheets = twoSheets()
         const panel = createTemporaryObject(panelComponent, testCase)
         const canvas = part(panel, "canvas")
         compare(canvas.width, 900)
-        tryCompare(canvas, "height", 490)
+        tryCompare(canvas, "height", 490 + 32)
         // A very wide sheet keeps the floor of 240; without a sheet the frame takes the room.
         nester.resultSheets = [sheet(0, 12000, 500, 0.5, 1)]
         tryCompare(canvas, "height", 240)
