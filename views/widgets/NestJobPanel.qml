@@ -107,8 +107,18 @@ Card {
             }
 
             RowLayout {
+                id: specRow
                 Layout.fillWidth: true
                 spacing: Theme.space3
+
+                // The size as its value label draws it, for the tile to make room for.
+                TextMetrics {
+                    id: sizeMetrics
+                    text: panel.hasSheet ? Job.sizeText(panel.sheet) : "—"
+                    font.family: Theme.fontUi
+                    font.pixelSize: Theme.fontSmall
+                    font.bold: true
+                }
 
                 ColumnLayout {
                     objectName: "specList"
@@ -170,9 +180,12 @@ Card {
                     id: tile
                     objectName: "proportionTile"
                     visible: panel.hasSheet
+                    readonly property real tileWidth: Job.tileWidth(specRow.width, 86,
+                                                                    sizeMetrics.advanceWidth + 1,
+                                                                    Theme.space2 + Theme.space3)
                     Layout.alignment: Qt.AlignTop
-                    Layout.preferredWidth: 72
-                    Layout.preferredHeight: Job.tileHeight(panel.aspect)
+                    Layout.preferredWidth: tileWidth
+                    Layout.preferredHeight: Job.tileHeight(panel.aspect, tileWidth)
                     radius: Theme.radiusSm
                     color: Theme.previewBg
                     border.width: Theme.borderWidth
