@@ -26,17 +26,21 @@ Flickable {
         Layout.fillWidth: true
         spacing: Theme.space3
 
+        // A key that does not fit beside its figure takes a second line rather than losing its
+        // end: "Est. Time @ 30 mm/s" states the assumption the figure rests on.
         Text {
             objectName: "key"
             Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
             text: summaryRow.key
-            elide: Text.ElideRight
+            wrapMode: Text.WordWrap
             color: Theme.muted
             font.family: Theme.fontUi
             font.pixelSize: Theme.fontSmall
         }
         Text {
             objectName: "value"
+            Layout.alignment: Qt.AlignTop
             text: summaryRow.value
             color: summaryRow.warn ? Theme.warning : Theme.text
             font.family: Theme.fontMono
