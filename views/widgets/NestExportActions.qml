@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Qt.labs.platform as Platform
 import "../theme"
 import "../ui"
+import "exportFiles.js" as Files
 
 // What can be done with a finished nest: write it as a DXF for the machine, as a PDF report,
 // write a one-page PDF of one sheet, or leave it behind and start the next job. Shows nothing
@@ -17,21 +18,35 @@ Item {
     // index can reset it rather than point past the end of an empty list.
     signal resultCleared()
 
+    // The job's name, which the save dialogs make their proposed file names from.
+    readonly property string jobName: hasEngine && nester.currentJobName
+                                      ? String(nester.currentJobName) : ""
+
     visible: false
 
     function exportDxf() {
-        dxfDialog.open()
+        _openProposing(dxfDialog, Files.proposedName(jobName, "", "dxf", qsTr("Nest")))
     }
 
     function exportReport() {
-        reportDialog.open()
+        _openProposing(reportDialog, Files.proposedName(jobName, qsTr("report"), "pdf",
+                                                        qsTr("Nest")))
     }
 
     // A file dialog cannot carry a value from its opening to its acceptance, so the sheet waits
     // on the dialog itself until the next call.
     function exportSheetSummary(index) {
         sheetSummaryDialog.sheetIndex = index
-        sheetSummaryDialog.open()
+        _openProposing(sheetSummaryDialog,
+                       Files.proposedName(jobName, qsTr("sheet %1").arg(index + 1), "pdf",
+                                          qsTr("Nest")))
+    }
+
+    // Opens a save dialog on a proposed file name in the folder it opens in anyway. A dialog
+    // takes a name only as a whole file URL, and only once it is open, so it is given after.
+    function _openProposing(dialog, name) {
+        dialog.open()
+        dialog.currentFile = Files.fileUrl(dialog.folder, name)
     }
 
     function newJob() {
@@ -62,7 +77,8 @@ Item {
             return false
         }
         if (written)
-            notify(message, Toast.Success)
+            notify(qsTr("%1 Saved as “%2”.").arg(message).arg(Files.fileNameOf(file)),
+                   Toast.Success)
         return written
     }
 
