@@ -1,5 +1,4 @@
 import QtQuick
-import "qrc:/theme"
 import "reviewFixture.js" as Fixture
 import "resultFixture.js" as Base
 
@@ -78,8 +77,8 @@ Item {
                 nester.consolidationStatus = "Optimisation done — no sheet reduction was "
                     + "possible (6 sheets). Your saved report/DXF is up to date."
             }
-            if (page.arg("collapsed", "") !== "")
-                Theme.sidebarUserCollapsed = true
+            // The side bar restores its state from the settings store when it is made.
+            appSettings.setValue("ui/sidebarCollapsed", page.arg("collapsed", "") !== "")
             page.win = Qt.createComponent("qrc:/app/RootPage.qml").createObject(null)
             page.win.showWorkspace()
             page.win.go(page.arg("route", "report"))
