@@ -102,7 +102,8 @@ TestCase {
                     "modeSwitch", "groupingButton", "sheetList", "sidePanel"],
             within: [["modeSwitch", "sheetColumn"], ["sheetList", "sheetColumn"]],
             apart: [["sheetColumn", "sidePanel"], ["pageToolbar", "sheetColumn"]],
-            uncut: [["sidePanel", "key"], ["sidePanel", "value"]]
+            uncut: [["sidePanel", "key"], ["sidePanel", "value"], ["sheetList", "value"],
+                    ["sheetList", "caption"]]
         },
         "review, single sheet": {
             component: reviewPage, parts: 8, sheets: [3, 1, 1], single: true,

@@ -56,6 +56,14 @@ Item {
     }
 
     property var _sheets: _readSheets()
+    // The narrowest card that holds the figures of every sheet the overview shows beside its
+    // drawing, the time wrapped under the other two where need be.
+    readonly property real cardWidthForFigures: {
+        let widest = 0
+        for (const i of visibleSheetIdx)
+            widest = Math.max(widest, figureWidths(sheets[i]).two)
+        return Fig.cardWidthFor(widest, Theme.space3)
+    }
 
     signal navigate(string route)
 
@@ -87,6 +95,24 @@ Item {
         return Fmt.formatKg(kg)
     }
 
+    // The three figures of a sheet card, in order.
+    function cardFigures(sheet) {
+        return [
+            { name: "partsFigure", caption: qsTr("Parts placed"), right: false,
+              value: sheet ? String(Number(sheet.parts) || 0) : "" },
+            { name: "uncoveredFigure", caption: qsTr("Uncovered area"), right: false,
+              value: Fmt.formatArea(Fig.uncoveredAreaOf(sheet)) },
+            { name: "timeFigure", caption: qsTr("Est. @ 30 mm/s"), right: true,
+              value: Fmt.formatDuration(sheet ? sheet.estSeconds : 0) }
+        ]
+    }
+
+    // The widths a sheet card's figures need side by side and with the time wrapped.
+    function figureWidths(sheet) {
+        return Fig.figureWidths(cardFigures(sheet), t => figureValueMetrics.advanceWidth(t),
+                                t => figureCaptionMetrics.advanceWidth(t), Theme.space3)
+    }
+
     // The pill is judged on the sheet's own figure, never its place in the list, so it cannot
     // contradict the percentage printed beside it.
     function sheetIsFull(index) {
@@ -97,6 +123,18 @@ Item {
     function openSheet(index) {
         currentSheet = index
         singleSheet = true
+    }
+
+    FontMetrics {
+        id: figureValueMetrics
+        font.family: Theme.fontMono
+        font.pixelSize: Theme.fontMedium_
+        font.bold: true
+    }
+    FontMetrics {
+        id: figureCaptionMetrics
+        font.family: Theme.fontUi
+        font.pixelSize: Theme.fontTiny
     }
 
     Connections {
@@ -314,7 +352,11 @@ Item {
                     GridView {
                         id: sheetList
                         objectName: "sheetList"
-                        readonly property int twoUpMin: 720
+                        // Two to a row from 720 px, and only where half the width still
+                        // gives each card room for its figures beside its drawing.
+                        readonly property int twoUpMin: Math.max(720, 2 * (page.cardWidthForFigures
+                                                                           + gutter)
+                                                                      + listBar.width)
                         readonly property int columnCount: width >= twoUpMin ? 2 : 1
                         readonly property int gutter: Theme.space3
                         // From the rows the model fills, not from contentHeight, which follows
