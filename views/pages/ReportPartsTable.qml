@@ -91,8 +91,11 @@ Card {
             UiTextField {
                 id: search
                 objectName: "search"
-                Layout.preferredWidth: titleRow.wraps ? -1 : 220
+                // Fixed and right-aligned side by side; the wrap only toggles the fill, since a
+                // grid that changes its columns keeps a cell's old stretch.
+                Layout.preferredWidth: 220
                 Layout.fillWidth: titleRow.wraps
+                Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                 placeholderText: qsTr("Search parts…")
                 rightPadding: clearGlyph.visible ? clearGlyph.width + 2 * Theme.space2
                                                  : Theme.space3
