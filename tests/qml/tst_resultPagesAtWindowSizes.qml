@@ -180,20 +180,20 @@ TestCase {
     }
 
     function test_everythingIsReachable(data) {
-        const spec = pages[data.page]
+        const expected = pages[data.page]
         Theme.windowWidth = data.width
         Theme.sidebarUserCollapsed = false
         area.width = data.width - Theme.sidebarWidth
         area.height = data.height - Theme.titleBarHeight - area.activityBar
-        partImporter.parts = libraryParts(spec.parts)
-        if (spec.sheets !== 0) {
-            nester.resultSheets = Fixture.job(spec.sheets)
+        partImporter.parts = libraryParts(expected.parts)
+        if (expected.sheets !== 0) {
+            nester.resultSheets = Fixture.job(expected.sheets)
             nester.resultSummary = "Placed 340 / 340 parts across " + nester.resultSheets.length
                                    + " sheets"
         }
-        const page = createTemporaryObject(spec.component, area)
+        const page = createTemporaryObject(expected.component, area)
         verify(page !== null)
-        if (spec.single === true)
+        if (expected.single === true)
             page.singleSheet = true
         waitForRendering(page)
         wait(50)
@@ -209,7 +209,7 @@ TestCase {
                 problems.push("no item " + path)
             return found
         }
-        for (const name of spec.reach) {
+        for (const name of expected.reach) {
             if (hidden.indexOf(name) >= 0)
                 continue
             const found = item(name)
@@ -217,7 +217,7 @@ TestCase {
             if (why !== "")
                 problems.push(why)
         }
-        for (const pair of spec.within) {
+        for (const pair of expected.within) {
             if (hidden.indexOf(pair[0]) >= 0 || hidden.indexOf(pair[1]) >= 0)
                 continue
             const a = item(pair[0])
@@ -226,7 +226,7 @@ TestCase {
             if (why !== "")
                 problems.push(why)
         }
-        for (const pair of spec.apart) {
+        for (const pair of expected.apart) {
             const a = item(pair[0])
             const b = item(pair[1])
             const why = a && b ? Reach.apart(a, b, page) : ""
@@ -234,7 +234,7 @@ TestCase {
                 problems.push(why)
         }
         // Labels that must read in full: no elision.
-        for (const pair of spec.uncut || []) {
+        for (const pair of expected.uncut || []) {
             if (hidden.indexOf(pair[0]) >= 0)
                 continue
             const holder = item(pair[0])
