@@ -18,29 +18,35 @@ Flickable {
     readonly property bool _partial: host !== null && host.unplaced > 0
     readonly property bool _weighed: host !== null && host.jobWeights.unknown < host.sheetCount
 
-    component SummaryRow: RowLayout {
+    // A key and its figure on one line where both fit; otherwise the figure goes under the key,
+    // right-aligned, rather than either being cut: "Est. Time @ 30 mm/s" states the assumption
+    // the figure rests on.
+    component SummaryRow: GridLayout {
         id: summaryRow
         property string key: ""
         property string value: ""
         property bool warn: false
+        readonly property bool wraps: width < keyText.implicitWidth + columnSpacing
+                                              + valueText.implicitWidth
         Layout.fillWidth: true
-        spacing: Theme.space3
+        columns: wraps ? 1 : 2
+        columnSpacing: Theme.space3
+        rowSpacing: 0
 
-        // A key that does not fit beside its figure takes a second line rather than losing its
-        // end: "Est. Time @ 30 mm/s" states the assumption the figure rests on.
         Text {
+            id: keyText
             objectName: "key"
             Layout.fillWidth: true
-            Layout.alignment: Qt.AlignTop
             text: summaryRow.key
-            wrapMode: Text.WordWrap
+            elide: Text.ElideRight
             color: Theme.muted
             font.family: Theme.fontUi
             font.pixelSize: Theme.fontSmall
         }
         Text {
+            id: valueText
             objectName: "value"
-            Layout.alignment: Qt.AlignTop
+            Layout.alignment: Qt.AlignRight
             text: summaryRow.value
             color: summaryRow.warn ? Theme.warning : Theme.text
             font.family: Theme.fontMono
