@@ -100,10 +100,13 @@ TestCase {
             component: reviewPage, parts: 8, sheets: [3, 1, 1],
             reach: ["workflowBar", "pageToolbar", "adjustButton", "reportButton", "sheetColumn",
                     "modeSwitch", "groupingButton", "sheetList", "sidePanel"],
-            within: [["modeSwitch", "sheetColumn"], ["sheetList", "sheetColumn"]],
-            apart: [["sheetColumn", "sidePanel"], ["pageToolbar", "sheetColumn"]],
+            within: [["modeSwitch", "sheetColumn"], ["sheetList", "sheetColumn"],
+                     ["sheetCard0/timeFigure", "sheetCard0"],
+                     ["sheetCard0/uncoveredFigure", "sheetCard0"]],
+            apart: [["sheetColumn", "sidePanel"], ["pageToolbar", "sheetColumn"],
+                    ["listLabel", "groupingButton"]],
             uncut: [["sidePanel", "key"], ["sidePanel", "value"], ["sheetList", "value"],
-                    ["sheetList", "caption"]]
+                    ["sheetList", "caption"], ["viewSwitchRow", "listLabel"]]
         },
         "review, single sheet": {
             component: reviewPage, parts: 8, sheets: [3, 1, 1], single: true,

@@ -95,3 +95,9 @@ function figureWidths(figures, valueWidth, captionWidth, gap) {
 function cardWidthFor(figuresWidth, gap) {
     return Math.ceil((figuresWidth + 3 * gap + 0.5) / 0.58)
 }
+
+// The figure column of a card `cardWidth` px wide: less its margins, the spacing and the
+// drawing.
+function figureColumnOf(cardWidth, gap) {
+    return cardWidth - 3 * gap - Math.round(0.42 * cardWidth)
+}
