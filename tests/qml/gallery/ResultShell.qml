@@ -7,6 +7,7 @@ import "resultFixture.js" as Base
 //   --route=nest | review | report | export (default report)
 //   --state=result (default) | ready | placing       the Nesting page's run state
 //   --collapsed   the side bar collapsed             --single   Review in Single Sheet
+//   --outofdate   the result no longer matches its job
 // The window is maximised; resize it from outside (xdotool) to the size to look at.
 Item {
     id: page
@@ -77,6 +78,7 @@ Item {
                 nester.consolidationStatus = "Optimisation done — no sheet reduction was "
                     + "possible (6 sheets). Your saved report/DXF is up to date."
             }
+            nester.resultOutOfDate = page.arg("outofdate", "") !== ""
             // The side bar restores its state from the settings store when it is made.
             appSettings.setValue("ui/sidebarCollapsed", page.arg("collapsed", "") !== "")
             page.win = Qt.createComponent("qrc:/app/RootPage.qml").createObject(null)
