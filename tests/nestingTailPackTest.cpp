@@ -240,6 +240,26 @@ TEST(TailColumnPack, stripAnswerPastTheSheetEdgeFailsItsConfiguration)
     }
 }
 
+// Ids, count and strip all right, but copy 1 comes back as a 200 mm square instead of its
+// 300 mm one: the placed area falls short by 50,000 mm² and no configuration may take it.
+TEST(TailColumnPack, answerWithACopyOfAnotherShapeIsNotCommitted)
+{
+    QList<SheetNestResult> sheets{spreadSheet({0, 2400})};
+    const SheetNestResult before = sheets[0];
+    NestingWorker worker = idleWorker();
+    ScriptedEngine engine;
+    for (int k = 0; k < 40; ++k)
+        engine.answers.append({{rectRing(0, 0, 300, 300), {}, "P", {}, 0},
+                               {rectRing(305, 0, 200, 200), {}, "P", {}, 1}});
+    MessageCapture capture;
+    tailColumnPack(worker, sheets, engine);
+    EXPECT_EQ(tailLines(capture),
+              QStringList{"TAIL_COLUMN_PACK committed=0 reason=full-width-failed ids 2 calls 4"});
+    ASSERT_EQ(sheets[0].groups.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(sheets[0].groups[i].contour, before.groups[i].contour) << i;
+}
+
 TEST(TailColumnPack, stopDuringTheTrialsLeavesTheSheet)
 {
     QList<SheetNestResult> sheets{spreadSheet({0, 800, 1600, 2400})};
