@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 #include <exception>
@@ -124,7 +125,7 @@ void packTailColumn(NestingWorker &worker, NestRun &run)
         tailColumnPack(worker, run.results, *run.engine);
     } else {
         WorkerSheetEngine engine(worker);
-        tailColumnPack(worker, run.results, engine);
+        tailColumnPack(worker, run.results, engine, std::max(1, QThread::idealThreadCount()));
     }
 }
 
