@@ -323,6 +323,23 @@ void tailColumnPack(NestingWorker &worker, QList<SheetNestResult> &sheets, Sheet
         || !(measures.netArea > 0.0))
         return;
 
+    // However they are laid out, the parts cover their net area within the used length of the
+    // sheet's height (give or take the slack a strip allows at its edges). When that length
+    // alone is not a millimetre short of the tail's extent, no strip can be kept, and none is
+    // tried.
+    const double shortestLength =
+        measures.netArea / (tail.height + 2.0 * kStripSlack) - kStripSlack;
+    if (shortestLength >= measures.extent - kMinGain) {
+        qDebug().noquote() << QStringLiteral("TAIL_COLUMN_PACK committed=0 beforeExtent=%1 "
+                                             "afterExtent=%1 boundary=%2 ids=%3 areaDelta=%4 "
+                                             "calls=0 elapsedMs=0")
+                                  .arg(measures.extent, 0, 'f', 2)
+                                  .arg(tail.width, 0, 'f', 2)
+                                  .arg(measures.ids.size())
+                                  .arg(0.0, 0, 'f', 4);
+        return;
+    }
+
     TailPack pack(worker, engine, tail, measures, threads);
     const qsizetype lookAhead = 4 * qsizetype(std::max(1, threads));
     double boundary = tail.width;
