@@ -5,13 +5,16 @@
 #include "nestingIdentity.h"
 #include "nestingRun.h"
 #include "nestingWorker.h"
+#include "plainThreads.h"
 
 #include <QDebug>
 #include <QPainterPath>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -48,6 +51,7 @@ struct AffinityPass {
     QHash<int, QSet<QString>> failedSignatures;
     SeatedCache seatedCache;
     int moved = 0;
+    int threads = 1; // in-hole searches that may run at once
 };
 
 // Overlaps up to this area (mm²) are rounding between touching outlines, not a collision.
@@ -202,7 +206,19 @@ void commitMove(AffinityPass &pass, int host, int donor, qsizetype groupIndex, P
     ++pass.moved;
 }
 
-// Seats at most one part in hole `k`; true when one moved.
+// One candidate of a hole as the search sees it: where its group is and what it is alike to.
+struct HoleTry {
+    const AffinityCandidate *candidate = nullptr;
+    qsizetype groupIndex = -1;
+    QString signature;
+    bool found = false;
+    PlacedGroup placed;
+};
+
+// Seats at most one part in hole `k`; true when one moved. The candidates are searched in
+// order, a shape that found no place in the hole is not searched again, and the first one that
+// fits moves. Since nothing changes before that move, the searches of up to `pass.threads`
+// candidates of different shapes run at once and are taken in order.
 bool fillHole(AffinityPass &pass, int k)
 {
     const int host = pass.holes[k].sheetIndex;
@@ -210,21 +226,51 @@ bool fillHole(AffinityPass &pass, int k)
     const QList<AffinityCandidate> candidates = candidatesFor(pass, host, outline.boundingRect());
     QSet<QString> &fails = pass.failedSignatures[k];
     const HoleSearchContext context{pass.sheets, pass.clearance, pass.spacing, pass.expired};
-    for (const AffinityCandidate &c : candidates) {
-        const qsizetype j = groupIndexOf(pass.sheets[c.sheetIndex], c.sourceItemId);
-        if (j < 0)
-            continue;
-        const PlacedGroup &group = pass.sheets[c.sheetIndex].groups[j];
-        const QString signature = shapeSignature(group);
-        if (fails.contains(signature))
-            continue;
-        PlacedGroup placed;
-        if (!placeInHole(group, outline, host, c.sourceItemId, context, placed)) {
-            fails.insert(signature);
-            continue;
+    const QList<SheetNestResult> &sheets = std::as_const(pass.sheets);
+    qsizetype next = 0;
+    while (next < candidates.size()) {
+        std::vector<HoleTry> batch;
+        QSet<QString> batchShapes;
+        qsizetype c = next;
+        for (; c < candidates.size() && qsizetype(batch.size()) < pass.threads; ++c) {
+            const AffinityCandidate &candidate = candidates[c];
+            const qsizetype j = groupIndexOf(sheets[candidate.sheetIndex], candidate.sourceItemId);
+            if (j < 0)
+                continue;
+            const QString signature = shapeSignature(sheets[candidate.sheetIndex].groups[j]);
+            if (fails.contains(signature))
+                continue;
+            // An alike candidate waits: searched only when the earlier one found no place,
+            // and then its shape is known to fail, so it is never searched.
+            if (batchShapes.contains(signature))
+                continue;
+            batchShapes.insert(signature);
+            HoleTry entry;
+            entry.candidate = &candidate;
+            entry.groupIndex = j;
+            entry.signature = signature;
+            batch.push_back(std::move(entry));
         }
-        commitMove(pass, host, c.sheetIndex, j, std::move(placed));
-        return true;
+        next = c;
+        const auto search = [&](qsizetype b) {
+            HoleTry &t = batch[size_t(b)];
+            t.found = placeInHole(sheets[t.candidate->sheetIndex].groups[t.groupIndex], outline,
+                                  host, t.candidate->sourceItemId, context, t.placed);
+        };
+        if (pass.threads > 1) {
+            runOnPlainThreads(qsizetype(batch.size()), pass.threads, search);
+        } else {
+            for (qsizetype b = 0; b < qsizetype(batch.size()); ++b)
+                search(b);
+        }
+        for (HoleTry &t : batch) {
+            if (!t.found) {
+                fails.insert(t.signature);
+                continue;
+            }
+            commitMove(pass, host, t.candidate->sheetIndex, t.groupIndex, std::move(t.placed));
+            return true;
+        }
     }
     return false;
 }
@@ -297,12 +343,13 @@ qint64 holeAffinityBudgetMs()
 }
 
 int seatPartsInHoles(QList<SheetNestResult> &sheets, double spacing, qint64 budgetMs,
-                     const std::function<bool()> &stop)
+                     const std::function<bool()> &stop, int threads)
 {
     const QList<SheetNestResult> backup = sheets;
     QElapsedTimer timer;
     timer.start();
     AffinityPass pass(sheets);
+    pass.threads = std::max(1, threads);
     pass.spacing = spacing;
     pass.clearance = std::max(spacing - 0.01, 0.0);
     pass.expired = [&timer, budgetMs, &stop] {
@@ -333,5 +380,7 @@ bool holeAffinityWanted(const NestingWorker &worker, const NestRun &run)
 void runHoleAffinityPass(NestingWorker &worker, NestRun &run)
 {
     seatPartsInHoles(run.results, worker.spacing, holeAffinityBudgetMs(),
-                     [&worker] { return worker.isStopRequested(); });
+                     [&worker] { return worker.isStopRequested(); },
+                     run.engineThreads > 0 ? run.engineThreads
+                                           : std::max(1, QThread::idealThreadCount()));
 }

@@ -4,14 +4,18 @@
 #include "nestingPlacement.h"
 #include "nestingRefinement.h"
 #include "nestingWorker.h"
+#include "orderedTrials.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QRectF>
 #include <QSet>
+#include <QStringList>
+#include <QThread>
 
 #include <algorithm>
+#include <mutex>
 #include <numeric>
 #include <optional>
 
@@ -29,6 +33,35 @@ struct Placement {
     QList<PlacedGroup> groups;
     QSet<int> ids;
 };
+
+// What some of the pass's work adds to its counters and its warnings, to be added when the pass
+// takes that work, so that work run ahead on another thread counts only if it is used.
+struct Tally {
+    int fillCalls = 0;
+    int repackCalls = 0;
+    int feasibilitySkips = 0;
+    QStringList warnings;
+};
+
+// An engine answer as the pass judged it: what it may use, or why it may not.
+struct Answer {
+    Placement placement;
+    QString fault;
+};
+
+// A re-pack on a blank sheet, kept for the next time the pass asks for the same one: a sheet
+// that stays as it is is offered the same copies again by every candidate that tries it.
+struct Repack {
+    double width = 0.0;
+    double height = 0.0;
+    UnitLists lists;
+    Answer answer;
+};
+
+bool sameLists(const UnitLists &a, const UnitLists &b)
+{
+    return a.ids == b.ids && a.names == b.names && a.polygons == b.polygons;
+}
 
 QList<Group> asEngineGroups(const QList<PlacedGroup> &groups)
 {
@@ -100,11 +133,33 @@ double flatPartArea(const UnitLists &lists)
     return sum;
 }
 
+// One target's turn in a phase's walk over the targets: what its engine work gave.
+struct TargetTry {
+    enum Kind {
+        Stopped, // the stop flag was up
+        Ends,    // nothing left to place: the walk is over
+        Skipped, // the area test kept the engine from starting
+        Nothing, // the engine placed no pending copy
+        Repacked, // the target's parts re-packed with pending copies: `out` is its new layout
+        Filled,  // pending copies placed around the target's parts: `out` holds those only
+    };
+    Kind kind = Nothing;
+    Placement out;
+    Tally tally;
+};
+
+// The pass over one sheet list. With one thread it runs every engine call on the worker thread
+// as it reaches it. With more (the worker's own engines only) the targets of one walk are tried
+// side by side and taken in order, a target tried with pending copies that an earlier one has
+// since taken is tried again, and blank-sheet re-packs are kept and reused; every answer it
+// takes is the one it would have computed on one thread, and it counts and warns only for
+// those.
 class SheetReduction
 {
 public:
-    SheetReduction(NestingWorker &worker, SheetEngine &engine, QList<SheetNestResult> &sheets)
-        : m_worker(worker), m_engine(engine), m_sheets(sheets)
+    SheetReduction(NestingWorker &worker, SheetEngine &engine, QList<SheetNestResult> &sheets,
+                   int threads)
+        : m_worker(worker), m_engine(engine), m_sheets(sheets), m_threads(std::max(1, threads))
     {
     }
 
@@ -118,14 +173,20 @@ private:
     Phase merge();
 
     bool tryEmptySheet(qsizetype candidate, bool &progress, bool &restart, Phase &phase);
-    bool fillTarget(qsizetype target, UnitLists &pending);
+    TargetTry tryReductionTarget(qsizetype target, const UnitLists &pending) const;
+    TargetTry tryConcentrationTarget(qsizetype target, const UnitLists &pending) const;
 
     bool anyCopyBoxFits(const UnitLists &lists, double width, double height) const;
-    Placement fillIntoSheet(const SheetNestResult &sheet, const UnitLists &lists);
-    Placement repackOnBlankSheet(double width, double height, const UnitLists &lists);
-    bool repackThenFill(const SheetNestResult &sheet, const UnitLists &lists, Placement &out);
-    Placement engineRun(EngineRequest request, const QList<PlacedGroup> &onSheet, double width,
-                        double height);
+    Placement fillIntoSheet(const SheetNestResult &sheet, const UnitLists &lists,
+                            Tally &tally) const;
+    Placement repackOnBlankSheet(double width, double height, const UnitLists &lists,
+                                 Tally &tally) const;
+    bool repackThenFill(const SheetNestResult &sheet, const UnitLists &lists, Placement &out,
+                        Tally &tally) const;
+    Answer engineRun(EngineRequest request, const QList<PlacedGroup> &onSheet, double width,
+                     double height) const;
+    Placement used(const Answer &answer, Tally &tally) const;
+    void settle(const Tally &tally);
     void commitMove(SheetNestResult &target, UnitLists &pending, const QSet<int> &placed);
 
     bool stopRequested() const { return m_worker.isStopRequested(); }
@@ -144,6 +205,9 @@ private:
     NestingWorker &m_worker;
     SheetEngine &m_engine;
     QList<SheetNestResult> &m_sheets;
+    const int m_threads;
+    mutable std::mutex m_repackMutex;
+    mutable QList<Repack> m_repacks; // with more than one thread only
     QElapsedTimer m_clock;
     std::optional<QList<SheetNestResult>> m_snapshot; // the step in flight, until it settles
     QSet<int> m_ids;
@@ -179,24 +243,29 @@ bool SheetReduction::anyCopyBoxFits(const UnitLists &lists, double width, double
     return false;
 }
 
-// Runs the engine and takes its answer only when every group is a copy that was asked for, at
-// most once, and the sheet with its groups `onSheet` and the new ones passes the exact placement
-// check. A stop seen during the run leaves the answer unused.
-Placement SheetReduction::engineRun(EngineRequest request, const QList<PlacedGroup> &onSheet,
-                                    double width, double height)
+// Runs the engine and judges its answer: usable only when every group is a copy that was asked
+// for, at most once, and the sheet with its groups `onSheet` and the new ones passes the exact
+// placement check. A stop seen during the run leaves nothing to use and nothing to say. Reads
+// only the pass's constant state, so that several may run at once (then polling the stop flag
+// instead of being published in the engine slot).
+Answer SheetReduction::engineRun(EngineRequest request, const QList<PlacedGroup> &onSheet,
+                                 double width, double height) const
 {
     request.container = sheetRectangle(width, height);
     request.spacing = m_worker.spacing;
     request.settings.optimise = false;
     request.settings.placementMode = 1;
     request.settings.prePairing = false;
+    if (m_threads > 1)
+        request.externalCancel = &m_worker.stopRequested;
     const EngineCall call = m_engine.run(request);
-    Placement placement;
+    Answer answer;
     if (call.stopped || stopRequested())
-        return placement;
+        return answer;
 
     const QSet<int> asked(request.pool.ids.cbegin(), request.pool.ids.cend());
-    QString fault;
+    Placement &placement = answer.placement;
+    QString &fault = answer.fault;
     for (const Group &group : call.groups) {
         if (group.id < 0)
             fault = QStringLiteral("a part without a copy id");
@@ -219,54 +288,87 @@ Placement SheetReduction::engineRun(EngineRequest request, const QList<PlacedGro
             fault = QStringLiteral("parts outside the sheet or closer than the spacing");
         }
     }
-    if (!fault.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("Sheet-reduction: engine answer not used — %1")
-                                    .arg(fault);
-        return {};
-    }
-    return placement;
+    if (!fault.isEmpty())
+        placement = {};
+    return answer;
 }
 
-Placement SheetReduction::fillIntoSheet(const SheetNestResult &sheet, const UnitLists &lists)
+Placement SheetReduction::used(const Answer &answer, Tally &tally) const
+{
+    if (!answer.fault.isEmpty())
+        tally.warnings.append(
+            QStringLiteral("Sheet-reduction: engine answer not used — %1").arg(answer.fault));
+    return answer.placement;
+}
+
+void SheetReduction::settle(const Tally &tally)
+{
+    m_fillCalls += tally.fillCalls;
+    m_repackCalls += tally.repackCalls;
+    m_feasibilitySkips += tally.feasibilitySkips;
+    for (const QString &warning : tally.warnings)
+        qWarning().noquote() << warning;
+}
+
+Placement SheetReduction::fillIntoSheet(const SheetNestResult &sheet, const UnitLists &lists,
+                                        Tally &tally) const
 {
     if (lists.polygons.isEmpty() || sheet.width <= 0.0 || sheet.height <= 0.0)
         return {};
     if (smallestPartNetArea(lists.polygons, lists.ids) > sheetFreeArea(sheet) + kAreaSlack
         || !anyCopyBoxFits(lists, sheet.width, sheet.height)) {
-        ++m_feasibilitySkips;
+        ++tally.feasibilitySkips;
         return {};
     }
-    ++m_fillCalls;
+    ++tally.fillCalls;
     EngineRequest request;
     request.entry = EngineEntry::FillFreeSpaceSemi;
     request.pool = lists;
     request.settings.interlock = false;
     for (const PlacedGroup &group : sheet.groups)
         request.fixedGroups.append({group.contour, group.holes, group.name, {}, -1});
-    return engineRun(std::move(request), sheet.groups, sheet.width, sheet.height);
+    return used(engineRun(std::move(request), sheet.groups, sheet.width, sheet.height), tally);
 }
 
-Placement SheetReduction::repackOnBlankSheet(double width, double height, const UnitLists &lists)
+Placement SheetReduction::repackOnBlankSheet(double width, double height, const UnitLists &lists,
+                                             Tally &tally) const
 {
     if (lists.polygons.isEmpty() || width <= 0.0 || height <= 0.0)
         return {};
     if (!anyCopyBoxFits(lists, width, height)) {
-        ++m_feasibilitySkips;
+        ++tally.feasibilitySkips;
         return {};
     }
-    ++m_repackCalls;
+    ++tally.repackCalls;
+    const auto same = [&](const Repack &r) {
+        return r.width == width && r.height == height && sameLists(r.lists, lists);
+    };
+    if (m_threads > 1) {
+        const std::lock_guard<std::mutex> lock(m_repackMutex);
+        const auto kept = std::find_if(m_repacks.cbegin(), m_repacks.cend(), same);
+        if (kept != m_repacks.cend())
+            return used(kept->answer, tally);
+    }
     EngineRequest request;
     request.entry = EngineEntry::RunGA;
     request.pool = lists;
     request.settings.interlock = true;
-    return engineRun(std::move(request), {}, width, height);
+    const Answer answer = engineRun(std::move(request), {}, width, height);
+    // A re-pack cut short by a stop is not an answer to keep.
+    if (m_threads > 1 && !stopRequested()) {
+        const std::lock_guard<std::mutex> lock(m_repackMutex);
+        if (std::none_of(m_repacks.cbegin(), m_repacks.cend(), same))
+            m_repacks.append({width, height, lists, answer});
+    }
+    return used(answer, tally);
 }
 
 bool SheetReduction::repackThenFill(const SheetNestResult &sheet, const UnitLists &lists,
-                                    Placement &out)
+                                    Placement &out, Tally &tally) const
 {
     out = {};
-    const Placement own = repackOnBlankSheet(sheet.width, sheet.height, sourceListsOf(sheet));
+    const Placement own = repackOnBlankSheet(sheet.width, sheet.height, sourceListsOf(sheet),
+                                             tally);
     if (stopRequested())
         return false;
     for (int id : sheet.sourceIds) {
@@ -275,7 +377,7 @@ bool SheetReduction::repackThenFill(const SheetNestResult &sheet, const UnitList
     }
     SheetNestResult repacked = sheet;
     repacked.groups = own.groups;
-    const Placement filled = fillIntoSheet(repacked, lists);
+    const Placement filled = fillIntoSheet(repacked, lists, tally);
     if (filled.ids.isEmpty())
         return false;
     out.groups = own.groups + filled.groups;
@@ -326,26 +428,66 @@ QList<qsizetype> SheetReduction::indicesByFreeArea(qsizetype except, bool larges
 
 // --- Phases ----------------------------------------------------------------------------------
 
-// Places what it can of `pending` on the target: a re-pack of the target with the pending
-// copies first, else a fill around the target's parts. True when copies moved.
-bool SheetReduction::fillTarget(qsizetype target, UnitLists &pending)
+// A phase-1 target's turn with the copies still pending: the area test, then a re-pack of the
+// target with the pending copies, else a fill around the target's parts. Reads the pass's state
+// only.
+TargetTry SheetReduction::tryReductionTarget(qsizetype t, const UnitLists &pending) const
 {
-    --m_fillBudget;
-    SheetNestResult &t = m_sheets[target];
-    Placement out;
-    if (repackThenFill(t, pending, out)) {
-        t.groups = out.groups;
-    } else {
-        // A stop seen during the re-pack starts no further engine call.
-        if (stopRequested())
-            return false;
-        out = fillIntoSheet(t, pending);
-        if (out.ids.isEmpty())
-            return false;
-        t.groups.append(out.groups);
+    TargetTry r;
+    if (stopRequested()) {
+        r.kind = TargetTry::Stopped;
+        return r;
     }
-    commitMove(t, pending, out.ids);
-    return true;
+    if (pending.ids.isEmpty()) {
+        r.kind = TargetTry::Ends;
+        return r;
+    }
+    const SheetNestResult &target = m_sheets.at(t);
+    if (smallestPartNetArea(pending.polygons, pending.ids) > sheetFreeArea(target)) {
+        r.kind = TargetTry::Skipped;
+        return r;
+    }
+    if (repackThenFill(target, pending, r.out, r.tally)) {
+        r.kind = TargetTry::Repacked;
+        return r;
+    }
+    // A stop seen during the re-pack starts no further engine call.
+    if (stopRequested()) {
+        r.kind = TargetTry::Stopped;
+        return r;
+    }
+    r.out = fillIntoSheet(target, pending, r.tally);
+    r.kind = r.out.ids.isEmpty() ? TargetTry::Nothing : TargetTry::Filled;
+    return r;
+}
+
+// A phase-2 target's turn: a fill around the target's parts first, else a re-pack of the target
+// with the pending copies. Reads the pass's state only.
+TargetTry SheetReduction::tryConcentrationTarget(qsizetype t, const UnitLists &pending) const
+{
+    TargetTry r;
+    if (stopRequested()) {
+        r.kind = TargetTry::Stopped;
+        return r;
+    }
+    if (pending.ids.isEmpty()) {
+        r.kind = TargetTry::Ends;
+        return r;
+    }
+    const SheetNestResult &target = m_sheets.at(t);
+    r.out = fillIntoSheet(target, pending, r.tally);
+    if (!r.out.ids.isEmpty()) {
+        r.kind = TargetTry::Filled;
+        return r;
+    }
+    Placement repacked;
+    if (repackThenFill(target, pending, repacked, r.tally) && !repacked.ids.isEmpty()) {
+        r.out = std::move(repacked);
+        r.kind = TargetTry::Repacked;
+        return r;
+    }
+    r.kind = TargetTry::Nothing;
+    return r;
 }
 
 // One candidate of a phase-1 sweep. False when the sweep must end (`restart` asks for a new one;
@@ -368,17 +510,37 @@ bool SheetReduction::tryEmptySheet(qsizetype c, bool &progress, bool &restart, P
     takeSnapshot();
     UnitLists pending = sourceListsOf(m_sheets[c]);
     bool lost = false;
-    for (qsizetype t : indicesByFreeArea(c, true)) {
-        if (stopRequested()) {
-            restoreSnapshot();
-            phase = Phase::Stopped;
-            return false;
-        }
-        if (pending.ids.isEmpty() || m_fillBudget <= 0 || overBudget())
-            break;
-        if (smallestPartNetArea(pending.polygons, pending.ids) > sheetFreeArea(m_sheets[t]))
-            continue;
-        lost = fillTarget(t, pending) || lost;
+    bool stopped = false;
+    const QList<qsizetype> targets = indicesByFreeArea(c, true);
+    takeTrialsInOrder<TargetTry>(
+        targets.size(), m_threads,
+        [&](qsizetype i) { return tryReductionTarget(targets[i], std::as_const(pending)); },
+        [&](qsizetype i, TargetTry &r) {
+            if (stopRequested() || r.kind == TargetTry::Stopped) {
+                stopped = true;
+                return TrialTaken::Stop;
+            }
+            if (pending.ids.isEmpty() || m_fillBudget <= 0 || overBudget())
+                return TrialTaken::Stop;
+            if (r.kind == TargetTry::Skipped)
+                return TrialTaken::Unchanged;
+            --m_fillBudget;
+            settle(r.tally);
+            if (r.kind == TargetTry::Nothing)
+                return TrialTaken::Unchanged;
+            SheetNestResult &target = m_sheets[targets[i]];
+            if (r.kind == TargetTry::Repacked)
+                target.groups = r.out.groups;
+            else
+                target.groups.append(r.out.groups);
+            commitMove(target, pending, r.out.ids);
+            lost = true;
+            return TrialTaken::Changed;
+        });
+    if (stopped) {
+        restoreSnapshot();
+        phase = Phase::Stopped;
+        return false;
     }
     if (pending.ids.isEmpty()) {
         m_sheets.removeAt(c);
@@ -393,7 +555,9 @@ bool SheetReduction::tryEmptySheet(qsizetype c, bool &progress, bool &restart, P
     }
     if (lost) {
         const SheetNestResult &sheet = m_sheets[c];
-        const Placement back = repackOnBlankSheet(sheet.width, sheet.height, pending);
+        Tally tally;
+        const Placement back = repackOnBlankSheet(sheet.width, sheet.height, pending, tally);
+        settle(tally);
         const bool allBack = std::all_of(pending.ids.cbegin(), pending.ids.cend(),
                                          [&](int id) { return back.ids.contains(id); });
         if (allBack) {
@@ -468,24 +632,33 @@ SheetReduction::Phase SheetReduction::concentrate()
         takeSnapshot();
         UnitLists pending = sourceListsOf(m_sheets[lightest]);
         bool lost = false;
-        for (qsizetype t : indicesByFreeArea(lightest, false)) {
-            if (stopRequested()) {
-                restoreSnapshot();
-                return Phase::Stopped;
-            }
-            if (pending.ids.isEmpty() || overBudget())
-                break;
-            SheetNestResult &target = m_sheets[t];
-            Placement out = fillIntoSheet(target, pending);
-            if (!out.ids.isEmpty()) {
-                target.groups.append(out.groups);
-            } else if (repackThenFill(target, pending, out) && !out.ids.isEmpty()) {
-                target.groups = out.groups;
-            } else {
-                continue;
-            }
-            commitMove(target, pending, out.ids);
-            lost = true;
+        bool stopped = false;
+        const QList<qsizetype> targets = indicesByFreeArea(lightest, false);
+        takeTrialsInOrder<TargetTry>(
+            targets.size(), m_threads,
+            [&](qsizetype i) { return tryConcentrationTarget(targets[i], std::as_const(pending)); },
+            [&](qsizetype i, TargetTry &r) {
+                if (stopRequested() || r.kind == TargetTry::Stopped) {
+                    stopped = true;
+                    return TrialTaken::Stop;
+                }
+                if (pending.ids.isEmpty() || overBudget())
+                    return TrialTaken::Stop;
+                settle(r.tally);
+                if (r.kind == TargetTry::Nothing)
+                    return TrialTaken::Unchanged;
+                SheetNestResult &target = m_sheets[targets[i]];
+                if (r.kind == TargetTry::Repacked)
+                    target.groups = r.out.groups;
+                else
+                    target.groups.append(r.out.groups);
+                commitMove(target, pending, r.out.ids);
+                lost = true;
+                return TrialTaken::Changed;
+            });
+        if (stopped) {
+            restoreSnapshot();
+            return Phase::Stopped;
         }
         if (!lost) {
             keepChange();
@@ -503,7 +676,9 @@ SheetReduction::Phase SheetReduction::concentrate()
             continue;
         }
         const SheetNestResult &sheet = m_sheets[lightest];
-        const Placement back = repackOnBlankSheet(sheet.width, sheet.height, pending);
+        Tally tally;
+        const Placement back = repackOnBlankSheet(sheet.width, sheet.height, pending, tally);
+        settle(tally);
         const bool allBack = std::all_of(pending.ids.cbegin(), pending.ids.cend(),
                                          [&](int id) { return back.ids.contains(id); });
         if (!allBack) {
@@ -553,7 +728,9 @@ SheetReduction::Phase SheetReduction::merge()
         for (int step = 0; step < kMergeSteps && !pending.ids.isEmpty(); ++step) {
             if (stopRequested())
                 return Phase::Finished;
-            const Placement out = repackOnBlankSheet(sheetA.width, sheetA.height, pending);
+            Tally tally;
+            const Placement out = repackOnBlankSheet(sheetA.width, sheetA.height, pending, tally);
+            settle(tally);
             if (out.ids.isEmpty())
                 return Phase::Finished;
             SheetNestResult sheet = sheetA;
@@ -609,12 +786,15 @@ void SheetReduction::run()
 
 } // namespace
 
-void reduceSheets(NestingWorker &worker, QList<SheetNestResult> &sheets, SheetEngine *engine)
+void reduceSheets(NestingWorker &worker, QList<SheetNestResult> &sheets, SheetEngine *engine,
+                  int threads)
 {
     if (engine) {
-        SheetReduction(worker, *engine, sheets).run();
+        SheetReduction(worker, *engine, sheets, threads > 0 ? threads : 1).run();
     } else {
         WorkerSheetEngine own(worker);
-        SheetReduction(worker, own, sheets).run();
+        SheetReduction(worker, own, sheets,
+                       threads > 0 ? threads : std::max(1, QThread::idealThreadCount()))
+            .run();
     }
 }

@@ -171,18 +171,27 @@ EngineCall WorkerSheetEngine::place(const QPolygonF &container, const UnitLists 
     return run(request);
 }
 
-EngineCall WorkerSheetEngine::fillAround(const QPolygonF &container, const UnitLists &pool,
-                                         const QList<PolygonNesting::PolygonGroup> &obstacles)
+EngineRequest freeSpaceFillRequest(const QPolygonF &container, const UnitLists &pool,
+                                   const QList<PolygonNesting::PolygonGroup> &obstacles,
+                                   const NestingWorker &worker, bool pooled)
 {
     // The free-space fill has always run on the engine's untouched defaults.
     EngineRequest request;
     request.entry = EngineEntry::FillFreeSpaceSemi;
     request.container = container;
     request.pool = pool;
-    request.spacing = m_worker.spacing;
+    request.spacing = worker.spacing;
     request.settings.placementMode = -1;
     request.fixedGroups = obstacles;
-    return run(request);
+    if (pooled)
+        request.externalCancel = &worker.stopRequested;
+    return request;
+}
+
+EngineCall WorkerSheetEngine::fillAround(const QPolygonF &container, const UnitLists &pool,
+                                         const QList<PolygonNesting::PolygonGroup> &obstacles)
+{
+    return run(freeSpaceFillRequest(container, pool, obstacles, m_worker, false));
 }
 
 bool attemptBeats(double area, double extent, double bestArea, double bestExtent)

@@ -7,11 +7,13 @@
 #include "nestingRefinement.h"
 #include "nestingSheetMoves.h"
 #include "nestingStages.h"
+#include "orderedTrials.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 
@@ -103,9 +105,49 @@ bool holdsNothing(const SheetNestResult &sheet)
     return sheet.sourceIds.isEmpty() && sheet.groups.isEmpty();
 }
 
-// One drain pass; true when some part moved.
+// What offering the donor's parts to one receiver gave: the two sheets as the move leaves them.
+struct DrainMove {
+    bool ends = false; // the donor is empty or a stop came: no receiver after this one
+    int moved = 0;
+    SheetNestResult donor;
+    SheetNestResult receiver;
+};
+
+// moveParts on copies of the two sheets, which it only reads; with `pooled` the engine call
+// polls the stop flag instead of being published, so that several may run at once.
+DrainMove offerToReceiver(NestingWorker &worker, SheetEngine &engine,
+                          const SheetNestResult &donor, const SheetNestResult &receiver,
+                          bool pooled)
+{
+    DrainMove move;
+    if (donor.sourceIds.isEmpty() || worker.isStopRequested()) {
+        move.ends = true;
+        return move;
+    }
+    move.donor = donor;
+    move.receiver = receiver;
+    if (!pooled) {
+        move.moved = moveParts(worker, engine, move.donor, move.receiver);
+        return move;
+    }
+    SheetNestResult target = receiver;
+    compactSheetLayout(target, worker.spacing);
+    const EngineCall call = engine.run(freeSpaceFillRequest(
+        sheetRectangle(target.width, target.height), sourceListsOf(donor),
+        obstaclesOf(target.groups, true), worker, true));
+    if (call.groups.isEmpty() || call.stopped || worker.isStopRequested())
+        return move;
+    move.moved = commitMove(move.donor, target, call.groups, worker.spacing);
+    if (move.moved > 0)
+        move.receiver = std::move(target);
+    return move;
+}
+
+// One drain pass; true when some part moved. The receivers are offered the donor's parts in
+// order, each what the donor still holds by then; with `threads` above 1 up to that many
+// offers run at once, and those after an offer that moved parts run again.
 bool drainPass(NestingWorker &worker, SheetEngine &engine, QList<SheetNestResult> &sheets,
-               bool &donorWithoutIds)
+               bool &donorWithoutIds, int threads)
 {
     const QList<int> order = sheetsOrderedBy(sheets, sheetNetFill);
     SheetNestResult &donor = sheets[order.first()];
@@ -114,17 +156,28 @@ bool drainPass(NestingWorker &worker, SheetEngine &engine, QList<SheetNestResult
         return false;
     }
     bool changed = false;
-    for (qsizetype k = order.size() - 1; k >= 1; --k) {
-        if (donor.sourceIds.isEmpty() || worker.isStopRequested())
-            break;
-        SheetNestResult &receiver = sheets[order[k]];
-        const int moved = moveParts(worker, engine, donor, receiver);
-        if (moved == 0)
-            continue;
-        qDebug() << "Cross-sheet drain: moved" << moved << "parts from" << donor.name << "to"
-                 << receiver.name;
-        changed = true;
-    }
+    // Receivers from the fullest sheet down to the second.
+    const qsizetype receivers = order.size() - 1;
+    const auto receiverAt = [&](qsizetype i) { return order[order.size() - 1 - i]; };
+    takeTrialsInOrder<DrainMove>(
+        receivers, threads,
+        [&](qsizetype i) {
+            return offerToReceiver(worker, engine, std::as_const(donor),
+                                   std::as_const(sheets).at(receiverAt(i)), threads > 1);
+        },
+        [&](qsizetype i, DrainMove &move) {
+            if (move.ends)
+                return TrialTaken::Stop;
+            if (move.moved == 0)
+                return TrialTaken::Unchanged;
+            SheetNestResult &receiver = sheets[receiverAt(i)];
+            donor = std::move(move.donor);
+            receiver = std::move(move.receiver);
+            qDebug() << "Cross-sheet drain: moved" << move.moved << "parts from" << donor.name
+                     << "to" << receiver.name;
+            changed = true;
+            return TrialTaken::Changed;
+        });
     for (qsizetype i = sheets.size() - 1; i >= 0; --i) {
         if (!holdsNothing(sheets[i]))
             continue;
@@ -188,8 +241,60 @@ double rightEdge(const PlacedGroup &group)
     return group.contour.boundingRect().right();
 }
 
-// One resettle sweep over the right fringe of `sheet`; true when some group moved inward.
-bool resettleSweep(NestingWorker &worker, SheetEngine &engine, SheetNestResult &sheet)
+// What one fringe group's engine call offers: its new contour and holes when the move stands.
+struct FringeMove {
+    bool stopped = false;
+    bool moves = false;
+    QPolygonF contour;
+    QList<QPolygonF> holes;
+};
+
+// The engine call for fringe group `g` against the sheet's other groups as they stand, and the
+// resettle's rules on its answer: exactly the group back, ending more than 1 mm further left,
+// clear of the others by the spacing. Reads `sheet` only; with `pooled` the call polls the stop
+// flag instead of being published, so that several may run at once.
+FringeMove tryFringeGroup(NestingWorker &worker, SheetEngine &engine, const SheetNestResult &sheet,
+                         int g, bool pooled)
+{
+    FringeMove move;
+    if (worker.isStopRequested()) {
+        move.stopped = true;
+        return move;
+    }
+    const PlacedGroup &group = sheet.groups.at(g);
+    UnitLists part;
+    part.polygons.append(group.contour);
+    part.polygons.append(group.holes);
+    part.names = QList<QString>(part.polygons.size(), group.name);
+    part.ids = QList<int>(part.polygons.size(), 0);
+    QList<PlacedGroup> others = sheet.groups;
+    others.removeAt(g);
+    const QPolygonF container = sheetRectangle(sheet.width, sheet.height);
+    const QList<PolygonNesting::PolygonGroup> obstacles = obstaclesOf(others, false);
+    const EngineCall call = pooled
+        ? engine.run(freeSpaceFillRequest(container, part, obstacles, worker, true))
+        : engine.fillAround(container, part, obstacles);
+    const QList<PlacedGroup> back = offeredCopies(call.groups, part);
+    if (back.size() != 1 || !(rightEdge(group) - kResettleGainMm > rightEdge(back.first())))
+        return move;
+    PolygonNesting::PolygonGroup moved{back.first().contour, back.first().holes, group.name, {},
+                                       group.sourceItemId};
+    if (!NestingRefinement::validateSheetPlacements(moved, obstacles,
+                                                    QSizeF(sheet.width, sheet.height),
+                                                    worker.spacing, {}))
+        return move;
+    move.moves = true;
+    move.contour = moved.contour;
+    move.holes = moved.holes;
+    return move;
+}
+
+// One resettle sweep over the right fringe of `sheet`; true when some group moved inward. The
+// fringe groups are tried in order, each against the others where they stand by then; with
+// `threads` above 1 the calls of up to that many groups run at once, and those after a group
+// that moved run again.
+bool resettleSweep(NestingWorker &worker, SheetEngine &engine, SheetNestResult &sheet,
+                   int threads)
 {
     const double extent = sheetRightExtent(sheet);
     if (!(extent > 0.0))
@@ -205,33 +310,24 @@ bool resettleSweep(NestingWorker &worker, SheetEngine &engine, SheetNestResult &
     if (fringe.size() > kFringeGroups)
         fringe.resize(kFringeGroups);
 
-    const QPolygonF container = sheetRectangle(sheet.width, sheet.height);
-    const QSizeF size(sheet.width, sheet.height);
     bool improved = false;
-    for (int g : std::as_const(fringe)) {
-        if (worker.isStopRequested())
-            break;
-        const PlacedGroup &group = sheet.groups[g];
-        UnitLists part;
-        part.polygons.append(group.contour);
-        part.polygons.append(group.holes);
-        part.names = QList<QString>(part.polygons.size(), group.name);
-        part.ids = QList<int>(part.polygons.size(), 0);
-        QList<PlacedGroup> others = sheet.groups;
-        others.removeAt(g);
-        const EngineCall call = engine.fillAround(container, part, obstaclesOf(others, false));
-        const QList<PlacedGroup> back = offeredCopies(call.groups, part);
-        if (back.size() != 1 || !(rightEdge(group) - kResettleGainMm > rightEdge(back.first())))
-            continue;
-        PolygonNesting::PolygonGroup moved{back.first().contour, back.first().holes, group.name,
-                                           {}, group.sourceItemId};
-        if (!NestingRefinement::validateSheetPlacements(moved, obstaclesOf(others, false), size,
-                                                        worker.spacing, {}))
-            continue;
-        sheet.groups[g].contour = moved.contour;
-        sheet.groups[g].holes = moved.holes;
-        improved = true;
-    }
+    const bool pooled = threads > 1;
+    takeTrialsInOrder<FringeMove>(
+        fringe.size(), threads,
+        [&](qsizetype i) {
+            return tryFringeGroup(worker, engine, std::as_const(sheet), fringe[i], pooled);
+        },
+        [&](qsizetype i, FringeMove &move) {
+            if (move.stopped)
+                return TrialTaken::Stop;
+            if (!move.moves)
+                return TrialTaken::Unchanged;
+            PlacedGroup &group = sheet.groups[fringe[i]];
+            group.contour = std::move(move.contour);
+            group.holes = std::move(move.holes);
+            improved = true;
+            return TrialTaken::Changed;
+        });
     return improved;
 }
 
@@ -272,6 +368,13 @@ QList<PlacedGroup> offeredCopies(const QList<PolygonNesting::PolygonGroup> &answ
     return copies;
 }
 
+int stageThreads(const NestRun &run)
+{
+    if (run.engineThreads > 0)
+        return run.engineThreads;
+    return run.engine ? 1 : std::max(1, QThread::idealThreadCount());
+}
+
 bool sheetPlacementValid(const SheetNestResult &sheet, double spacing)
 {
     if (sheet.groups.isEmpty())
@@ -300,7 +403,8 @@ void drainSheets(NestingWorker &worker, NestRun &run)
                 return;
             QList<SheetNestResult> sheets = run.results;
             bool donorWithoutIds = false;
-            const bool changed = drainPass(worker, engine, sheets, donorWithoutIds);
+            const bool changed = drainPass(worker, engine, sheets, donorWithoutIds,
+                                           stageThreads(run));
             // A stop leaves the layout as it was before the pass.
             if (worker.isStopRequested())
                 return;
@@ -355,9 +459,10 @@ void resettleFringe(NestingWorker &worker, NestRun &run)
     if (least < 0 || run.results[least].groups.size() < 2)
         return;
     SheetNestResult sheet = run.results[least];
+    const int threads = stageThreads(run);
     withRunEngine(worker, run, [&](SheetEngine &engine) {
         for (int sweep = 1; sweep <= kResettleSweeps; ++sweep) {
-            if (worker.isStopRequested() || !resettleSweep(worker, engine, sheet))
+            if (worker.isStopRequested() || !resettleSweep(worker, engine, sheet, threads))
                 return;
             refreshSheetDrawing(sheet);
             qDebug() << "Resettle:" << sheet.name << "sweep" << sweep

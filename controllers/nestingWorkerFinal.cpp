@@ -7,6 +7,7 @@
 #include "nestingRefinement.h"
 #include "nestingStages.h"
 #include "nestingWorker.h"
+#include "plainThreads.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -15,9 +16,11 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QThread>
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 const QRegularExpression &copySuffixPattern()
 {
@@ -49,22 +52,24 @@ double fillOrZero(const SheetNestResult &sheet)
 }
 
 // The exact validator of the refinement kernel: every part inside the sheet and `spacing`
-// (less 0.001 mm) from every other. Index of the first failing sheet, -1 when all pass.
+// (less 0.001 mm) from every other. Index of the first failing sheet, -1 when all pass. The
+// sheets are checked side by side, each on its own.
 int firstSheetFailingPlacement(const QList<SheetNestResult> &sheets, double spacing)
 {
-    for (qsizetype i = 0; i < sheets.size(); ++i) {
-        const SheetNestResult &sheet = sheets[i];
+    std::vector<char> fails(size_t(sheets.size()), 0);
+    runOnPlainThreads(sheets.size(), std::max(1, QThread::idealThreadCount()), [&](qsizetype i) {
+        const SheetNestResult &sheet = sheets.at(i);
         if (sheet.groups.isEmpty())
-            continue;
+            return;
         QList<PolygonNesting::PolygonGroup> parts;
         parts.reserve(sheet.groups.size());
         for (const PlacedGroup &group : sheet.groups)
             parts.append({group.contour, group.holes, group.name, {}, group.sourceItemId});
-        if (!NestingRefinement::validatePlacementList(parts, QSizeF(sheet.width, sheet.height),
-                                                      spacing, {}))
-            return int(i);
-    }
-    return -1;
+        fails[size_t(i)] = !NestingRefinement::validatePlacementList(
+            parts, QSizeF(sheet.width, sheet.height), spacing, {});
+    });
+    const auto first = std::find(fails.cbegin(), fails.cend(), char(1));
+    return first == fails.cend() ? -1 : int(first - fails.cbegin());
 }
 
 QJsonArray ringJson(const QPolygonF &ring)

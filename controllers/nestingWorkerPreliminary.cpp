@@ -92,7 +92,7 @@ void beginConsolidation(NestingWorker &worker, NestRun &run)
     // The reduction works on a copy; what a stop leaves of it is never used, since the stage
     // table then ends the run.
     QList<SheetNestResult> reduced = run.results;
-    reduceSheets(worker, reduced, run.engine);
+    reduceSheets(worker, reduced, run.engine, run.engineThreads);
     if (worker.isStopRequested())
         return;
     settleConsolidation(run, std::move(reduced));

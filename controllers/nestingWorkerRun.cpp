@@ -10,7 +10,9 @@
 #include "nestingWorker.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 #include <exception>
@@ -123,7 +125,7 @@ void packTailColumn(NestingWorker &worker, NestRun &run)
         tailColumnPack(worker, run.results, *run.engine);
     } else {
         WorkerSheetEngine engine(worker);
-        tailColumnPack(worker, run.results, engine);
+        tailColumnPack(worker, run.results, engine, std::max(1, QThread::idealThreadCount()));
     }
 }
 
@@ -200,6 +202,17 @@ void runStage(const NestStage &stage, NestingWorker &worker, NestRun &run)
     run.failed = true;
 }
 
+// One profile line per stage that ran: its name with blanks as dashes, its wall time and the
+// sheet count it left.
+void reportStageTime(const NestStage &stage, const NestRun &run, qint64 ms)
+{
+    qInfo().noquote() << QStringLiteral("NEST_PROFILE phase=stage name=%1 ms=%2 sheets=%3")
+                             .arg(QString::fromLatin1(stage.name).replace(QLatin1Char(' '),
+                                                                           QLatin1Char('-')))
+                             .arg(ms)
+                             .arg(run.results.size());
+}
+
 } // namespace
 
 void runNestStages(NestingWorker &worker, NestRun &run, std::span<const NestStage> stages)
@@ -211,7 +224,10 @@ void runNestStages(NestingWorker &worker, NestRun &run, std::span<const NestStag
             continue;
         if (stage.gate && !stage.gate(worker, run))
             continue;
+        QElapsedTimer stageTimer;
+        stageTimer.start();
         runStage(stage, worker, run);
+        reportStageTime(stage, run, stageTimer.elapsed());
         if (stage.onStop == OnStop::EndRun && !run.finishedSent && worker.isStopRequested())
             endWithEmptyResult(worker, run);
     }

@@ -6,6 +6,7 @@
 #include "nestingPlacement.h"
 #include "nestingRefinement.h"
 #include "nestingWorker.h"
+#include "plainThreads.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -13,6 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -78,12 +82,85 @@ bool measureTail(const SheetNestResult &tail, TailMeasures &m)
     return true;
 }
 
+// An even number of millimetres between the bounds, nudged off them.
+double bisectionMidpoint(double lo, double hi)
+{
+    double mid = kResolution * std::floor((hi + lo) / (2.0 * kResolution));
+    if (mid <= lo)
+        mid = lo;
+    else if (mid >= hi)
+        mid = hi - kResolution;
+    return mid;
+}
+
+bool bisectionGoesOn(double lo, double hi, int step)
+{
+    return step < kMaxBisectionSteps && hi - lo > kResolution;
+}
+
+// One configuration on one strip width, as the search asks for it.
+struct StripJob {
+    double width;
+    int configuration;
+    bool operator<(const StripJob &other) const
+    {
+        return std::pair(width, configuration) < std::pair(other.width, other.configuration);
+    }
+};
+
+// What a configuration gave on a strip: the tail sheet laid out anew, or nothing.
+struct StripOutcome {
+    bool ok = false;
+    SheetNestResult sheet;
+    double extent = 0.0;
+};
+
+// The strip trials the search may ask for from the bisection state (lo, hi, step) on, most
+// urgent first: the next step's width in configuration order, then the widths of the steps
+// that may follow either way, level by level and configuration-major within a level, each
+// level's width list ending in the last trial's width where the bisection would end.
+QList<StripJob> searchAhead(double lo, double hi, int step, qsizetype wanted)
+{
+    QList<StripJob> jobs;
+    struct Node {
+        double lo, hi;
+        int step;
+    };
+    QList<Node> level{{lo, hi, step}};
+    while (!level.isEmpty() && jobs.size() < wanted) {
+        QList<Node> next;
+        QList<double> widths;
+        for (const Node &node : std::as_const(level)) {
+            if (!bisectionGoesOn(node.lo, node.hi, node.step)) {
+                widths.append(node.hi);
+                continue;
+            }
+            const double mid = bisectionMidpoint(node.lo, node.hi);
+            widths.append(mid);
+            next.append({node.lo, mid, node.step + 1});
+            next.append({mid + kResolution, node.hi, node.step + 1});
+        }
+        for (int c = 0; c < int(std::size(kConfigurations)); ++c) {
+            for (double width : std::as_const(widths))
+                jobs.append({width, c});
+        }
+        level = std::move(next);
+    }
+    return jobs;
+}
+
+// The strip trials of one pass. With one thread every configuration runs when the search
+// reaches it, on the worker thread; with more, a trial the search needs runs together with
+// those it may need next (at most one per thread), and the search reads the answers it asks
+// for from what ran: it takes the same decisions on the same answers, since an engine run is
+// a function of its request, and counts its calls as if it had run them one by one.
 class TailPack
 {
 public:
     TailPack(NestingWorker &worker, SheetEngine &engine, const SheetNestResult &tail,
-             const TailMeasures &measures)
-        : m_worker(worker), m_engine(engine), m_tail(tail), m_measures(measures)
+             const TailMeasures &measures, int threads)
+        : m_worker(worker), m_engine(engine), m_tail(tail), m_measures(measures),
+          m_threads(std::max(1, threads))
     {
         m_timer.start();
     }
@@ -94,21 +171,23 @@ public:
     }
 
     // Tries the configurations on a strip of width `width`; keeps the first success, or with
-    // `allConfigurations` the one of smallest extent.
-    bool trial(double width, bool allConfigurations, SheetNestResult &result, double &extent)
+    // `allConfigurations` the one of smallest extent. `ahead` lists the trials that may follow
+    // (searchAhead), run beside the ones this trial needs.
+    bool trial(double width, bool allConfigurations, SheetNestResult &result, double &extent,
+               const QList<StripJob> &ahead = {})
     {
         extent = std::numeric_limits<double>::max();
         bool found = false;
-        for (const StripConfiguration &configuration : kConfigurations) {
+        for (int c = 0; c < int(std::size(kConfigurations)); ++c) {
             if (!timeLeft())
                 break;
-            SheetNestResult candidate;
-            double candidateExtent = 0.0;
-            if (!tryConfiguration(width, configuration, candidate, candidateExtent))
+            ++m_calls;
+            StripOutcome outcome = outcomeOf({width, c}, ahead);
+            if (!outcome.ok)
                 continue;
-            if (!found || candidateExtent < extent) {
-                result = std::move(candidate);
-                extent = candidateExtent;
+            if (!found || outcome.extent < extent) {
+                result = std::move(outcome.sheet);
+                extent = outcome.extent;
             }
             found = true;
             if (!allConfigurations)
@@ -121,15 +200,51 @@ public:
     qint64 elapsedMs() const { return m_timer.elapsed(); }
 
 private:
-    bool tryConfiguration(double width, const StripConfiguration &configuration,
-                          SheetNestResult &result, double &extent)
+    StripOutcome outcomeOf(const StripJob &job, const QList<StripJob> &ahead)
     {
-        ++m_calls;
-        const double length = std::max(std::min(m_tail.width, width), kMinStrip);
+        if (m_threads == 1)
+            return runStrip(job);
+        if (m_outcomes.find(job) == m_outcomes.end())
+            runBatch(job, ahead);
+        return m_outcomes[job];
+    }
+
+    // Runs `needed` and then the first trials of `ahead` not run yet, one per thread.
+    void runBatch(const StripJob &needed, const QList<StripJob> &ahead)
+    {
+        std::vector<StripJob> batch{needed};
+        for (const StripJob &job : ahead) {
+            if (qsizetype(batch.size()) >= m_threads)
+                break;
+            const bool known = m_outcomes.find(job) != m_outcomes.end()
+                || std::any_of(batch.cbegin(), batch.cend(), [&](const StripJob &b) {
+                       return !(b < job) && !(job < b);
+                   });
+            if (!known)
+                batch.push_back(job);
+        }
+        std::vector<StripOutcome> outcomes(batch.size());
+        runOnPlainThreads(qsizetype(batch.size()), m_threads, [&](qsizetype i) {
+            outcomes[size_t(i)] = runStrip(batch[size_t(i)]);
+        });
+        for (size_t i = 0; i < batch.size(); ++i)
+            m_outcomes[batch[i]] = std::move(outcomes[i]);
+    }
+
+    // One engine run; reads only the pass's constant inputs, so several may run at once (then
+    // on pool threads, polling the stop flag rather than published in the engine slot).
+    StripOutcome runStrip(const StripJob &job) const
+    {
+        const StripConfiguration &configuration = kConfigurations[job.configuration];
+        const double length = std::max(std::min(m_tail.width, job.width), kMinStrip);
         const double height = m_tail.height;
-        const QPolygonF strip({QPointF(0, 0), QPointF(length, 0), QPointF(length, height),
-                               QPointF(0, height)});
-        AttemptSettings settings;
+        EngineRequest request;
+        request.entry = EngineEntry::RunGA;
+        request.container = QPolygonF({QPointF(0, 0), QPointF(length, 0),
+                                       QPointF(length, height), QPointF(0, height)});
+        request.pool = {m_tail.sourcePolygons, m_tail.sourceNames, m_tail.sourceIds};
+        request.spacing = m_worker.spacing;
+        AttemptSettings &settings = request.settings;
         settings.placementMode = 1;
         settings.orderMode = configuration.orderMode;
         settings.placementBias = configuration.placementBias;
@@ -138,10 +253,11 @@ private:
         settings.skipInterlock = true;
         settings.minimiseUsedLength = true;
         settings.rasterResolution = kRasterCell;
-        const UnitLists pool{m_tail.sourcePolygons, m_tail.sourceNames, m_tail.sourceIds};
-        const EngineCall call = m_engine.place(strip, pool, settings, {});
+        if (m_threads > 1)
+            request.externalCancel = &m_worker.stopRequested;
+        const EngineCall call = m_engine.run(request);
         if (call.stopped || m_worker.isStopRequested())
-            return false;
+            return {};
 
         QSet<int> placed;
         QList<PlacedGroup> groups;
@@ -150,14 +266,14 @@ private:
             if (group.id < 0 || placed.contains(group.id) || box.left() < -kStripSlack
                 || box.top() < -kStripSlack || box.right() > length + kStripSlack
                 || box.bottom() > height + kStripSlack)
-                return false;
+                return {};
             placed.insert(group.id);
             groups.append({group.contour, group.holes, group.name, group.id});
         }
         const double area = groupsNetArea(groups);
         if (placed != m_measures.ids || groups.size() != m_measures.ids.size()
             || std::abs(area - m_measures.netArea) > std::max(1e-7 * m_measures.netArea, 1.0))
-            return false;
+            return {};
         // The strip test above lets a contour overrun the sheet's own edges by the slack; the
         // layout must hold on the sheet itself, with the spacing, before it can replace it.
         QList<PolygonNesting::PolygonGroup> parts;
@@ -165,39 +281,33 @@ private:
             parts.append({group.contour, group.holes, group.name, {}, group.id});
         if (!NestingRefinement::validatePlacementList(parts, QSizeF(m_tail.width, m_tail.height),
                                                       m_worker.spacing, {}))
-            return false;
+            return {};
 
         // The drawing lists are rebuilt from the groups (one name per group, as everywhere
         // else in the run) rather than taken from the engine, whose names go per outline.
-        result = m_tail;
-        result.groups = std::move(groups);
-        rebuildFlatLists(result);
-        extent = groupsRightExtent(result.groups);
-        return true;
+        StripOutcome outcome;
+        outcome.ok = true;
+        outcome.sheet = m_tail;
+        outcome.sheet.groups = std::move(groups);
+        rebuildFlatLists(outcome.sheet);
+        outcome.extent = groupsRightExtent(outcome.sheet.groups);
+        return outcome;
     }
 
     NestingWorker &m_worker;
     SheetEngine &m_engine;
     const SheetNestResult &m_tail;
     const TailMeasures &m_measures;
+    const int m_threads;
     QElapsedTimer m_timer;
     int m_calls = 0;
+    std::map<StripJob, StripOutcome> m_outcomes;
 };
-
-// An even number of millimetres between the bounds, nudged off them.
-double bisectionMidpoint(double lo, double hi)
-{
-    double mid = kResolution * std::floor((hi + lo) / (2.0 * kResolution));
-    if (mid <= lo)
-        mid = lo;
-    else if (mid >= hi)
-        mid = hi - kResolution;
-    return mid;
-}
 
 } // namespace
 
-void tailColumnPack(NestingWorker &worker, QList<SheetNestResult> &sheets, SheetEngine &engine)
+void tailColumnPack(NestingWorker &worker, QList<SheetNestResult> &sheets, SheetEngine &engine,
+                    int threads)
 {
     if (sheets.isEmpty() || worker.isStopRequested())
         return;
@@ -213,14 +323,25 @@ void tailColumnPack(NestingWorker &worker, QList<SheetNestResult> &sheets, Sheet
         || !(measures.netArea > 0.0))
         return;
 
-    TailPack pack(worker, engine, tail, measures);
-    SheetNestResult best;
-    double bestExtent = 0.0;
-    if (!pack.trial(tail.width, true, best, bestExtent)) {
-        qDebug().noquote() << "TAIL_COLUMN_PACK committed=0 reason=full-width-failed ids"
-                           << measures.ids.size() << "calls" << pack.calls();
+    // However they are laid out, the parts cover their net area within the used length of the
+    // sheet's height (give or take the slack a strip allows at its edges). When that length
+    // alone is not a millimetre short of the tail's extent, no strip can be kept, and none is
+    // tried.
+    const double shortestLength =
+        measures.netArea / (tail.height + 2.0 * kStripSlack) - kStripSlack;
+    if (shortestLength >= measures.extent - kMinGain) {
+        qDebug().noquote() << QStringLiteral("TAIL_COLUMN_PACK committed=0 beforeExtent=%1 "
+                                             "afterExtent=%1 boundary=%2 ids=%3 areaDelta=%4 "
+                                             "calls=0 elapsedMs=0")
+                                  .arg(measures.extent, 0, 'f', 2)
+                                  .arg(tail.width, 0, 'f', 2)
+                                  .arg(measures.ids.size())
+                                  .arg(0.0, 0, 'f', 4);
         return;
     }
+
+    TailPack pack(worker, engine, tail, measures, threads);
+    const qsizetype lookAhead = 4 * qsizetype(std::max(1, threads));
     double boundary = tail.width;
     double hi = tail.width;
     double lo = std::max(kResolution
@@ -228,12 +349,23 @@ void tailColumnPack(NestingWorker &worker, QList<SheetNestResult> &sheets, Sheet
                                                   measures.netArea / tail.height)
                                          / kResolution),
                          kMinStrip);
-    for (int step = 0; step < kMaxBisectionSteps && hi - lo > kResolution && pack.timeLeft();
-         ++step) {
+    QList<StripJob> fullWidth;
+    for (int c = 0; c < int(std::size(kConfigurations)); ++c)
+        fullWidth.append({tail.width, c});
+    SheetNestResult best;
+    double bestExtent = 0.0;
+    if (!pack.trial(tail.width, true, best, bestExtent,
+                    fullWidth + searchAhead(lo, hi, 0, lookAhead))) {
+        qDebug().noquote() << "TAIL_COLUMN_PACK committed=0 reason=full-width-failed ids"
+                           << measures.ids.size() << "calls" << pack.calls();
+        return;
+    }
+    int step = 0;
+    for (; bisectionGoesOn(lo, hi, step) && pack.timeLeft(); ++step) {
         const double mid = bisectionMidpoint(lo, hi);
         SheetNestResult narrow;
         double extent = 0.0;
-        if (!pack.trial(mid, false, narrow, extent)) {
+        if (!pack.trial(mid, false, narrow, extent, searchAhead(lo, hi, step, lookAhead))) {
             lo = mid + kResolution;
             continue;
         }
@@ -247,7 +379,8 @@ void tailColumnPack(NestingWorker &worker, QList<SheetNestResult> &sheets, Sheet
     if (pack.timeLeft()) {
         SheetNestResult last;
         double extent = 0.0;
-        if (pack.trial(hi, true, last, extent) && bestExtent > extent) {
+        if (pack.trial(hi, true, last, extent, searchAhead(lo, hi, step, lookAhead))
+            && bestExtent > extent) {
             best = std::move(last);
             bestExtent = extent;
             boundary = hi;

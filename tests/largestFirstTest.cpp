@@ -322,6 +322,32 @@ TEST(LargestFirst, identicalSheetsArePackedOnceAndKeepTheirOwnIds)
     EXPECT_EQ(sheets[1].placedCopies, 3);
 }
 
+// Same sheet size, same part names and point counts, but a 300 x 100 plate on one sheet and a
+// 100 x 300 one on the other: the signatures differ, so each sheet is packed from its own
+// outline and gets its own shape back.
+TEST(LargestFirst, sheetsThatDifferOnlyInTheirOutlinesArePackedApart)
+{
+    QList<SheetNestResult> sheets{
+        sheetOf("A", 1000, 1000, {{0, QPointF(30, 30), 300, 100, {}, QStringLiteral("Plate")}}),
+        sheetOf("B", 1000, 1000, {{10, QPointF(30, 30), 100, 300, {}, QStringLiteral("Plate")}})};
+    Pass pass;
+    pass.engine.answer = [](const EngineRequest &r) {
+        return placedAt(r.pool, Corners{{0, QPointF(10, 10)}, {10, QPointF(10, 10)}});
+    };
+    MessageCapture capture;
+    pass.run(sheets);
+
+    EXPECT_EQ(pass.engine.requests().size(), 6);
+    EXPECT_EQ(linesOf(capture).summary, "LARGEST_FIRST_SUMMARY sheets=2 packed=2 committed=2 "
+                                        "shorter=2 longer=0 lengthChangeMm=-40.00");
+    const QSizeF own[] = {QSizeF(300, 100), QSizeF(100, 300)};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(sheets[i].groups.size(), 1) << i;
+        EXPECT_EQ(sheets[i].groups[0].contour.boundingRect(), QRectF(QPointF(10, 10), own[i]))
+            << i;
+    }
+}
+
 // Which trial a sheet takes. The sheet: frameWithTwoSeated(10), ending at 310 with 101 mm²
 // seated; every trial's answer is a layout of those copies, or nothing.
 TEST(LargestFirst, aTrialQualifiesByLengthAndSeatedAreaAndTheShortestWins)

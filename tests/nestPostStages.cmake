@@ -6,6 +6,12 @@ orbelant_add_gtest(nestingPostStagesTest
     ${CMAKE_CURRENT_LIST_DIR}/nestingRebalanceTest.cpp
   LABELS pipeline)
 
+# The stages whose engine calls run side by side, with a stand-in on several threads (also under
+# ThreadSanitizer).
+orbelant_add_gtest(nestingPostStagesThreadsTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingPostStagesThreadsTest.cpp
+  LABELS pipeline threads)
+
 # The switches of the pair rebalance and the late-sheet search are read once per process: one
 # program per setting.
 function(orbelant_add_post_switch_test name suite allow seOptOn)

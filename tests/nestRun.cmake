@@ -46,6 +46,11 @@ orbelant_add_gtest(nestingTailPackTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingTailPackTest.cpp
   LABELS pipeline)
 
+# The tail column pack with its strip trials on several threads (also under ThreadSanitizer).
+orbelant_add_gtest(nestingTailPackThreadsTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingTailPackThreadsTest.cpp
+  LABELS pipeline threads)
+
 # The fill job of the worker: its rules with a scripted engine and a fill with the real one.
 orbelant_add_gtest(nestingFillTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingFillTest.cpp

@@ -272,9 +272,9 @@ TEST(NestRunFlow, overlappingEngineAnswerIsRepairedBeforeItBecomesTheKnownGoodCo
     ASSERT_EQ(spies.finished.count(), 1);
     const QList<SheetNestResult> sheets = sheetsOf(spies.finished);
     EXPECT_EQ(spies.finished.at(0).at(2).toInt(), 40);
-    // The sheet reduction meets the same faulty answers later and leaves them unused.
+    // The sheet reduction meets the same faulty answers later and leaves them unused, saying so.
     const QStringList warnings = capture.lines(QtWarningMsg);
-    ASSERT_GE(warnings.size(), 2);
+    ASSERT_GE(warnings.size(), 3) << qPrintable(warnings.join(QLatin1Char('\n')));
     EXPECT_EQ(warnings.mid(0, 2),
               (QStringList{"Known-good layout check failed — sheet 1 \"Sheet\" has parts outside "
                            "the sheet, closer than the spacing or not matching its copies; "

@@ -135,6 +135,28 @@ TEST(TailColumnPack, layoutAlreadyAtTheLeftEdgeIsNotCommitted)
     EXPECT_EQ(sheets[0].groups[0].contour, before.groups[0].contour);
 }
 
+// A plate of the sheet's full height at the left edge: any layout of it needs 300 mm of sheet
+// length by its area alone, so none can end 1 mm further left, and no strip is tried.
+TEST(TailColumnPack, tailWhosePartAreaNeedsItsLengthIsNotTried)
+{
+    QList<SheetNestResult> sheets{spreadSheet({0}, 300)};
+    sheets[0].groups[0].contour = rectRing(0, 0, 300, 1500);
+    sheets[0].sourcePolygons[0] = rectRing(0, 0, 300, 1500);
+    rebuildFlatLists(sheets[0]);
+    const SheetNestResult before = sheets[0];
+    NestingWorker worker = idleWorker();
+    ShelfEngine engine(kSpacing);
+    MessageCapture capture;
+    tailColumnPack(worker, sheets, engine);
+
+    ASSERT_EQ(tailLines(capture).size(), 1);
+    EXPECT_EQ(withoutElapsed(tailLines(capture)[0]),
+              QStringLiteral("TAIL_COLUMN_PACK committed=0 beforeExtent=300.00 "
+                             "afterExtent=300.00 boundary=3000.00 ids=1 areaDelta=0.0000 calls=0"));
+    EXPECT_TRUE(engine.containers.isEmpty());
+    EXPECT_EQ(sheets[0].groups[0].contour, before.groups[0].contour);
+}
+
 TEST(TailColumnPack, tailIsTheLeastFilledSheetAndTheFirstOfEqualOnes)
 {
     // Sheet 1 is fuller; sheets 0 and 2 are equally filled, so sheet 0 is the tail.
@@ -238,6 +260,26 @@ TEST(TailColumnPack, stripAnswerPastTheSheetEdgeFailsItsConfiguration)
         ASSERT_EQ(tailLines(capture).size(), 1) << c.overrun;
         EXPECT_EQ(withoutElapsed(tailLines(capture)[0]), c.line) << c.overrun;
     }
+}
+
+// Ids, count and strip all right, but copy 1 comes back as a 200 mm square instead of its
+// 300 mm one: the placed area falls short by 50,000 mm² and no configuration may take it.
+TEST(TailColumnPack, answerWithACopyOfAnotherShapeIsNotCommitted)
+{
+    QList<SheetNestResult> sheets{spreadSheet({0, 2400})};
+    const SheetNestResult before = sheets[0];
+    NestingWorker worker = idleWorker();
+    ScriptedEngine engine;
+    for (int k = 0; k < 40; ++k)
+        engine.answers.append({{rectRing(0, 0, 300, 300), {}, "P", {}, 0},
+                               {rectRing(305, 0, 200, 200), {}, "P", {}, 1}});
+    MessageCapture capture;
+    tailColumnPack(worker, sheets, engine);
+    EXPECT_EQ(tailLines(capture),
+              QStringList{"TAIL_COLUMN_PACK committed=0 reason=full-width-failed ids 2 calls 4"});
+    ASSERT_EQ(sheets[0].groups.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(sheets[0].groups[i].contour, before.groups[i].contour) << i;
 }
 
 TEST(TailColumnPack, stopDuringTheTrialsLeavesTheSheet)

@@ -7,9 +7,16 @@ orbelant_add_gtest(sheetPassesTest
     ${CMAKE_CURRENT_LIST_DIR}/sheetReductionTest.cpp
   LABELS pipeline)
 
+# The sheet reduction with its trials on several threads (also under ThreadSanitizer).
+orbelant_add_gtest(sheetReductionThreadsTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/sheetReductionThreadsTest.cpp
+  LABELS pipeline threads)
+
+# The sheet reduction with the worker's own engines, whose target trials run on plain threads
+# (also under ThreadSanitizer).
 orbelant_add_gtest(sheetPassesEngineTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/sheetReductionEngineTest.cpp
-  LABELS pipeline engine
+  LABELS pipeline engine threads
   TIMEOUT 120)
 
 # The late-sheet search's building blocks: trials with stand-in engines, the pure judging,

@@ -240,6 +240,7 @@ TEST(SheetReduction, faultyEngineAnswersAreNeverCommitted)
         {Fault::Invent, "copy never asked for", true},
         {Fault::Negate, "negative id", true},
         {Fault::Drop, "dropped copy", false},
+        {Fault::Overlap, "copy moved onto its neighbour", true},
     };
     const QSet<int> all = idSet(0, 12);
     for (const auto &f : faults) {

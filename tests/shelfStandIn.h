@@ -34,10 +34,13 @@ public:
         Invent,    // adds a copy of the first group under `id`, which was never asked for
         Negate,    // answers the group of `id` with the id -1 - id
         RaiseStop, // raises the stop flag after placing `id` groups and returns what it has
+        Overlap,   // moves the group of `id` onto the group answered before it (onto the first
+                   // fixed group when it is answered alone)
     };
     struct Script {
         Fault fault = Fault::None;
-        int id = -1; // -1: the first placed group's id (Invent: 999999; RaiseStop: none placed)
+        int id = -1; // -1: the first placed group's id (Invent: 999999; RaiseStop: none placed;
+                     // Overlap: the last placed group's id)
     };
 
     // What one request asked for.
@@ -108,7 +111,7 @@ public:
         call.groups = pack(request, limit);
         if (script.fault == Fault::RaiseStop && m_stopFlag)
             m_stopFlag->store(true);
-        applyFault(script, call.groups);
+        applyFault(script, call.groups, request.fixedGroups);
         for (const PolygonNesting::PolygonGroup &g : std::as_const(call.groups)) {
             if (g.id >= 0)
                 call.placedIds.append(g.id);
@@ -261,10 +264,15 @@ private:
         return false;
     }
 
-    static void applyFault(const Script &script, QList<PolygonNesting::PolygonGroup> &groups)
+    static void applyFault(const Script &script, QList<PolygonNesting::PolygonGroup> &groups,
+                           const QList<PolygonNesting::PolygonGroup> &fixed)
     {
         if (script.fault == Fault::None || script.fault == Fault::RaiseStop || groups.isEmpty())
             return;
+        if (script.fault == Fault::Overlap) {
+            overlap(script.id, groups, fixed);
+            return;
+        }
         if (script.fault == Fault::Invent) {
             PolygonNesting::PolygonGroup extra = groups.first();
             extra.id = script.id >= 0 ? script.id : 999999;
@@ -291,6 +299,36 @@ private:
         default:
             break;
         }
+    }
+
+    // Puts the corner of the chosen group's box on the corner of its neighbour's box, so that
+    // the two overlap while every id stays as asked.
+    static void overlap(int id, QList<PolygonNesting::PolygonGroup> &groups,
+                        const QList<PolygonNesting::PolygonGroup> &fixed)
+    {
+        qsizetype moved = groups.size() - 1;
+        if (id >= 0) {
+            moved = std::find_if(groups.cbegin(), groups.cend(),
+                                 [id](const PolygonNesting::PolygonGroup &g) { return g.id == id; })
+                - groups.cbegin();
+            if (moved == groups.size())
+                return;
+        }
+        const PolygonNesting::PolygonGroup *neighbour = nullptr;
+        if (moved > 0)
+            neighbour = &groups[moved - 1];
+        else if (groups.size() > 1)
+            neighbour = &groups[1];
+        else if (!fixed.isEmpty())
+            neighbour = &fixed.first();
+        if (!neighbour)
+            return;
+        PolygonNesting::PolygonGroup &g = groups[moved];
+        const QPointF shift = neighbour->contour.boundingRect().topLeft()
+            - g.contour.boundingRect().topLeft();
+        g.contour.translate(shift);
+        for (QPolygonF &hole : g.holes)
+            hole.translate(shift);
     }
 
     double m_spacing;

@@ -1,6 +1,7 @@
 // The last pass of a nest run that seats parts inside the holes (inner cut-outs) of other
 // parts, and the geometric services it searches with. Everything here runs on the worker
-// thread and works in sheet millimetres (y down).
+// thread, but for the in-hole searches the pass may run side by side, and works in sheet
+// millimetres (y down).
 #pragma once
 
 #include "nestTypes.h"
@@ -80,9 +81,11 @@ qint64 holeAffinityBudgetMs();
 // `stop` is polled throughout (an empty function never stops); a stop or the budget ends the
 // pass early and the moves made so far stay. When the moved layout has two parts overlapping
 // by more than 1 mm² the whole pass is undone. Prints its debug lines; returns the number of
-// moves kept.
+// moves kept. With `threads` above 1 the in-hole searches of one hole's candidates run that
+// many at once on plain threads and are taken in candidate order, so the moves are those of one
+// thread (`stop` is then called from those threads too).
 int seatPartsInHoles(QList<SheetNestResult> &sheets, double spacing, qint64 budgetMs,
-                     const std::function<bool()> &stop);
+                     const std::function<bool()> &stop, int threads = 1);
 
 // The run stage: gate and body. The gate asks for the switch, at least one sheet and no stop.
 bool holeAffinityWanted(const NestingWorker &worker, const NestRun &run);

@@ -51,9 +51,13 @@ double smallestPartNetArea(const QList<QPolygonF> &polygons, const QList<int> &i
 // re-pack steps per merge. Writes "Sheet-reduction"/"Concentration" debug lines and one
 // "NEST_PROFILE phase=consolidation" info line. A stop returns at once, with the step in flight
 // undone and, outside a merge's re-pack steps, without the closing lines. `engine` null means the
-// worker's own engines. Worker thread.
+// worker's own engines. Worker thread. `threads` is how many engine calls may run at once (0:
+// the ideal thread count for the worker's own engines, one for an engine handed in); with more
+// than one, the targets of a walk are tried side by side and blank-sheet re-packs are reused,
+// with the decisions, counters and lines of one thread for an engine that answers a request the
+// same way every time.
 void reduceSheets(NestingWorker &worker, QList<SheetNestResult> &sheets,
-                  SheetEngine *engine = nullptr);
+                  SheetEngine *engine = nullptr, int threads = 0);
 
 // --- Largest-first re-pack (NestingWorker::packSheetsLargestFirst) ---------------------------
 

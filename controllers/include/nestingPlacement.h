@@ -97,6 +97,13 @@ public:
                                   const QList<PolygonNesting::PolygonGroup> &obstacles) = 0;
 };
 
+// The free-space fill that `WorkerSheetEngine::fillAround` runs (the engine's untouched
+// defaults, the worker's spacing), as a request; with `pooled` it polls the worker's stop flag
+// as `externalCancel`, so that it may run on a pool thread.
+EngineRequest freeSpaceFillRequest(const QPolygonF &container, const UnitLists &pool,
+                                   const QList<PolygonNesting::PolygonGroup> &obstacles,
+                                   const NestingWorker &worker, bool pooled);
+
 // The production engine: a fresh PolygonNesting per call, tuning values 30, 60 and 0.15,
 // published in the worker's engine slot for the length of the call (on the worker thread), or,
 // for a request with `externalCancel`, polling that flag instead (any thread). Holds no state

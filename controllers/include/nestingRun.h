@@ -106,6 +106,10 @@ struct NestRun {
 
     // The engine the placement runs; null means the worker's own PolygonNesting engines.
     SheetEngine *engine = nullptr;
+    // How many engine calls the post-placement stages may run at once; 0 leaves it to them (the
+    // ideal thread count for the worker's own engines, one for an engine handed in). An engine
+    // handed in with more must take calls from several threads.
+    int engineThreads = 0;
     // The repeat-candidate routine the filler fill of each sheet asks; empty means
     // repeatJointCandidate on the placement's engine.
     std::function<RepeatCandidate(RepeatContext &, int, const QHash<int, int> &)>

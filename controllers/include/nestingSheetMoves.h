@@ -27,6 +27,11 @@ void withRunEngine(NestingWorker &worker, NestRun &run, Body &&body)
     }
 }
 
+// How many engine calls a stage may run at once: `run.engineThreads` when set, else the ideal
+// thread count for the worker's own engines, which share nothing, and one for an engine handed
+// in, which may keep state.
+int stageThreads(const NestRun &run);
+
 // The sheet's usable rectangle (0, 0) .. (width, height) as an engine container.
 QPolygonF sheetRectangle(double width, double height);
 

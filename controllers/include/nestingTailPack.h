@@ -16,4 +16,9 @@ class SheetEngine;
 // worker's spacing and the layout ends at least 1 mm further left; prints the
 // "TAIL_COLUMN_PACK" line. A sheet with a copy id below 0 or twice, groups that do not cover its
 // source ids, or no area is left alone without a line; a stop leaves the list unchanged.
-void tailColumnPack(NestingWorker &worker, QList<SheetNestResult> &sheets, SheetEngine &engine);
+// With `threads` above 1 the engine is called from that many plain threads at once (with the
+// stop flag as `externalCancel`), the trials the search needs beside those it may need next;
+// the search and its line are those of one thread, for an engine that answers a request the
+// same way every time.
+void tailColumnPack(NestingWorker &worker, QList<SheetNestResult> &sheets, SheetEngine &engine,
+                    int threads = 1);
