@@ -80,12 +80,16 @@ QList<QPolygonF> withoutReferenceFrames(const QList<QPolygonF> &loops,
     return kept;
 }
 
-void readDxfDrawing(DU_DXF_Reader &receiver, const QString &path)
+DxfReadOutcome readDxfDrawing(DU_DXF_Reader &receiver, const QString &path)
 {
     receiver.fileBaseName = QFileInfo(path).baseName();
+    // The reader answers false alike for a file it cannot open and for one it cannot read to the
+    // end; only the second is a damaged drawing.
+    if (QFile probe(path); !probe.open(QIODevice::ReadOnly))
+        return DxfReadOutcome::NotOpened;
     receiver.dxfFile = std::make_unique<dxfRW>(QFile::encodeName(path).constData());
-    // A file the reader cannot open or parse yields fewer entities or none; callers judge that.
-    receiver.dxfFile->read(&receiver, true);
+    if (!receiver.dxfFile->read(&receiver, true))
+        return DxfReadOutcome::Damaged;
     receiver.finishRead();
 
     // Blocks that hold text are cleaned only once, with the others' second pass: glyph outlines
@@ -94,6 +98,7 @@ void readDxfDrawing(DU_DXF_Reader &receiver, const QString &path)
         if (!block->isBlock && !block->hasText)
             block->cleanDxfPaths();
     }
+    return DxfReadOutcome::Complete;
 }
 
 void consumeModelSpaceBlocks(DU_DXF_Reader &receiver, const std::function<void(DxfBlock &)> &visit)
@@ -113,7 +118,16 @@ void consumeModelSpaceBlocks(DU_DXF_Reader &receiver, const std::function<void(D
 QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, QString *reason)
 {
     DU_DXF_Reader receiver;
-    readDxfDrawing(receiver, path);
+    switch (readDxfDrawing(receiver, path)) {
+    case DxfReadOutcome::NotOpened:
+        setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "File could not be opened"));
+        return {};
+    case DxfReadOutcome::Damaged:
+        setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "File is damaged or incomplete"));
+        return {};
+    case DxfReadOutcome::Complete:
+        break;
+    }
     if (receiver.blocks.isEmpty()) {
         setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "No drawing entities found"));
         return {};

@@ -195,7 +195,11 @@ int NestingController::importDxf(const QString &fileUrl)
         return 0;
     }
     DU_DXF_Reader receiver;
-    readDxfDrawing(receiver, path);
+    if (readDxfDrawing(receiver, path) != DxfReadOutcome::Complete) {
+        emit errorReported(QStringLiteral("DXF file %1 is damaged or incomplete — nothing was imported.")
+                               .arg(QFileInfo(path).fileName()));
+        return 0;
+    }
     const QString baseName = QFileInfo(path).baseName();
     const int quantity = leadingQuantity(baseName);
     int counter = 0;

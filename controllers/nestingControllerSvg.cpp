@@ -24,7 +24,7 @@ constexpr int kEllipseSteps = 64;
 struct SvgOutlines {
     QList<QPolygonF> polygons;
     bool sawOpenPath = false;
-    QString xmlError;
+    SvgReadError xmlError;
 };
 
 double number(const QXmlStreamAttributes &attributes, QLatin1StringView name)
@@ -157,8 +157,13 @@ int NestingController::importSvg(const QString &fileUrl)
     const QString baseName = QFileInfo(path).baseName();
     const int quantity = leadingQuantity(baseName);
     const SvgOutlines outlines = readSvgOutlines(file);
-    if (!outlines.xmlError.isEmpty())
-        emit errorReported(QStringLiteral("SVG parse warning: %1").arg(outlines.xmlError));
+    if (!outlines.xmlError.isEmpty()) {
+        emit errorReported(QStringLiteral("SVG file %1 is damaged or incomplete (XML error on line %2: "
+                                          "%3) — nothing was imported.")
+                               .arg(QFileInfo(path).fileName(), QString::number(outlines.xmlError.line),
+                                    outlines.xmlError.text));
+        return 0;
+    }
     int counter = 0;
     const int added = buildPartsFromPolygons(outlines.polygons, baseName, quantity,
                                              QStringLiteral("svg"), &counter);

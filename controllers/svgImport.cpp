@@ -389,7 +389,7 @@ QPainterPath svgPathData(const QString &d)
     return PathDataReader().read(d);
 }
 
-QString visitSvgElements(QIODevice &device, const SvgElementVisitor &visit)
+SvgReadError visitSvgElements(QIODevice &device, const SvgElementVisitor &visit)
 {
     // One entry per open element: the transform from its coordinates to the drawing's.
     QList<QTransform> transforms{QTransform()};
@@ -412,7 +412,14 @@ QString visitSvgElements(QIODevice &device, const SvgElementVisitor &visit)
         transforms.append(toDrawing);
         visit(xml.name(), attributes, toDrawing);
     }
-    return xml.hasError() ? xml.errorString() : QString();
+    SvgReadError error;
+    if (xml.hasError()) {
+        error.text = xml.errorString();
+        if (error.text.endsWith(u'.'))
+            error.text.chop(1);
+        error.line = xml.lineNumber();
+    }
+    return error;
 }
 
 QList<ImportedPart> importSvgFile(PartImportController *controller, const QString &path,
@@ -430,13 +437,16 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
 
     QList<QPolygonF> loops;
     QList<SkippedOutline> skipped;
-    // A malformed document ends the reading at its error; what was read before it stays.
-    visitSvgElements(file, [&](QStringView element, const QXmlStreamAttributes &attributes,
-                               const QTransform &toDrawing) {
-        const QPainterPath shape = shapePath(element, attributes);
-        if (!shape.isEmpty())
-            pathToClosedLoops(toDrawing.map(shape), loops, skipped);
-    });
+    const SvgReadError error = visitSvgElements(
+        file, [&](QStringView element, const QXmlStreamAttributes &attributes, const QTransform &toDrawing) {
+            const QPainterPath shape = shapePath(element, attributes);
+            if (!shape.isEmpty())
+                pathToClosedLoops(toDrawing.map(shape), loops, skipped);
+        });
+    // The shapes before the error are only part of the drawing: a cut-off outline, a missing hole.
+    if (!error.isEmpty())
+        return fail(PartImportController::tr("File is damaged or incomplete (XML error on line %1: %2)")
+                        .arg(QString::number(error.line), error.text));
 
     if (loops.isEmpty()) {
         const bool anyOpen = std::any_of(skipped.cbegin(), skipped.cend(), [](const SkippedOutline &s) {

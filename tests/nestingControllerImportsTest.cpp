@@ -204,6 +204,13 @@ TEST_F(NestingImportTest, failuresReportOneMessageAndChangeNothing)
                                            "<path transform=\"scale(1e308)\" d=\"M0 0 L10 0 L10 10\"/>"));
     const QString noLoop = write(QStringLiteral("lines.dxf"),
                                  DxfDrawings::drawing(DxfDrawings::line(0, 0, 100, 0)));
+    // Cut inside the hole: the plate before it once came in as a whole part.
+    const QByteArray plate = DxfDrawings::drawing(DxfDrawings::rectangle(0, 0, 50, 50)
+                                                  + DxfDrawings::circle(25, 25, 5));
+    const QString cutDxf = write(QStringLiteral("cut.dxf"), plate.left(plate.indexOf("CIRCLE") + 12));
+    const QString cutSvg = write(QStringLiteral("cut.svg"),
+                                 svgDocument("<rect width=\"40\" height=\"20\"/>\n<rect x=\"50\" width=\"9\"/>")
+                                     .chopped(22));
     const struct {
         const char *name;
         std::function<int(NestingController &)> call;
@@ -223,6 +230,11 @@ TEST_F(NestingImportTest, failuresReportOneMessageAndChangeNothing)
          kNoGeometryMessage},
         {"dxf without loops", [&](NestingController &c) { return c.importDxf(noLoop); },
          "DXF parsed but no closed polygons found in lines.dxf."},
+        {"dxf cut off", [&](NestingController &c) { return c.importDxf(cutDxf); },
+         "DXF file cut.dxf is damaged or incomplete — nothing was imported."},
+        {"svg cut off", [&](NestingController &c) { return c.importSvg(cutSvg); },
+         "SVG file cut.svg is damaged or incomplete (XML error on line 2: Premature end of "
+         "document) — nothing was imported."},
     };
     for (const auto &c : cases) {
         const auto log = watch();
@@ -331,18 +343,17 @@ TEST_F(NestingImportTest, svgShapesAndPathsBecomeTheOutlinesTheyDraw)
     }
 }
 
-TEST_F(NestingImportTest, malformedSvgKeepsWhatCameBeforeTheError)
+// A document the XML reader stops in once gave the shapes before the error as parts, after a
+// mere warning.
+TEST_F(NestingImportTest, malformedSvgImportsNothingAndSaysWhy)
 {
-    const QString path = write(QStringLiteral("cut.svg"),
+    const QString path = write(QStringLiteral("tags.svg"),
                                "<svg><rect width=\"40\" height=\"20\"/><g></svg>");
     const auto log = watch();
-    ASSERT_EQ(controller->importSvg(path), 1);
-    ASSERT_FALSE(log->names.isEmpty());
-    EXPECT_TRUE(log->names.first().startsWith("error: SVG parse warning: "))
-        << log->names.first().toStdString();
-    EXPECT_EQ(log->names.mid(1),
-              (QStringList{"partsChanged", "totalQuantityChanged", "partsImported(1)"}));
-    EXPECT_TRUE(near(controller->partEntries()[0].bounds, QRectF(0, 0, 40, 20)));
+    EXPECT_EQ(controller->importSvg(path), 0);
+    EXPECT_EQ(log->names, QStringList{"error: SVG file tags.svg is damaged or incomplete (XML error on "
+                                      "line 1: Opening and ending tag mismatch) — nothing was imported."});
+    EXPECT_TRUE(controller->partEntries().isEmpty());
 }
 
 // Entities that expand into each other would grow to gigabytes; the reader's expansion limit
@@ -360,10 +371,11 @@ TEST_F(NestingImportTest, nestedEntityExpansionEndsTheReading)
            "<rect x=\"50\" width=\"10\" height=\"10\"/></svg>";
     const QString path = write(QStringLiteral("bomb.svg"), doc);
     const auto log = watch();
-    EXPECT_EQ(controller->importSvg(path), 1);
-    ASSERT_FALSE(log->names.isEmpty());
-    EXPECT_TRUE(log->names.first().startsWith("error: SVG parse warning: "))
-        << log->names.first().toStdString();
+    EXPECT_EQ(controller->importSvg(path), 0);
+    EXPECT_EQ(log->names, QStringList{"error: SVG file bomb.svg is damaged or incomplete (XML error on "
+                                      "line 17: Entity expands to more characters than the entity "
+                                      "expansion limit) — nothing was imported."});
+    EXPECT_TRUE(controller->partEntries().isEmpty());
 }
 
 TEST_F(NestingImportTest, partNamesKeepPercentSignsOfTheFileName)

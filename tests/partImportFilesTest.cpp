@@ -147,6 +147,100 @@ TEST(PartImportFiles, skippedOutlinesAreNotedOnTheirPart)
     }
 }
 
+namespace {
+
+QByteArray corpusDrawing(const char *name)
+{
+    QFile file(QStringLiteral(ORBELANT_TEST_DATA_DIR "/parts/") + QString::fromLatin1(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+// The bytes of `data` up to and including the first `marker` found after `after`.
+QByteArray upToAndWith(const QByteArray &data, const QByteArray &marker, qsizetype after = 0)
+{
+    const qsizetype at = data.indexOf(marker, after);
+    EXPECT_GE(at, 0) << marker.constData();
+    return data.left(at + marker.size());
+}
+
+} // namespace
+
+// Drawings of the corpus cut off or spoiled the ways a failed copy, a full disk or a broken
+// download leaves them. Each once imported what came before the damage as a complete part (the
+// flange without its holes, the hexagon without its bore), or was refused as having no geometry
+// without a word on why.
+TEST(PartImportFiles, damagedDrawingsBecomeFailedRowsThatSayWhy)
+{
+    const QString dxfReason = QStringLiteral("File is damaged or incomplete");
+    const QString xmlReason = QStringLiteral("File is damaged or incomplete (XML error on line %1: %2)");
+    // Outer rim, bore and four bolt holes, as six CIRCLEs.
+    const QByteArray flange = corpusDrawing("flange_dn50.dxf");
+    const qsizetype flangeEntities = flange.indexOf("ENTITIES");
+    const qsizetype secondCircle = flange.indexOf("CIRCLE", flange.indexOf("CIRCLE", flangeEntities) + 1);
+    QByteArray flangeSpoiled = flange;
+    flangeSpoiled.replace(flange.lastIndexOf("\n9.0\n"), 5, "\nnine\n");
+    // A hexagon LWPOLYLINE, then the bore CIRCLE, then the OBJECTS section.
+    const QByteArray hex = corpusDrawing("hex_plate_binary.dxf");
+    const QByteArray hexCircle = QByteArray("CIRCLE\0", 7);
+    const QByteArray sign = corpusDrawing("sign_plate.svg");
+    const QByteArray gusset = corpusDrawing("2x gusset.svg");
+    QByteArray bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n<!ENTITY e0 \"lolololololo\">\n";
+    for (int i = 1; i <= 12; ++i) {
+        bomb += "<!ENTITY e" + QByteArray::number(i) + " \"";
+        for (int k = 0; k < 10; ++k)
+            bomb += "&e" + QByteArray::number(i - 1) + ";";
+        bomb += "\">\n";
+    }
+    bomb += "]>\n<svg><rect width=\"10\" height=\"10\"/><text>&e12;</text></svg>";
+
+    struct Case {
+        const char *name;
+        const char *fileName;
+        QByteArray content;
+        QString reason;
+    } cases[] = {
+        {"ascii cut after the rim", "flange.dxf", upToAndWith(flange, "CIRCLE\n", secondCircle), dxfReason},
+        {"ascii cut inside a number", "flange.dxf",
+         upToAndWith(flange, "44.1941", flange.indexOf("CIRCLE", secondCircle + 1)), dxfReason},
+        {"ascii without its end marker", "flange.dxf",
+         upToAndWith(flange, "ENDSEC\n", flangeEntities), dxfReason},
+        {"ascii with a damaged value", "flange.dxf", flangeSpoiled, dxfReason},
+        {"binary cut inside the bore", "hex.dxf", upToAndWith(hex, hexCircle, hex.indexOf("ENTITIES")), dxfReason},
+        {"binary cut inside the objects", "hex.dxf", hex.left(hex.indexOf("MATERIAL", hex.indexOf("ENTITIES"))), dxfReason},
+        {"binary without its last byte", "hex.dxf", hex.chopped(1), dxfReason},
+        {"svg cut after the plate", "sign.svg", upToAndWith(sign, "/>"),
+         xmlReason.arg(4).arg(QStringLiteral("Premature end of document"))},
+        {"svg cut inside path data", "gusset.svg", upToAndWith(gusset, "L 100 20"),
+         xmlReason.arg(4).arg(QStringLiteral("Premature end of document"))},
+        {"svg with a stray end tag", "tags.svg",
+         "<svg>\n<rect width=\"10\" height=\"10\"/>\n</g>\n<rect x=\"20\" width=\"5\" height=\"5\"/>\n</svg>",
+         xmlReason.arg(3).arg(QStringLiteral("Opening and ending tag mismatch"))},
+        {"svg whose DTD the reader refuses", "dtd.svg",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n<![IGNORE[ <!ELEMENT x ANY> ]]>\n]>\n"
+         "<svg><rect width=\"10\" height=\"10\"/></svg>",
+         xmlReason.arg(3).arg(QStringLiteral("Unexpected '['"))},
+        {"svg entity bomb", "bomb.svg", bomb,
+         xmlReason.arg(17).arg(QStringLiteral("Entity expands to more characters than the entity expansion limit"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = writeDrawing(dir, QString::fromLatin1(c.fileName), c.content);
+        PartImportController pc;
+        QSignalSpy failed(&pc, &PartImportController::importFailed);
+        EXPECT_EQ(pc.importFile(path), 1);
+        ASSERT_EQ(pc.count(), 1);
+        const ImportedPart &row = pc.records()[0];
+        EXPECT_EQ(row.status, PartFailed);
+        EXPECT_EQ(row.statusNote, c.reason);
+        EXPECT_TRUE(row.loops.isEmpty());
+        EXPECT_FALSE(pc.selectedFlags()[0]);
+        ASSERT_EQ(failed.count(), 1);
+        EXPECT_EQ(failed[0][1].toString(), c.reason);
+    }
+}
+
 TEST(PartImportFiles, nothingToImportStartsNothing)
 {
     PartImportController c;

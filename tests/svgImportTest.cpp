@@ -111,13 +111,15 @@ TEST_F(SvgImport, failureReasons)
     EXPECT_TRUE(importSvgFile(nullptr, m_dir.filePath(QStringLiteral("missing.svg")), nullptr).isEmpty());
 }
 
-TEST_F(SvgImport, cutOffDocumentKeepsCompleteShapes)
+// The complete shapes before the cut were once imported as if they were the whole drawing.
+TEST_F(SvgImport, cutOffDocumentGivesNoPart)
 {
+    QString reason;
     const QList<ImportedPart> parts = import(
         QStringLiteral("<svg><rect width=\"10\" height=\"10\"/><rect x=\"50\" width=\"20\" height=\"20\"/><rect x=\"9"),
-        nullptr, true);
-    ASSERT_EQ(parts.size(), 2);
-    EXPECT_EQ(parts[0].bounds, QRectF(0, 0, 20, 20));
+        &reason, true);
+    EXPECT_TRUE(parts.isEmpty());
+    EXPECT_EQ(reason, QStringLiteral("File is damaged or incomplete (XML error on line 1: Premature end of document)"));
 }
 
 TEST_F(SvgImport, skippedOutlinesAreCountedOnTheirPart)
