@@ -26,8 +26,25 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
                                   QString *reason);
 
 // The outline that an SVG path's "d" text draws, in its own coordinates. Unusable data
-// loses only what it spoils. Thread-safe.
+// loses only what it spoils. Time linear in the length of the text. Thread-safe.
 QPainterPath svgPathData(const QString &d);
+
+// One token of SVG path data: a command letter or a number, the characters [start, end).
+struct SvgPathToken {
+    enum Kind { End, Command, Number };
+    Kind kind = End;
+    qsizetype start = 0;
+    qsizetype end = 0;
+};
+
+// The first token of `d` that starts at or after `from`; kind End when none is left. A command
+// is one of the letters MmLlHhVvCcQqSsTtAaZz. A number is an optional minus, then digits with at
+// most one point and at least one digit after it ("-.5", "12", "1.5"), then an optional
+// exponent: e or E, an optional sign and at least one digit. Whatever lies between tokens is
+// passed over (blanks, commas, a plus sign, other letters), so "1.5.5" is 1.5 and .5, "1e,2" is
+// 1 and 2, and "+5" is 5. Reading a text token after token costs time linear in its length.
+// Thread-safe.
+SvgPathToken nextSvgPathToken(QStringView d, qsizetype from);
 
 // Why an SVG document could not be read to its end: the XML reader's error text, without its
 // closing full stop, and the line it stopped on. Empty when the document was read whole.
