@@ -82,14 +82,14 @@ QList<QPolygonF> withoutReferenceFrames(const QList<QPolygonF> &loops,
 
 DxfReadOutcome readDxfDrawing(DU_DXF_Reader &receiver, const QString &path)
 {
-    receiver.fileBaseName = QFileInfo(path).baseName();
-    // The reader answers false alike for a file it cannot open and for one it cannot read to the
-    // end; only the second is a damaged drawing.
-    if (QFile probe(path); !probe.open(QIODevice::ReadOnly))
-        return DxfReadOutcome::NotOpened;
+    const QFileInfo info(path);
+    receiver.fileBaseName = info.baseName();
     receiver.dxfFile = std::make_unique<dxfRW>(QFile::encodeName(path).constData());
+    // The reader answers false alike for a file it cannot open and for one it cannot read to the
+    // end; only the second is a damaged drawing. The file is opened once only: a pipe gives its
+    // data to one reader.
     if (!receiver.dxfFile->read(&receiver, true))
-        return DxfReadOutcome::Damaged;
+        return info.exists() && info.isReadable() ? DxfReadOutcome::Damaged : DxfReadOutcome::NotOpened;
     receiver.finishRead();
 
     // Blocks that hold text are cleaned only once, with the others' second pass: glyph outlines
