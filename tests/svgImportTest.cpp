@@ -125,6 +125,22 @@ TEST_F(SvgImport, cutOffDocumentGivesNoPart)
     EXPECT_EQ(reason, QStringLiteral("File is damaged or incomplete (XML error on line 1: Premature end of document)"));
 }
 
+// An external entity is declared but never fetched (here it would read an endless device), so
+// the document is neither refused nor slowed by it.
+TEST_F(SvgImport, externalEntitiesAreNeverRead)
+{
+    QString reason;
+    QElapsedTimer clock;
+    clock.start();
+    const QList<ImportedPart> parts = import(
+        QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE svg [ <!ENTITY xxe SYSTEM \"file:///dev/zero\"> ]>\n"
+                       "<svg xmlns=\"http://www.w3.org/2000/svg\"><text>&xxe;</text><rect width=\"10\" height=\"10\"/></svg>"),
+        &reason, true);
+    EXPECT_LT(clock.elapsed(), 2000);
+    ASSERT_EQ(parts.size(), 1) << reason.toStdString();
+    EXPECT_EQ(parts[0].bounds, QRectF(0, 0, 10, 10));
+}
+
 TEST_F(SvgImport, skippedOutlinesAreCountedOnTheirPart)
 {
     const QList<ImportedPart> parts =
