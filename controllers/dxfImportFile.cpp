@@ -21,14 +21,18 @@ QString importText(const char *text)
     return QCoreApplication::translate("PartImportController", text);
 }
 
-// One model-space block to parts; the block's paths are cleaned again first.
-QList<ImportedPart> blockToParts(DxfBlock &block)
+// One model-space block to parts; the block's paths are cleaned again first. Sets `refusal`,
+// and gives no part, when an outline is too detailed to nest.
+QList<ImportedPart> blockToParts(DxfBlock &block, QString *refusal)
 {
     block.cleanDxfPaths();
     QList<QPolygonF> loops;
     QList<SkippedOutline> skipped;
     for (const QPainterPath &path : block.paths)
         pathToClosedLoops(path, loops, skipped);
+    *refusal = tooDetailedOutlineReason(skipped);
+    if (!refusal->isEmpty())
+        return {};
     loops = withoutReferenceFrames(loops);
     if (loops.isEmpty())
         return {};
@@ -133,7 +137,20 @@ QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, Q
         return {};
     }
     QList<ImportedPart> result;
-    consumeModelSpaceBlocks(receiver, [&result](DxfBlock &block) { result.append(blockToParts(block)); });
+    QString refusal;
+    consumeModelSpaceBlocks(receiver, [&](DxfBlock &block) {
+        QString blockRefusal;
+        if (refusal.isEmpty())
+            result.append(blockToParts(block, &blockRefusal));
+        if (!blockRefusal.isEmpty())
+            refusal = blockRefusal;
+    });
+    // Nesting a part without one of its outlines would cut something else than was drawn.
+    if (!refusal.isEmpty()) {
+        if (reason)
+            *reason = refusal;
+        return {};
+    }
     if (result.isEmpty())
         setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "No closed contours found"));
     return result;

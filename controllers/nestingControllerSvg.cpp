@@ -25,6 +25,7 @@ struct SvgOutlines {
     QList<QPolygonF> polygons;
     bool sawOpenPath = false;
     SvgReadError xmlError;
+    OutlineLimits limits;
 };
 
 double number(const QXmlStreamAttributes &attributes, QLatin1StringView name)
@@ -97,7 +98,7 @@ void readPathOutlines(const QXmlStreamAttributes &attributes, const QTransform &
             out.sawOpenPath = true;
             continue;
         }
-        acceptSvgOutline(polygon, out.polygons);
+        acceptSvgOutline(polygon, out.polygons, &out.limits);
     }
 }
 
@@ -115,7 +116,7 @@ SvgOutlines readSvgOutlines(QIODevice &device)
         }
         const QPolygonF outline = shapeOutline(element, attributes);
         if (!outline.isEmpty())
-            acceptSvgOutline(toDrawing.map(outline), out.polygons);
+            acceptSvgOutline(toDrawing.map(outline), out.polygons, &out.limits);
     });
     return out;
 }
@@ -134,7 +135,7 @@ QPolygonF ellipsePolygon(double cx, double cy, double rx, double ry)
     return polygon;
 }
 
-void acceptSvgOutline(const QPolygonF &polygon, QList<QPolygonF> &polygons)
+void acceptSvgOutline(const QPolygonF &polygon, QList<QPolygonF> &polygons, OutlineLimits *limits)
 {
     if (polygon.size() < 3)
         return;
@@ -142,8 +143,11 @@ void acceptSvgOutline(const QPolygonF &polygon, QList<QPolygonF> &polygons)
     if (closed.first() != closed.last())
         closed.append(closed.first());
     QPolygonF loop;
-    if (checkLoop(closed, loop) == LoopCheck::Kept)
+    const LoopCheck check = checkLoop(closed, loop);
+    if (check == LoopCheck::Kept || check == LoopCheck::Simplified)
         polygons.append(loop);
+    if (limits)
+        limits->note(check, loop);
 }
 
 int NestingController::importSvg(const QString &fileUrl)
@@ -164,10 +168,18 @@ int NestingController::importSvg(const QString &fileUrl)
                                     outlines.xmlError.text));
         return 0;
     }
+    const QString fileName = QFileInfo(path).fileName();
+    // Nesting a part without one of its outlines would cut something else than was drawn.
+    if (outlines.limits.refusedVertices > 0) {
+        emit errorReported(tooDetailedOutlineMessage(fileName, outlines.limits));
+        return 0;
+    }
     int counter = 0;
     const int added = buildPartsFromPolygons(outlines.polygons, baseName, quantity,
                                              QStringLiteral("svg"), &counter);
     if (added > 0) {
+        if (outlines.limits.simplified > 0)
+            emit noticeReported(simplifiedOutlinesNotice(fileName, outlines.limits));
         finishDrawingImport(added);
     } else if (outlines.sawOpenPath) {
         emit errorReported(

@@ -507,6 +507,9 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
         return fail(PartImportController::tr("File is damaged or incomplete (XML error on line %1: %2)")
                         .arg(QString::number(error.line), error.text));
 
+    // Nesting a part without one of its outlines would cut something else than was drawn.
+    if (const QString tooDetailed = tooDetailedOutlineReason(skipped); !tooDetailed.isEmpty())
+        return fail(tooDetailed);
     if (loops.isEmpty()) {
         const bool anyOpen = std::any_of(skipped.cbegin(), skipped.cend(), [](const SkippedOutline &s) {
             return s.kind == SkippedOutline::OpenPath;

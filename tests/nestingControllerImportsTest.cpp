@@ -3,9 +3,11 @@
 #include "nestingControllerFixture.h"
 #include "standInRun.h"
 
+#include "detailedOutlines.h"
 #include "dxfDrawings.h"
 #include "messageCapture.h"
 #include "nestingImports.h"
+#include "partLoops.h"
 
 #include <QImage>
 #include <QRegularExpression>
@@ -376,6 +378,60 @@ TEST_F(NestingImportTest, nestedEntityExpansionEndsTheReading)
                                       "line 17: Entity expands to more characters than the entity "
                                       "expansion limit) — nothing was imported."});
     EXPECT_TRUE(controller->partEntries().isEmpty());
+}
+
+// An outline with more points than the engine can prepare in time went to it as drawn; now it is
+// simplified within the tolerance, or, when even that leaves too many, the file is refused.
+TEST_F(NestingImportTest, outlinesTooDetailedToNestAreSimplifiedOrRefused)
+{
+    using namespace DetailedOutlines;
+    const qsizetype limit = kMaxOutlineVertices;
+    const QList<QPointF> fineDisc = ringVertices(2 * limit, 100, {100, 100});
+    const QList<QPointF> sawEdge = ringVertices(limit + 100, 1000, {1000, 1000}, 0.5);
+    const QString simplified = QStringLiteral(
+        "Simplified 1 outline(s) of %1 within 0.05 mm — they had more points than nesting can use in time.");
+    const QString refused = QStringLiteral("Outline too detailed to nest in %1 (%2 points after simplifying "
+                                           "within 0.05 mm; at most %3) — nothing was imported.");
+    const QStringList imported{"partsChanged", "totalQuantityChanged", "partsImported(1)"};
+    const struct {
+        const char *file;
+        QByteArray content;
+        bool svg;
+        QStringList log;
+        QString notice;
+    } cases[] = {
+        {"disc.dxf", DxfDrawings::drawing(dxfOutline(fineDisc)), false, imported, simplified.arg("disc.dxf")},
+        {"disc.svg", svgDrawing(svgOutline(fineDisc)), true, imported, simplified.arg("disc.svg")},
+        {"saw.dxf", DxfDrawings::drawing(DxfDrawings::rectangle(0, 0, 10, 10) + dxfOutline(sawEdge)), false,
+         {"error: " + refused.arg("saw.dxf").arg(limit + 100).arg(limit)}, {}},
+        {"saw.svg", svgDrawing(svgRect(0, 0, 10, 10) + svgOutline(sawEdge)), true,
+         {"error: " + refused.arg("saw.svg").arg(limit + 100).arg(limit)}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        freshController();
+        const QString path = write(QString::fromLatin1(c.file), c.content);
+        const auto log = watch();
+        QSignalSpy notices(controller.get(), &NestingController::noticeReported);
+        const int added = c.svg ? controller->importSvg(path) : controller->importDxf(path);
+        EXPECT_EQ(log->names, c.log);
+        if (c.notice.isEmpty()) {
+            EXPECT_EQ(notices.count(), 0);
+        } else {
+            ASSERT_EQ(notices.count(), 1);
+            EXPECT_EQ(notices[0][0].toString(), c.notice);
+        }
+        if (c.log.first().startsWith("error: ")) {
+            EXPECT_EQ(added, 0);
+            EXPECT_TRUE(controller->partEntries().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(added, 1);
+        const QPolygonF &outline = controller->partEntries()[0].polygons[0];
+        EXPECT_LE(outline.size() - 1, limit);
+        EXPECT_EQ(outline.first(), outline.last());
+        EXPECT_NEAR(controller->partEntries()[0].bounds.width(), 200, kSimplifyToleranceMm);
+    }
 }
 
 TEST_F(NestingImportTest, partNamesKeepPercentSignsOfTheFileName)
