@@ -66,6 +66,13 @@ NestingController::NestingController(QObject *parent)
     connect(this, &NestingController::edgeMarginChanged, this,
             &NestingController::discardRefinementOnEdit);
 
+    // A shown result is checked against its job whenever either changes.
+    for (auto signal : {&NestingController::partsChanged, &NestingController::totalQuantityChanged,
+                        &NestingController::editRevisionChanged,
+                        &NestingController::sheetsChanged, &NestingController::resultChanged}) {
+        connect(this, signal, this, &NestingController::refreshResultOutOfDate);
+    }
+
     markInterruptedRuns();
 }
 

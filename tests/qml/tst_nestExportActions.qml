@@ -34,8 +34,20 @@ TestCase {
         }
     }
 
+    // Records the save dialogs it would open: the platform's file dialog cannot open here.
+    Component {
+        id: recordingComponent
+        NestExportActions {
+            property var opened: []
+            function openSaveDialog(kind) {
+                opened = opened.concat([kind])
+            }
+        }
+    }
+
     function init() {
         nester.reset()
+        nester.resultOutOfDate = false
         win.lines = []
         win.log = []
     }
@@ -130,6 +142,53 @@ TestCase {
         dialog.close()
         verify(actions.exportTo("sheetSummary", "file:///tmp/s.pdf"))
         compare(nester.lastArgs("exportSheetSummary"), ["file:///tmp/s.pdf", 4])
+    }
+
+    // An out-of-date layout is written only after the user says so: the question comes first,
+    // and the save dialog only on the answer to export anyway.
+    function test_outOfDateExportAsksFirst_data() {
+        return [
+            { tag: "dxf, exported anyway", run: a => a.exportDxf(), kind: "dxf",
+              answer: "outOfDateExport" },
+            { tag: "report, exported anyway", run: a => a.exportReport(), kind: "report",
+              answer: "outOfDateExport" },
+            { tag: "summary, exported anyway", run: a => a.exportSheetSummary(1),
+              kind: "sheetSummary", answer: "outOfDateExport" },
+            { tag: "dxf, cancelled", run: a => a.exportDxf(), kind: "dxf",
+              answer: "outOfDateCancel" },
+            { tag: "dxf, Escape", run: a => a.exportDxf(), kind: "dxf", answer: "" }
+        ]
+    }
+    function test_outOfDateExportAsksFirst(data) {
+        nester.resultOutOfDate = true
+        const actions = createTemporaryObject(recordingComponent, testCase)
+        const question = part(actions, "outOfDateExportDialog")
+        data.run(actions)
+        tryCompare(question, "opened", true)
+        compare(question.title, "Export an out-of-date nest?")
+        compare(question.contentItem.text,
+                "The parts or sheets changed after this nest was made, so the file will not "
+                + "match the job as it is now.\n\nNest again to bring it up to date, or export "
+                + "this layout as it is.")
+        compare(actions.opened, [])
+        if (data.answer === "")
+            keyClick(Qt.Key_Escape)
+        else
+            mouseClick(part(question.footer, data.answer))
+        tryCompare(question, "visible", false)
+        compare(actions.opened, data.answer === "outOfDateExport" ? [data.kind] : [])
+        compare(nester.calls, [])
+        compare(win.lines, [])
+    }
+
+    // A current layout goes straight to its save dialog.
+    function test_currentExportAsksNothing() {
+        const actions = createTemporaryObject(recordingComponent, testCase)
+        actions.exportDxf()
+        actions.exportSheetSummary(2)
+        compare(actions.opened, ["dxf", "sheetSummary"])
+        compare(part(actions, "sheetSummaryDialog").sheetIndex, 2)
+        verify(!part(actions, "outOfDateExportDialog").visible)
     }
 
     function openNewJob(actions) {

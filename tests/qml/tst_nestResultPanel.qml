@@ -66,6 +66,7 @@ TestCase {
         nester.resultSheets = []
         nester.resultSummary = ""
         nester.currentJobId = ""
+        nester.resultOutOfDate = false
     }
 
     function init() { resetNester() }
@@ -169,6 +170,24 @@ TestCase {
         compare(shown(panel).title, "Optimising…")
         nester.isConsolidating = false
         compare(panel.settles, 2)
+    }
+
+    // The closing note of a finished pass speaks of that layout and its files; once the parts
+    // or the stock changed it no longer holds, and the panel stops showing it.
+    function test_closingNoteGoesWhenTheResultIsOutOfDate() {
+        nester.resultSheets = twoSheets()
+        nester.consolidationStatus = "Optimisation done — no sheet reduction was possible "
+                                     + "(2 sheets). Your saved report/DXF is up to date."
+        const panel = createTemporaryObject(panelComponent, testCase)
+        compare(shown(panel).note, "tick")
+        nester.resultOutOfDate = true
+        compare(shown(panel).note, "hidden")
+        // A pass that runs still says what it is doing.
+        nester.isConsolidating = true
+        compare(shown(panel).note, "spinner")
+        nester.isConsolidating = false
+        nester.resultOutOfDate = false
+        compare(shown(panel).note, "tick")
     }
 
     function test_stoppingDuringPlacementFreezesTheCount() {

@@ -66,6 +66,7 @@ TestCase {
         nester.spacing = 5
         nester.edgeMargins = { left: 0, top: 0, right: 0, bottom: 0 }
         nester.currentJobId = ""
+        nester.resultOutOfDate = false
         nester.reset()
     }
 
@@ -233,6 +234,42 @@ TestCase {
         // The requested total follows the controller's quantity on its own.
         nester.totalQuantity = 8
         compare(part(page, "pageToolbar").badgeText, "OK")
+    }
+
+    // A layout nested before the parts or the stock changed: the page says it is out of date
+    // and no shortfall is counted against quantities the layout was never asked for.
+    function test_outOfDateResultSaysSoInsteadOfWhatIsMissing_data() {
+        return [
+            { tag: "quantity raised since", requested: 9 },
+            { tag: "quantity lowered since", requested: 5 }
+        ]
+    }
+    function test_outOfDateResultSaysSoInsteadOfWhatIsMissing(data) {
+        nester.resultOutOfDate = true
+        const page = makePage([sheet(0), sheet(1)], data.requested)
+        const toolbar = part(page, "pageToolbar")
+        compare(toolbar.subtitle, "The parts or sheets changed after this nest. It is out of date "
+                                  + "and must be nested again.")
+        compare(toolbar.badgeText, "OUT OF DATE")
+        verify(Qt.colorEqual(part(toolbar, "badge").color, Theme.warning))
+        const label = part(page, "listLabel")
+        compare(label.text, "All Sheets")
+        verify(Qt.colorEqual(label.color, Theme.text))
+        compare(rowValue(page, "unplacedRow").text, "—")
+        compare(part(page, "verdictMark").text, "!")
+        compare(part(page, "verdictHeadline").text, "This nest is out of date.")
+        compare(part(page, "verdictAdvice").text,
+                "Nest again to match the job's parts and sheets before you export it.")
+        const verdict = part(page, "verdictCard")
+        verify(Qt.colorEqual(verdict.color, Theme.warningSoft))
+        verify(Qt.colorEqual(verdict.border.color, Theme.warning))
+        verify(part(page, "reportButton").visible)
+
+        // A new nest is current again.
+        nester.resultOutOfDate = false
+        compare(toolbar.subtitle, "Nesting completed successfully. 2 sheets used.")
+        compare(toolbar.badgeText, data.requested > 8 ? "PARTIAL" : "OK")
+        verify(Qt.colorEqual(part(toolbar, "badge").color, Theme.success))
     }
 
     // The pill is judged on each sheet's own figure, wherever the sheet stands.

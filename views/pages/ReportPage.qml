@@ -304,6 +304,44 @@ Item {
             }
         }
 
+        // The parts or the stock changed after this layout was nested; its exports ask first.
+        Rectangle {
+            objectName: "outOfDateStrip"
+            visible: page.hasEngine && nester.resultOutOfDate === true
+            Layout.fillWidth: true
+            implicitHeight: outOfDateRow.implicitHeight + 2 * Theme.space3
+            radius: Theme.radiusSm
+            color: Theme.warningSoft
+            border.width: Theme.borderWidth
+            border.color: Theme.warning
+
+            RowLayout {
+                id: outOfDateRow
+                anchors.fill: parent
+                anchors.margins: Theme.space3
+                spacing: Theme.space2
+
+                Text {
+                    Layout.alignment: Qt.AlignTop
+                    text: "!"
+                    color: Theme.warning
+                    font.family: Theme.fontUi
+                    font.pixelSize: Theme.fontLarge
+                    font.bold: true
+                }
+                Text {
+                    objectName: "outOfDateText"
+                    Layout.fillWidth: true
+                    text: qsTr("This nest is out of date: the parts or sheets changed after it was nested. Nest again before you cut from it.")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Theme.warning
+                    font.family: Theme.fontUi
+                    font.pixelSize: Theme.fontSmall
+                }
+            }
+        }
+
         RowLayout {
             objectName: "columns"
             Layout.fillWidth: true

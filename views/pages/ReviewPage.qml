@@ -30,11 +30,14 @@ Item {
                                      ? Number(sheets[0].nestCount) : 0
     readonly property bool hasRepeats: nestCount > 0 && nestCount !== sheetCount
 
+    // The parts or the stock changed after this layout was nested: what it lacks against the
+    // job as it is now is no shortfall of the nest, so none is counted.
+    readonly property bool outOfDate: hasEngine && hasResult && nester.resultOutOfDate === true
     readonly property var _counts: Fig.partCounts(sheets, hasEngine ? nester.totalQuantity : 0,
                                                   hasEngine)
     readonly property int totalPlaced: _counts.placed
     readonly property int totalRequested: _counts.requested
-    readonly property int unplaced: _counts.unplaced
+    readonly property int unplaced: outOfDate ? 0 : _counts.unplaced
 
     readonly property var _areas: Fig.areaTotals(sheets)
     readonly property real overallUtilization: _areas.utilization
@@ -127,11 +130,14 @@ Item {
             objectName: "pageToolbar"
             Layout.fillWidth: true
             title: qsTr("Nesting Results")
-            subtitle: page.hasResult
-                      ? qsTr("Nesting completed successfully. %1 sheet%2 used.")
+            subtitle: !page.hasResult ? qsTr("No nest has been run yet.")
+                    : page.outOfDate
+                      ? qsTr("The parts or sheets changed after this nest. It is out of date and must be nested again.")
+                      : qsTr("Nesting completed successfully. %1 sheet%2 used.")
                             .arg(page.sheetCount).arg(page.sheetCount === 1 ? "" : "s")
-                      : qsTr("No nest has been run yet.")
-            badgeText: !page.hasResult ? "" : page.unplaced > 0 ? qsTr("PARTIAL") : qsTr("OK")
+            badgeText: !page.hasResult ? "" : page.outOfDate ? qsTr("OUT OF DATE")
+                     : page.unplaced > 0 ? qsTr("PARTIAL") : qsTr("OK")
+            badgeColor: page.outOfDate ? Theme.warning : Theme.success
 
             UiButton {
                 objectName: "adjustButton"

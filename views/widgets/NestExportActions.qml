@@ -20,18 +20,38 @@ Item {
     visible: false
 
     function exportDxf() {
-        dxfDialog.open()
+        requestExport("dxf")
     }
 
     function exportReport() {
-        reportDialog.open()
+        requestExport("report")
     }
 
     // A file dialog cannot carry a value from its opening to its acceptance, so the sheet waits
     // on the dialog itself until the next call.
     function exportSheetSummary(index) {
         sheetSummaryDialog.sheetIndex = index
-        sheetSummaryDialog.open()
+        requestExport("sheetSummary")
+    }
+
+    // A layout that no longer matches its job is written only once the user has said so.
+    // `kind` is "dxf", "report" or "sheetSummary".
+    function requestExport(kind) {
+        if (hasEngine && nester.resultOutOfDate === true) {
+            outOfDateExportDialog.kind = kind
+            outOfDateExportDialog.open()
+            return
+        }
+        openSaveDialog(kind)
+    }
+
+    function openSaveDialog(kind) {
+        if (kind === "dxf")
+            dxfDialog.open()
+        else if (kind === "report")
+            reportDialog.open()
+        else if (kind === "sheetSummary")
+            sheetSummaryDialog.open()
     }
 
     function newJob() {
@@ -109,6 +129,78 @@ Item {
         defaultSuffix: "pdf"
         nameFilters: [qsTr("PDF document (*.pdf)"), qsTr("All files (*)")]
         onAccepted: root.exportTo("sheetSummary", file)
+    }
+
+    // Asked before an out-of-date layout goes to a file: a shop cuts what the file says. Built
+    // as the new-job question below is.
+    Dialog {
+        id: outOfDateExportDialog
+        objectName: "outOfDateExportDialog"
+        // The export waiting for the answer.
+        property string kind: ""
+        anchors.centerIn: Overlay.overlay
+        modal: true
+        width: Math.min(480, (root.Window.window ? root.Window.window.width : 560) - 80)
+        padding: 22
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        title: qsTr("Export an out-of-date nest?")
+
+        background: Rectangle {
+            radius: Theme.radiusLg
+            color: Theme.surface
+            border.width: Theme.borderWidth
+            border.color: Theme.divider
+        }
+
+        header: Label {
+            text: outOfDateExportDialog.title
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: Theme.text
+            font.family: Theme.fontUi
+            font.pixelSize: Theme.fontH3
+            font.bold: true
+            leftPadding: 22
+            rightPadding: 22
+            topPadding: 20
+            bottomPadding: 6
+        }
+
+        contentItem: Label {
+            objectName: "outOfDateExportMessage"
+            text: qsTr("The parts or sheets changed after this nest was made, so the file will not match the job as it is now.\n\nNest again to bring it up to date, or export this layout as it is.")
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            color: Theme.muted
+            font.family: Theme.fontUi
+            font.pixelSize: Theme.fontBody
+        }
+
+        footer: Item {
+            implicitHeight: 64
+
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: 22
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 10
+
+                UiButton {
+                    objectName: "outOfDateCancel"
+                    text: qsTr("Cancel")
+                    onClicked: outOfDateExportDialog.close()
+                }
+                UiButton {
+                    objectName: "outOfDateExport"
+                    primary: true
+                    text: qsTr("Export Anyway")
+                    onClicked: {
+                        outOfDateExportDialog.close()
+                        root.openSaveDialog(outOfDateExportDialog.kind)
+                    }
+                }
+            }
+        }
     }
 
     // A plain yes-or-no question: nothing is lost by moving on. The "Basic" style draws no

@@ -200,7 +200,10 @@ Card {
             objectName: "noteBand"
             Layout.fillWidth: true
             Layout.preferredHeight: noteText.implicitHeight + 2 * Theme.space2
+            // A finished pass's note speaks of that layout and its files, which no longer
+            // match a job whose parts or stock changed since.
             visible: panel.hasEngine && !panel.running && nester.consolidationStatus !== ""
+                     && (panel.consolidating || nester.resultOutOfDate !== true)
             radius: Theme.radiusSm
             border.width: Theme.borderWidth
             color: panel.consolidating ? Theme.infoSoft : Theme.surfaceSoft
