@@ -69,7 +69,8 @@ NestingController::NestingController(QObject *parent)
     // A shown result is checked against its job whenever either changes.
     for (auto signal : {&NestingController::partsChanged, &NestingController::totalQuantityChanged,
                         &NestingController::editRevisionChanged,
-                        &NestingController::sheetsChanged, &NestingController::resultChanged}) {
+                        &NestingController::sheetsChanged, &NestingController::spacingChanged,
+                        &NestingController::resultChanged}) {
         connect(this, signal, this, &NestingController::refreshResultOutOfDate);
     }
 

@@ -1,5 +1,6 @@
 // Whether the shown result still describes its job: the copies of each part that its run was
-// asked for against the parts checked now, and the stock it was made from against the stock now.
+// asked for against the parts checked now, and the stock and spacing it was made with against
+// those now.
 #include "nestingController.h"
 
 #include "jobStoreKeys.h"
@@ -47,11 +48,21 @@ bool NestingController::partsDifferFromResult() const
     return asked != nested;
 }
 
+void NestingController::noteResultBasis()
+{
+    m_resultStock = m_sheets;
+    m_resultSpacing = m_spacing;
+}
+
 void NestingController::refreshResultOutOfDate()
 {
     const bool stockChanged = !std::equal(m_sheets.cbegin(), m_sheets.cend(),
                                           m_resultStock.cbegin(), m_resultStock.cend(), sameStock);
-    const bool outOfDate = !m_nestResults.isEmpty() && (stockChanged || partsDifferFromResult());
+    // A layout nested at another spacing keeps that spacing, whatever the report then prints.
+    // The edge margins are left out: they are not the job's but the sheet preset's, pushed
+    // again by the run toolbar on each visit, and a restored layout keeps its own.
+    const bool outOfDate = !m_nestResults.isEmpty()
+        && (stockChanged || m_spacing != m_resultSpacing || partsDifferFromResult());
     if (outOfDate == m_resultOutOfDate)
         return;
     m_resultOutOfDate = outOfDate;

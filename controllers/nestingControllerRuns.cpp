@@ -149,7 +149,7 @@ void NestingController::runNest()
 
     m_copyPartIds = std::move(copyPartIds);
     m_partIdNames = std::move(partIdNames);
-    m_resultStock = m_sheets;
+    noteResultBasis();
     // The layouts of earlier runs are no seed for anything this run leaves behind.
     m_lastCompleteResults.clear();
     markRunStarted();

@@ -66,6 +66,9 @@ TEST_F(OutOfDateTest, editsOfWhatWasNestedMakeTheResultOutOfDate)
          "draft", "A"},
         {"sheet quantity", [](NestingController &c) { c.setSheetQuantity(0, 4); }, true,
          "draft", "A"},
+        // The layout keeps the spacing it was nested at, whatever the report then prints.
+        {"spacing", [](NestingController &c) { c.setSpacing(c.spacing() + 3.0); }, true,
+         "draft", "A"},
         // A part gone changes the job's part set: the nested job keeps its parts and layout,
         // and the edit becomes a job of its own.
         {"part removed", [](NestingController &c) { c.removePart(0); }, true, "nested",

@@ -535,9 +535,13 @@ private:
     void showEmptyResult(double sheetW, double sheetH);
     void buildResultLists() const;
     // Out of date: the parts now nestable differ in copies or names from those the result's
-    // copy table was built for, or the stock differs from `m_resultStock`. Recomputed on every
-    // change of the parts, the stock or the result; announces a change of the answer.
+    // copy table was built for, or the stock or spacing differ from those noted by
+    // `noteResultBasis`. Recomputed on every change of the parts, the stock, the spacing or the
+    // result; announces a change of the answer.
     bool partsDifferFromResult() const;
+    // Notes the stock and spacing the shown result is judged against: at the start of a nest
+    // run, and when a stored result is restored (with the values the job opened with).
+    void noteResultBasis();
     void refreshResultOutOfDate();
     // Turns a "nested" or "exported" entry of the shown result's job into a draft while that
     // result is out of date; the stored layout and its figures are left as they are.
@@ -646,9 +650,10 @@ private:
     double m_resultSheetW = 0.0;
     double m_resultSheetH = 0.0;
     QVariantList m_utilizationTrend;
-    // The stock when the shown result was made or restored, and whether the result is out of
-    // date with the job.
+    // The stock and spacing when the shown result was made or restored, and whether the result
+    // is out of date with the job.
     QList<StockSheet> m_resultStock;
+    double m_resultSpacing = 0.0;
     bool m_resultOutOfDate = false;
     // The views are rebuilt lazily on read, hence mutable.
     mutable bool m_resultListsStale = true;

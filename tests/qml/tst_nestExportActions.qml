@@ -96,16 +96,18 @@ TestCase {
         const text = "file:///tmp/out dir/nest 1%23a"
         return [
             { tag: "dxf written", dialog: "dxfDialog", call: "exportDxf", written: true,
-              args: [text + ".dxf"], file: url + ".dxf", line: "Exported DXF." },
+              args: [text + ".dxf"], file: url + ".dxf",
+              line: "Exported DXF. Saved as “nest 1#a.dxf”." },
             { tag: "dxf refused", dialog: "dxfDialog", call: "exportDxf", written: false,
               args: [text + ".dxf"], file: url + ".dxf", line: "" },
             { tag: "report written", dialog: "reportDialog", call: "exportReport", written: true,
-              args: [text + ".pdf"], file: url + ".pdf", line: "Exported report." },
+              args: [text + ".pdf"], file: url + ".pdf",
+              line: "Exported report. Saved as “nest 1#a.pdf”." },
             { tag: "report refused", dialog: "reportDialog", call: "exportReport",
               written: false, args: [text + ".pdf"], file: url + ".pdf", line: "" },
             { tag: "summary written", dialog: "sheetSummaryDialog", call: "exportSheetSummary",
               index: 2, written: true, args: [text + ".pdf", 2], file: url + ".pdf",
-              line: "Exported sheet summary." },
+              line: "Exported sheet summary. Saved as “nest 1#a.pdf”." },
             { tag: "summary past the end", dialog: "sheetSummaryDialog",
               call: "exportSheetSummary", index: 9, written: false, args: [text + ".pdf", 9],
               file: url + ".pdf", line: "" }
@@ -123,6 +125,60 @@ TestCase {
         compare(nester.callsTo(data.call), [data.args])
         compare(nester.callCount(), 1)
         compare(win.lines, data.line === "" ? [] : [{ msg: data.line, level: Toast.Success }])
+    }
+
+    // Each save dialog opens on a file name made from the job's name, never a path: the
+    // characters a file system refuses become "_", and a job without a usable name gives
+    // "Nest". The sheet summary names its sheet.
+    function test_dialogsProposeANameFromTheJob_data() {
+        return [
+            { tag: "plain", job: "Demo 1", dxf: "Demo 1.dxf", report: "Demo 1 report.pdf",
+              summary: "Demo 1 sheet 3.pdf" },
+            { tag: "refused characters", job: "Bracket 12/3: \"A\" <B>?*|", dxf: "Bracket 12_3_ _A_ _B____.dxf",
+              report: "Bracket 12_3_ _A_ _B____ report.pdf",
+              summary: "Bracket 12_3_ _A_ _B____ sheet 3.pdf" },
+            { tag: "a path", job: "../../etc/passwd", dxf: "_.._etc_passwd.dxf",
+              report: "_.._etc_passwd report.pdf", summary: "_.._etc_passwd sheet 3.pdf" },
+            { tag: "a Windows device name", job: "con", dxf: "con_.dxf",
+              report: "con report.pdf", summary: "con sheet 3.pdf" },
+            { tag: "only dots and spaces", job: " .. ", dxf: "Nest.dxf", report: "Nest report.pdf",
+              summary: "Nest sheet 3.pdf" },
+            { tag: "no job", job: "", dxf: "Nest.dxf", report: "Nest report.pdf",
+              summary: "Nest sheet 3.pdf" },
+            { tag: "a control character and a tab", job: "Line\u0007\tTwo", dxf: "Line_ Two.dxf",
+              report: "Line_ Two report.pdf", summary: "Line_ Two sheet 3.pdf" }
+        ]
+    }
+
+    function test_dialogsProposeANameFromTheJob(data) {
+        nester.currentJobName = data.job
+        const actions = makeActions()
+        const proposed = (name, open) => {
+            const dialog = part(actions, name)
+            open()
+            const file = String(dialog.currentFile)
+            dialog.close()
+            verify(file.indexOf("/") < 0 || file.indexOf("file:") === 0, file)
+            return decodeURIComponent(file.slice(file.lastIndexOf("/") + 1))
+        }
+        compare(proposed("dxfDialog", () => actions.exportDxf()), data.dxf)
+        compare(proposed("reportDialog", () => actions.exportReport()), data.report)
+        compare(proposed("sheetSummaryDialog", () => actions.exportSheetSummary(2)), data.summary)
+        compare(nester.calls.filter(c => c.name.indexOf("export") === 0), [], "nothing is written")
+        nester.currentJobName = ""
+    }
+
+    // A very long job name is cut to a length every file system takes.
+    function test_aLongJobNameGivesAShortFileName() {
+        nester.currentJobName = "Frame ".repeat(60)
+        const actions = makeActions()
+        const dialog = part(actions, "dxfDialog")
+        actions.exportDxf()
+        const file = decodeURIComponent(String(dialog.currentFile))
+        dialog.close()
+        verify(file.length <= 124, file.length)
+        verify(/^Frame[ A-Za-z]*[a-z]\.dxf$/.test(file), file)
+        nester.currentJobName = ""
     }
 
     function test_summaryWithoutASheetCallsNothing() {

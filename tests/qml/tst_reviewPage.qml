@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import "qrc:/theme"
 import "qrc:/pages"
+import "qrc:/pages/reviewFigures.js" as Fig
 
 // The review page over the fake controller: the header and empty state, cards by nest and by
 // sheet, the job-wide summary and verdict, the layout thresholds and how the selected sheet
@@ -391,18 +392,58 @@ TestCase {
         compare(Math.round(item.width), target, name)
     }
 
-    function test_gridColumnsAt720() {
+    // Each figure takes the wider of its value and caption; wrapped, the time is a row alone.
+    // Texts measured at 10 px a character; the gap is 12.
+    function test_figureWidths_data() {
+        const f = (v, c) => ({ value: v, caption: c })
+        return [
+            { tag: "captions wider", figures: [f("4", "Parts"), f("1,000", "Uncovered"), f("1s", "Time")],
+              three: 50 + 90 + 40 + 24, two: 50 + 90 + 12 },
+            { tag: "values wider", figures: [f("1234", "P"), f("2,899,076 mm²", "A"), f("35min 54.8s", "T")],
+              three: 40 + 130 + 110 + 24, two: 40 + 130 + 12 },
+            { tag: "the time is the widest", figures: [f("1", "P"), f("1", "A"), f("1h 12min 30.5s", "T")],
+              three: 10 + 10 + 140 + 24, two: 140 },
+            { tag: "too few figures", figures: [f("1", "P")], three: 0, two: 0 }
+        ]
+    }
+
+    function test_figureWidths(data) {
+        const w = Fig.figureWidths(data.figures, t => 10 * t.length, t => 10 * t.length, 12)
+        compare(w.three, data.three)
+        compare(w.two, data.two)
+    }
+
+    function test_cardWidthForItsFigures() {
+        for (const need of [0, 181, 311]) {
+            const card = Fig.cardWidthFor(need, 12)
+            // The card's figure column: less the margins, the spacing and the drawing.
+            verify(card - 36 - Math.round(0.42 * card) >= need, need)
+            verify((card - 1) - 36 - Math.round(0.42 * (card - 1)) < need + 1, need)
+        }
+    }
+
+    // Two cards to a row from 720 px, and only where each half-width card still holds its
+    // figures beside its drawing: the captions alone need more than a 348 px card gives.
+    function test_gridGoesTwoUpWhereHalfCardsHoldTheirFigures() {
         const page = makePage(job([1, 1]), 8)
         const grid = part(page, "sheetList")
-        widenTo(page, "sheetList", 719)
+        verify(grid.twoUpMin > 720, grid.twoUpMin)
+        widenTo(page, "sheetList", grid.twoUpMin - 1)
         compare(grid.columnCount, 1)
-        widenTo(page, "sheetList", 720)
+        widenTo(page, "sheetList", grid.twoUpMin)
         compare(grid.columnCount, 2)
-        // Two cards side by side, the gutter between them.
+        // Two cards side by side, the gutter between them, their figures whole.
         waitForRendering(page)
         const shown = cards(page)
-        compare(shown[1].mapToItem(grid, 0, 0).x, 360)
-        compare(shown[0].width, 360 - Theme.space3)
+        compare(shown[1].mapToItem(grid, 0, 0).x, grid.cellWidth)
+        compare(shown[0].width, grid.cellWidth - Theme.space3)
+        for (const card of shown) {
+            for (const name of ["partsFigure", "uncoveredFigure", "timeFigure"]) {
+                const figure = part(part(card, "figureGrid"), name)
+                verify(!part(figure, "value").truncated, name + " value")
+                verify(!part(figure, "caption").truncated, name + " caption")
+            }
+        }
     }
 
     function test_cardStacksBelow330() {
@@ -427,21 +468,30 @@ TestCase {
         compare(thumb.width, Math.round(0.42 * 330))
     }
 
-    function test_figureGridColumnsAt260() {
+    // Three figures side by side from 260 px, and only where the three texts fit: below, the
+    // time takes a row of its own rather than cutting the area or its caption.
+    function test_figureGridColumnsWhereTheFiguresFit() {
         const page = makePage(job([1]), 4)
-        const fgrid = part(cards(page)[0], "figureGrid")
+        const card = cards(page)[0]
+        const fgrid = part(card, "figureGrid")
+        const threshold = Math.max(260, card.threeFiguresWidth)
+        verify(threshold > 260, "the figures of this sheet need " + card.threeFiguresWidth)
         // One card per row: the figure grid grows by 0 or 1 px for each px of page width.
-        for (const target of [259, 260]) {
+        for (const target of [threshold - 1, threshold]) {
             for (let n = 0; n < 200 && Math.round(fgrid.width) !== target; ++n) {
                 page.width += Math.round(fgrid.width) < target ? 1 : -1
                 waitForRendering(page)
             }
             compare(Math.round(fgrid.width), target)
-            compare(fgrid.columns, target === 259 ? 2 : 3)
+            const wrapped = target < threshold
+            compare(fgrid.columns, wrapped ? 2 : 3)
             // The time, right-aligned, ends at the card's right edge on either layout.
             const time = part(fgrid, "timeFigure")
             fuzzyCompare(time.x + time.width, fgrid.width, 1)
-            compare(time.y > 0, target === 259)
+            compare(time.y > 0, wrapped)
+            waitForRendering(page)
+            for (const name of ["partsFigure", "uncoveredFigure", "timeFigure"])
+                verify(!part(part(fgrid, name), "value").truncated, name + " at " + target)
         }
     }
 

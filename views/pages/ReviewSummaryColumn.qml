@@ -21,15 +21,23 @@ Flickable {
     readonly property bool _warn: _partial || _outOfDate
     readonly property bool _weighed: host !== null && host.jobWeights.unknown < host.sheetCount
 
-    component SummaryRow: RowLayout {
+    // A key and its figure on one line where both fit; otherwise the figure goes under the key,
+    // right-aligned, rather than either being cut: "Est. Time @ 30 mm/s" states the assumption
+    // the figure rests on.
+    component SummaryRow: GridLayout {
         id: summaryRow
         property string key: ""
         property string value: ""
         property bool warn: false
+        readonly property bool wraps: width < keyText.implicitWidth + columnSpacing
+                                              + valueText.implicitWidth
         Layout.fillWidth: true
-        spacing: Theme.space3
+        columns: wraps ? 1 : 2
+        columnSpacing: Theme.space3
+        rowSpacing: 0
 
         Text {
+            id: keyText
             objectName: "key"
             Layout.fillWidth: true
             text: summaryRow.key
@@ -39,7 +47,9 @@ Flickable {
             font.pixelSize: Theme.fontSmall
         }
         Text {
+            id: valueText
             objectName: "value"
+            Layout.alignment: Qt.AlignRight
             text: summaryRow.value
             color: summaryRow.warn ? Theme.warning : Theme.text
             font.family: Theme.fontMono

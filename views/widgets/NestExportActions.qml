@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Qt.labs.platform as Platform
 import "../theme"
 import "../ui"
+import "exportFiles.js" as Files
 
 // What can be done with a finished nest: write it as a DXF for the machine, as a PDF report,
 // write a one-page PDF of one sheet, or leave it behind and start the next job. Shows nothing
@@ -16,6 +17,10 @@ Item {
     // Raised just before the result is cleared for a new job, so a host that holds a sheet
     // index can reset it rather than point past the end of an empty list.
     signal resultCleared()
+
+    // The job's name, which the save dialogs make their proposed file names from.
+    readonly property string jobName: hasEngine && nester.currentJobName
+                                      ? String(nester.currentJobName) : ""
 
     visible: false
 
@@ -45,13 +50,25 @@ Item {
         openSaveDialog(kind)
     }
 
+    // Each save dialog opens on a file name made from the job's name.
     function openSaveDialog(kind) {
-        if (kind === "dxf")
-            dxfDialog.open()
-        else if (kind === "report")
-            reportDialog.open()
-        else if (kind === "sheetSummary")
-            sheetSummaryDialog.open()
+        if (kind === "dxf") {
+            _openProposing(dxfDialog, Files.proposedName(jobName, "", "dxf", qsTr("Nest")))
+        } else if (kind === "report") {
+            _openProposing(reportDialog, Files.proposedName(jobName, qsTr("report"), "pdf",
+                                                            qsTr("Nest")))
+        } else if (kind === "sheetSummary") {
+            const sheet = qsTr("sheet %1").arg(sheetSummaryDialog.sheetIndex + 1)
+            _openProposing(sheetSummaryDialog, Files.proposedName(jobName, sheet, "pdf",
+                                                                  qsTr("Nest")))
+        }
+    }
+
+    // Opens a save dialog on a proposed file name in the folder it opens in anyway. A dialog
+    // takes a name only as a whole file URL, and only once it is open, so it is given after.
+    function _openProposing(dialog, name) {
+        dialog.open()
+        dialog.currentFile = Files.fileUrl(dialog.folder, name)
     }
 
     function newJob() {
@@ -82,7 +99,8 @@ Item {
             return false
         }
         if (written)
-            notify(message, Toast.Success)
+            notify(qsTr("%1 Saved as “%2”.").arg(message).arg(Files.fileNameOf(file)),
+                   Toast.Success)
         return written
     }
 
