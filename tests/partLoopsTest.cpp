@@ -157,8 +157,6 @@ QPolygonF rippledSquare(int perSide, double ripple, double side = 100)
     return loop;
 }
 
-} // namespace
-
 double distanceToOutline(const QPointF &p, const QPolygonF &outline)
 {
     double best = std::numeric_limits<double>::infinity();
@@ -171,6 +169,8 @@ double distanceToOutline(const QPointF &p, const QPolygonF &outline)
     }
     return best;
 }
+
+} // namespace
 
 TEST(PartLoops, simplifyingKeepsTheOutlineWithinTheTolerance)
 {
