@@ -1,6 +1,6 @@
 // Cost of reading long SVG path data: one "d" text of n segments (lines, curves and arcs in
 // turn, in the compact form drawing programs write), read into a painter path, and a whole file
-// holding such a path imported into parts.
+// holding such a path imported.
 #include "svgImport.h"
 
 #include <benchmark/benchmark.h>
@@ -47,6 +47,9 @@ void BM_pathData(benchmark::State &state)
 BENCHMARK(BM_pathData)->ArgName("segments")->Arg(10000)->Arg(30000)->Arg(100000)->Arg(300000)
     ->Unit(benchmark::kMillisecond);
 
+// The whole import of a file holding such a path. The band of 100,000 segments is 133 m long
+// with teeth of half a millimetre, more than nesting can take even simplified, so the import
+// ends in that refusal: the time is that of reading, flattening and simplifying it.
 void BM_importFileWithLongPath(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -62,10 +65,11 @@ void BM_importFileWithLongPath(benchmark::State &state)
     for (auto _ : state) {
         QString reason;
         const QList<ImportedPart> parts = importSvgFile(nullptr, path, &reason);
-        if (parts.size() != 1) {
-            state.SkipWithError("unexpected part count");
+        if (parts.size() > 1 || (parts.isEmpty() && !reason.startsWith(QStringLiteral("Outline too detailed")))) {
+            state.SkipWithError(qPrintable(QStringLiteral("unexpected outcome: %1 part(s), %2").arg(parts.size()).arg(reason)));
             return;
         }
+        state.counters["parts"] = double(parts.size());
         benchmark::DoNotOptimize(parts);
     }
 }
