@@ -125,18 +125,44 @@ QDate applicationBuildDate()
     return parseBuildDate(QString::fromLatin1(__DATE__));
 }
 
-std::unique_ptr<QLockFile> acquireInstanceLock(const QString &dataFolder)
+std::unique_ptr<QLockFile> acquireInstanceLock(const QString &dataFolder, QString *writeError)
 {
     QDir().mkpath(dataFolder);
-    auto lock = std::make_unique<QLockFile>(QDir(dataFolder).filePath(QStringLiteral("orbelant.lock")));
-    // Never stale by age: only a lock whose process is gone is taken over.
+    const QString path = QDir(dataFolder).filePath(QStringLiteral("orbelant.lock"));
+    auto lock = std::make_unique<QLockFile>(path);
+    // Never stale by age: only a lock without a living owner is taken over.
     lock->setStaleLockTime(0);
-    if (lock->tryLock(0))
-        return lock;
-    if (lock->error() == QLockFile::LockFailedError)
-        return nullptr;
-    qWarning("Could not write the instance lock in %s", qUtf8Printable(dataFolder));
-    return lock;
+    for (int attempt = 1;; ++attempt) {
+        if (lock->tryLock(0))
+            return lock;
+        if (lock->error() != QLockFile::LockFailedError) {
+            if (writeError) {
+                *writeError = lock->error() == QLockFile::PermissionError
+                    ? QStringLiteral("permission denied")
+                    : QStringLiteral("the disk may be full");
+            }
+            return nullptr;
+        }
+        // The lock takes over a lock whose process is gone by itself, but not one that names
+        // no owner at all: a kill between creating the file and writing it leaves it empty.
+        // While its maker is still writing it, the maker holds the file locked, so the removal
+        // fails and the next attempt finds the lock held.
+        qint64 owner = 0;
+        QString host;
+        QString application;
+        if (attempt > 1 || lock->getLockInfo(&owner, &host, &application))
+            return nullptr;
+        // Two starts taking over at once must not remove the lock the other has just made, so
+        // the removal has a lock of its own and looks at the file again under it.
+        QLockFile removal(path + QStringLiteral(".rmlock"));
+        if (!removal.tryLock(0))
+            return nullptr;
+        if (!lock->getLockInfo(&owner, &host, &application)) {
+            qWarning("Taking over the instance lock %s, which names no owner.",
+                     qUtf8Printable(QDir::toNativeSeparators(path)));
+            lock->removeStaleLockFile();
+        }
+    }
 }
 
 namespace {
@@ -228,12 +254,24 @@ int runStartup(QGuiApplication &app, const QStringList &arguments, const Startup
     // Two processes on one data folder would overwrite each other's catalogue and mark each
     // other's running jobs interrupted, so the folder is locked before anything reads it.
     const QString dataFolder = resolveDataFolder();
-    const std::unique_ptr<QLockFile> instanceLock = acquireInstanceLock(dataFolder);
+    QString lockError;
+    const std::unique_ptr<QLockFile> instanceLock = acquireInstanceLock(dataFolder, &lockError);
     if (!instanceLock) {
-        QTextStream(stderr) << QCoreApplication::translate(
-                                   "QObject", "Orbelant is already running with the data folder %1.")
-                                   .arg(QDir::toNativeSeparators(dataFolder))
-                            << Qt::endl;
+        const QString lockPath =
+            QDir::toNativeSeparators(QDir(dataFolder).filePath(QStringLiteral("orbelant.lock")));
+        const QString message = lockError.isEmpty()
+            ? QCoreApplication::translate("QObject",
+                                          "Orbelant is already running with the data folder %1.")
+                  .arg(QDir::toNativeSeparators(dataFolder))
+            : QCoreApplication::translate("QObject",
+                                          "Could not write the instance lock %1 — Orbelant does "
+                                          "not start without it, so that no two windows share "
+                                          "one data folder.")
+                  .arg(lockPath);
+        QTextStream(stderr) << message << Qt::endl;
+        if (!lockError.isEmpty())
+            qWarning("Could not write the instance lock %s: %s", qUtf8Printable(lockPath),
+                     qUtf8Printable(lockError));
         return regressionFolder ? kAlreadyRunningRegressionExitCode : kAlreadyRunningExitCode;
     }
 

@@ -3,6 +3,7 @@
 #include "nestingController.h"
 
 #include "jobStoreKeys.h"
+#include "jobStoreRecovery.h"
 #include "jobStoreText.h"
 #include "dataFolder.h"
 
@@ -18,6 +19,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -62,24 +64,53 @@ bool migrateInlineJob(const NestingController &controller, QJsonObject &entry)
     return true;
 }
 
-// Whether at least one entry that relies on a parts file in `jobsFolder` finds it there.
-// Entries that rely on none (demo jobs, inline data still to be moved out, ids that name no
-// file) leave the answer to the others; with no such entry at all the answer is yes.
+// Whether the entry's job keeps its parts in a file of the jobs folder. Demo jobs, inline data
+// still to be moved out and ids that name no file rely on none.
+bool reliesOnPartsFile(const QJsonObject &entry)
+{
+    return !entry.value(QStringLiteral("isDemo")).toBool() && !entry.contains(kKeyParts)
+        && !entry.contains(kKeySheets)
+        && NestingController::isValidJobId(entry.value(kKeyJobId).toString());
+}
+
+bool partsFileExists(const QString &jobsFolder, const QJsonObject &entry)
+{
+    return QFileInfo::exists(
+        QDir(jobsFolder).filePath(entry.value(kKeyJobId).toString() + QStringLiteral(".json")));
+}
+
+// Whether at least one entry that relies on a parts file in `jobsFolder` finds it there; with
+// no such entry at all the answer is yes.
 bool holdsAnyCataloguedPartsFile(const QString &jobsFolder, const QJsonArray &entries)
 {
     bool anyExpected = false;
     for (const QJsonValue &element : entries) {
         const QJsonObject entry = element.toObject();
-        const QString jobId = entry.value(kKeyJobId).toString();
-        if (entry.value(QStringLiteral("isDemo")).toBool() || entry.contains(kKeyParts)
-            || entry.contains(kKeySheets) || !NestingController::isValidJobId(jobId)) {
+        if (!reliesOnPartsFile(entry))
             continue;
-        }
         anyExpected = true;
-        if (QFileInfo::exists(QDir(jobsFolder).filePath(jobId + QStringLiteral(".json"))))
+        if (partsFileExists(jobsFolder, entry))
             return true;
     }
     return !anyExpected;
+}
+
+// For each entry, whether some entry after it (an older job: the catalogue runs from the newest
+// to the oldest) still finds its parts file. A job deleted on its own, whose catalogue write
+// did not land, leaves the files of older jobs behind; a jobs folder moved away, emptied or
+// replaced keeps no file of a job older than the loss. So only the first case is evidence that
+// a missing parts file is gone for good.
+QList<bool> olderJobKeepsItsFile(const QString &jobsFolder, const QJsonArray &entries)
+{
+    QList<bool> older(entries.size(), false);
+    bool found = false;
+    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+        older[i] = found;
+        const QJsonObject entry = entries.at(i).toObject();
+        if (!found && reliesOnPartsFile(entry) && partsFileExists(jobsFolder, entry))
+            found = true;
+    }
+    return older;
 }
 
 } // namespace
@@ -200,6 +231,12 @@ void NestingController::saveJobsCatalogue()
 void NestingController::loadSavedJobsFromDisk()
 {
     const QString cataloguePath = dataDirectory();
+    const QString dataFolder = QFileInfo(cataloguePath).absolutePath();
+    const QString jobsFolder = dataFolder + QStringLiteral("/jobs");
+    // Nothing of this process writes into the folder yet, and the instance lock keeps other
+    // processes out, so a temporary copy found now belongs to a write that never finished.
+    JobStoreRecovery::removeTemporaryCopies(dataFolder, jobsFolder);
+
     QFile file(cataloguePath);
     bool usedDefaults = false;
     if (!file.open(QIODevice::ReadOnly)) {
@@ -208,17 +245,21 @@ void NestingController::loadSavedJobsFromDisk()
             return;
         usedDefaults = true;
     }
+    const QByteArray text = file.readAll();
+    file.close();
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isArray())
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+    const bool readable = parseError.error == QJsonParseError::NoError && document.isArray();
+    if (!readable && usedDefaults)
         return;
+    const QJsonArray elements =
+        readable ? document.array() : recoverDamagedCatalogue(cataloguePath, text);
+    bool changed = !readable;
 
-    const QJsonArray elements = document.array();
     // A jobs folder that is gone as a whole (a removed drive, a permissions fault, a mount
     // point with nothing mounted) says nothing about single jobs: dropping entries or result
     // marks then would lose every job. A folder that holds none of the parts files the
     // catalogue names is taken for such a folder too.
-    const QString jobsFolder = QFileInfo(cataloguePath).absolutePath() + QStringLiteral("/jobs");
     const QFileInfo jobsInfo(jobsFolder);
     bool jobsFolderUsable = jobsInfo.isDir() && jobsInfo.isReadable()
                             && QDir(jobsFolder).isReadable();
@@ -234,12 +275,12 @@ void NestingController::loadSavedJobsFromDisk()
                               "files; the saved-job catalogue is kept as it is.")
                    .arg(QDir::toNativeSeparators(jobsFolder));
     }
+    const QList<bool> olderKeepsFile = olderJobKeepsItsFile(jobsFolder, elements);
 
     m_savedJobs.clear();
     const QString now = JobStoreText::utcNow();
-    bool changed = false;
-    for (const QJsonValue &element : elements) {
-        QJsonObject entry = element.toObject();
+    for (qsizetype index = 0; index < elements.size(); ++index) {
+        QJsonObject entry = elements.at(index).toObject();
         QString jobId = entry.value(kKeyJobId).toString();
         // An entry without an id gets one; it cannot have files under an id it never had.
         const bool newId = jobId.isEmpty();
@@ -275,6 +316,18 @@ void NestingController::loadSavedJobsFromDisk()
             entry.insert(kKeyModifiedAt, now);
 
         if (jobsFolderUsable && usableId) {
+            const bool isDemo = entry.value(QStringLiteral("isDemo")).toBool();
+            const bool partsFileMissing = !isDemo && !newId && !keepsInlineData
+                                          && !QFileInfo::exists(jobFilePath(jobId));
+            if (partsFileMissing && !olderKeepsFile.at(index)) {
+                // As with a missing folder, nothing is known of this job's files: its entry
+                // and its result marks stay as they are.
+                qWarning("Keeping job \"%s\" although its parts file is missing: no older job "
+                         "has its parts file either.",
+                         qUtf8Printable(entry.value(kKeyName).toString()));
+                m_savedJobs.append(entry.toVariantMap());
+                continue;
+            }
             const bool resultExists = QFileInfo::exists(resultFilePath(jobId));
             const QJsonValue hasResult = entry.value(kKeyHasResult);
             if (!hasResult.isBool() || hasResult.toBool() != resultExists) {
@@ -294,9 +347,7 @@ void NestingController::loadSavedJobsFromDisk()
                     }
                 }
             }
-            const bool isDemo = entry.value(QStringLiteral("isDemo")).toBool();
-            if (!isDemo && !newId && !keepsInlineData
-                && !QFileInfo::exists(jobFilePath(jobId))) {
+            if (partsFileMissing) {
                 qWarning("Dropping job \"%s\": its parts file is missing.",
                          qUtf8Printable(entry.value(kKeyName).toString()));
                 QFile::remove(resultFilePath(jobId));
@@ -309,6 +360,34 @@ void NestingController::loadSavedJobsFromDisk()
     emit savedJobsChanged();
     if (usedDefaults || changed)
         saveJobsCatalogue();
+}
+
+QJsonArray NestingController::recoverDamagedCatalogue(const QString &cataloguePath,
+                                                     const QByteArray &text)
+{
+    const QString jobsFolder = QFileInfo(cataloguePath).absolutePath() + QStringLiteral("/jobs");
+    const QJsonArray rebuilt = JobStoreRecovery::rebuildCatalogue(
+        JobStoreRecovery::salvageCatalogue(text), jobsFolder);
+    // The damaged file is kept aside before anything is written, so no write can lose it.
+    const QString keptAs = JobStoreRecovery::keepAside(cataloguePath);
+    const QString where = QDir::toNativeSeparators(keptAs);
+    qWarning().noquote()
+        << QStringLiteral("The saved-job catalogue %1 does not read as a list of jobs; %2 "
+                          "job(s) were listed again from what was left of it and from the job "
+                          "files.%3")
+               .arg(QDir::toNativeSeparators(cataloguePath))
+               .arg(rebuilt.size())
+               .arg(keptAs.isEmpty() ? QStringLiteral(" It could not be kept aside.")
+                                     : QStringLiteral(" It is kept as %1.").arg(where));
+    m_startupNotices.append(
+        keptAs.isEmpty()
+            ? QStringLiteral("The saved-jobs catalogue could not be read — the job list was "
+                             "rebuilt from the job files, but the damaged catalogue could not "
+                             "be kept aside.")
+            : QStringLiteral("The saved-jobs catalogue could not be read — it was kept as %1, "
+                             "and the job list was rebuilt from the job files.")
+                  .arg(where));
+    return rebuilt;
 }
 
 void NestingController::changeEachJob(const std::function<bool(QVariantMap &)> &change)
@@ -383,6 +462,11 @@ QVariantMap NestingController::jobById(const QString &jobId) const
 {
     const int index = savedJobIndex(jobId);
     return index < 0 ? QVariantMap() : m_savedJobs.at(index).toMap();
+}
+
+QStringList NestingController::takeStartupNotices()
+{
+    return std::exchange(m_startupNotices, {});
 }
 
 QVariantList NestingController::interruptedJobs() const

@@ -198,8 +198,13 @@ void NestingController::onWorkerPreliminary(const QList<SheetNestResult> &sheetR
     if (!placementDone)
         m_preliminarySheetCount = int(sheets.size());
     markResultChanged();
-    if (placementDone)
+    if (placementDone) {
+        // This is the checked layout every later stage falls back to, and the finished nest the
+        // window offers for export: it is stored now, so that a crash before the final result
+        // still leaves it with its job. The final result replaces it.
+        storeNestResult();
         return;
+    }
 
     m_consolidationStatus = QStringLiteral(
         "This nest is finished and ready to export. Still trying to fit it on fewer sheets — "

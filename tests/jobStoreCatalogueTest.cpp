@@ -106,25 +106,140 @@ TEST_F(JobStoreTest, startUpRepairMigratesResetsDropsAndMarksInterrupted)
     EXPECT_EQ(QJsonDocument::fromJson(written).array().toVariantList(), controller->savedJobs());
 }
 
-TEST_F(JobStoreTest, unreadableCataloguesLeaveAnEmptyCatalogueAndWriteNothing)
+TEST_F(JobStoreTest, missingCatalogueLeavesAnEmptyCatalogueAndWritesNothing)
 {
+    QFile::remove(catalogue());
+    start();
+    EXPECT_TRUE(controller->savedJobs().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(catalogue()));
+    EXPECT_TRUE(controller->takeStartupNotices().isEmpty());
+}
+
+// Regression: a catalogue that did not parse (cut short, a NaN, a number out of range) or was
+// not a list was read as empty without a word, and the first save wrote the empty list over
+// it, so every job's files stayed in the jobs folder catalogued nowhere.
+TEST_F(JobStoreTest, damagedCatalogueIsKeptAsideAndRebuiltFromTheJobFiles)
+{
+    // Three jobs, newest first: Flange and Cover drafts, Bracket nested with a stored layout.
+    // Each has one part of S235 (see writePartsFile) and the figures of it in its entry.
+    const QJsonObject figures{{"partTypeCount", 1}, {"partCount", 1}, {"sheetCount", 0},
+                              {"materialSummary", "S235"}, {"thicknessSummary", ""},
+                              {"configSheetW", 0}, {"configSheetH", 0}, {"configSheetCount", 0}};
+    QJsonArray intact{
+        QJsonObject{{"jobId", kIdC}, {"name", "Flange"}, {"status", "draft"}, {"favorite", true},
+                    {"createdAt", "2024-05-03T08:00:00Z"}, {"modifiedAt", "2024-05-03T08:00:00Z"},
+                    {"hasResult", false}},
+        QJsonObject{{"jobId", kIdB}, {"name", "Cover"}, {"status", "draft"}, {"favorite", false},
+                    {"createdAt", "2024-05-02T08:00:00Z"}, {"modifiedAt", "2024-05-02T08:00:00Z"},
+                    {"hasResult", false}},
+        QJsonObject{{"jobId", kIdA}, {"name", "Bracket"}, {"status", "nested"},
+                    {"favorite", false}, {"createdAt", "2024-05-01T08:00:00Z"},
+                    {"modifiedAt", "2024-05-01T08:00:00Z"}, {"hasResult", true},
+                    {"utilization", 71.5}, {"resultSheetCount", 1}, {"resultSheetW", 3000},
+                    {"resultSheetH", 1500}, {"resultSheetSizes", 1},
+                    {"lastResultAt", "2024-05-01T09:00:00Z"}}};
+    for (QJsonValueRef entry : intact) {
+        QJsonObject withFigures = entry.toObject();
+        for (auto it = figures.begin(); it != figures.end(); ++it)
+            withFigures.insert(it.key(), it.value());
+        entry = withFigures;
+    }
+    const QByteArray text = QJsonDocument(intact).toJson();
+    const qsizetype lastEntry = text.lastIndexOf("    {");
+    const qsizetype lastName = text.indexOf("\"name\": \"Bracket\"");
+    ASSERT_GT(lastEntry, 0);
+    ASSERT_GT(lastName, lastEntry);
+    QByteArray withNaN = text;
+    withNaN.replace("\"utilization\": 71.5", "\"utilization\": NaN");
+    QByteArray outOfRange = text;
+    outOfRange.replace("\"resultSheetW\": 3000", "\"resultSheetW\": 1e400");
+    ASSERT_NE(withNaN, text);
+    ASSERT_NE(outOfRange, text);
+
+    const QStringList allNames{"Flange", "Cover", "Bracket"};
     struct Case {
         const char *name;
-        QByteArray content; // empty: no file
+        QByteArray content;
+        // The names the three jobs are listed under; the job files carry none, so a job the
+        // damaged text does not name is listed as recovered.
+        QStringList names;
     };
-    const Case cases[] = {{"missing", {}},
-                          {"top-level object", R"({"jobId": "x", "name": "A"})"},
-                          {"not JSON", "[{"}};
+    const Case cases[] = {
+        {"cut inside the last entry", text.left(lastName + 20), allNames},
+        {"cut before the last entry", text.left(lastEntry), {"Flange", "Cover", "Recovered job"}},
+        {"NaN", withNaN, allNames},
+        {"1e400", outOfRange, allNames},
+        {"not JSON", "[{", {"Recovered job", "Recovered job (2)", "Recovered job (3)"}},
+        {"top-level object", R"({"jobId": "x", "name": "A"})",
+         {"Recovered job", "Recovered job (2)", "Recovered job (3)"}},
+    };
     for (const Case &c : cases) {
-        QFile::remove(catalogue());
-        if (!c.content.isEmpty())
-            writeBytes(catalogue(), c.content);
-        start();
-        EXPECT_TRUE(controller->savedJobs().isEmpty()) << c.name;
-        EXPECT_EQ(readBytes(catalogue()), c.content) << c.name;
-        EXPECT_EQ(QFileInfo::exists(catalogue()), !c.content.isEmpty()) << c.name;
+        SCOPED_TRACE(c.name);
         controller.reset();
+        QDir(dataFolder()).removeRecursively();
+        QDir().mkpath(jobsFolder());
+        for (const QString &id : {kIdA, kIdB, kIdC})
+            writePartsFile(id);
+        writeBytes(resultFile(kIdA), "{}");
+        writeBytes(catalogue(), c.content);
+
+        start();
+        QStringList names = jobNames();
+        names.sort();
+        QStringList expected = c.names;
+        expected.sort();
+        EXPECT_EQ(names, expected);
+        const QStringList notices = controller->takeStartupNotices();
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices.first().startsWith("The saved-jobs catalogue could not be read"))
+            << notices.first().toStdString();
+        EXPECT_TRUE(controller->takeStartupNotices().isEmpty());
+        // The job with a stored layout is listed as nested, whatever the damage took, and
+        // every job with the figures of its parts file.
+        EXPECT_EQ(controller->jobById(kIdA).value("status").toString(), "nested");
+        EXPECT_TRUE(controller->jobById(kIdA).value("hasResult").toBool());
+        for (const QString &id : {kIdA, kIdB, kIdC}) {
+            const QVariantMap job = controller->jobById(id);
+            EXPECT_EQ(job.value("partTypeCount").toInt(), 1) << id.toStdString();
+            EXPECT_EQ(job.value("partCount").toInt(), 1) << id.toStdString();
+            EXPECT_EQ(job.value("materialSummary").toString(), "S235") << id.toStdString();
+        }
+
+        for (const QString &id : {kIdA, kIdB, kIdC})
+            EXPECT_TRUE(controller->loadSavedJobById(id)) << id.toStdString();
+        controller->setPartMaterial(0, "Zinc");
+        controller->saveNow();
+        ASSERT_TRUE(waitForState("saved"));
+
+        // The next start lists the same jobs from the catalogue written meanwhile, says
+        // nothing more, and the damaged file is still there as it was.
+        controller.reset();
+        start();
+        QStringList again = jobNames();
+        again.sort();
+        EXPECT_EQ(again, expected);
+        EXPECT_TRUE(controller->takeStartupNotices().isEmpty());
+        const QStringList keptAside =
+            QDir(dataFolder()).entryList({"jobs.json.*.damaged"}, QDir::Files);
+        ASSERT_EQ(keptAside.size(), 1);
+        EXPECT_EQ(readBytes(dataFolder() + "/" + keptAside.first()), c.content);
     }
+}
+
+// A second damaged catalogue never takes the place of the first one kept aside.
+TEST_F(JobStoreTest, damagedCataloguesKeptAsideAreNeverOverwritten)
+{
+    writePartsFile(kIdA);
+    for (const QByteArray &content : {QByteArray("[{\"jobId\""), QByteArray("[NaN]")}) {
+        controller.reset();
+        writeBytes(catalogue(), content);
+        start();
+    }
+    QStringList kept;
+    for (const QString &name : QDir(dataFolder()).entryList({"jobs.json.*.damaged"}, QDir::Files))
+        kept.append(QString::fromUtf8(readBytes(dataFolder() + "/" + name)));
+    kept.sort();
+    EXPECT_EQ(kept, QStringList({"[NaN]", "[{\"jobId\""}));
 }
 
 TEST_F(JobStoreTest, aStartThatChangesNoEntryWritesNoCatalogue)
@@ -228,6 +343,130 @@ TEST_F(JobStoreTest, aJobsFolderHoldingNoneOfTheCataloguedFilesDropsNothing)
     controller->seedDemoParts();
     ASSERT_FALSE(controller->ensureCurrentJob("New").isEmpty());
     EXPECT_TRUE(QFileInfo::exists(partsFile(controller->currentJobId())));
+}
+
+// Regression: the damaged catalogue was renamed away before the rebuilt one was written, so
+// when that write failed (a full disk) the next start found no catalogue at all and listed
+// nothing. The damaged file stays where it is until a catalogue replaces it.
+TEST_F(JobStoreTest, damagedCatalogueThatCannotBeRewrittenIsReadAgainAtTheNextStart)
+{
+    const QByteArray damaged = "[{\"jobId\"";
+    writePartsFile(kIdA);
+    writeBytes(catalogue(), damaged);
+    {
+        FileSizeLimit full(16);
+        start();
+    }
+    EXPECT_EQ(jobNames(), QStringList({"Recovered job"}));
+    EXPECT_EQ(readBytes(catalogue()), damaged);
+
+    controller.reset();
+    start();
+    EXPECT_EQ(jobNames(), QStringList({"Recovered job"}));
+    EXPECT_EQ(controller->takeStartupNotices().size(), 1);
+    EXPECT_TRUE(QJsonDocument::fromJson(readBytes(catalogue())).isArray());
+    const QStringList keptAside = QDir(dataFolder()).entryList({"jobs.json.*.damaged"}, QDir::Files);
+    ASSERT_FALSE(keptAside.isEmpty());
+    for (const QString &name : keptAside)
+        EXPECT_EQ(readBytes(dataFolder() + "/" + name), damaged) << name.toStdString();
+}
+
+// Regression: with the jobs folder moved away the first start kept every entry, but the first
+// new job made the folder again, and the next start took the folder for whole and dropped
+// every older entry.
+TEST_F(JobStoreTest, jobsFolderMovedAwayKeepsTheOlderEntriesAfterANewJob)
+{
+    for (const QString &id : {kIdA, kIdB, kIdC})
+        writePartsFile(id);
+    writeBytes(resultFile(kIdA), "{}");
+    writeCatalogue({QJsonObject{{"jobId", kIdC}, {"name", "C"}, {"status", "draft"}},
+                    QJsonObject{{"jobId", kIdB}, {"name", "B"}, {"status", "draft"}},
+                    QJsonObject{{"jobId", kIdA}, {"name", "A"}, {"status", "nested"},
+                                {"hasResult", true}, {"utilization", 80.0}}});
+    ASSERT_TRUE(QDir(dataFolder()).rename("jobs", "jobs-moved"));
+
+    start();
+    EXPECT_EQ(jobNames(), QStringList({"C", "B", "A"}));
+    controller->seedDemoParts();
+    const QString fresh = controller->ensureCurrentJob("New");
+    ASSERT_FALSE(fresh.isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(partsFile(fresh)));
+
+    controller.reset();
+    MessageCapture log;
+    start();
+    EXPECT_EQ(jobNames(), QStringList({"New", "C", "B", "A"}));
+    EXPECT_TRUE(log.linesStartingWith("Dropping job").isEmpty());
+    // Nothing is known of their files either, so their records stay as they were.
+    EXPECT_EQ(controller->jobById(kIdA).value("status").toString(), "nested");
+    EXPECT_EQ(controller->jobById(kIdA).value("utilization").toDouble(), 80.0);
+
+    // Once the folder is back, the old jobs open again.
+    controller.reset();
+    for (const QString &id : {kIdA, kIdB, kIdC})
+        ASSERT_TRUE(QFile::rename(dataFolder() + "/jobs-moved/" + id + ".json", partsFile(id)));
+    start();
+    EXPECT_EQ(jobNames(), QStringList({"New", "C", "B", "A"}));
+    EXPECT_TRUE(controller->loadSavedJobById(kIdA));
+}
+
+// A job whose files were removed while jobs older than it kept theirs was deleted: a delete
+// whose catalogue write did not land leaves such an entry behind.
+TEST_F(JobStoreTest, anEntryIsDroppedOnlyWhenAnOlderJobKeptItsFiles)
+{
+    writePartsFile(kIdA);
+    writeBytes(resultFile(kIdB), "{}");
+    writeBytes(resultFile(kIdC), "{}");
+    writeCatalogue({QJsonObject{{"jobId", kIdC}, {"name", "Newest, gone"}},
+                    QJsonObject{{"jobId", kIdB}, {"name", "Gone"}},
+                    QJsonObject{{"jobId", kIdA}, {"name", "Oldest"}},
+                    QJsonObject{{"jobId", kIdD}, {"name", "Older than every file"}}});
+    MessageCapture log;
+    start();
+    EXPECT_EQ(jobNames(), QStringList({"Oldest", "Older than every file"}));
+    EXPECT_EQ(log.linesStartingWith("Dropping job").size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(resultFile(kIdB)));
+    EXPECT_FALSE(QFileInfo::exists(resultFile(kIdC)));
+}
+
+// Regression: a kill while a file of the data folder was written (where the file system
+// cannot write a file without a name) left its temporary copy beside it for good.
+TEST_F(JobStoreTest, temporaryCopiesOfTheDataFilesAreRemovedAtStart)
+{
+    writePartsFile(kIdA);
+    writeCatalogue({QJsonObject{{"jobId", kIdA}, {"name", "A"}, {"status", "draft"}}});
+    const QStringList leftovers{dataFolder() + "/jobs.json.AbCdEf",
+                                dataFolder() + "/jobs.json.Qx4711",
+                                jobsFolder() + "/" + kIdA + ".json.xYzWvU",
+                                jobsFolder() + "/" + kIdB + ".result.json.Ab1234",
+                                jobsFolder() + "/demo-2.json.QwErTy"};
+    const QStringList others{dataFolder() + "/jobs.json.bak",
+                             dataFolder() + "/jobs.json.AbCdE",
+                             dataFolder() + "/jobs.json.AbCdEfG",
+                             dataFolder() + "/jobs.json.Ab-dEf",
+                             dataFolder() + "/jobs.json.20240501-083000.damaged",
+                             dataFolder() + "/notes.json.AbCdEf",
+                             dataFolder() + "/" + kIdA + ".json.AbCdEf",
+                             jobsFolder() + "/jobs.json.AbCdEf",
+                             jobsFolder() + "/notes.json.AbCdEf",
+                             jobsFolder() + "/" + kIdA + ".json.AbCdEf.keep",
+                             jobsFolder() + "/../../" + kIdA + ".json.AbCdEf",
+                             jobsFolder() + "/{" + kIdA + "}.json.AbCdEf",
+                             jobsFolder() + "/" + kIdA + ".dxf.AbCdEf"};
+    for (const QString &path : leftovers + others)
+        writeBytes(path, "x");
+    // A folder of that form is not a temporary copy.
+    const QString folder = jobsFolder() + "/" + kIdC + ".json.AbCdEf";
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    start();
+    for (const QString &path : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString &path : others)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(QFileInfo::exists(partsFile(kIdA)));
+    EXPECT_EQ(jobNames(), QStringList({"A"}));
 }
 
 // Regression: an entry whose id could not be used got a new id and was then dropped in the same

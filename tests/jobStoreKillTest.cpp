@@ -61,3 +61,55 @@ TEST_F(JobStoreTest, killedDuringAutosavesLeavesWholeFiles)
         EXPECT_EQ(parts.last().toObject()["polygons"].toArray().size(), 2);
     }
 }
+
+// Regression: a kill while the sheets of a finished placement were being consolidated left a
+// "nested" job without its layout, which the next start turned back into a draft. A kill while
+// a job that has a layout is nested again leaves it "interrupted" with that layout.
+TEST_F(JobStoreTest, killedDuringARunReopensWithTheLastStoredLayout)
+{
+    struct Case {
+        const char *point;
+        const char *status;
+        // Where the reopened layout's copies start (see runKillPoint).
+        double x0;
+    };
+    const Case cases[] = {{"placing", "interrupted", 100.0}, {"consolidating", "nested", 7.5}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.point);
+        controller.reset();
+        QDir(dataFolder()).removeRecursively();
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("APPIMAGE", m_home.filePath("Orbelant.AppImage"));
+        environment.insert("HOME", m_home.path());
+        environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run.start(ORBELANT_RUN_KILL_POINT, {QString::fromLatin1(c.point)});
+        ASSERT_TRUE(run.waitForStarted());
+        QByteArray output;
+        while (!output.contains('\n')) {
+            ASSERT_TRUE(run.waitForReadyRead(60000)) << output.toStdString();
+            output += run.readAllStandardOutput();
+        }
+        ASSERT_EQ(output.trimmed(), QByteArray(c.point));
+        run.kill();
+        ASSERT_TRUE(run.waitForFinished(10000));
+
+        start();
+        const QString id = idOfName("Run job");
+        ASSERT_FALSE(id.isEmpty());
+        EXPECT_EQ(controller->jobById(id).value("status").toString(), c.status);
+        EXPECT_TRUE(controller->jobById(id).value("hasResult").toBool());
+        ASSERT_TRUE(controller->loadSavedJobById(id));
+        const QList<SheetNestResult> &sheets = controller->nestResultSheets();
+        ASSERT_EQ(sheets.size(), 1);
+        ASSERT_EQ(sheets.first().groups.size(), 3);
+        for (int copy = 0; copy < 3; ++copy) {
+            const PlacedGroup &group = sheets.first().groups.at(copy);
+            EXPECT_EQ(group.sourceItemId, copy);
+            EXPECT_EQ(group.contour.boundingRect(), QRectF(c.x0 + 20.0 * copy, 0, 10, 10));
+        }
+    }
+}

@@ -15,6 +15,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QStandardPaths>
@@ -227,6 +228,25 @@ TEST_F(ShellJobs, openingTheFirstDemoMakesItASavedDraft)
     EXPECT_GT(m_importer->count(), 0);
     const QString jobId = entry.value(QStringLiteral("jobId")).toString();
     EXPECT_TRUE(waitFor([&] { return !storedPartNames(jobId).isEmpty(); }));
+}
+
+// A damaged catalogue found by the start-up read is told once, as a warning, when the window
+// opens.
+TEST_F(ShellJobs, aDamagedCatalogueIsToldOnceWhenTheWindowOpens)
+{
+    QDir().mkpath(jobsFolder());
+    QFile damaged(dataFolder() + QStringLiteral("/jobs.json"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("[{\"jobId\"");
+    damaged.close();
+    start();
+    // The log outlives the window, so only this test's lines are counted.
+    QQmlExpression told(qmlContext(m_window.get()), m_window.get(),
+                        QStringLiteral("ActivityLog.entries.filter(e => e.message.indexOf("
+                                       "'saved-jobs catalogue') >= 0).map(e => e.severity)"));
+    EXPECT_EQ(told.evaluate().toList(), QVariantList{QVariant(2)});
+    QMetaObject::invokeMethod(m_window.get(), "showWorkspace");
+    EXPECT_EQ(told.evaluate().toList(), QVariantList{QVariant(2)});
 }
 
 TEST_F(ShellJobs, closingAfterAnImportLeavesANumberedDraft)

@@ -4,16 +4,19 @@
 #include "regressionProgram.h"
 #include "windowHelper.h"
 
+#include "fileSizeLimit.h"
 #include "messageCapture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLockFile>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSysInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -372,4 +375,81 @@ TEST(InstanceLock, runningWindowKeepsOthersOutUntilKilled)
     first.waitForFinished();
     const ProgramRun next = runProgram(home, {QStringLiteral("--smoke-pages")});
     EXPECT_EQ(next.exitCode, 0) << next.errorLines.join('\n').toStdString();
+}
+
+// Regression: a lock file left empty by a kill between creating and writing it, or holding
+// no owner that can be read, kept every later start out with "already running".
+TEST(InstanceLock, aLockWithoutALivingOwnerIsTakenOver)
+{
+    QProcess finished;
+    finished.start(QStringLiteral("true"));
+    ASSERT_TRUE(finished.waitForFinished());
+    const QByteArray deadOwner = QByteArray::number(finished.processId()) + "\norbelant\n"
+                                 + QSysInfo::machineHostName().toUtf8() + '\n';
+    struct Case {
+        const char *name;
+        QByteArray content;
+    };
+    const Case cases[] = {{"empty", {}},
+                          {"no owner in it", "not a lock\n"},
+                          {"owner process gone", deadOwner}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        const QString dataFolder = home.filePath(QStringLiteral("Varnisk-data"));
+        QDir().mkpath(dataFolder);
+        QFile file(dataFolder + QStringLiteral("/orbelant.lock"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+
+        QString error;
+        const std::unique_ptr<QLockFile> lock = acquireInstanceLock(dataFolder, &error);
+        ASSERT_TRUE(lock && lock->isLocked()) << error.toStdString();
+        qint64 owner = 0;
+        QString host;
+        QString application;
+        ASSERT_TRUE(lock->getLockInfo(&owner, &host, &application));
+        EXPECT_EQ(owner, QCoreApplication::applicationPid());
+    }
+
+    // And the program itself starts over the empty lock.
+    QTemporaryDir home;
+    QDir().mkpath(home.filePath(QStringLiteral("Varnisk-data")));
+    QFile empty(home.filePath(QStringLiteral("Varnisk-data/orbelant.lock")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    const ProgramRun run = runProgram(home, {QStringLiteral("--smoke-pages")});
+    EXPECT_EQ(run.exitCode, 0) << run.errorLines.join('\n').toStdString();
+}
+
+// Regression: a lock that could not be written (a full disk) let the start go on without one,
+// so a second start on the same data folder ran beside the first.
+TEST(InstanceLock, noStartWithoutALock)
+{
+    QTemporaryDir home;
+    const QString dataFolder = home.filePath(QStringLiteral("Varnisk-data"));
+    QDir().mkpath(dataFolder);
+    {
+        FileSizeLimit full(0);
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            QString error;
+            EXPECT_EQ(acquireInstanceLock(dataFolder, &error), nullptr);
+            EXPECT_FALSE(error.isEmpty());
+        }
+    }
+
+    ProgramRun run;
+    {
+        // The limit passes on to the program started under it.
+        FileSizeLimit full(0);
+        run = runProgram(home, {QStringLiteral("--smoke-pages")});
+    }
+    EXPECT_EQ(run.exitCode, kAlreadyRunningExitCode);
+    const QString expected =
+        QStringLiteral("Could not write the instance lock %1/orbelant.lock — Orbelant does not "
+                       "start without it, so that no two windows share one data folder.")
+            .arg(dataFolder);
+    EXPECT_TRUE(run.errorLines.contains(expected)) << run.errorLines.join('\n').toStdString();
 }

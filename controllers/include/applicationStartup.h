@@ -53,10 +53,12 @@ QDate parseBuildDate(const QString &text);
 QDate applicationBuildDate();
 
 // Takes the lock that marks `dataFolder` as in use by this process (creating the folder when
-// needed). Null when a running process holds it; a lock left by a process that is gone is
-// taken over. When the lock file cannot be written at all, a lock object that holds nothing is
-// returned and start-up goes on (the job store reports its own write failures).
-std::unique_ptr<QLockFile> acquireInstanceLock(const QString &dataFolder);
+// needed). A lock whose owner is gone, or that names no owner at all (empty or unreadable), is
+// taken over. Null when a running process holds the lock, and also when the lock file cannot
+// be written (a full disk, no permission): then `writeError`, when given, says why, and the
+// start must not go on, since nothing would keep a second process off the folder.
+std::unique_ptr<QLockFile> acquireInstanceLock(const QString &dataFolder,
+                                               QString *writeError = nullptr);
 
 // What the window start-up loads and how long it waits; the defaults are the program's.
 struct StartupOptions {
@@ -72,7 +74,8 @@ struct StartupOptions {
     int splashBackstopMs = 2000;
 };
 
-// Exit codes of a start that finds the data folder in use by another running instance.
+// Exit codes of a start that finds the data folder in use by another running instance, or
+// cannot write the lock that would keep other instances off it.
 constexpr int kAlreadyRunningExitCode = 1;
 constexpr int kAlreadyRunningRegressionExitCode = 3;
 

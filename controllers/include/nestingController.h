@@ -359,6 +359,9 @@ public:
     Q_INVOKABLE QVariantMap jobById(const QString &jobId) const;
     // Entries left with a run in progress or marked "interrupted", in catalogue order.
     Q_INVOKABLE QVariantList interruptedJobs() const;
+    // What the start-up read of the catalogue has to tell the user (a damaged catalogue kept
+    // aside and rebuilt), handed out once: a second call returns nothing.
+    Q_INVOKABLE QStringList takeStartupNotices();
     Q_INVOKABLE void clearInterruptedFlag(const QString &jobId);
     Q_INVOKABLE QString ensureCurrentJob(const QString &preferredName);
     Q_INVOKABLE QString ensureCurrentJob();
@@ -455,6 +458,10 @@ private:
     // with nothing written, for an unknown id or no change.
     bool changeJobEntry(const QString &jobId, const std::function<bool(QVariantMap &)> &change,
                         bool touch);
+    // The start-up read's answer to a catalogue `text` that does not read as a list: keeps the
+    // file at `cataloguePath` aside, rebuilds the entries from what is left of the text and
+    // from the job files beside it, and queues the notice for the user.
+    QJsonArray recoverDamagedCatalogue(const QString &cataloguePath, const QByteArray &text);
     // Gives every entry left with a run in progress the status "interrupted".
     void markInterruptedRuns();
     // Whether an id from the interface may name a job's files; logs a warning for one that
@@ -591,6 +598,9 @@ private:
     bool refuseOpenDuringRun();
     void settleJobBeingLeft();
     bool openSavedJob(const QString &jobId, const QString &name);
+
+    // Messages of the start-up read not yet taken by the interface.
+    QStringList m_startupNotices;
 
     // Job content.
     QList<NestingPartEntry> m_parts;

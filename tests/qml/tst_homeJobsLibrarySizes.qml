@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Window
 import QtTest
 import "qrc:/theme"
-import "data/h7Reach.js" as Reach
+import "data/scrollReach.js" as Reach
 import "data/libraryRows.js" as Rows
 
 // The home, jobs and parts library pages in the real window at the sizes a shop uses, from the

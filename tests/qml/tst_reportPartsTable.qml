@@ -246,6 +246,10 @@ TestCase {
         }
         if (!data.scrolls)
             return
+        // The sideways bar lies under the rows, not over the last one shown.
+        const list = part(host, "partsTable")
+        const listBottom = list.mapToItem(scroll, 0, list.height).y
+        verify(listBottom <= bar.y + 0.5, "rows end at " + listBottom + ", the bar starts at " + bar.y)
         // Header and rows move together.
         const header = part(host, "tableHeader")
         const firstCell = part(rows(host)[0], "cellNo")

@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import "qrc:/theme"
 import "qrc:/pages"
-import "data/h6Reach.js" as Reach
+import "data/windowSizeChecks.js" as Reach
 import "gallery/reviewFixture.js" as Fixture
 
 // The Nesting, Review, Report and Export pages in the page area of a main window of common

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import "qrc:/theme"
-import "reachH8.js" as Reach
+import "fitProbes.js" as Reach
 
 // The settings and sheet setup pages inside the real main window at the sizes a shop meets,
 // from the smallest the window allows to a common laptop screen, with the side bar open and

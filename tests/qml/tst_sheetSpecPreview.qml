@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import "qrc:/theme"
 import "qrc:/widgets"
-import "reachH8.js" as Reach
+import "fitProbes.js" as Reach
 
 // The to-scale sheet drawing: sheet, usable area, sample parts, labels and readout for worked
 // sizes, the too-large margins and missing sheet states, the edited-edge band and rounding.

@@ -190,11 +190,12 @@ TestCase {
         compare(tick.width, data.tick)
         compare(tick.height, data.tick)
         fuzzyCompare(tick.lineWidth, data.stroke, 1e-9)
-        compare(part(bar, 0, "connector").Layout.minimumWidth, data.minConnector)
+        compare(part(bar, 0, "connector").minimumWidth, data.minConnector)
     }
 
-    // A narrow bar squeezes the connectors no further than their minimum; a wide one gives the
-    // spare width to the four connectors alike and leaves the last step at its natural width.
+    // A narrow bar squeezes the connectors no further than their minimum (the compact one where
+    // the full one would not fit); a wide one gives the spare width to the four connectors alike
+    // and leaves the last step at its natural width.
     function test_widthSharing() {
         const bar = makeBar({ activeStep: 1 })
         const widths = []
@@ -207,10 +208,26 @@ TestCase {
         const lastRight = last.mapToItem(bar, last.width, 0).x
         fuzzyCompare(lastRight, bar.width - Theme.space4, 4)
 
+        // Too narrow for the full minimum but not for the compact one: the connectors give way
+        // and the last step still ends inside the bar.
+        let steps = 0
+        for (let s = 0; s < 5; ++s)
+            steps += part(bar, s, "stepItem").width
+        bar.width = steps + 8 * Theme.space3 + 2 * Theme.space4 + 4 * 30
+        tryVerify(() => [0, 1, 2, 3].every(c => part(bar, c, "connector").width < 40), 1000,
+                  "the strip laid out again")
+        for (let c = 0; c < 4; ++c) {
+            const w = part(bar, c, "connector").width
+            verify(w >= 24 && w < 40, "connector " + c + " gave way to " + w)
+        }
+        const right = last.mapToItem(bar, last.width, 0).x
+        verify(right <= bar.width - Theme.space4 + 1, "last step ends at " + right + " of "
+               + bar.width)
+
         bar.width = 300
         waitForRendering(bar)
         for (let c = 0; c < 4; ++c)
-            verify(part(bar, c, "connector").width >= 40, "connector " + c + " at its minimum")
+            verify(part(bar, c, "connector").width >= 24, "connector " + c + " at its minimum")
     }
 
     // The tick is drawn in the on-primary ink inside the primary circle.

@@ -76,6 +76,7 @@ ApplicationWindow {
     function showWorkspace() {
         maximizeWindow()
         visible = true
+        _reportStartupNotices()
         // The page tour starts once the window is on screen, so every page is painted.
         if (smokePages && !smokeTimer.running)
             smokeTimer.start()
@@ -119,6 +120,16 @@ ApplicationWindow {
     }
     function _importer() {
         return typeof partImporter !== "undefined" && partImporter !== null ? partImporter : null
+    }
+    // What the back end found while it started and has not told yet (a damaged job catalogue
+    // kept aside); each notice is handed out once.
+    function _reportStartupNotices() {
+        const n = _nester()
+        if (!n || typeof n.takeStartupNotices !== "function")
+            return
+        const notices = n.takeStartupNotices()
+        for (let i = 0; i < notices.length; ++i)
+            notify(notices[i], Toast.Warning)
     }
     function _updater() {
         return typeof updater !== "undefined" && updater !== null ? updater : null

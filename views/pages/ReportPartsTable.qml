@@ -159,7 +159,8 @@ Card {
             ColumnLayout {
                 id: tableColumn
                 width: tableScroll.contentWidth
-                height: tableScroll.height
+                // Above the sideways bar, which would otherwise lie over the last row shown.
+                height: tableScroll.height - (hBar.visible ? hBar.height : 0)
                 spacing: Theme.space2
 
                 Row {

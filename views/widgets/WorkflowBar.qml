@@ -42,11 +42,16 @@ Item {
         }
         return sum
     }
-    readonly property real connectorWidth: {
+    readonly property real _spareWidthPerGap: {
         const gaps = steps.length - 1
-        const spare = strip.width - _stepsWidth - gaps * 2 * Theme.space3
-        return Math.max(_connectorMinimum, Math.floor(spare / gaps))
+        return Math.floor((strip.width - _stepsWidth - gaps * 2 * Theme.space3) / gaps)
     }
+    // Where the full minimum would push the last step past the bar (a medium window with the
+    // widest side bar), the connectors give way to the room there is, down to the compact
+    // minimum, so that every step stays on the page.
+    readonly property int _connectorFloor: Math.max(24, Math.min(_connectorMinimum,
+                                                                 _spareWidthPerGap))
+    readonly property real connectorWidth: Math.max(_connectorFloor, _spareWidthPerGap)
 
     implicitHeight: circleSize + Theme.space3 * 2
     implicitWidth: strip.implicitWidth
@@ -68,7 +73,7 @@ Item {
             id: stepRepeater
             model: root.steps
 
-            delegate: RowLayout {
+            delegate: Row {
                 id: stepRow
                 objectName: "step" + index
 
@@ -80,15 +85,20 @@ Item {
                 readonly property bool reachable: index <= root.activeStep
                 readonly property bool isLast: index === root.steps.length - 1
                 readonly property real stepWidth: stepContent.implicitWidth
+                readonly property real connectorRoom: isLast ? 0 : 2 * Theme.space3
 
-                spacing: 0
+                // A plain row whose width the strip sets: a nested layout here kept the widths
+                // of the last size when the bar was made narrower.
+                Layout.alignment: Qt.AlignVCenter
+                Layout.preferredWidth: stepWidth + (isLast ? 0 : connectorRoom + root.connectorWidth)
+                Layout.minimumWidth: stepWidth + (isLast ? 0 : connectorRoom + connector.minimumWidth)
+                spacing: Theme.space3
 
                 Item {
                     id: step
                     objectName: "stepItem"
-                    Layout.alignment: Qt.AlignVCenter
-                    Layout.preferredWidth: stepContent.implicitWidth
-                    Layout.preferredHeight: root.circleSize
+                    width: stepContent.implicitWidth
+                    height: root.circleSize
 
                     // Beneath the visuals, reaching a little beyond them so a near miss counts.
                     MouseArea {
@@ -194,12 +204,10 @@ Item {
                     id: connector
                     objectName: "connector"
                     visible: !stepRow.isLast
-                    Layout.minimumWidth: root._connectorMinimum
-                    Layout.preferredWidth: root.connectorWidth
-                    Layout.preferredHeight: root.circleSize
-                    Layout.leftMargin: Theme.space3
-                    Layout.rightMargin: Theme.space3
-                    Layout.alignment: Qt.AlignVCenter
+                    // What the strip leaves the row after the step and the gaps either side.
+                    width: Math.max(0, stepRow.width - step.width - stepRow.connectorRoom)
+                    readonly property int minimumWidth: root._connectorFloor
+                    height: root.circleSize
 
                     readonly property color lineColor: stepRow.index < root.activeStep
                                                        ? Theme.primary : Theme.border

@@ -1,0 +1,167 @@
+// What a nest run's results cost the GUI thread when they are stored: the handler of the second
+// preliminary result (the checked layout, stored at once so that a crash keeps it) and the
+// handler of the final result, each taking the same layout of 8 sheets of 150 parts with
+// 240-point outlines. The worker is a stand-in; each iteration is one run.
+#include "nestingController.h"
+#include "nestingWorker.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int kSheets = 8;
+constexpr int kColumns = 15;
+constexpr int kRows = 10;
+constexpr int kPoints = 240;
+
+QPolygonF ring(double cx, double cy)
+{
+    QPolygonF outline;
+    outline.reserve(kPoints);
+    for (int i = 0; i < kPoints; ++i) {
+        const double a = 2.0 * M_PI * i / kPoints;
+        const double r = 40.0 + 3.0 * std::cos(16.0 * a);
+        outline.append(QPointF(cx + r * std::cos(a), cy + r * std::sin(a)));
+    }
+    return outline;
+}
+
+QList<SheetNestResult> layout(double shift)
+{
+    QList<SheetNestResult> sheets;
+    int id = 0;
+    for (int s = 0; s < kSheets; ++s) {
+        SheetNestResult sheet;
+        sheet.name = QStringLiteral("Bench");
+        sheet.width = 3000;
+        sheet.height = 1500;
+        for (int row = 0; row < kRows; ++row) {
+            for (int column = 0; column < kColumns; ++column)
+                sheet.groups.append({ring(60.0 + shift + column * 100.0, 60.0 + row * 100.0),
+                                     {},
+                                     QStringLiteral("Ring"),
+                                     id++});
+        }
+        sheet.placedCopies = int(sheet.groups.size());
+        rebuildFlatLists(sheet);
+        sheets.append(sheet);
+    }
+    return sheets;
+}
+
+struct StoredRun {
+    QTemporaryDir home;
+    std::unique_ptr<NestingController> controller;
+    QPointer<QThread> thread;
+    QPointer<NestingWorker> worker;
+    const QList<SheetNestResult> placed = layout(0.0);
+    const QList<SheetNestResult> compacted = layout(2.5);
+    const int copies = kSheets * kRows * kColumns;
+
+    StoredRun()
+    {
+        qputenv("APPIMAGE", home.filePath(QStringLiteral("Orbelant.AppImage")).toLocal8Bit());
+        QStandardPaths::setTestModeEnabled(true);
+        controller = std::make_unique<NestingController>();
+        controller->setWorkerStarter([this](QThread &t, NestingWorker &w) {
+            QObject::disconnect(&t, &QThread::started, &w, &NestingWorker::run);
+            thread = &t;
+            worker = &w;
+            t.start();
+        });
+        controller->seedDemoParts();
+        controller->setSheetEnabled(0, true);
+        if (controller->ensureJobForLoadedParts().isEmpty())
+            qFatal("no job for the parts");
+    }
+
+    void settle()
+    {
+        while (controller->saveState() == QLatin1String("saving")
+               || controller->saveState() == QLatin1String("dirty"))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    void start()
+    {
+        controller->runNest();
+        if (!worker)
+            qFatal("the stand-in nest run did not start");
+    }
+    void first() { emit worker->preliminaryResult(placed, copies, copies); }
+    void second() { emit worker->preliminaryResult(compacted, copies, copies); }
+    void finish() { emit worker->finished(compacted, copies, copies); }
+    void end()
+    {
+        while (thread)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        settle();
+    }
+    qint64 storedBytes() const
+    {
+        const QDir jobs(home.filePath(QStringLiteral("Varnisk-data/jobs")));
+        qint64 bytes = 0;
+        for (const QFileInfo &file : jobs.entryInfoList({QStringLiteral("*.result.json")}))
+            bytes += file.size();
+        return bytes;
+    }
+};
+
+void BM_secondPreliminaryResult(benchmark::State &state)
+{
+    StoredRun run;
+    for (auto _ : state) {
+        state.PauseTiming();
+        run.start();
+        run.first();
+        run.settle();
+        state.ResumeTiming();
+        run.second();
+        state.PauseTiming();
+        run.finish();
+        run.end();
+        state.ResumeTiming();
+    }
+    state.counters["result_bytes"] = double(run.storedBytes());
+}
+BENCHMARK(BM_secondPreliminaryResult)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_finalResult(benchmark::State &state)
+{
+    StoredRun run;
+    for (auto _ : state) {
+        state.PauseTiming();
+        run.start();
+        run.first();
+        run.settle();
+        run.second();
+        state.ResumeTiming();
+        run.finish();
+        state.PauseTiming();
+        run.end();
+        state.ResumeTiming();
+    }
+    state.counters["result_bytes"] = double(run.storedBytes());
+}
+BENCHMARK(BM_finalResult)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    QCoreApplication app(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
