@@ -1,6 +1,7 @@
 // Cost of importing one DXF drawing into parts: a perforated plate (one contour, 5,000 round
-// holes) and a grid of 2,500 squares drawn as 10,000 separate LINEs in shuffled order and
-// direction, the way drawings exported from CAM programs often arrive.
+// holes), a grid of 2,500 squares drawn as 10,000 separate LINEs in shuffled order and
+// direction, the way drawings exported from CAM programs often arrive, and one outline of far
+// more vertices than the engine takes.
 #include "dxfImport.h"
 
 #include <benchmark/benchmark.h>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <random>
 
 namespace {
@@ -77,6 +80,7 @@ void importFile(benchmark::State &state, const QByteArray &content, qsizetype ex
         return;
     }
     f.close();
+    qsizetype outerVertices = 0;
     for (auto _ : state) {
         QString reason;
         const QList<ImportedPart> parts = importDxfFile(nullptr, path, &reason);
@@ -84,8 +88,25 @@ void importFile(benchmark::State &state, const QByteArray &content, qsizetype ex
             state.SkipWithError("unexpected part count");
             return;
         }
+        outerVertices = parts[0].loops[0].size() - 1;
         benchmark::DoNotOptimize(parts);
     }
+    state.counters["outer_vertices"] = double(outerVertices);
+}
+
+// One outline of n vertices, the way a traced or densely sampled contour arrives: a disc of
+// 800 mm with 720 ripples of 1 mm, sampled evenly. Far more vertices than the engine takes, so
+// the import simplifies it; 2.1 million vertices make a file of about 60 MB.
+QByteArray denseOutline(int n)
+{
+    QByteArray e = "0\nLWPOLYLINE\n8\n0\n90\n" + QByteArray::number(n) + "\n70\n1\n";
+    e.reserve(qsizetype(n) * 36);
+    for (int i = 0; i < n; ++i) {
+        const double t = 2.0 * std::numbers::pi * i / n;
+        const double r = 400.0 + std::sin(720.0 * t);
+        e += "10\n" + number(400.0 + r * std::cos(t)) + "\n20\n" + number(400.0 + r * std::sin(t)) + "\n";
+    }
+    return drawing(e);
 }
 
 void BM_perforatedPlate(benchmark::State &state) { importFile(state, perforatedPlate(), 1); }
@@ -93,6 +114,10 @@ BENCHMARK(BM_perforatedPlate)->Unit(benchmark::kMillisecond);
 
 void BM_shuffledLines(benchmark::State &state) { importFile(state, shuffledLines(), 2500); }
 BENCHMARK(BM_shuffledLines)->Unit(benchmark::kMillisecond);
+
+void BM_denseOutline(benchmark::State &state) { importFile(state, denseOutline(int(state.range(0))), 1); }
+BENCHMARK(BM_denseOutline)->ArgName("vertices")->Arg(100000)->Arg(2100000)->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

@@ -21,14 +21,18 @@ QString importText(const char *text)
     return QCoreApplication::translate("PartImportController", text);
 }
 
-// One model-space block to parts; the block's paths are cleaned again first.
-QList<ImportedPart> blockToParts(DxfBlock &block)
+// One model-space block to parts; the block's paths are cleaned again first. Sets `refusal`,
+// and gives no part, when an outline is too detailed to nest.
+QList<ImportedPart> blockToParts(DxfBlock &block, QString *refusal)
 {
     block.cleanDxfPaths();
     QList<QPolygonF> loops;
     QList<SkippedOutline> skipped;
     for (const QPainterPath &path : block.paths)
         pathToClosedLoops(path, loops, skipped);
+    *refusal = tooDetailedOutlineReason(skipped);
+    if (!refusal->isEmpty())
+        return {};
     loops = withoutReferenceFrames(loops);
     if (loops.isEmpty())
         return {};
@@ -80,12 +84,16 @@ QList<QPolygonF> withoutReferenceFrames(const QList<QPolygonF> &loops,
     return kept;
 }
 
-void readDxfDrawing(DU_DXF_Reader &receiver, const QString &path)
+DxfReadOutcome readDxfDrawing(DU_DXF_Reader &receiver, const QString &path)
 {
-    receiver.fileBaseName = QFileInfo(path).baseName();
+    const QFileInfo info(path);
+    receiver.fileBaseName = info.baseName();
     receiver.dxfFile = std::make_unique<dxfRW>(QFile::encodeName(path).constData());
-    // A file the reader cannot open or parse yields fewer entities or none; callers judge that.
-    receiver.dxfFile->read(&receiver, true);
+    // The reader answers false alike for a file it cannot open and for one it cannot read to the
+    // end; only the second is a damaged drawing. The file is opened once only: a pipe gives its
+    // data to one reader.
+    if (!receiver.dxfFile->read(&receiver, true))
+        return info.exists() && info.isReadable() ? DxfReadOutcome::Damaged : DxfReadOutcome::NotOpened;
     receiver.finishRead();
 
     // Blocks that hold text are cleaned only once, with the others' second pass: glyph outlines
@@ -94,6 +102,7 @@ void readDxfDrawing(DU_DXF_Reader &receiver, const QString &path)
         if (!block->isBlock && !block->hasText)
             block->cleanDxfPaths();
     }
+    return DxfReadOutcome::Complete;
 }
 
 void consumeModelSpaceBlocks(DU_DXF_Reader &receiver, const std::function<void(DxfBlock &)> &visit)
@@ -113,13 +122,35 @@ void consumeModelSpaceBlocks(DU_DXF_Reader &receiver, const std::function<void(D
 QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, QString *reason)
 {
     DU_DXF_Reader receiver;
-    readDxfDrawing(receiver, path);
+    switch (readDxfDrawing(receiver, path)) {
+    case DxfReadOutcome::NotOpened:
+        setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "File could not be opened"));
+        return {};
+    case DxfReadOutcome::Damaged:
+        setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "File is damaged or incomplete"));
+        return {};
+    case DxfReadOutcome::Complete:
+        break;
+    }
     if (receiver.blocks.isEmpty()) {
         setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "No drawing entities found"));
         return {};
     }
     QList<ImportedPart> result;
-    consumeModelSpaceBlocks(receiver, [&result](DxfBlock &block) { result.append(blockToParts(block)); });
+    QString refusal;
+    consumeModelSpaceBlocks(receiver, [&](DxfBlock &block) {
+        QString blockRefusal;
+        if (refusal.isEmpty())
+            result.append(blockToParts(block, &blockRefusal));
+        if (!blockRefusal.isEmpty())
+            refusal = blockRefusal;
+    });
+    // Nesting a part without one of its outlines would cut something else than was drawn.
+    if (!refusal.isEmpty()) {
+        if (reason)
+            *reason = refusal;
+        return {};
+    }
     if (result.isEmpty())
         setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "No closed contours found"));
     return result;

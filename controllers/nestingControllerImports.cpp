@@ -76,15 +76,21 @@ QList<QList<QPolygonF>> groupByOwner(const QList<QPolygonF> &polygons)
     return groups;
 }
 
-// The closed outlines of one model-space block; open ones are logged as they are dropped.
-QList<QPolygonF> dxfBlockPolygons(const DxfBlock &block)
+// The closed outlines of one model-space block; open ones are logged as they are dropped, and
+// outlines over the vertex limit are simplified or refused and counted in `limits`.
+QList<QPolygonF> dxfBlockPolygons(const DxfBlock &block, OutlineLimits &limits)
 {
     QList<QPolygonF> kept;
     for (const QPainterPath &path : block.paths) {
         for (const QPolygonF &polygon : flattenOutline(path)) {
             QPolygonF loop;
             const LoopCheck check = checkLoop(polygon, loop);
+            limits.note(check, loop);
             if (check == LoopCheck::Kept) {
+                kept.append(loop);
+            } else if (check == LoopCheck::Simplified) {
+                qDebug() << "[NEST-DEBUG] Simplified outline verts=" << polygon.size() << "->"
+                         << loop.size();
                 kept.append(loop);
             } else if (check == LoopCheck::Open) {
                 qDebug() << "[NEST-DEBUG] Skipped open polyline verts=" << polygon.size()
@@ -139,6 +145,28 @@ QSize imagePixelSize(const QString &path)
 }
 
 } // namespace
+
+void OutlineLimits::note(LoopCheck check, const QPolygonF &loop)
+{
+    if (check == LoopCheck::Simplified)
+        ++simplified;
+    else if (check == LoopCheck::TooDetailed)
+        refusedVertices = std::max(refusedVertices, loopVertices(loop));
+}
+
+QString tooDetailedOutlineMessage(const QString &fileName, const OutlineLimits &limits)
+{
+    return QStringLiteral("Outline too detailed to nest in %1 (%2 points after simplifying within 0.05 mm; "
+                          "at most %3) — nothing was imported.")
+        .arg(fileName, QString::number(limits.refusedVertices), QString::number(kMaxOutlineVertices));
+}
+
+QString simplifiedOutlinesNotice(const QString &fileName, const OutlineLimits &limits)
+{
+    return QStringLiteral("Simplified %1 outline(s) of %2 within 0.05 mm — they had more points than "
+                          "nesting can use in time.")
+        .arg(QString::number(limits.simplified), fileName);
+}
 
 int leadingQuantity(const QString &baseName)
 {
@@ -195,25 +223,42 @@ int NestingController::importDxf(const QString &fileUrl)
         return 0;
     }
     DU_DXF_Reader receiver;
-    readDxfDrawing(receiver, path);
-    const QString baseName = QFileInfo(path).baseName();
-    const int quantity = leadingQuantity(baseName);
-    int counter = 0;
-    int added = 0;
-    consumeModelSpaceBlocks(receiver, [&](DxfBlock &block) {
-        block.cleanDxfPaths();
-        const QList<QPolygonF> polygons = dxfBlockPolygons(block);
-        if (polygons.isEmpty())
-            return;
-        logRawPolygons(baseName, polygons);
-        added += buildPartsFromPolygons(dropReferenceFrames(polygons), baseName, quantity,
-                                        QStringLiteral("dxf"), &counter);
-    });
-    if (added == 0) {
-        emit errorReported(QStringLiteral("DXF parsed but no closed polygons found in %1.")
+    if (readDxfDrawing(receiver, path) != DxfReadOutcome::Complete) {
+        emit errorReported(QStringLiteral("DXF file %1 is damaged or incomplete — nothing was imported.")
                                .arg(QFileInfo(path).fileName()));
         return 0;
     }
+    const QString baseName = QFileInfo(path).baseName();
+    const QString fileName = QFileInfo(path).fileName();
+    const int quantity = leadingQuantity(baseName);
+    // Every block is read before any part is made, so that a refused outline leaves the job as
+    // it was.
+    OutlineLimits limits;
+    QList<QList<QPolygonF>> blockPolygons;
+    consumeModelSpaceBlocks(receiver, [&](DxfBlock &block) {
+        block.cleanDxfPaths();
+        blockPolygons.append(dxfBlockPolygons(block, limits));
+    });
+    // Nesting a part without one of its outlines would cut something else than was drawn.
+    if (limits.refusedVertices > 0) {
+        emit errorReported(tooDetailedOutlineMessage(fileName, limits));
+        return 0;
+    }
+    int counter = 0;
+    int added = 0;
+    for (const QList<QPolygonF> &polygons : std::as_const(blockPolygons)) {
+        if (polygons.isEmpty())
+            continue;
+        logRawPolygons(baseName, polygons);
+        added += buildPartsFromPolygons(dropReferenceFrames(polygons), baseName, quantity,
+                                        QStringLiteral("dxf"), &counter);
+    }
+    if (added == 0) {
+        emit errorReported(QStringLiteral("DXF parsed but no closed polygons found in %1.").arg(fileName));
+        return 0;
+    }
+    if (limits.simplified > 0)
+        emit noticeReported(simplifiedOutlinesNotice(fileName, limits));
     finishDrawingImport(added);
     return added;
 }

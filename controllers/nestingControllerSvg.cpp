@@ -24,7 +24,8 @@ constexpr int kEllipseSteps = 64;
 struct SvgOutlines {
     QList<QPolygonF> polygons;
     bool sawOpenPath = false;
-    QString xmlError;
+    SvgReadError xmlError;
+    OutlineLimits limits;
 };
 
 double number(const QXmlStreamAttributes &attributes, QLatin1StringView name)
@@ -97,7 +98,7 @@ void readPathOutlines(const QXmlStreamAttributes &attributes, const QTransform &
             out.sawOpenPath = true;
             continue;
         }
-        acceptSvgOutline(polygon, out.polygons);
+        acceptSvgOutline(polygon, out.polygons, &out.limits);
     }
 }
 
@@ -115,7 +116,7 @@ SvgOutlines readSvgOutlines(QIODevice &device)
         }
         const QPolygonF outline = shapeOutline(element, attributes);
         if (!outline.isEmpty())
-            acceptSvgOutline(toDrawing.map(outline), out.polygons);
+            acceptSvgOutline(toDrawing.map(outline), out.polygons, &out.limits);
     });
     return out;
 }
@@ -134,7 +135,7 @@ QPolygonF ellipsePolygon(double cx, double cy, double rx, double ry)
     return polygon;
 }
 
-void acceptSvgOutline(const QPolygonF &polygon, QList<QPolygonF> &polygons)
+void acceptSvgOutline(const QPolygonF &polygon, QList<QPolygonF> &polygons, OutlineLimits *limits)
 {
     if (polygon.size() < 3)
         return;
@@ -142,8 +143,11 @@ void acceptSvgOutline(const QPolygonF &polygon, QList<QPolygonF> &polygons)
     if (closed.first() != closed.last())
         closed.append(closed.first());
     QPolygonF loop;
-    if (checkLoop(closed, loop) == LoopCheck::Kept)
+    const LoopCheck check = checkLoop(closed, loop);
+    if (check == LoopCheck::Kept || check == LoopCheck::Simplified)
         polygons.append(loop);
+    if (limits)
+        limits->note(check, loop);
 }
 
 int NestingController::importSvg(const QString &fileUrl)
@@ -157,12 +161,25 @@ int NestingController::importSvg(const QString &fileUrl)
     const QString baseName = QFileInfo(path).baseName();
     const int quantity = leadingQuantity(baseName);
     const SvgOutlines outlines = readSvgOutlines(file);
-    if (!outlines.xmlError.isEmpty())
-        emit errorReported(QStringLiteral("SVG parse warning: %1").arg(outlines.xmlError));
+    if (!outlines.xmlError.isEmpty()) {
+        emit errorReported(QStringLiteral("SVG file %1 is damaged or incomplete (XML error on line %2: "
+                                          "%3) — nothing was imported.")
+                               .arg(QFileInfo(path).fileName(), QString::number(outlines.xmlError.line),
+                                    outlines.xmlError.text));
+        return 0;
+    }
+    const QString fileName = QFileInfo(path).fileName();
+    // Nesting a part without one of its outlines would cut something else than was drawn.
+    if (outlines.limits.refusedVertices > 0) {
+        emit errorReported(tooDetailedOutlineMessage(fileName, outlines.limits));
+        return 0;
+    }
     int counter = 0;
     const int added = buildPartsFromPolygons(outlines.polygons, baseName, quantity,
                                              QStringLiteral("svg"), &counter);
     if (added > 0) {
+        if (outlines.limits.simplified > 0)
+            emit noticeReported(simplifiedOutlinesNotice(fileName, outlines.limits));
         finishDrawingImport(added);
     } else if (outlines.sawOpenPath) {
         emit errorReported(

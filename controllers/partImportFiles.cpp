@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -84,13 +85,32 @@ void noteSkippedOutlines(ImportedPart &part)
         notes.append(PartImportController::tr("%n open path(s) skipped", nullptr, part.openPathsSkipped));
     if (part.sliversSkipped > 0)
         notes.append(PartImportController::tr("%n sliver(s) removed", nullptr, part.sliversSkipped));
-    if (notes.isEmpty())
-        return;
-    part.status = PartIssues;
-    part.statusNote = notes.join(QStringLiteral(" \u00B7 "));
+    if (!notes.isEmpty())
+        part.status = PartIssues;
+    // A simplified outline is still the drawn one within the tolerance: worth a note, not an issue.
+    if (part.outlinesSimplified > 0)
+        notes.append(PartImportController::tr("%n outline(s) simplified within 0.05 mm", nullptr,
+                                              part.outlinesSimplified));
+    if (!notes.isEmpty())
+        part.statusNote = notes.join(QStringLiteral(" \u00B7 "));
 }
 
 } // namespace
+
+QString tooDetailedOutlineReason(const QList<SkippedOutline> &skipped)
+{
+    qsizetype worst = 0;
+    for (const SkippedOutline &record : skipped) {
+        if (record.kind == SkippedOutline::TooDetailed)
+            worst = std::max(worst, record.vertices);
+    }
+    if (worst == 0)
+        return {};
+    return PartImportController::tr("Outline too detailed to nest (%1 points after simplifying within 0.05 mm; "
+                                    "at most %2)")
+        .arg(worst)
+        .arg(kMaxOutlineVertices);
+}
 
 int quantityFromBaseName(const QString &baseName)
 {

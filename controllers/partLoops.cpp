@@ -6,10 +6,55 @@
 #include <QLineF>
 #include <QTransform>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr double kMinLoopSizeMm = 0.05;
 constexpr double kMinSliverWidthMm = 0.1;
+
+// Vertices simplified as one run. The farthest-vertex split costs up to the square of a run's
+// length on an unlucky shape; runs keep that bounded at the price of one forced vertex each.
+constexpr qsizetype kSimplifyRun = 2048;
+
+double segmentDistanceSquared(const QPointF &p, const QPointF &a, const QPointF &b)
+{
+    const QPointF ab = b - a;
+    const double lengthSquared = QPointF::dotProduct(ab, ab);
+    double t = 0.0;
+    if (lengthSquared > 0.0)
+        t = std::clamp(QPointF::dotProduct(p - a, ab) / lengthSquared, 0.0, 1.0);
+    const QPointF off = p - (a + t * ab);
+    return QPointF::dotProduct(off, off);
+}
+
+// Marks in `keep` the vertices of loop[from..to] that the outline needs: each range splits at
+// its vertex farthest from the chord between its ends while that vertex is beyond the tolerance.
+void markNeededVertices(const QPolygonF &loop, qsizetype from, qsizetype to, double toleranceSquared,
+                        std::vector<char> &keep)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> ranges{{from, to}};
+    while (!ranges.empty()) {
+        const auto [s, e] = ranges.back();
+        ranges.pop_back();
+        double worst = toleranceSquared;
+        qsizetype split = -1;
+        for (qsizetype i = s + 1; i < e; ++i) {
+            const double d = segmentDistanceSquared(loop[i], loop[s], loop[e]);
+            if (d > worst) {
+                worst = d;
+                split = i;
+            }
+        }
+        if (split < 0)
+            continue;
+        keep[size_t(split)] = 1;
+        ranges.push_back({s, split});
+        ranges.push_back({split, e});
+    }
+}
 
 // Curves are flattened a hundred times larger than drawn so that the line segments follow
 // arcs far more closely than Qt's fixed flattening tolerance would at millimetre scale.
@@ -53,7 +98,36 @@ LoopCheck checkLoop(const QPolygonF &polygon, QPolygonF &loop)
     const double perimeter = loopPerimeter(loop);
     if (perimeter <= 0.0 || 2.0 * loopArea(loop) / perimeter < kMinSliverWidthMm)
         return LoopCheck::Sliver;
-    return LoopCheck::Kept;
+    if (loopVertices(loop) <= kMaxOutlineVertices)
+        return LoopCheck::Kept;
+    loop = simplifiedLoop(loop, kSimplifyToleranceMm);
+    return loopVertices(loop) <= kMaxOutlineVertices ? LoopCheck::Simplified : LoopCheck::TooDetailed;
+}
+
+qsizetype loopVertices(const QPolygonF &loop)
+{
+    return loop.size() > 1 && loop.first() == loop.last() ? loop.size() - 1 : loop.size();
+}
+
+QPolygonF simplifiedLoop(const QPolygonF &loop, double tolerance)
+{
+    const qsizetype n = loopVertices(loop);
+    if (n < 4 || loop.size() != n + 1)
+        return loop;
+    std::vector<char> keep(size_t(n) + 1, 0);
+    // loop[n] repeats loop[0], so the last run ends on the first vertex.
+    for (qsizetype from = 0; from < n; from += kSimplifyRun) {
+        const qsizetype to = std::min(from + kSimplifyRun, n);
+        keep[size_t(from)] = 1;
+        keep[size_t(to)] = 1;
+        markNeededVertices(loop, from, to, tolerance * tolerance, keep);
+    }
+    QPolygonF kept;
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (keep[size_t(i)])
+            kept.append(loop[i]);
+    }
+    return kept;
 }
 
 void pathToClosedLoops(const QPainterPath &path, QList<QPolygonF> &loops,
@@ -70,6 +144,13 @@ void pathToClosedLoops(const QPainterPath &path, QList<QPolygonF> &loops,
             break;
         case LoopCheck::Sliver:
             skipped.append({SkippedOutline::Sliver, loop.boundingRect()});
+            break;
+        case LoopCheck::Simplified:
+            loops.append(loop);
+            skipped.append({SkippedOutline::Simplified, loop.boundingRect(), loopVertices(loop)});
+            break;
+        case LoopCheck::TooDetailed:
+            skipped.append({SkippedOutline::TooDetailed, loop.boundingRect(), loopVertices(loop)});
             break;
         case LoopCheck::TooFewPoints:
         case LoopCheck::Unusable:

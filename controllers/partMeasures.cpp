@@ -239,7 +239,12 @@ void attributeSkippedOutlines(const QList<SkippedOutline> &skipped, const QList<
         return;
     const qsizetype n = std::min(partBounds.size(), parts->size());
     for (const SkippedOutline &record : skipped) {
+        if (record.kind == SkippedOutline::TooDetailed)
+            continue;
         const QPointF centre = record.box.center();
+        // A simplified outline is one of the part's own loops, so its part holds all of it; the
+        // centre alone could fall on a smaller part lying in a notch of its box.
+        const bool whole = record.kind == SkippedOutline::Simplified;
         qsizetype winner = -1;
         double winnerSize = 0.0;
         for (qsizetype i = 0; i < n; ++i) {
@@ -247,7 +252,8 @@ void attributeSkippedOutlines(const QList<SkippedOutline> &skipped, const QList<
             const QRectF grown = b.adjusted(-kOutlineToleranceMm, -kOutlineToleranceMm,
                                             kOutlineToleranceMm, kOutlineToleranceMm);
             const double size = b.width() * b.height();
-            if (grown.contains(centre) && (winner < 0 || size < winnerSize)) {
+            const bool holds = whole ? grown.contains(record.box) : grown.contains(centre);
+            if (holds && (winner < 0 || size < winnerSize)) {
                 winner = i;
                 winnerSize = size;
             }
@@ -259,5 +265,7 @@ void attributeSkippedOutlines(const QList<SkippedOutline> &skipped, const QList<
             ++part.openPathsSkipped;
         else if (record.kind == SkippedOutline::Sliver)
             ++part.sliversSkipped;
+        else if (record.kind == SkippedOutline::Simplified)
+            ++part.outlinesSimplified;
     }
 }

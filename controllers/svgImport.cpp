@@ -17,13 +17,6 @@
 
 namespace {
 
-const QRegularExpression &pathTokenPattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("([MmLlHhVvCcQqSsTtAaZz])|(-?\\d*\\.?\\d+(?:[eE][-+]?\\d+)?)"));
-    return pattern;
-}
-
 const QRegularExpression &pointSeparatorPattern()
 {
     static const QRegularExpression pattern(QStringLiteral("[\\s,]+"));
@@ -37,6 +30,60 @@ const QRegularExpression &transformItemPattern()
     return pattern;
 }
 
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isPathCommand(QChar c)
+{
+    switch (c.unicode()) {
+    case u'M': case u'm': case u'L': case u'l': case u'H': case u'h': case u'V': case u'v':
+    case u'C': case u'c': case u'Q': case u'q': case u'S': case u's': case u'T': case u't':
+    case u'A': case u'a': case u'Z': case u'z':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Where the number that starts at `at` ends, or `at` when none starts there. A digit run
+// followed by a point that no digit follows ends before the point ("1." is 1), and an exponent
+// counts only with a digit ("1e" is 1, the e is passed over).
+qsizetype numberEndAt(QStringView d, qsizetype at)
+{
+    const qsizetype n = d.size();
+    qsizetype i = at;
+    if (i < n && d[i] == u'-')
+        ++i;
+    const qsizetype integerStart = i;
+    while (i < n && isAsciiDigit(d[i]))
+        ++i;
+    qsizetype end = at;
+    if (i + 1 < n && d[i] == u'.' && isAsciiDigit(d[i + 1])) {
+        i += 2;
+        while (i < n && isAsciiDigit(d[i]))
+            ++i;
+        end = i;
+    } else if (i > integerStart) {
+        end = i;
+    } else {
+        return at;
+    }
+    qsizetype e = end;
+    if (e < n && (d[e] == u'e' || d[e] == u'E')) {
+        ++e;
+        if (e < n && (d[e] == u'+' || d[e] == u'-'))
+            ++e;
+        if (e < n && isAsciiDigit(d[e])) {
+            while (e < n && isAsciiDigit(d[e]))
+                ++e;
+            end = e;
+        }
+    }
+    return end;
+}
+
 double degreesToRadians(double degrees)
 {
     return degrees * std::numbers::pi / 180.0;
@@ -48,32 +95,32 @@ double degreesToRadians(double degrees)
 class PathDataReader
 {
 public:
-    QPainterPath read(const QString &d)
+    QPainterPath read(QStringView d)
     {
         qsizetype pos = 0;
         for (;;) {
-            const QRegularExpressionMatch match = pathTokenPattern().match(d, pos);
-            if (!match.hasMatch())
+            const SvgPathToken token = nextSvgPathToken(d, pos);
+            if (token.kind == SvgPathToken::End)
                 break;
-            if (match.capturedLength(1) > 0) {
+            if (token.kind == SvgPathToken::Command) {
                 applyPathCommand();
-                m_command = match.captured(1).at(0);
+                m_command = d[token.start];
                 if (m_command == u'Z' || m_command == u'z') {
                     applyPathCommand();
                     m_command = QChar();
                 }
-                pos = match.capturedEnd(1);
+                pos = token.end;
                 continue;
             }
-            const QStringView token = match.capturedView(2);
+            const QStringView text = d.sliced(token.start, token.end - token.start);
             // Arc flags are single digits and may be written without separators ("0120").
-            if (expectsArcFlag() && token.size() > 1 && (token[0] == u'0' || token[0] == u'1')) {
-                m_numbers.append(token[0] == u'1' ? 1.0 : 0.0);
-                pos = match.capturedStart(2) + 1;
+            if (expectsArcFlag() && text.size() > 1 && (text[0] == u'0' || text[0] == u'1')) {
+                m_numbers.append(text[0] == u'1' ? 1.0 : 0.0);
+                pos = token.start + 1;
                 continue;
             }
-            m_numbers.append(token.toDouble());
-            pos = match.capturedEnd(2);
+            m_numbers.append(text.toDouble());
+            pos = token.end;
         }
         applyPathCommand();
         return m_path;
@@ -384,12 +431,24 @@ QPainterPath shapePath(QStringView element, const QXmlStreamAttributes &attribut
 
 } // namespace
 
+SvgPathToken nextSvgPathToken(QStringView d, qsizetype from)
+{
+    for (qsizetype at = std::max<qsizetype>(from, 0); at < d.size(); ++at) {
+        if (isPathCommand(d[at]))
+            return {SvgPathToken::Command, at, at + 1};
+        const qsizetype end = numberEndAt(d, at);
+        if (end > at)
+            return {SvgPathToken::Number, at, end};
+    }
+    return {};
+}
+
 QPainterPath svgPathData(const QString &d)
 {
     return PathDataReader().read(d);
 }
 
-QString visitSvgElements(QIODevice &device, const SvgElementVisitor &visit)
+SvgReadError visitSvgElements(QIODevice &device, const SvgElementVisitor &visit)
 {
     // One entry per open element: the transform from its coordinates to the drawing's.
     QList<QTransform> transforms{QTransform()};
@@ -412,7 +471,14 @@ QString visitSvgElements(QIODevice &device, const SvgElementVisitor &visit)
         transforms.append(toDrawing);
         visit(xml.name(), attributes, toDrawing);
     }
-    return xml.hasError() ? xml.errorString() : QString();
+    SvgReadError error;
+    if (xml.hasError()) {
+        error.text = xml.errorString();
+        if (error.text.endsWith(u'.'))
+            error.text.chop(1);
+        error.line = xml.lineNumber();
+    }
+    return error;
 }
 
 QList<ImportedPart> importSvgFile(PartImportController *controller, const QString &path,
@@ -430,14 +496,20 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
 
     QList<QPolygonF> loops;
     QList<SkippedOutline> skipped;
-    // A malformed document ends the reading at its error; what was read before it stays.
-    visitSvgElements(file, [&](QStringView element, const QXmlStreamAttributes &attributes,
-                               const QTransform &toDrawing) {
-        const QPainterPath shape = shapePath(element, attributes);
-        if (!shape.isEmpty())
-            pathToClosedLoops(toDrawing.map(shape), loops, skipped);
-    });
+    const SvgReadError error = visitSvgElements(
+        file, [&](QStringView element, const QXmlStreamAttributes &attributes, const QTransform &toDrawing) {
+            const QPainterPath shape = shapePath(element, attributes);
+            if (!shape.isEmpty())
+                pathToClosedLoops(toDrawing.map(shape), loops, skipped);
+        });
+    // The shapes before the error are only part of the drawing: a cut-off outline, a missing hole.
+    if (!error.isEmpty())
+        return fail(PartImportController::tr("File is damaged or incomplete (XML error on line %1: %2)")
+                        .arg(QString::number(error.line), error.text));
 
+    // Nesting a part without one of its outlines would cut something else than was drawn.
+    if (const QString tooDetailed = tooDetailedOutlineReason(skipped); !tooDetailed.isEmpty())
+        return fail(tooDetailed);
     if (loops.isEmpty()) {
         const bool anyOpen = std::any_of(skipped.cbegin(), skipped.cend(), [](const SkippedOutline &s) {
             return s.kind == SkippedOutline::OpenPath;

@@ -70,7 +70,8 @@ TEST(DxfFileImport, failureReasons)
          "No drawing entities found"},
         {"open lines", drawing(line(0, 0, 10, 0) + line(10, 0, 10, 10) + line(30, 0, 40, 5)),
          "No closed contours found"},
-        {"not a drawing", "hello", "No drawing entities found"},
+        {"not a drawing", "hello", "File is damaged or incomplete"},
+        {"cut off before its end marker", drawing(circle(0, 0, 10)).chopped(4), "File is damaged or incomplete"},
     };
     for (const Case &c : cases) {
         const Imported got = importDrawing(c.content);
@@ -79,7 +80,7 @@ TEST(DxfFileImport, failureReasons)
     }
     QString reason;
     EXPECT_TRUE(importDxfFile(nullptr, QStringLiteral("/nonexistent/x.dxf"), &reason).isEmpty());
-    EXPECT_EQ(reason, QStringLiteral("No drawing entities found"));
+    EXPECT_EQ(reason, QStringLiteral("File could not be opened"));
     EXPECT_TRUE(importDxfFile(nullptr, QStringLiteral("/nonexistent/x.dxf"), nullptr).isEmpty());
 }
 

@@ -3,9 +3,11 @@
 #include "nestingControllerFixture.h"
 #include "standInRun.h"
 
+#include "detailedOutlines.h"
 #include "dxfDrawings.h"
 #include "messageCapture.h"
 #include "nestingImports.h"
+#include "partLoops.h"
 
 #include <QImage>
 #include <QRegularExpression>
@@ -204,6 +206,13 @@ TEST_F(NestingImportTest, failuresReportOneMessageAndChangeNothing)
                                            "<path transform=\"scale(1e308)\" d=\"M0 0 L10 0 L10 10\"/>"));
     const QString noLoop = write(QStringLiteral("lines.dxf"),
                                  DxfDrawings::drawing(DxfDrawings::line(0, 0, 100, 0)));
+    // Cut inside the hole: the plate before it once came in as a whole part.
+    const QByteArray plate = DxfDrawings::drawing(DxfDrawings::rectangle(0, 0, 50, 50)
+                                                  + DxfDrawings::circle(25, 25, 5));
+    const QString cutDxf = write(QStringLiteral("cut.dxf"), plate.left(plate.indexOf("CIRCLE") + 12));
+    const QString cutSvg = write(QStringLiteral("cut.svg"),
+                                 svgDocument("<rect width=\"40\" height=\"20\"/>\n<rect x=\"50\" width=\"9\"/>")
+                                     .chopped(22));
     const struct {
         const char *name;
         std::function<int(NestingController &)> call;
@@ -223,6 +232,11 @@ TEST_F(NestingImportTest, failuresReportOneMessageAndChangeNothing)
          kNoGeometryMessage},
         {"dxf without loops", [&](NestingController &c) { return c.importDxf(noLoop); },
          "DXF parsed but no closed polygons found in lines.dxf."},
+        {"dxf cut off", [&](NestingController &c) { return c.importDxf(cutDxf); },
+         "DXF file cut.dxf is damaged or incomplete — nothing was imported."},
+        {"svg cut off", [&](NestingController &c) { return c.importSvg(cutSvg); },
+         "SVG file cut.svg is damaged or incomplete (XML error on line 2: Premature end of "
+         "document) — nothing was imported."},
     };
     for (const auto &c : cases) {
         const auto log = watch();
@@ -331,18 +345,17 @@ TEST_F(NestingImportTest, svgShapesAndPathsBecomeTheOutlinesTheyDraw)
     }
 }
 
-TEST_F(NestingImportTest, malformedSvgKeepsWhatCameBeforeTheError)
+// A document the XML reader stops in once gave the shapes before the error as parts, after a
+// mere warning.
+TEST_F(NestingImportTest, malformedSvgImportsNothingAndSaysWhy)
 {
-    const QString path = write(QStringLiteral("cut.svg"),
+    const QString path = write(QStringLiteral("tags.svg"),
                                "<svg><rect width=\"40\" height=\"20\"/><g></svg>");
     const auto log = watch();
-    ASSERT_EQ(controller->importSvg(path), 1);
-    ASSERT_FALSE(log->names.isEmpty());
-    EXPECT_TRUE(log->names.first().startsWith("error: SVG parse warning: "))
-        << log->names.first().toStdString();
-    EXPECT_EQ(log->names.mid(1),
-              (QStringList{"partsChanged", "totalQuantityChanged", "partsImported(1)"}));
-    EXPECT_TRUE(near(controller->partEntries()[0].bounds, QRectF(0, 0, 40, 20)));
+    EXPECT_EQ(controller->importSvg(path), 0);
+    EXPECT_EQ(log->names, QStringList{"error: SVG file tags.svg is damaged or incomplete (XML error on "
+                                      "line 1: Opening and ending tag mismatch) — nothing was imported."});
+    EXPECT_TRUE(controller->partEntries().isEmpty());
 }
 
 // Entities that expand into each other would grow to gigabytes; the reader's expansion limit
@@ -360,10 +373,65 @@ TEST_F(NestingImportTest, nestedEntityExpansionEndsTheReading)
            "<rect x=\"50\" width=\"10\" height=\"10\"/></svg>";
     const QString path = write(QStringLiteral("bomb.svg"), doc);
     const auto log = watch();
-    EXPECT_EQ(controller->importSvg(path), 1);
-    ASSERT_FALSE(log->names.isEmpty());
-    EXPECT_TRUE(log->names.first().startsWith("error: SVG parse warning: "))
-        << log->names.first().toStdString();
+    EXPECT_EQ(controller->importSvg(path), 0);
+    EXPECT_EQ(log->names, QStringList{"error: SVG file bomb.svg is damaged or incomplete (XML error on "
+                                      "line 17: Entity expands to more characters than the entity "
+                                      "expansion limit) — nothing was imported."});
+    EXPECT_TRUE(controller->partEntries().isEmpty());
+}
+
+// An outline with more points than the engine can prepare in time went to it as drawn; now it is
+// simplified within the tolerance, or, when even that leaves too many, the file is refused.
+TEST_F(NestingImportTest, outlinesTooDetailedToNestAreSimplifiedOrRefused)
+{
+    using namespace DetailedOutlines;
+    const qsizetype limit = kMaxOutlineVertices;
+    const QList<QPointF> fineDisc = ringVertices(2 * limit, 100, {100, 100});
+    const QList<QPointF> sawEdge = ringVertices(limit + 100, 1000, {1000, 1000}, 0.5);
+    const QString simplified = QStringLiteral(
+        "Simplified 1 outline(s) of %1 within 0.05 mm — they had more points than nesting can use in time.");
+    const QString refused = QStringLiteral("Outline too detailed to nest in %1 (%2 points after simplifying "
+                                           "within 0.05 mm; at most %3) — nothing was imported.");
+    const QStringList imported{"partsChanged", "totalQuantityChanged", "partsImported(1)"};
+    const struct {
+        const char *file;
+        QByteArray content;
+        bool svg;
+        QStringList log;
+        QString notice;
+    } cases[] = {
+        {"disc.dxf", DxfDrawings::drawing(dxfOutline(fineDisc)), false, imported, simplified.arg("disc.dxf")},
+        {"disc.svg", svgDrawing(svgOutline(fineDisc)), true, imported, simplified.arg("disc.svg")},
+        {"saw.dxf", DxfDrawings::drawing(DxfDrawings::rectangle(0, 0, 10, 10) + dxfOutline(sawEdge)), false,
+         {"error: " + refused.arg("saw.dxf").arg(limit + 100).arg(limit)}, {}},
+        {"saw.svg", svgDrawing(svgRect(0, 0, 10, 10) + svgOutline(sawEdge)), true,
+         {"error: " + refused.arg("saw.svg").arg(limit + 100).arg(limit)}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        freshController();
+        const QString path = write(QString::fromLatin1(c.file), c.content);
+        const auto log = watch();
+        QSignalSpy notices(controller.get(), &NestingController::noticeReported);
+        const int added = c.svg ? controller->importSvg(path) : controller->importDxf(path);
+        EXPECT_EQ(log->names, c.log);
+        if (c.notice.isEmpty()) {
+            EXPECT_EQ(notices.count(), 0);
+        } else {
+            ASSERT_EQ(notices.count(), 1);
+            EXPECT_EQ(notices[0][0].toString(), c.notice);
+        }
+        if (c.log.first().startsWith("error: ")) {
+            EXPECT_EQ(added, 0);
+            EXPECT_TRUE(controller->partEntries().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(added, 1);
+        const QPolygonF &outline = controller->partEntries()[0].polygons[0];
+        EXPECT_LE(outline.size() - 1, limit);
+        EXPECT_EQ(outline.first(), outline.last());
+        EXPECT_NEAR(controller->partEntries()[0].bounds.width(), 200, kSimplifyToleranceMm);
+    }
 }
 
 TEST_F(NestingImportTest, partNamesKeepPercentSignsOfTheFileName)

@@ -1,7 +1,9 @@
 // Drawing files to library rows: quantities from names, failed rows, the threaded import with
 // its progress, cancel and discard, and the sample drawings against their computed values.
+#include "detailedOutlines.h"
 #include "dxfDrawings.h"
 #include "partImportController.h"
+#include "partLoops.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,10 +17,16 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace DetailedOutlines;
 using namespace DxfDrawings;
 
 namespace {
@@ -144,6 +152,189 @@ TEST(PartImportFiles, skippedOutlinesAreNotedOnTheirPart)
         ASSERT_EQ(pc.count(), 1) << c.name;
         EXPECT_EQ(pc.records()[0].status, c.status) << c.name;
         EXPECT_EQ(pc.records()[0].statusNote, c.note) << c.name;
+    }
+}
+
+namespace {
+
+QByteArray corpusDrawing(const char *name)
+{
+    QFile file(QStringLiteral(ORBELANT_TEST_DATA_DIR "/parts/") + QString::fromLatin1(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+// The bytes of `data` up to and including the first `marker` found after `after`.
+QByteArray upToAndWith(const QByteArray &data, const QByteArray &marker, qsizetype after = 0)
+{
+    const qsizetype at = data.indexOf(marker, after);
+    EXPECT_GE(at, 0) << marker.constData();
+    return data.left(at + marker.size());
+}
+
+} // namespace
+
+// Drawings of the corpus cut off or spoiled the ways a failed copy, a full disk or a broken
+// download leaves them. Each once imported what came before the damage as a complete part (the
+// flange without its holes, the hexagon without its bore), or was refused as having no geometry
+// without a word on why.
+TEST(PartImportFiles, damagedDrawingsBecomeFailedRowsThatSayWhy)
+{
+    const QString dxfReason = QStringLiteral("File is damaged or incomplete");
+    const QString xmlReason = QStringLiteral("File is damaged or incomplete (XML error on line %1: %2)");
+    // Outer rim, bore and four bolt holes, as six CIRCLEs.
+    const QByteArray flange = corpusDrawing("flange_dn50.dxf");
+    const qsizetype flangeEntities = flange.indexOf("ENTITIES");
+    const qsizetype secondCircle = flange.indexOf("CIRCLE", flange.indexOf("CIRCLE", flangeEntities) + 1);
+    QByteArray flangeSpoiled = flange;
+    flangeSpoiled.replace(flange.lastIndexOf("\n9.0\n"), 5, "\nnine\n");
+    // A hexagon LWPOLYLINE, then the bore CIRCLE, then the OBJECTS section.
+    const QByteArray hex = corpusDrawing("hex_plate_binary.dxf");
+    const QByteArray hexCircle = QByteArray("CIRCLE\0", 7);
+    const QByteArray sign = corpusDrawing("sign_plate.svg");
+    const QByteArray gusset = corpusDrawing("2x gusset.svg");
+    QByteArray bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n<!ENTITY e0 \"lolololololo\">\n";
+    for (int i = 1; i <= 12; ++i) {
+        bomb += "<!ENTITY e" + QByteArray::number(i) + " \"";
+        for (int k = 0; k < 10; ++k)
+            bomb += "&e" + QByteArray::number(i - 1) + ";";
+        bomb += "\">\n";
+    }
+    bomb += "]>\n<svg><rect width=\"10\" height=\"10\"/><text>&e12;</text></svg>";
+
+    struct Case {
+        const char *name;
+        const char *fileName;
+        QByteArray content;
+        QString reason;
+    } cases[] = {
+        {"ascii cut after the rim", "flange.dxf", upToAndWith(flange, "CIRCLE\n", secondCircle), dxfReason},
+        {"ascii cut inside a number", "flange.dxf",
+         upToAndWith(flange, "44.1941", flange.indexOf("CIRCLE", secondCircle + 1)), dxfReason},
+        {"ascii without its end marker", "flange.dxf",
+         upToAndWith(flange, "ENDSEC\n", flangeEntities), dxfReason},
+        {"ascii with a damaged value", "flange.dxf", flangeSpoiled, dxfReason},
+        {"binary cut inside the bore", "hex.dxf", upToAndWith(hex, hexCircle, hex.indexOf("ENTITIES")), dxfReason},
+        {"binary cut inside the objects", "hex.dxf", hex.left(hex.indexOf("MATERIAL", hex.indexOf("ENTITIES"))), dxfReason},
+        {"binary without its last byte", "hex.dxf", hex.chopped(1), dxfReason},
+        {"svg cut after the plate", "sign.svg", upToAndWith(sign, "/>"),
+         xmlReason.arg(4).arg(QStringLiteral("Premature end of document"))},
+        {"svg cut inside path data", "gusset.svg", upToAndWith(gusset, "L 100 20"),
+         xmlReason.arg(4).arg(QStringLiteral("Premature end of document"))},
+        {"svg with a stray end tag", "tags.svg",
+         "<svg>\n<rect width=\"10\" height=\"10\"/>\n</g>\n<rect x=\"20\" width=\"5\" height=\"5\"/>\n</svg>",
+         xmlReason.arg(3).arg(QStringLiteral("Opening and ending tag mismatch"))},
+        {"svg whose DTD the reader refuses", "dtd.svg",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n<![IGNORE[ <!ELEMENT x ANY> ]]>\n]>\n"
+         "<svg><rect width=\"10\" height=\"10\"/></svg>",
+         xmlReason.arg(3).arg(QStringLiteral("Unexpected '['"))},
+        {"svg entity bomb", "bomb.svg", bomb,
+         xmlReason.arg(17).arg(QStringLiteral("Entity expands to more characters than the entity expansion limit"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = writeDrawing(dir, QString::fromLatin1(c.fileName), c.content);
+        PartImportController pc;
+        QSignalSpy failed(&pc, &PartImportController::importFailed);
+        EXPECT_EQ(pc.importFile(path), 1);
+        ASSERT_EQ(pc.count(), 1);
+        const ImportedPart &row = pc.records()[0];
+        EXPECT_EQ(row.status, PartFailed);
+        EXPECT_EQ(row.statusNote, c.reason);
+        EXPECT_TRUE(row.loops.isEmpty());
+        EXPECT_FALSE(pc.selectedFlags()[0]);
+        ASSERT_EQ(failed.count(), 1);
+        EXPECT_EQ(failed[0][1].toString(), c.reason);
+    }
+}
+
+namespace {
+
+double distanceToOutline(const QPointF &p, const QPolygonF &outline)
+{
+    double best = std::numeric_limits<double>::infinity();
+    for (qsizetype i = 0; i + 1 < outline.size(); ++i) {
+        const QPointF a = outline[i];
+        const QPointF ab = outline[i + 1] - a;
+        const double lengthSquared = QPointF::dotProduct(ab, ab);
+        const double t = lengthSquared > 0.0 ? std::clamp(QPointF::dotProduct(p - a, ab) / lengthSquared, 0.0, 1.0) : 0.0;
+        const QPointF off = p - (a + t * ab);
+        best = std::min(best, QPointF::dotProduct(off, off));
+    }
+    return std::sqrt(best);
+}
+
+} // namespace
+
+// An outline with more points than the engine can prepare in time (a drawing of 57 MB held one
+// of 2.1 million) is simplified within the tolerance when that brings it under the limit, and
+// the file is refused with the reason when it does not; it once went to the engine as drawn.
+TEST(PartImportFiles, outlinesTooDetailedToNestAreSimplifiedOrRefused)
+{
+    const qsizetype limit = kMaxOutlineVertices;
+    // A 300 mm plate whose bore of 200 mm is drawn with twice the points the engine takes, and
+    // a small tab beside it.
+    const QList<QPointF> fineBore = ringVertices(2 * limit, 100, {150, 150});
+    const QList<QPointF> boreAtTheLimit = ringVertices(limit, 100, {150, 150});
+    const QList<QPointF> sawEdge = ringVertices(limit + 100, 1000, {1000, 1000}, 0.5);
+    const QString refused = QStringLiteral("Outline too detailed to nest (%1 points after simplifying within "
+                                           "0.05 mm; at most %2)")
+                                .arg(limit + 100)
+                                .arg(limit);
+    const QString simplified = QStringLiteral("1 outline(s) simplified within 0.05 mm");
+    struct Case {
+        const char *name;
+        const char *fileName;
+        QByteArray content;
+        QString reason;        // empty: the plate and the tab are imported
+        QString plateNote;
+        qsizetype boreVertices; // as drawn
+    } cases[] = {
+        {"dxf bore simplified", "plate.dxf",
+         drawing(rectangle(0, 0, 300, 300) + dxfOutline(fineBore) + rectangle(400, 0, 20, 20)), {}, simplified,
+         2 * limit},
+        {"svg bore simplified", "plate.svg",
+         svgDrawing(svgRect(0, 0, 300, 300) + svgOutline(fineBore) + svgRect(400, 0, 20, 20)), {}, simplified,
+         2 * limit},
+        {"bore at the limit kept as drawn", "plate.dxf",
+         drawing(rectangle(0, 0, 300, 300) + dxfOutline(boreAtTheLimit) + rectangle(400, 0, 20, 20)), {}, {},
+         limit},
+        {"dxf saw edge refused", "saw.dxf", drawing(rectangle(400, 0, 20, 20) + dxfOutline(sawEdge)), refused, {}, 0},
+        {"svg saw edge refused", "saw.svg", svgDrawing(svgRect(400, 0, 20, 20) + svgOutline(sawEdge)), refused, {},
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        PartImportController pc;
+        pc.importFile(writeDrawing(dir, QString::fromLatin1(c.fileName), c.content));
+        if (!c.reason.isEmpty()) {
+            ASSERT_EQ(pc.count(), 1);
+            EXPECT_EQ(pc.records()[0].status, PartFailed);
+            EXPECT_EQ(pc.records()[0].statusNote, c.reason);
+            continue;
+        }
+        ASSERT_EQ(pc.count(), 2);
+        const ImportedPart &plate = pc.records()[0];
+        const ImportedPart &tab = pc.records()[1];
+        EXPECT_EQ(plate.status, PartLoaded);
+        EXPECT_EQ(plate.statusNote, c.plateNote);
+        EXPECT_EQ(tab.statusNote, QString());
+        ASSERT_EQ(plate.loops.size(), 2);
+        EXPECT_EQ(plate.bounds, QRectF(0, 0, 300, 300));
+        const QPolygonF &bore = plate.loops[1];
+        EXPECT_LE(bore.size() - 1, limit);
+        if (c.plateNote.isEmpty()) {
+            EXPECT_EQ(bore.size() - 1, c.boreVertices);
+        }
+        const QList<QPointF> drawn = ringVertices(c.boreVertices, 100, {150, 150});
+        double worst = 0.0;
+        for (qsizetype i = 0; i < drawn.size(); i += 7)
+            worst = std::max(worst, distanceToOutline(drawn[i], bore));
+        EXPECT_LE(worst, kSimplifyToleranceMm + 1e-9);
+        // Moving the outline by at most the tolerance changes the area by at most that times its length.
+        EXPECT_NEAR(plate.netArea, 90000 - std::numbers::pi * 10000, 2 * std::numbers::pi * 100 * kSimplifyToleranceMm);
     }
 }
 

@@ -5,6 +5,9 @@
 
 #include <QLineF>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 QPainterPath polylinePath(const QList<QPointF> &points, bool close = false)
@@ -132,3 +135,107 @@ TEST(PartLoops, areaAndPerimeter)
 }
 
 } // namespace
+
+namespace {
+
+// A square of `side` mm drawn with `perSide` vertices along each side, starting at (0, 0), every
+// second one `ripple` mm off the side towards the outside, explicitly closed.
+QPolygonF rippledSquare(int perSide, double ripple, double side = 100)
+{
+    const QPointF corners[] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
+    const QPointF outward[] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    QPolygonF loop;
+    for (int k = 0; k < 4; ++k) {
+        const QPointF a = corners[k];
+        const QPointF b = corners[(k + 1) % 4];
+        for (int i = 0; i < perSide; ++i) {
+            const double t = double(i) / perSide;
+            loop.append(a + t * (b - a) + (i % 2 ? ripple : 0.0) * outward[k]);
+        }
+    }
+    loop.append(loop.first());
+    return loop;
+}
+
+double distanceToOutline(const QPointF &p, const QPolygonF &outline)
+{
+    double best = std::numeric_limits<double>::infinity();
+    for (qsizetype i = 0; i + 1 < outline.size(); ++i) {
+        const QPointF a = outline[i];
+        const QPointF ab = outline[i + 1] - a;
+        const double lengthSquared = QPointF::dotProduct(ab, ab);
+        const double t = lengthSquared > 0.0 ? std::clamp(QPointF::dotProduct(p - a, ab) / lengthSquared, 0.0, 1.0) : 0.0;
+        best = std::min(best, QLineF(p, a + t * ab).length());
+    }
+    return best;
+}
+
+} // namespace
+
+TEST(PartLoops, simplifyingKeepsTheOutlineWithinTheTolerance)
+{
+    const QPolygonF corners{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
+    const QPolygonF shortLoop{{0, 0}, {50, 0.01}, {100, 0}, {0, 0}};
+    const struct {
+        const char *name;
+        QPolygonF loop;
+        QPolygonF expected; // empty: only the tolerance is checked
+    } cases[] = {
+        {"points along straight sides", rippledSquare(100, 0.0), corners},
+        {"ripples inside the tolerance", rippledSquare(100, 0.04), corners},
+        {"teeth no chord can skip", rippledSquare(100, 0.5), rippledSquare(100, 0.5)},
+        {"ripples just beyond the tolerance", rippledSquare(100, 0.06), {}},
+        {"too few vertices to simplify", shortLoop, shortLoop},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPolygonF got = simplifiedLoop(c.loop, 0.05);
+        if (!c.expected.isEmpty()) {
+            EXPECT_EQ(got, c.expected);
+        }
+        ASSERT_FALSE(got.isEmpty());
+        EXPECT_EQ(got.first(), c.loop.first());
+        EXPECT_EQ(got.last(), c.loop.last());
+        double worst = 0.0;
+        for (const QPointF &p : c.loop)
+            worst = std::max(worst, distanceToOutline(p, got));
+        EXPECT_LE(worst, 0.05 + 1e-12);
+    }
+}
+
+// An outline beyond the vertex limit is kept simplified when that brings it within the limit
+// and refused otherwise; both are recorded with the vertices they end with. The square is large
+// enough for teeth of 0.5 mm a millimetre apart.
+TEST(PartLoops, outlinesBeyondTheVertexLimit)
+{
+    const int perSide = int(kMaxOutlineVertices / 4) + 1;
+    const double side = perSide;
+    const struct {
+        const char *name;
+        double ripple;
+        int loops;
+        int kind;
+    } cases[] = {
+        {"smooth sides", 0.0, 1, SkippedOutline::Simplified},
+        {"teeth no chord can skip", 0.5, 0, SkippedOutline::TooDetailed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPolygonF drawn = rippledSquare(perSide, c.ripple, side);
+        QPainterPath path;
+        path.addPolygon(drawn);
+        QList<QPolygonF> loops;
+        QList<SkippedOutline> skipped;
+        pathToClosedLoops(path, loops, skipped);
+        ASSERT_EQ(loops.size(), c.loops);
+        ASSERT_EQ(skipped.size(), 1);
+        EXPECT_EQ(skipped[0].kind, c.kind);
+        EXPECT_EQ(skipped[0].box, drawn.boundingRect());
+        if (c.kind == SkippedOutline::TooDetailed) {
+            EXPECT_EQ(skipped[0].vertices, 4 * qsizetype(perSide));
+        } else {
+            EXPECT_EQ(skipped[0].vertices, loops[0].size() - 1);
+            EXPECT_LT(skipped[0].vertices, 100);
+        }
+    }
+}

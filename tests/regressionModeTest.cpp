@@ -79,6 +79,30 @@ TEST_F(RegressionModeTest, importsTheDrawingsInNameOrderAndSkipsOtherFiles)
     EXPECT_EQ(controller.partEntries().size(), 2);
 }
 
+// A drawing cut off after its rim once joined the run as a washer without its hole.
+TEST_F(RegressionModeTest, aDamagedDrawingIsNotNested)
+{
+    addDrawing(QStringLiteral("20x washer.dxf"), QStringLiteral("a.dxf"));
+    QFile whole(kSamples + QStringLiteral("/20x washer.dxf"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const qsizetype rim = bytes.indexOf("CIRCLE", bytes.indexOf("ENTITIES"));
+    QFile cut(folder() + QStringLiteral("/b.dxf"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.indexOf("CIRCLE", rim + 1) + 7));
+    cut.close();
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({}), RegressionNotStarted);
+    const QString errors = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(errors.contains(QStringLiteral("imported 2 part rows from 2 files; adopted 1")))
+        << errors.toStdString();
+    ASSERT_EQ(importer.count(), 2);
+    EXPECT_EQ(importer.records().at(1).status, PartFailed);
+    ASSERT_EQ(controller.partEntries().size(), 1);
+    EXPECT_EQ(controller.partEntries().at(0).polygons.size(), 2);
+}
+
 TEST_F(RegressionModeTest, configuresOneSheetAndTheSettingsFromTheOptions)
 {
     controller.addSheet();

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineF>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <numbers>
+#include <random>
 
 namespace {
 
@@ -111,13 +114,31 @@ TEST_F(SvgImport, failureReasons)
     EXPECT_TRUE(importSvgFile(nullptr, m_dir.filePath(QStringLiteral("missing.svg")), nullptr).isEmpty());
 }
 
-TEST_F(SvgImport, cutOffDocumentKeepsCompleteShapes)
+// The complete shapes before the cut were once imported as if they were the whole drawing.
+TEST_F(SvgImport, cutOffDocumentGivesNoPart)
 {
+    QString reason;
     const QList<ImportedPart> parts = import(
         QStringLiteral("<svg><rect width=\"10\" height=\"10\"/><rect x=\"50\" width=\"20\" height=\"20\"/><rect x=\"9"),
-        nullptr, true);
-    ASSERT_EQ(parts.size(), 2);
-    EXPECT_EQ(parts[0].bounds, QRectF(0, 0, 20, 20));
+        &reason, true);
+    EXPECT_TRUE(parts.isEmpty());
+    EXPECT_EQ(reason, QStringLiteral("File is damaged or incomplete (XML error on line 1: Premature end of document)"));
+}
+
+// An external entity is declared but never fetched (here it would read an endless device), so
+// the document is neither refused nor slowed by it.
+TEST_F(SvgImport, externalEntitiesAreNeverRead)
+{
+    QString reason;
+    QElapsedTimer clock;
+    clock.start();
+    const QList<ImportedPart> parts = import(
+        QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE svg [ <!ENTITY xxe SYSTEM \"file:///dev/zero\"> ]>\n"
+                       "<svg xmlns=\"http://www.w3.org/2000/svg\"><text>&xxe;</text><rect width=\"10\" height=\"10\"/></svg>"),
+        &reason, true);
+    EXPECT_LT(clock.elapsed(), 2000);
+    ASSERT_EQ(parts.size(), 1) << reason.toStdString();
+    EXPECT_EQ(parts[0].bounds, QRectF(0, 0, 10, 10));
 }
 
 TEST_F(SvgImport, skippedOutlinesAreCountedOnTheirPart)
@@ -140,6 +161,87 @@ TEST(SvgPathData, numberForms)
               (QList<QPointF>{{10, 10}, {0, 0}, {50, 0}}));
     // The relative square starts at its drawn position.
     EXPECT_EQ(elementPoints(svgPathData(QStringLiteral("m 10 10 h 20 v 20 h -20 z"))).first(), QPointF(10, 10));
+}
+
+// Awkward path data against the same outline written plainly: one command letter per segment,
+// blanks between plain numbers.
+TEST(SvgPathData, awkwardDataReadsLikeItsPlainForm)
+{
+    const struct {
+        const char *name;
+        const char *data;
+        const char *plain;
+    } cases[] = {
+        {"exponents", "M1e2,2E-1L-3.5e+1-.5", "M 100 0.2 L -35 -0.5"},
+        {"exponent without digits", "M0,0L1e,2", "M 0 0 L 1 2"},
+        {"signs start numbers", "M10-5l2-3+4+5", "M 10 -5 l 2 -3 l 4 5"},
+        {"a second point starts a number", "M0 0L1.5.5.25.125", "M 0 0 L 1.5 0.5 L 0.25 0.125"},
+        {"trailing points", "M1.,2.L3.", "M 1 2 L 3 0"},
+        {"pairs after a move are lines", "m1 1 2 2 3 3", "m 1 1 l 2 2 l 3 3"},
+        {"repeated curve", "M0 0C1 1 2 2 3 3 4 4 5 5 6 6", "M 0 0 C 1 1 2 2 3 3 C 4 4 5 5 6 6"},
+        {"commas and white space", "M\t0 ,\n0,,L 10\r\n,10", "M 0 0 L 10 10"},
+        {"numbers before the first command", "10 10 M0 0 50 0", "M 10 10 L 0 0 L 50 0"},
+        {"numbers after a close", "M0 0L10 0L10 10z 5 5L0 10", "M 0 0 L 10 0 L 10 10 Z L 5 5 L 0 10"},
+        {"other letters are passed over", "M0 0 X L5 5", "M 0 0 L 5 5"},
+        {"compact arc flags", "M0 0a10 10 0 0120 0", "M 0 0 a 10 10 0 0 1 20 0"},
+        {"arc flags run together", "M0 0A5,5,0,11,10,0", "M 0 0 A 5 5 0 1 1 10 0"},
+        {"arc flag before a fraction", "M0,0A5 5 0 1.5 10 0", "M 0 0 A 5 5 0 1 1 10 0"},
+        {"arc end after a sign", "M0 0A5 5 0 1 1-10 0", "M 0 0 A 5 5 0 1 1 -10 0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(elementPoints(svgPathData(QString::fromLatin1(c.data))),
+                  elementPoints(svgPathData(QString::fromLatin1(c.plain))));
+    }
+}
+
+// The tokenizer against the pattern that path data was once scanned with, from every position of
+// awkward texts and of random ones over the characters path data is made of.
+TEST(SvgPathData, tokensAreThoseOfTheScanPattern)
+{
+    const QRegularExpression pattern(
+        QStringLiteral("([MmLlHhVvCcQqSsTtAaZz])|(-?\\d*\\.?\\d+(?:[eE][-+]?\\d+)?)"));
+    QStringList texts{QStringLiteral("M1e2,2E-1L-3.5e+1-.5"), QStringLiteral("1.5.5.e-3e+-1"),
+                      QStringLiteral("--5-.-.5+-e5"), QStringLiteral("a10 10 0 0120 0z"),
+                      QStringLiteral("\u00e9\u0663 4 \u00bd5"), QString()};
+    const QString alphabet = QStringLiteral("0123456789.-+eE ,\tMmLlZzAaHhxX\u0663");
+    std::mt19937 random(77);
+    for (int i = 0; i < 3000; ++i) {
+        QString text;
+        for (int k = int(random() % 24); k > 0; --k)
+            text += alphabet[qsizetype(random() % alphabet.size())];
+        texts.append(text);
+    }
+    for (const QString &text : std::as_const(texts)) {
+        for (qsizetype from = 0; from <= text.size(); ++from) {
+            const QRegularExpressionMatch match = pattern.match(text, from);
+            const SvgPathToken token = nextSvgPathToken(text, from);
+            const std::string where = text.toStdString() + " from " + std::to_string(from);
+            if (!match.hasMatch()) {
+                EXPECT_EQ(token.kind, SvgPathToken::End) << where;
+                continue;
+            }
+            EXPECT_EQ(token.kind, match.capturedLength(1) > 0 ? SvgPathToken::Command : SvgPathToken::Number)
+                << where;
+            EXPECT_EQ(token.start, match.capturedStart(0)) << where;
+            EXPECT_EQ(token.end, match.capturedEnd(0)) << where;
+        }
+    }
+}
+
+// Path data was once scanned by a pattern match from each token over the rest of the text:
+// 100,000 segments took about 100 s. The bound leaves room for a loaded machine.
+TEST(SvgPathData, longPathDataReadsInLinearTime)
+{
+    QString d = QStringLiteral("M0,0");
+    for (int i = 1; i <= 100000; ++i)
+        d += QStringLiteral("L%1,%2").arg(i % 1000).arg((i * 7) % 500 + 0.25);
+    QElapsedTimer clock;
+    clock.start();
+    const QPainterPath path = svgPathData(d);
+    EXPECT_LT(clock.elapsed(), 3000);
+    ASSERT_EQ(path.elementCount(), 100001);
+    EXPECT_EQ(QPointF(path.elementAt(100000)), QPointF(0, (700000 % 500) + 0.25));
 }
 
 // Elliptical arcs were once drawn as a straight chord; they now follow the ellipse.

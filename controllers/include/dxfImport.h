@@ -165,14 +165,23 @@ class PartImportController;
 // loops, small reference frames inside curved outlines dropped, loops grouped into parts with
 // their holes and measures, every part named after the file's base name. Coordinates are
 // drawing units taken as mm, each part moved to the origin. An empty list means the file gave
-// no part, and `reason` (when given) then says why. `controller` is not used. Any thread.
+// no part, and `reason` (when given) then says why; a file the reader could not read to its end
+// gives no part at all. `controller` is not used. Any thread.
 QList<ImportedPart> importDxfFile(PartImportController *controller, const QString &path, QString *reason);
+
+// How far the reader got through a drawing file.
+enum class DxfReadOutcome {
+    Complete,  // read up to its EOF marker without a damaged group
+    NotOpened, // the file could not be opened
+    Damaged,   // not DXF, cut off before its EOF marker, or holding a malformed group
+};
 
 // Reads one DXF drawing (a local path) into a fresh receiver: the reader's read with entity
 // extrusions applied, the pending chain filed, and every model-space block without text cleaned
-// once. A file that cannot be opened or parsed leaves fewer blocks or none; nothing is reported.
-// Any thread.
-void readDxfDrawing(DU_DXF_Reader &receiver, const QString &path);
+// once. Only a `Complete` read is worth importing: after `Damaged` the receiver holds what came
+// before the damage, which looks like a drawing but is not the whole of it, and its blocks are
+// left uncleaned. Any thread.
+DxfReadOutcome readDxfDrawing(DU_DXF_Reader &receiver, const QString &path);
 
 // Hands each model-space block of `receiver` to `visit`, in order, and frees it afterwards;
 // BLOCK definitions are freed at the end. Leaves `blocks` empty.

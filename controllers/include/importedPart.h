@@ -37,6 +37,8 @@ struct ImportedPart {
     int holeCount = 0;
     int openPathsSkipped = 0;
     int sliversSkipped = 0;
+    // Outlines simplified because they had more vertices than the engine can take.
+    int outlinesSimplified = 0;
     int qty = 1;
     QString material;
     // 0 means not set.

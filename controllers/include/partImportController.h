@@ -2,6 +2,7 @@
 #pragma once
 
 #include "importedPart.h"
+#include "partLoops.h"
 
 #include <QList>
 #include <QObject>
@@ -174,6 +175,11 @@ int quantityFromBaseName(const QString &baseName);
 // A text that begins with "file:" is read as a URL and becomes its local file path; any other
 // text comes back unchanged.
 QString fileUrlToLocalPath(const QString &text);
+
+// The failure reason of a drawing with an outline that `skipped` refuses as too detailed to nest,
+// naming the vertices the worst of them keeps after simplifying; empty when none is refused.
+// Thread-safe.
+QString tooDetailedOutlineReason(const QList<SkippedOutline> &skipped);
 
 // One stored outline: a list of {"x", "y"} maps when its first element is a map, else flat
 // numbers x0, y0, x1, y1, … (a trailing odd number is ignored). Unconvertible values read 0.

@@ -6,16 +6,30 @@
 #include <QPolygonF>
 #include <QRectF>
 
-// An outline that was not kept: an open path (ends more than 0.5 mm apart) or a sliver
-// (2 × area / perimeter below 0.1 mm). `box` is its bounding rectangle in drawing mm.
+// An outline that was not kept as drawn: an open path (ends more than 0.5 mm apart), a sliver
+// (2 × area / perimeter below 0.1 mm), one with more vertices than the engine can take even
+// when simplified, or one that was simplified to bring it within that limit. `box` is its
+// bounding rectangle in drawing mm; `vertices` is, for the last two kinds, the number of
+// vertices it has after simplifying.
 struct SkippedOutline {
-    enum Kind : int { OpenPath = 0, Sliver = 1 };
+    enum Kind : int { OpenPath = 0, Sliver = 1, TooDetailed = 2, Simplified = 3 };
     int kind = OpenPath;
     QRectF box;
+    qsizetype vertices = 0;
 };
 
 // Ends further apart than this leave an outline open.
 inline constexpr double kMaxClosingGapMm = 0.5;
+
+// The most vertices one outline may bring to the nesting engine. Each engine call prepares the
+// outline again, at about 70 µs per vertex for a part 400 mm across and three times that at
+// 1400 mm (the raster work grows with the width), and a whole run of one part costs 2 to 3 ms
+// per vertex up to this many, but twice that per vertex beyond it (outlinePointsBench).
+inline constexpr qsizetype kMaxOutlineVertices = 8000;
+
+// How far a simplified outline may depart from the drawn one: the import's smallest size that
+// still counts (a loop below 0.05 mm in both directions is dropped), well inside a laser's kerf.
+inline constexpr double kSimplifyToleranceMm = 0.05;
 
 // What the loop rules make of one flattened outline.
 enum class LoopCheck {
@@ -25,6 +39,8 @@ enum class LoopCheck {
     Open,         // ends more than kMaxClosingGapMm apart
     Tiny,         // under 0.05 mm in both directions
     Sliver,       // 2 × area / perimeter below 0.1 mm
+    Simplified,   // usable once simplified within kSimplifyToleranceMm to kMaxOutlineVertices or fewer
+    TooDetailed,  // more than kMaxOutlineVertices vertices even when simplified
 };
 
 // The subpath polygons of `path` (drawing mm), flattened a hundred times finer than Qt's own
@@ -33,15 +49,27 @@ QList<QPolygonF> flattenOutline(const QPainterPath &path);
 
 // Judges one flattened outline by the rules above, in that order. For `Kept`, `Tiny` and
 // `Sliver` the explicitly closed outline (last point equals the first) is written to `loop`,
-// which is left alone otherwise. Thread-safe.
+// for `Simplified` and `TooDetailed` its simplified form; `loop` is left alone otherwise.
+// Thread-safe.
 LoopCheck checkLoop(const QPolygonF &polygon, QPolygonF &loop);
 
+// The vertices of an explicitly closed loop: its points less the repeated first one.
+qsizetype loopVertices(const QPolygonF &loop);
+
+// The explicitly closed `loop` without the vertices it can do without: every vertex left out
+// lies within `tolerance` (mm) of the outline through the vertices kept, which keep their order
+// and the first vertex. The loop is simplified in runs of a few thousand vertices, so the work
+// grows nearly linearly with its length whatever its shape. Loops under 4 vertices come back
+// unchanged. Thread-safe.
+QPolygonF simplifiedLoop(const QPolygonF &loop, double tolerance);
+
 // Flattens `path` (drawing mm) subpath by subpath and appends every kept loop to `loops`
-// (explicitly closed: last point equals the first) and one record per open path or sliver to
-// `skipped`, in subpath order. Neither list is cleared, so one pair collects a whole file.
-// Polygons under 3 points, with a coordinate that is not finite or beyond the engine's range,
-// and loops under 0.05 mm in both directions vanish without a record.
-// Thread-safe.
+// (explicitly closed: last point equals the first) and one record per open path, sliver,
+// simplified or too detailed outline to `skipped`, in subpath order; a simplified loop is kept
+// in its simplified form, a too detailed one is not kept. Neither list is cleared, so one pair
+// collects a whole file. Polygons under 3 points, with a coordinate that is not finite or
+// beyond the engine's range, and loops under 0.05 mm in both directions vanish without a
+// record. Thread-safe.
 void pathToClosedLoops(const QPainterPath &path, QList<QPolygonF> &loops,
                        QList<SkippedOutline> &skipped);
 

@@ -36,7 +36,9 @@ QRectF loopsBounds(const QList<QPolygonF> &loops);
 QPainterPath outlinePath(const QPolygonF &loop);
 
 // Charges every skipped outline to the smallest part whose drawing bounds, grown by 0.25 mm,
-// contain the outline's centre (the earlier part on a tie); entry i of `partBounds` belongs to
-// part i. Outlines near no part are counted nowhere. Null or empty `parts` is ignored.
+// contain the outline's centre (the earlier part on a tie), and every simplified outline to the
+// smallest part whose grown bounds contain all of it; entry i of `partBounds` belongs to part i.
+// Outlines near no part, and outlines refused as too detailed, are counted nowhere. Null or
+// empty `parts` is ignored.
 void attributeSkippedOutlines(const QList<SkippedOutline> &skipped, const QList<QRectF> &partBounds,
                               QList<ImportedPart> *parts);

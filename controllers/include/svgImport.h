@@ -19,21 +19,48 @@ class PartImportController;
 // parts (geometry, size and measures filled; ids, names and quantities left to the caller).
 // Coordinates are millimetres as written, after the `transform` attributes of the element and
 // its ancestors; units, viewBox and styles are not read. An empty list means failure, and the
-// reason is then written through `reason` when it is given. `controller` is not used. Reads
+// reason is then written through `reason` when it is given; a document that is not well-formed
+// XML to its end gives no part, and the reason names the XML error and its line. `controller` is not used. Reads
 // only the given file; any thread.
 QList<ImportedPart> importSvgFile(PartImportController *controller, const QString &path,
                                   QString *reason);
 
 // The outline that an SVG path's "d" text draws, in its own coordinates. Unusable data
-// loses only what it spoils. Thread-safe.
+// loses only what it spoils. Time linear in the length of the text. Thread-safe.
 QPainterPath svgPathData(const QString &d);
+
+// One token of SVG path data: a command letter or a number, the characters [start, end).
+struct SvgPathToken {
+    enum Kind { End, Command, Number };
+    Kind kind = End;
+    qsizetype start = 0;
+    qsizetype end = 0;
+};
+
+// The first token of `d` that starts at or after `from`; kind End when none is left. A command
+// is one of the letters MmLlHhVvCcQqSsTtAaZz. A number is an optional minus, then digits with at
+// most one point and at least one digit after it ("-.5", "12", "1.5"), then an optional
+// exponent: e or E, an optional sign and at least one digit. Whatever lies between tokens is
+// passed over (blanks, commas, a plus sign, other letters), so "1.5.5" is 1.5 and .5, "1e,2" is
+// 1 and 2, and "+5" is 5. Reading a text token after token costs time linear in its length.
+// Thread-safe.
+SvgPathToken nextSvgPathToken(QStringView d, qsizetype from);
+
+// Why an SVG document could not be read to its end: the XML reader's error text, without its
+// closing full stop, and the line it stopped on. Empty when the document was read whole.
+struct SvgReadError {
+    QString text;
+    qint64 line = 0;
+    bool isEmpty() const { return text.isEmpty(); }
+};
 
 // Reads an SVG document to its end or its first XML error and hands every start element to
 // `visit`: its name as written, its attributes, and the transform from its coordinates to the
 // drawing's, made of its own `transform` attribute and those of its ancestors (a list that is
-// not valid leaves the element with its parent's transform). Returns the reader's error text,
-// empty when the document was read to its end. Any thread.
+// not valid leaves the element with its parent's transform). Elements before an error have been
+// visited when it is returned; callers that must not use part of a drawing drop what they
+// gathered. Any thread.
 using SvgElementVisitor = std::function<void(QStringView element,
                                              const QXmlStreamAttributes &attributes,
                                              const QTransform &toDrawing)>;
-QString visitSvgElements(QIODevice &device, const SvgElementVisitor &visit);
+SvgReadError visitSvgElements(QIODevice &device, const SvgElementVisitor &visit);

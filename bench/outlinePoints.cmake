@@ -1,0 +1,1 @@
+orbelant_add_benchmark(outlinePointsBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/outlinePointsBench.cpp)

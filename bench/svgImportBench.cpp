@@ -1,0 +1,80 @@
+// Cost of reading long SVG path data: one "d" text of n segments (lines, curves and arcs in
+// turn, in the compact form drawing programs write), read into a painter path, and a whole file
+// holding such a path imported.
+#include "svgImport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// A closed zigzag band of n segments: each segment a line, a cubic or an arc, numbers written
+// without separators where the syntax allows ("l5-2", "a2 2 0 0110 0").
+QString pathData(int segments)
+{
+    QString d = QStringLiteral("M0,0");
+    d.reserve(segments * 24);
+    for (int i = 0; i < segments; ++i) {
+        switch (i % 3) {
+        case 0:
+            d += QStringLiteral("l1.25-.5");
+            break;
+        case 1:
+            d += QStringLiteral("c.5.5 1 .5 1.5 0");
+            break;
+        default:
+            d += QStringLiteral("a1 1 0 0 1 1.25.5");
+            break;
+        }
+    }
+    return d + QStringLiteral("v40H0z");
+}
+
+void BM_pathData(benchmark::State &state)
+{
+    const QString d = pathData(int(state.range(0)));
+    int elements = 0;
+    for (auto _ : state) {
+        const QPainterPath path = svgPathData(d);
+        elements = path.elementCount();
+        benchmark::DoNotOptimize(path);
+    }
+    state.counters["elements"] = elements;
+    state.counters["chars"] = double(d.size());
+}
+BENCHMARK(BM_pathData)->ArgName("segments")->Arg(10000)->Arg(30000)->Arg(100000)->Arg(300000)
+    ->Unit(benchmark::kMillisecond);
+
+// The whole import of a file holding such a path. The band of 100,000 segments is 133 m long
+// with teeth of half a millimetre, more than nesting can take even simplified, so the import
+// ends in that refusal: the time is that of reading, flattening and simplifying it.
+void BM_importFileWithLongPath(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("band.svg"));
+    QFile file(path);
+    const QByteArray content = "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\""
+                               + pathData(int(state.range(0))).toUtf8() + "\"/></svg>";
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+        state.SkipWithError("cannot write the drawing");
+        return;
+    }
+    file.close();
+    for (auto _ : state) {
+        QString reason;
+        const QList<ImportedPart> parts = importSvgFile(nullptr, path, &reason);
+        if (parts.size() > 1 || (parts.isEmpty() && !reason.startsWith(QStringLiteral("Outline too detailed")))) {
+            state.SkipWithError(qPrintable(QStringLiteral("unexpected outcome: %1 part(s), %2").arg(parts.size()).arg(reason)));
+            return;
+        }
+        state.counters["parts"] = double(parts.size());
+        benchmark::DoNotOptimize(parts);
+    }
+}
+BENCHMARK(BM_importFileWithLongPath)->ArgName("segments")->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
