@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -28,6 +29,53 @@ bool isEligible(const NestingPartEntry &part)
 void startWithInheritedPriority(QThread &thread, NestingWorker &)
 {
     thread.start(QThread::InheritPriority);
+}
+
+// Millimetres to a tenth, without a trailing ".0".
+QString millimetres(double mm)
+{
+    return QString::number(std::round(mm * 10.0) / 10.0);
+}
+
+// The notice for the parts of a run that fit on none of its sheets (the worker sets their copies
+// aside by the same rule), or empty when every part fits somewhere.
+QString partsFittingNoSheetNotice(const QList<NestingPartEntry> &parts,
+                                  const QList<RunSheet> &sheets, double spacing)
+{
+    QStringList named;
+    for (const NestingPartEntry &part : parts) {
+        if (!isEligible(part) || !(part.bounds.width() > 0.0) || !(part.bounds.height() > 0.0))
+            continue;
+        // The worker measures a copy by its outlines, whatever box the part record carries.
+        QRectF box;
+        for (const QPolygonF &polygon : part.polygons)
+            box = box.united(polygon.boundingRect());
+        const bool fits = std::any_of(sheets.cbegin(), sheets.cend(), [&](const RunSheet &sheet) {
+            return partFitsRunSheet(box.width(), box.height(), sheet, spacing);
+        });
+        if (!fits) {
+            named.append(QStringLiteral("\"%1\" (%2 × %3 mm)")
+                             .arg(part.name, millimetres(box.width()), millimetres(box.height())));
+        }
+    }
+    if (named.isEmpty() || sheets.isEmpty())
+        return {};
+    const RunSheet *largest = &sheets.first();
+    for (const RunSheet &sheet : sheets) {
+        if (sheet.width * sheet.height > largest->width * largest->height)
+            largest = &sheet;
+    }
+    const QString against =
+        QStringLiteral(" — the largest sheet, \"%1\", takes parts up to %2 × %3 mm inside its "
+                       "margins and the %4 mm spacing.")
+            .arg(largest->name, millimetres(std::max(0.0, largest->width - spacing)),
+                 millimetres(std::max(0.0, largest->height - spacing)), millimetres(spacing));
+    if (named.size() == 1)
+        return QStringLiteral("Part %1 fits on no sheet and stays unplaced").arg(named.first())
+            + against;
+    return QStringLiteral("%1 parts fit on no sheet and stay unplaced: %2")
+               .arg(QString::number(named.size()), named.join(QStringLiteral(", ")))
+        + against;
 }
 
 } // namespace
@@ -159,6 +207,11 @@ void NestingController::runNest()
     showEmptyResult(runSheets.first().width, runSheets.first().height);
     startRunClock();
     registerNestMetaTypes();
+
+    if (const QString notice = partsFittingNoSheetNotice(m_parts, runSheets, m_spacing);
+        !notice.isEmpty()) {
+        emit noticeReported(notice);
+    }
 
     m_workerThread = new QThread(this);
     m_worker = new NestingWorker(std::move(polygons), std::move(names), std::move(ids),

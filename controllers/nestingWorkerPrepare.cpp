@@ -1,7 +1,9 @@
 // Run preparation: groups the flat input into copies and builds the per-copy tables (bounds,
-// net areas, hole boxes, part types, hole hosts and close-fit candidates).
+// net areas, hole boxes, part types, hole hosts and close-fit candidates), and sets aside the
+// copies that no sheet can take.
 #include "nestingRun.h"
 
+#include <QDebug>
 #include <QPainterPath>
 #include <QStringList>
 
@@ -151,7 +153,76 @@ void findHoleHosts(double spacing, RunTables &t)
     }
 }
 
+// Millimetres to a tenth, without a trailing ".0".
+QString millimetres(double mm)
+{
+    return QString::number(std::round(mm * 10.0) / 10.0);
+}
+
+void warnSetAside(const QString &name, const QRectF &bounds, int copies, const RunSheet &largest,
+                  double spacing)
+{
+    qWarning().noquote()
+        << QStringLiteral("Nest run: \"%1\" (%2 x %3 mm, %4) fits on no sheet and is left "
+                          "unplaced — the largest sheet, \"%5\" (%6 x %7 mm usable), takes parts "
+                          "up to %8 x %9 mm with the spacing of %10 mm")
+               .arg(name, millimetres(bounds.width()), millimetres(bounds.height()),
+                    copies == 1 ? QStringLiteral("1 copy")
+                                : QStringLiteral("%1 copies").arg(copies),
+                    largest.name, millimetres(largest.width), millimetres(largest.height),
+                    millimetres(std::max(0.0, largest.width - spacing)),
+                    millimetres(std::max(0.0, largest.height - spacing)))
+               .arg(millimetres(spacing));
+}
+
 } // namespace
+
+QList<int> setAsideCopiesFittingNoSheet(UnitLists &input, RunTables &tables,
+                                        const QList<RunSheet> &sheets, double spacing)
+{
+    // Without a sheet that can take any part there is nothing the others could be nested on.
+    const bool anyRoom = std::any_of(sheets.cbegin(), sheets.cend(), [&](const RunSheet &sheet) {
+        return sheet.width - spacing > 0.0 && sheet.height - spacing > 0.0;
+    });
+    if (!anyRoom)
+        return {};
+    QList<int> setAside;
+    QSet<int> setAsideIds;
+    QList<int> types; // part types set aside, in first-seen order
+    QHash<int, int> copiesOfType;
+    for (int id : std::as_const(tables.copyOrder)) {
+        const QRectF box = tables.copyBounds.value(id);
+        const bool fits = std::any_of(sheets.cbegin(), sheets.cend(), [&](const RunSheet &sheet) {
+            return partFitsRunSheet(box.width(), box.height(), sheet, spacing);
+        });
+        if (fits)
+            continue;
+        setAside.append(id);
+        setAsideIds.insert(id);
+        tables.totalNetArea -= tables.copyNetArea.value(id);
+        const int type = tables.copyPartType.value(id);
+        if (!copiesOfType.contains(type))
+            types.append(type);
+        copiesOfType[type] += id >= kDoubleCopyIdBase ? 2 : 1;
+    }
+    if (setAside.isEmpty())
+        return {};
+    input = selectEntries(input, setAsideIds, false);
+
+    const RunSheet *largest = &sheets.first();
+    for (const RunSheet &sheet : sheets) {
+        if (sheet.width * sheet.height > largest->width * largest->height)
+            largest = &sheet;
+    }
+    for (int type : std::as_const(types)) {
+        const auto first = std::find_if(setAside.cbegin(), setAside.cend(), [&](int id) {
+            return tables.copyPartType.value(id) == type;
+        });
+        warnSetAside(tables.partTypeName.value(type), tables.copyBounds.value(*first),
+                     copiesOfType.value(type), *largest, spacing);
+    }
+    return setAside;
+}
 
 RunTables prepareRunTables(const QList<QPolygonF> &polygons, const QList<QString> &names,
                            const QList<int> &ids, double spacing)

@@ -64,6 +64,13 @@ void prepareRun(NestingWorker &worker, NestRun &run)
                                   worker.spacing);
 }
 
+// Copies that fit on no sheet would fail every sheet type's fit test and so stop the placement
+// of all the others; they are left unplaced at once, and named.
+void setAsideOversized(NestingWorker &worker, NestRun &run)
+{
+    setAsideCopiesFittingNoSheet(run.input, run.tables, worker.sheets, worker.spacing);
+}
+
 void planMaterialStage(NestingWorker &worker, NestRun &run)
 {
     run.maxSheetArea = largestSheetArea(worker.sheets);
@@ -149,6 +156,7 @@ void emitResult(NestingWorker &worker, NestRun &run)
 const NestStage kNestStages[] = {
     {"entry", nullptr, enterRun, OnStop::EndRun, false},
     {"run preparation", nullptr, prepareRun, OnStop::Continue, false},
+    {"oversized copies", nullptr, setAsideOversized, OnStop::Continue, false},
     {"global material plan", nullptr, planMaterialStage, OnStop::Continue, false},
     {"two-phase split", nullptr, splitStage, OnStop::Continue, false},
     {"order set-up", nullptr, setUpOrders, OnStop::EndRun, false},

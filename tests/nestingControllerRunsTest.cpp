@@ -67,6 +67,65 @@ TEST_F(NestingRunTest, buildsOutlinesPerCopyAndRunSheetsWithMarginsDefaultFirst)
     EXPECT_EQ(controller->resultSheetW(), 980.0);
 }
 
+// A part that fits on no sheet of the run, with its margins and the spacing and in either
+// quarter turn, is named with its size against the largest sheet as the run starts; the worker
+// still receives its copies and counts them as unplaced.
+TEST_F(NestingRunTest, partsThatFitOnNoSheetAreNamedWhenTheRunStarts)
+{
+    PartImportController library;
+    controller->setPartImportController(&library);
+    const auto part = [](const QString &name, double w, double h, int qty) {
+        return QVariantMap{{"name", name}, {"qty", qty}, {"checked", true}, {"valid", true},
+                           {"polygons", QVariantList{QVariantList{0, 0, w, 0, w, h, 0, h}}}};
+    };
+    struct Case {
+        const char *what;
+        QVariantList parts;
+        bool strip; // a second, long and narrow sheet 4100 x 200
+        QStringList notices;
+    };
+    const QString tail = QStringLiteral(" — the largest sheet, \"Sheet 1\", takes parts up to "
+                                        "2975 × 1475 mm inside its margins and the 5 mm spacing.");
+    const Case cases[] = {
+        {"a bar longer than the sheet",
+         {part("Bar", 4000, 100, 2), part("Plate", 1000, 500, 1)},
+         false,
+         {"Part \"Bar\" (4000 × 100 mm) fits on no sheet and stays unplaced" + tail}},
+        {"two parts too large, one only inside the margins",
+         {part("Bar", 4000, 100, 1), part("Tall", 1480, 2900, 1), part("Turned", 1400, 2900, 1)},
+         false,
+         {"2 parts fit on no sheet and stay unplaced: \"Bar\" (4000 × 100 mm), \"Tall\" "
+          "(1480 × 2900 mm)" + tail}},
+        {"a bar that fits the narrow sheet", {part("Bar", 4000, 100, 1)}, true, {}},
+    };
+    for (const Case &c : cases) {
+        TearDown();
+        SetUp();
+        controller->setPartImportController(&library);
+        library.restoreParts(c.parts, 1);
+        ASSERT_EQ(controller->adoptImportedParts(), c.parts.size()) << c.what;
+        controller->setSheetSize(0, 3000, 1500);
+        if (c.strip) {
+            controller->addSheet();
+            controller->setSheetSize(1, 4100, 200);
+            controller->setSheetEnabled(1, true);
+        }
+        controller->setSpacing(5);
+        controller->setEdgeMargins(10, 10, 10, 10);
+        QSignalSpy notices(controller.get(), &NestingController::noticeReported);
+        startRun();
+
+        QStringList texts;
+        for (const QList<QVariant> &notice : std::as_const(notices))
+            texts.append(notice.first().toString());
+        EXPECT_EQ(texts, c.notices) << c.what;
+        int copies = 0;
+        for (const QVariant &p : c.parts)
+            copies += p.toMap().value("qty").toInt();
+        EXPECT_EQ(QSet<int>(worker->ids.cbegin(), worker->ids.cend()).size(), copies) << c.what;
+    }
+}
+
 TEST_F(NestingRunTest, refusesInOrderWithTheirTexts)
 {
     struct Case {

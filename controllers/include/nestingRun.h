@@ -58,6 +58,15 @@ struct UnitLists {
     QList<int> ids;
 };
 
+// Takes the copies that fit on none of `sheets` (partFitsRunSheet on their copyBounds) out of
+// `input`, and their net area out of `tables.totalNetArea`, so that the later stages plan and nest
+// as if they had not been asked for; they stay in `copyCount` and count as not placed. Writes one
+// warning per part type set aside, naming it and its size against the largest sheet by area.
+// Returns the ids set aside, in first-seen order. When no sheet has room for any part (none,
+// or none larger than the spacing) nothing is set aside.
+QList<int> setAsideCopiesFittingNoSheet(UnitLists &input, RunTables &tables,
+                                        const QList<RunSheet> &sheets, double spacing);
+
 // The entries of `pool` whose id is (or, with `keep` false, is not) in `ids`, order kept.
 UnitLists selectEntries(const UnitLists &pool, const QSet<int> &ids, bool keep);
 
