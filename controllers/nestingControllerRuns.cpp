@@ -247,23 +247,42 @@ void NestingController::startWorkerThread()
         startWithInheritedPriority(*m_workerThread, *m_worker);
 }
 
+QString NestingController::sheetTooSmallForMarginsMessage(const StockSheet &sheet) const
+{
+    const QString head = QStringLiteral("Sheet \"%1\" (%2 × %3 mm) is left out of this run — ")
+                             .arg(sheet.name, millimetres(sheet.width), millimetres(sheet.height));
+    if (m_marginLeft == m_marginTop && m_marginLeft == m_marginRight
+        && m_marginLeft == m_marginBottom) {
+        return head
+            + QStringLiteral("its edge margin of %1 mm leaves no room for parts.")
+                  .arg(millimetres(m_marginLeft));
+    }
+    return head
+        + QStringLiteral("its edge margins (left %1, top %2, right %3, bottom %4 mm) leave no room "
+                         "for parts.")
+              .arg(millimetres(m_marginLeft), millimetres(m_marginTop), millimetres(m_marginRight),
+                   millimetres(m_marginBottom));
+}
+
 void NestingController::addRunSheet(const StockSheet &sheet, QList<RunSheet> &runSheets)
 {
     if (!sheet.enabled || !(sheet.width > 0.0) || !(sheet.height > 0.0))
         return;
-    // A sheet too small for the margins is nested edge to edge.
-    const bool fits = sheet.width > m_marginLeft + m_marginRight
-        && sheet.height > m_marginTop + m_marginBottom;
+    // A sheet too small for the margins is refused: nesting it edge to edge would put parts into
+    // the band the user keeps clear.
+    if (!(sheet.width > m_marginLeft + m_marginRight)
+        || !(sheet.height > m_marginTop + m_marginBottom)) {
+        emit errorReported(sheetTooSmallForMarginsMessage(sheet));
+        return;
+    }
     RunSheetSource source;
     source.name = sheet.name;
     source.fullWidth = sheet.width;
     source.fullHeight = sheet.height;
-    if (fits) {
-        source.left = m_marginLeft;
-        source.top = m_marginTop;
-        source.right = m_marginRight;
-        source.bottom = m_marginBottom;
-    }
+    source.left = m_marginLeft;
+    source.top = m_marginTop;
+    source.right = m_marginRight;
+    source.bottom = m_marginBottom;
     source.material = sheet.material;
     source.thickness = sheet.thickness;
 

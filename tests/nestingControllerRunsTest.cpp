@@ -45,6 +45,7 @@ TEST_F(NestingRunTest, buildsOutlinesPerCopyAndRunSheetsWithMarginsDefaultFirst)
     controller->setSheetSize(2, 15, 8);
     controller->setSheetEnabled(2, true);
     controller->setEdgeMargins(10, 5, 10, 5);
+    QSignalSpy errors(controller.get(), &NestingController::errorReported);
     startRun();
 
     EXPECT_EQ(worker->ids, QList<int>({0, 0, 1, 1, 2, 2}));
@@ -57,14 +58,76 @@ TEST_F(NestingRunTest, buildsOutlinesPerCopyAndRunSheetsWithMarginsDefaultFirst)
     struct Expected {
         double w, h;
     };
-    // The default sheet first; the 15 × 8 sheet is too small for its margins.
-    const Expected expected[] = {{980, 490}, {80, 90}, {15, 8}};
-    ASSERT_EQ(worker->sheets.size(), 3);
-    for (int i = 0; i < 3; ++i) {
+    // The default sheet first; the 15 × 8 sheet is too small for its margins and stays out.
+    const Expected expected[] = {{980, 490}, {80, 90}};
+    ASSERT_EQ(worker->sheets.size(), 2);
+    for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(worker->sheets.at(i).width, expected[i].w) << i;
         EXPECT_EQ(worker->sheets.at(i).height, expected[i].h) << i;
     }
     EXPECT_EQ(controller->resultSheetW(), 980.0);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.first().first().toString(),
+              "Sheet \"Sheet 3\" (15 × 8 mm) is left out of this run — its edge margins (left 10, "
+              "top 5, right 10, bottom 5 mm) leave no room for parts.");
+}
+
+// A sheet whose edge margins take its whole width or height is refused for the run with its
+// margins named, instead of being nested edge to edge into the band the user keeps clear; when no
+// sheet is left the run is refused as for sheets without size.
+TEST_F(NestingRunTest, sheetTooSmallForItsEdgeMarginsIsLeftOutOfTheRun)
+{
+    struct Margins {
+        double left, top, right, bottom;
+    };
+    struct Case {
+        const char *what;
+        Margins margins;
+        bool secondSheet; // a 2000 x 1000 sheet besides the 100 x 100 one
+        QStringList errors;
+        QStringList runSheets; // empty: the run is refused
+    };
+    const QString small = QStringLiteral("Sheet \"Small\" (100 × 100 mm) is left out of this run — ");
+    const Case cases[] = {
+        {"equal margins wider than half the sheet", {60, 60, 60, 60}, true,
+         {small + "its edge margin of 60 mm leaves no room for parts."}, {"Sheet 2"}},
+        {"margins that take the whole height only", {0, 50, 0, 50}, true,
+         {small + "its edge margins (left 0, top 50, right 0, bottom 50 mm) leave no room for "
+                  "parts."},
+         {"Sheet 2"}},
+        {"no other sheet left", {60, 60, 60, 60}, false,
+         {small + "its edge margin of 60 mm leaves no room for parts.",
+          "No usable sheet with positive dimensions."},
+         {}},
+        {"margins that leave a strip", {0, 49, 0, 50}, false, {}, {"Small"}},
+    };
+    for (const Case &c : cases) {
+        TearDown();
+        SetUp();
+        controller->setSheetName(0, "Small");
+        controller->setSheetSize(0, 100, 100);
+        if (c.secondSheet) {
+            controller->addSheet();
+            controller->setSheetSize(1, 2000, 1000);
+            controller->setSheetEnabled(1, true);
+        }
+        controller->setEdgeMargins(c.margins.left, c.margins.top, c.margins.right,
+                                   c.margins.bottom);
+        QSignalSpy errors(controller.get(), &NestingController::errorReported);
+        controller->runNest();
+
+        QStringList texts;
+        for (const QList<QVariant> &error : std::as_const(errors))
+            texts.append(error.first().toString());
+        EXPECT_EQ(texts, c.errors) << c.what;
+        ASSERT_EQ(controller->isRunning(), !c.runSheets.isEmpty()) << c.what;
+        if (c.runSheets.isEmpty())
+            continue;
+        QStringList names;
+        for (const RunSheet &sheet : std::as_const(worker->sheets))
+            names.append(sheet.name);
+        EXPECT_EQ(names, c.runSheets) << c.what;
+    }
 }
 
 // A part that fits on no sheet of the run, with its margins and the spacing and in either

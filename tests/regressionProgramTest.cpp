@@ -96,3 +96,24 @@ TEST(RegressionProgram, partLargerThanTheSheetIsNamedAndTheOthersAreNested)
         "with the spacing of 5 mm")))
         << run.errorLines.join('\n').toStdString();
 }
+
+// A margin of 800 mm leaves nothing of the 1500 mm sheet height: the sheet used to be nested edge
+// to edge, into the band that was to stay clear, and reported as a success.
+TEST(RegressionProgram, sheetWithoutRoomInsideItsMarginIsRefused)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString folder = drawingsOf(home, {{"plate", 1000, 500}});
+    const ProgramRun run = runProgram(
+        home, {QStringLiteral("--regression-dxf"), folder, QStringLiteral("--margin"),
+               QStringLiteral("800")});
+
+    EXPECT_EQ(run.exitCode, RegressionNotStarted);
+    EXPECT_TRUE(run.out.isEmpty());
+    const QString refusal = QStringLiteral("Sheet \"Sheet 1\" (3000 × 1500 mm) is left out of this "
+                                           "run — its edge margin of 800 mm leaves no room for "
+                                           "parts.");
+    ASSERT_TRUE(run.errorLines.contains(refusal)) << run.errorLines.join('\n').toStdString();
+    EXPECT_EQ(lineAfter(run.errorLines, refusal),
+              QStringLiteral("No usable sheet with positive dimensions."));
+}
