@@ -16,6 +16,13 @@ namespace {
 constexpr double kCloseFitRatio = 0.7;
 constexpr double kFitTolerance = 1e-6;
 
+using StopTest = std::function<bool()>;
+
+bool stopRequested(const StopTest &stop)
+{
+    return stop && stop();
+}
+
 QString outlineSignature(const QPolygonF &outline, const QRectF &bounds)
 {
     QStringList vertices;
@@ -45,11 +52,25 @@ void groupOutlines(const QList<QPolygonF> &polygons, const QList<int> &ids, RunT
     t.copyCount = int(t.copyOrder.size());
 }
 
+// Whether every point of `outline` lies inside `contour`. Each point costs a pass over the
+// contour's edges, so `stop` is asked between batches of points; a stop answers false.
+bool liesInside(const QPainterPath &contour, const QPolygonF &outline, const StopTest &stop)
+{
+    for (qsizetype i = 0; i < outline.size(); ++i) {
+        if (i % 64 == 0 && stopRequested(stop))
+            return false;
+        if (!contour.contains(outline[i]))
+            return false;
+    }
+    return true;
+}
+
 // Net area, holes and part type of one copy. The largest outline (strictly largest area, so an
 // outline of area 0 never qualifies) is the contour; any other outline of three or more points
-// lying wholly inside it is a hole.
-void describeCopy(int id, const QList<QPolygonF> &polygons, const QList<QString> &names,
-                  QHash<QString, int> &typeOfKey, RunTables &t)
+// lying wholly inside it is a hole. False, with the copy's tables incomplete, when `stop` ended
+// the hole test.
+bool describeCopy(int id, const QList<QPolygonF> &polygons, const QList<QString> &names,
+                  QHash<QString, int> &typeOfKey, RunTables &t, const StopTest &stop)
 {
     const QList<int> &indices = t.copyOutlines[id];
     const QRectF bounds = t.copyBounds.value(id);
@@ -77,10 +98,10 @@ void describeCopy(int id, const QList<QPolygonF> &polygons, const QList<QString>
             const QPolygonF &outline = polygons[index];
             if (index == largest || outline.size() < 3)
                 continue;
-            const bool inside = std::all_of(outline.cbegin(), outline.cend(),
-                                            [&](const QPointF &p) { return contour.contains(p); });
-            if (inside)
+            if (liesInside(contour, outline, stop))
                 t.copyHoleRects[id].append(outline.boundingRect());
+            else if (stopRequested(stop))
+                return false;
         }
         netArea = std::max(0.0, 2.0 * largestArea - areaSum);
     }
@@ -96,6 +117,7 @@ void describeCopy(int id, const QList<QPolygonF> &polygons, const QList<QString>
         type = typeOfKey.insert(key, int(typeOfKey.size()));
     t.copyPartType.insert(id, *type);
     t.partTypeName.insert(*type, name);
+    return true;
 }
 
 void measureBoxAreas(const QList<QPolygonF> &polygons, const QList<int> &ids, RunTables &t)
@@ -225,13 +247,16 @@ QList<int> setAsideCopiesFittingNoSheet(UnitLists &input, RunTables &tables,
 }
 
 RunTables prepareRunTables(const QList<QPolygonF> &polygons, const QList<QString> &names,
-                           const QList<int> &ids, double spacing)
+                           const QList<int> &ids, double spacing,
+                           const std::function<bool()> &stop)
 {
     RunTables tables;
     groupOutlines(polygons, ids, tables);
     QHash<QString, int> typeOfKey;
-    for (int id : std::as_const(tables.copyOrder))
-        describeCopy(id, polygons, names, typeOfKey, tables);
+    for (int id : std::as_const(tables.copyOrder)) {
+        if (stopRequested(stop) || !describeCopy(id, polygons, names, typeOfKey, tables, stop))
+            return tables;
+    }
     measureBoxAreas(polygons, ids, tables);
     findHoleHosts(spacing, tables);
     return tables;

@@ -61,13 +61,16 @@ void prepareRun(NestingWorker &worker, NestRun &run)
 {
     run.input = acceptedInput(worker);
     run.tables = prepareRunTables(run.input.polygons, run.input.names, run.input.ids,
-                                  worker.spacing);
+                                  worker.spacing, [&worker] { return worker.isStopRequested(); });
 }
 
 // Copies that fit on no sheet would fail every sheet type's fit test and so stop the placement
 // of all the others; they are left unplaced at once, and named.
 void setAsideOversized(NestingWorker &worker, NestRun &run)
 {
+    // After a stop the tables may be incomplete; the run ends at the order set-up anyway.
+    if (worker.isStopRequested())
+        return;
     setAsideCopiesFittingNoSheet(run.input, run.tables, worker.sheets, worker.spacing);
 }
 

@@ -47,9 +47,12 @@ struct RunTables {
 
 // Builds the tables from the worker's flat input (parallel lists; see NestingWorker). Pure;
 // empty input gives empty tables. `spacing` in mm widens a part's box on every side for the
-// hole-fit test.
+// hole-fit test. `stop` is asked between copies and within the hole tests (whose cost is the
+// product of two outlines' point counts); once it answers true only `copyCount`, the copy
+// outlines and the first bounds are sure to be complete, and the caller ends the run.
 RunTables prepareRunTables(const QList<QPolygonF> &polygons, const QList<QString> &names,
-                           const QList<int> &ids, double spacing);
+                           const QList<int> &ids, double spacing,
+                           const std::function<bool()> &stop = {});
 
 // Flat outline lists in the worker's input form.
 struct UnitLists {
