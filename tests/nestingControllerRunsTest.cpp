@@ -4,8 +4,12 @@
 
 #include "congruence.h"
 #include "partImportController.h"
+#include "processEnd.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+
+#include <cstdlib>
 
 namespace {
 
@@ -22,6 +26,8 @@ public:
         controller->setSheetEnabled(0, true);
     }
 };
+
+using NestingRunDeathTest = NestingRunTest;
 
 } // namespace
 
@@ -520,4 +526,37 @@ TEST_F(NestingRunTest, destroyingTheControllerAfterItsRunThreadEndedUnhandled)
     controller.reset();
     EXPECT_TRUE(thread.isNull());
     EXPECT_TRUE(worker.isNull());
+}
+
+// A run thread that never looks at its stop flag, like one deep in a single long computation:
+// destroying the controller waits the 10 s it allows and then ends the process with the exit code
+// start-up recorded. Before, it called QThread::terminate, which cannot end a computing thread,
+// and then waited without end.
+TEST_F(NestingRunDeathTest, destroyingTheControllerEndsTheProcessWhenTheRunThreadIgnoresItsStop)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EXIT(
+        {
+            controller->setWorkerStarter([](QThread &thread, NestingWorker &worker) {
+                QObject::disconnect(&thread, &QThread::started, &worker, &NestingWorker::run);
+                QObject::connect(
+                    &thread, &QThread::started, &thread,
+                    [] {
+                        volatile bool computing = true;
+                        while (computing) {
+                        }
+                    },
+                    Qt::DirectConnection);
+                thread.start();
+            });
+            controller->runNest();
+            setShutdownExitCode(7);
+            controller.reset();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(7), "did not stop within 10 s; ending the process without it");
+    EXPECT_GE(clock.elapsed(), 10000);
+    EXPECT_LT(clock.elapsed(), 30000);
 }
