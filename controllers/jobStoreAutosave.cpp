@@ -219,6 +219,7 @@ void NestingController::onAutosaveFinished(const QString &jobId, const QString &
     }
     QVariantMap entry = m_savedJobs.at(index).toMap();
     entry.insert(summary);
+    markEntryOutOfDate(jobId, entry);
     m_savedJobs[index] = entry;
     touchJobModified(index);
     if (latest && !newerEditWaiting)

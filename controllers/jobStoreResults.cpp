@@ -282,6 +282,7 @@ bool NestingController::restoreStoredResult(const QString &jobId)
         m_firstSheetNames = first.flatNames;
     }
     m_lastCompleteResults = m_nestResults;
+    noteResultBasis();
     // Edits, fills and optimise runs of the restored layout belong to the job it came from.
     if (!m_nestResults.isEmpty())
         m_runJobId = jobId;

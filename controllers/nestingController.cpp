@@ -70,6 +70,14 @@ NestingController::NestingController(QObject *parent)
     connect(this, &NestingController::edgeMarginChanged, this,
             &NestingController::discardRefinementOnEdit);
 
+    // A shown result is checked against its job whenever either changes.
+    for (auto signal : {&NestingController::partsChanged, &NestingController::totalQuantityChanged,
+                        &NestingController::editRevisionChanged,
+                        &NestingController::sheetsChanged, &NestingController::spacingChanged,
+                        &NestingController::resultChanged}) {
+        connect(this, signal, this, &NestingController::refreshResultOutOfDate);
+    }
+
     markInterruptedRuns();
 }
 

@@ -42,6 +42,7 @@ void NestingController::optimizeNest()
     m_isRefining = true;
     m_refineDiscarded = false;
     m_refineCleared = false;
+    m_lastCompleteResults.clear();
 
     int placed = 0;
     for (const SheetNestResult &sheet : std::as_const(m_nestResults))
@@ -110,8 +111,9 @@ void NestingController::runFillFreeSpace()
         emit errorReported(QStringLiteral("No usable filler geometry."));
         return;
     }
-    const QList<SheetNestResult> &seedSource =
-        m_lastCompleteResults.isEmpty() ? m_nestResults : m_lastCompleteResults;
+    // The fill starts from the layout shown, whose copy table is the one the controller holds;
+    // any other layout would be read through the wrong table.
+    const QList<SheetNestResult> &seedSource = m_nestResults;
     // Filler copies are numbered past every copy of the result, so that no sheet ever holds
     // two copies with one id.
     const int firstId = largestCopyId(seedSource, m_copyPartIds) + 1;
@@ -139,6 +141,7 @@ void NestingController::runFillFreeSpace()
     emit progressChanged();
     registerNestMetaTypes();
     m_fillRunActive = true;
+    m_lastCompleteResults.clear();
 
     m_workerThread = new QThread(this);
     m_worker = new NestingWorker(std::move(polygons), std::move(names), std::move(ids), {},

@@ -197,6 +197,9 @@ void NestingController::runNest()
 
     m_copyPartIds = std::move(copyPartIds);
     m_partIdNames = std::move(partIdNames);
+    noteResultBasis();
+    // The layouts of earlier runs are no seed for anything this run leaves behind.
+    m_lastCompleteResults.clear();
     markRunStarted();
 
     m_progressCur = 0;
@@ -359,6 +362,9 @@ void NestingController::clearResult()
     m_progressTot = 0;
     m_progressPlaced = 0;
     emit progressChanged();
+    // The run's time goes with its result, also when a stopped consolidation reports late.
+    m_runClock.invalidate();
+    m_lastRunElapsedMs = 0;
     if (!m_currentJobId.isEmpty())
         discardJobResult(m_currentJobId);
 }

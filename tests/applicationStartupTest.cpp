@@ -66,3 +66,18 @@ TEST(LoadFontFamily, bundledUiFamilyIsRegistered)
     EXPECT_FALSE(families.mono.isEmpty());
     EXPECT_FALSE(families.brand.isEmpty());
 }
+
+// The bundled display and mono faces register under the family names the interface is given;
+// only the wordmark face, which has no free source, is missing and falls back to the display
+// face, so its two lines are the only ones a start writes about fonts.
+TEST(LoadFontFamily, bundledFacesPublishTheirFamiliesAndOnlyTheBrandFallsBack)
+{
+    MessageCapture capture;
+    const AppFontFamilies families = loadAppFontFamilies();
+    EXPECT_EQ(families.display, QStringLiteral("Montserrat"));
+    EXPECT_EQ(families.mono, QStringLiteral("IBM Plex Mono"));
+    EXPECT_EQ(families.brand, QStringLiteral("Montserrat"));
+    EXPECT_EQ(capture.lines(QtWarningMsg),
+              (QStringList{QStringLiteral("Failed to load font: :/fonts/DexterC-Regular.ttf"),
+                           QStringLiteral("No font loaded for Montserrat; falling back to \"Montserrat\"")}));
+}

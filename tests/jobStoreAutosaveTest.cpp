@@ -268,29 +268,36 @@ TEST_F(AutosaveTest, forkingADraftOnRequestMakesAnEditedJobAndLeavesTheDraft)
     EXPECT_EQ(storedMaterial(newId, 0), "Alu");
 }
 
-TEST_F(AutosaveTest, changedPartsOfANestedJobForkWithoutAskingAndNamesCountOn)
+// A job with a layout, nested or exported, keeps its parts: changed parts go to a new job.
+TEST_F(AutosaveTest, changedPartsOfAJobWithALayoutForkWithoutAskingAndNamesCountOn)
 {
-    writeJobWithResult(kIdA, "Cover Edited", "nested");
-    start();
-    controller->addBlankPart();
-    controller->addBlankPart();
-    ASSERT_EQ(controller->adoptJobNamed("Cover Edited"), kIdA);
-    controller->saveNow();
-    ASSERT_TRUE(waitForState("saved"));
-    const QByteArray nestedBefore = readBytes(partsFile(kIdA));
+    for (const QString &status : {QStringLiteral("nested"), QStringLiteral("exported")}) {
+        SCOPED_TRACE(status.toStdString());
+        TearDown();
+        QDir(jobsFolder()).removeRecursively();
+        QDir().mkpath(jobsFolder());
+        writeJobWithResult(kIdA, "Cover Edited", status);
+        start();
+        controller->addBlankPart();
+        controller->addBlankPart();
+        ASSERT_EQ(controller->adoptJobNamed("Cover Edited"), kIdA);
+        controller->saveNow();
+        ASSERT_TRUE(waitForState("saved"));
+        const QByteArray partsBefore = readBytes(partsFile(kIdA));
 
-    QSignalSpy questions(controller.get(), &NestingController::forkDecisionRequested);
-    QSignalSpy forks(controller.get(), &NestingController::jobForked);
-    controller->removePart(0);
-    controller->saveNow();
-    EXPECT_EQ(questions.count(), 0);
-    ASSERT_EQ(forks.count(), 1);
-    // "Cover Edited" itself takes the first candidate, so the count goes on.
-    EXPECT_EQ(forks.first().at(1).toString(), "Cover Edited 2");
-    EXPECT_EQ(controller->saveState(), "saved");
-    EXPECT_EQ(readBytes(partsFile(kIdA)), nestedBefore);
-    EXPECT_EQ(controller->jobById(kIdA)["status"].toString(), "nested");
-    EXPECT_TRUE(QFileInfo::exists(resultFile(kIdA)));
+        QSignalSpy questions(controller.get(), &NestingController::forkDecisionRequested);
+        QSignalSpy forks(controller.get(), &NestingController::jobForked);
+        controller->removePart(0);
+        controller->saveNow();
+        EXPECT_EQ(questions.count(), 0);
+        ASSERT_EQ(forks.count(), 1);
+        // "Cover Edited" itself takes the first candidate, so the count goes on.
+        EXPECT_EQ(forks.first().at(1).toString(), "Cover Edited 2");
+        EXPECT_EQ(controller->saveState(), "saved");
+        EXPECT_EQ(readBytes(partsFile(kIdA)), partsBefore);
+        EXPECT_EQ(controller->jobById(kIdA)["status"].toString(), status);
+        EXPECT_TRUE(QFileInfo::exists(resultFile(kIdA)));
+    }
 }
 
 TEST_F(AutosaveTest, materialAndCheckedEditsOfANestedJobSaveInPlace)

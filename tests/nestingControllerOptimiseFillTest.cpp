@@ -52,6 +52,21 @@ public:
         ASSERT_TRUE(worker->refineMode);
     }
 
+    // One sheet holding the given copies of the run just started, each named after the part
+    // the run's copy table gives it, as the worker names them.
+    QList<SheetNestResult> sheetOfCopies(const QString &name, double w, double h,
+                                         const QList<int> &copies) const
+    {
+        QList<PlacedGroup> groups;
+        double x = 20.0;
+        for (int copy : copies) {
+            const QString partId = controller->resultCopyPartIds().value(copy);
+            groups.append(placedSquare(controller->resultPartIdNames().value(partId), copy, x, 20));
+            x += 50.0;
+        }
+        return {looseSheet(name, w, h, groups)};
+    }
+
     // Ends the stand-in run with `sheets` and waits for its thread.
     void finishWith(const QList<SheetNestResult> &sheets, int requested, int placed)
     {
@@ -411,4 +426,41 @@ TEST_F(FollowUpRunTest, outcomesGoToTheJobWhoseLayoutIsShown)
     finishWith(improved, 3, 3);
     EXPECT_NE(readBytes(resultFile(kIdB)), storedB);
     EXPECT_EQ(readBytes(resultFile(kIdA)), storedA);
+}
+
+// Regression: a fill after a run cancelled during placement started from the run before it, on
+// a sheet no longer in the stock, and read its copy ids through the cancelled run's table.
+TEST_F(FollowUpRunTest, aFillStartsFromTheShownLayoutWithItsOwnCopyTable)
+{
+    startRun();
+    emit worker->finished(sheetOfCopies("Sheet 1", 3000, 1500, {0, 6, 10}), 40, 3);
+    waitForThreadEnd();
+
+    // Twice the copies per part, so the second run numbers every part's copies anew.
+    controller->setSheetName(0, "Sheet B");
+    controller->setSheetSize(0, 2000, 1000);
+    controller->setMachineQuantity(2);
+    startRun();
+    const QList<SheetNestResult> partial = sheetOfCopies("Sheet B", 2000, 1000, {0, 13, 21});
+    emit worker->liveResult(partial);
+    controller->cancel();
+    finishWith({}, 80, 3);
+    ASSERT_EQ(controller->resultSummary(), "Nest cancelled.");
+    ASSERT_EQ(controller->nestResultSheets().size(), 1);
+
+    controller->appendFillerEntries({filler("F", 1)});
+    controller->runFillFreeSpace();
+    ASSERT_TRUE(worker);
+    ASSERT_EQ(worker->inputLayout.size(), 1);
+    const SheetNestResult &seed = worker->inputLayout.first();
+    EXPECT_EQ(seed.name, "Sheet B");
+    EXPECT_EQ(QSizeF(seed.width, seed.height), QSizeF(2000, 1000));
+    ASSERT_EQ(seed.groups.size(), partial.first().groups.size());
+    for (const PlacedGroup &group : seed.groups) {
+        const QString partId = controller->resultCopyPartIds().value(group.sourceItemId);
+        EXPECT_EQ(controller->resultPartIdNames().value(partId), group.name)
+            << "copy " << group.sourceItemId;
+    }
+    finishWith(worker->inputLayout, 1, 0);
+    EXPECT_EQ(controller->nestResultSheets().first().name, "Sheet B");
 }

@@ -502,6 +502,36 @@ TEST_F(NestingRunTest, clearResultWaitsForPlacementButStopsConsolidation)
     EXPECT_TRUE(controller->isRunning());
 }
 
+// A cleared result takes the time of the run that made it along: the toolbar's clock would
+// otherwise show the previous job's run over a new job or a demo.
+TEST_F(NestingRunTest, clearingTheResultClearsTheRunClock)
+{
+    // Until the run's clock has counted a few milliseconds.
+    const auto letTheClockRun = [this] {
+        QDeadlineTimer deadline(5000);
+        while (controller->runElapsedMs() < 2 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    };
+    startRun();
+    letTheClockRun();
+    emit worker->finished({looseSheet("Sheet 1", 3000, 1500, {placedSquare("a", 0, 0, 0)})}, 40, 1);
+    waitForThreadEnd();
+    ASSERT_GE(controller->runElapsedMs(), 2);
+    controller->clearResult();
+    EXPECT_EQ(controller->runElapsedMs(), 0);
+
+    // Cleared during consolidation, the run's late final result does not bring its time back.
+    startRun();
+    emit worker->preliminaryResult({looseSheet("Sheet 1", 3000, 1500, {placedSquare("a", 0, 0, 0)})},
+                                   40, 1);
+    letTheClockRun();
+    controller->clearResult();
+    EXPECT_EQ(controller->runElapsedMs(), 0);
+    emit worker->finished({}, 40, 1);
+    waitForThreadEnd();
+    EXPECT_EQ(controller->runElapsedMs(), 0);
+}
+
 TEST_F(NestingRunTest, destroyingTheControllerStopsTheRunThread)
 {
     startRun();

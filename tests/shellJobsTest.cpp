@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -142,6 +143,70 @@ protected:
         return waitFor([this] { return m_window->property("busyText").toString().isEmpty(); });
     }
 
+    // A saved job "Brackets" of one 10 × 10 part on a 1000 × 500 sheet, laid out on disk
+    // before start-up, with a stored one-part layout when `status` is "nested".
+    void writeSavedJob(const QString &jobId, const QString &status)
+    {
+        QDir().mkpath(jobsFolder());
+        const bool nested = status == QLatin1String("nested");
+        writeJson(dataFolder() + QStringLiteral("/jobs.json"),
+                  QJsonDocument(QJsonArray{QJsonObject{{"jobId", jobId},
+                                                       {"name", "Brackets"},
+                                                       {"status", status},
+                                                       {"hasResult", nested}}}));
+        const QJsonObject sheet{{"name", "Sheet A"}, {"width", 1000}, {"height", 500},
+                                {"quantity", 1}};
+        writeJson(partsFile(jobId),
+                  QJsonDocument(QJsonObject{
+                      {"parts", QJsonArray{QJsonObject{
+                                    {"partId", "0123456789abcdef0123456789abcdef"},
+                                    {"name", "P"},
+                                    {"qty", 1},
+                                    {"polygons", QJsonArray{QJsonArray{0, 0, 10, 0, 10, 10, 0, 10}}}}}},
+                      {"sheets", QJsonArray{sheet}}}));
+        if (!nested)
+            return;
+        const QJsonObject group{{"name", "P"},
+                                {"sourceItemId", 0},
+                                {"contour", QJsonArray{20, 20, 30, 20, 30, 30, 20, 30}},
+                                {"holes", QJsonArray{}}};
+        writeJson(jobsFolder() + QLatin1Char('/') + jobId + QStringLiteral(".result.json"),
+                  QJsonDocument(QJsonObject{
+                      {"version", 1},
+                      {"jobId", jobId},
+                      {"summary", "Placed 1 / 1 parts across 1 sheet"},
+                      {"sheets", QJsonArray{QJsonObject{{"name", "Sheet A"},
+                                                        {"width", 1000},
+                                                        {"height", 500},
+                                                        {"margins", QJsonArray{0, 0, 0, 0}},
+                                                        {"placedCopies", 1},
+                                                        {"groups", QJsonArray{group}}}}},
+                      {"copyPartIds", QJsonObject{{"0", "0123456789abcdef0123456789abcdef"}}},
+                      {"partIdNames", QJsonObject{{"0123456789abcdef0123456789abcdef", "P"}}}}));
+    }
+    QString partsFile(const QString &jobId) const
+    {
+        return jobsFolder() + QLatin1Char('/') + jobId + QStringLiteral(".json");
+    }
+    static void writeJson(const QString &path, const QJsonDocument &document)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(document.toJson());
+    }
+    static QByteArray readBytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The page the router shows after going to `route`.
+    QObject *pageAt(const QString &route)
+    {
+        QMetaObject::invokeMethod(m_window.get(), "go", Q_ARG(QVariant, route));
+        QObject *router = windowChild("pageRouter");
+        return router ? router->property("item").value<QObject *>() : nullptr;
+    }
+
     QTemporaryDir m_home;
     std::unique_ptr<PartImportController> m_importer;
     std::unique_ptr<NestingController> m_controller;
@@ -224,6 +289,105 @@ TEST_F(ShellJobs, closingWithTheForkQuestionOpenKeepsTheAddedPartsInANewJob)
     EXPECT_TRUE(storedPartNames(editedId).contains(QStringLiteral("4x l_bracket")));
     EXPECT_EQ(storedPartNames(original), demoParts);
     EXPECT_FALSE(question->property("visible").toBool());
+}
+
+// Regression: with a nested job open, opening a demo kept that job's layout on Nesting, Review
+// and Report, and Export DXF wrote it under the demo's name.
+TEST_F(ShellJobs, openingADemoShowsNoLayoutOfTheJobLeft)
+{
+    const QString brackets = QStringLiteral("0a1b2c3d-0000-4000-8000-00000000000a");
+    writeSavedJob(brackets, QStringLiteral("nested"));
+    start();
+    call("openJob", brackets);
+    ASSERT_TRUE(busyDone());
+    ASSERT_EQ(m_controller->resultSheets().size(), 1);
+    ASSERT_EQ(m_window->property("currentPage").toString(), QStringLiteral("review"));
+
+    call("openJob", QStringLiteral("demo-01"));
+    ASSERT_TRUE(busyDone());
+    ASSERT_EQ(m_controller->currentJobName(), QStringLiteral("Demo 1"));
+    EXPECT_TRUE(m_controller->resultSheets().isEmpty());
+    EXPECT_TRUE(m_controller->resultSummary().isEmpty());
+    EXPECT_TRUE(m_controller->consolidationStatus().isEmpty());
+    EXPECT_EQ(m_controller->runElapsedMs(), 0);
+    // What each page draws its result from, and the empty state it shows without one.
+    const struct {
+        const char *route;
+        const char *resultHolder;
+    } pages[] = {{"nest", "resultPanel"}, {"review", nullptr}, {"report", nullptr}};
+    for (const auto &p : pages) {
+        QObject *page = pageAt(QString::fromLatin1(p.route));
+        ASSERT_TRUE(page) << p.route;
+        QObject *holder = p.resultHolder
+            ? page->findChild<QObject *>(QString::fromLatin1(p.resultHolder))
+            : page;
+        ASSERT_TRUE(holder) << p.route;
+        EXPECT_FALSE(holder->property("hasResult").toBool()) << p.route;
+        if (!p.resultHolder) {
+            QObject *empty = page->findChild<QObject *>(QStringLiteral("emptyState"));
+            ASSERT_TRUE(empty) << p.route;
+            EXPECT_TRUE(empty->property("visible").toBool()) << p.route;
+        }
+    }
+
+    const QString dxf = m_home.filePath(QStringLiteral("demo.dxf"));
+    EXPECT_FALSE(m_controller->exportDxf(dxf));
+    EXPECT_FALSE(QFile::exists(dxf));
+    // The job left keeps its layout and its status.
+    EXPECT_EQ(entryNamed(QStringLiteral("Brackets")).value(QStringLiteral("status")).toString(),
+              QStringLiteral("nested"));
+    EXPECT_TRUE(QFile::exists(jobsFolder() + QLatin1Char('/') + brackets
+                              + QStringLiteral(".result.json")));
+}
+
+// Regression: a demo that could not become a job left its parts in the job that was open, whose
+// autosave then asked to keep them there and wrote them over that job's parts.
+TEST_F(ShellJobs, aDemoThatCannotBeSavedLeavesTheOpenJobAlone)
+{
+    const QString brackets = QStringLiteral("0a1b2c3d-0000-4000-8000-00000000000a");
+    writeSavedJob(brackets, QStringLiteral("draft"));
+    start();
+    call("openJob", brackets);
+    ASSERT_TRUE(busyDone());
+    ASSERT_EQ(m_controller->currentJobId(), brackets);
+    const QByteArray before = readBytes(partsFile(brackets));
+    ASSERT_FALSE(before.isEmpty());
+
+    // A plain file where the jobs folder was: no new job can be written.
+    const QString kept = dataFolder() + QStringLiteral("/jobs.kept");
+    ASSERT_TRUE(QDir().rename(jobsFolder(), kept));
+    QFile blocker(jobsFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QStringList errors;
+    QObject::connect(m_controller.get(), &NestingController::errorReported, m_controller.get(),
+                     [&errors](const QString &message) { errors.append(message); });
+    call("openJob", QStringLiteral("demo-01"));
+    ASSERT_TRUE(busyDone());
+    EXPECT_TRUE(std::any_of(errors.cbegin(), errors.cend(), [](const QString &message) {
+        return message.startsWith(QStringLiteral("Could not save job geometry"));
+    })) << errors.join(QLatin1Char('\n')).toStdString();
+
+    // The folder is writable again; a user asked whether the new parts belong to the job
+    // would say yes.
+    ASSERT_TRUE(QFile::remove(jobsFolder()));
+    ASSERT_TRUE(QDir().rename(kept, jobsFolder()));
+    QObject *question = windowChild("forkDialog");
+    ASSERT_TRUE(question);
+    waitFor([&] {
+        return question->property("visible").toBool()
+            || m_controller->saveState() == QLatin1String("saved")
+            || m_controller->saveState() == QLatin1String("failed");
+    });
+    const bool asked = question->property("visible").toBool();
+    EXPECT_FALSE(asked);
+    if (asked) {
+        QMetaObject::invokeMethod(m_controller.get(), "keepEditingCurrentJob");
+        m_controller->saveNow();
+        waitFor([&] { return m_controller->saveState() == QLatin1String("saved"); });
+    }
+    EXPECT_NE(m_controller->currentJobId(), brackets);
+    EXPECT_TRUE(readBytes(partsFile(brackets)) == before) << "the open job's parts were rewritten";
 }
 
 } // namespace

@@ -256,6 +256,17 @@ TEST(WindowStartup, pageTourOfTheProgramEndsCleanly)
     const QString all = run.errorLines.join(QLatin1Char('\n'));
     for (const char *bad : {"ReferenceError", "TypeError", "is not defined", "Unknown route:"})
         EXPECT_FALSE(all.contains(QLatin1String(bad))) << bad << "\n" << all.toStdString();
+    // Of the faces the program carries only the wordmark's is missing (it has no free source)
+    // and falls back; every other face loads from the resources without a word.
+    QStringList fontLines;
+    for (const QString &line : run.errorLines) {
+        if (line.contains(QLatin1String("font"), Qt::CaseInsensitive))
+            fontLines.append(line);
+    }
+    EXPECT_EQ(fontLines,
+              (QStringList{QStringLiteral("Failed to load font: :/fonts/DexterC-Regular.ttf"),
+                           QStringLiteral("No font loaded for Montserrat; falling back to \"Montserrat\"")}))
+        << all.toStdString();
 }
 
 TEST(DemoCatalogue, readsTheArrayOrWarnsAndGivesNothing)

@@ -88,6 +88,7 @@ class NestingController : public QObject
     Q_PROPERTY(const QString &resultSummary READ resultSummary NOTIFY resultChanged)
     Q_PROPERTY(double resultSheetW READ resultSheetW NOTIFY resultChanged)
     Q_PROPERTY(double resultSheetH READ resultSheetH NOTIFY resultChanged)
+    Q_PROPERTY(bool resultOutOfDate READ resultOutOfDate NOTIFY resultOutOfDateChanged)
     Q_PROPERTY(QStringList fillerParts READ fillerParts NOTIFY fillerPartsChanged)
     Q_PROPERTY(QVariantList utilizationTrend READ utilizationTrend NOTIFY utilizationTrendChanged)
     Q_PROPERTY(double minReusableRemnant READ minReusableRemnant WRITE setMinReusableRemnant
@@ -134,6 +135,8 @@ public:
     QString resultSummary() const { return m_resultSummary; }
     double resultSheetW() const { return m_resultSheetW; }
     double resultSheetH() const { return m_resultSheetH; }
+    // A result is shown, and the parts or the stock it was nested from have changed since.
+    bool resultOutOfDate() const { return m_resultOutOfDate; }
     QStringList fillerParts() const;
     QVariantList utilizationTrend() const { return m_utilizationTrend; }
     double minReusableRemnant() const { return m_minReusableRemnant; }
@@ -405,6 +408,7 @@ signals:
     void consolidatingChanged();
     void progressChanged();
     void resultChanged();
+    void resultOutOfDateChanged();
     void fillerPartsChanged();
     void utilizationTrendChanged();
     void errorReported(const QString &msg);
@@ -533,6 +537,18 @@ private:
     // any consolidation status, with their change signals in that order.
     void showEmptyResult(double sheetW, double sheetH);
     void buildResultLists() const;
+    // Out of date: the parts now nestable differ in copies or names from those the result's
+    // copy table was built for, or the stock or spacing differ from those noted by
+    // `noteResultBasis`. Recomputed on every change of the parts, the stock, the spacing or the
+    // result; announces a change of the answer.
+    bool partsDifferFromResult() const;
+    // Notes the stock and spacing the shown result is judged against: at the start of a nest
+    // run, and when a stored result is restored (with the values the job opened with).
+    void noteResultBasis();
+    void refreshResultOutOfDate();
+    // Turns a "nested" or "exported" entry of the shown result's job into a draft while that
+    // result is out of date; the stored layout and its figures are left as they are.
+    void markEntryOutOfDate(const QString &jobId, QVariantMap &entry) const;
     QString partKeyOf(const PlacedGroup &group) const;
     QHash<QString, int> requestedByKey() const;
     // Density in g/cm³ for a material name: the user's override, else the built-in table.
@@ -637,6 +653,11 @@ private:
     double m_resultSheetW = 0.0;
     double m_resultSheetH = 0.0;
     QVariantList m_utilizationTrend;
+    // The stock and spacing when the shown result was made or restored, and whether the result
+    // is out of date with the job.
+    QList<StockSheet> m_resultStock;
+    double m_resultSpacing = 0.0;
+    bool m_resultOutOfDate = false;
     // The views are rebuilt lazily on read, hence mutable.
     mutable bool m_resultListsStale = true;
     mutable QVariantList m_resultSheetsCache;

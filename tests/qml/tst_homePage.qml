@@ -181,7 +181,10 @@ TestCase {
 
     function test_arrangement_data() {
         return [
-            { tag: "1100 wide", width: 1100, photo: true, headline: 50, columns: 2, tileRows: 1,
+            // Four tiles of the left column's width would not hold their figures: two by two.
+            { tag: "1100 wide", width: 1100, photo: true, headline: 50, columns: 2, tileRows: 2,
+              padding: 32, titleSize: 19 },
+            { tag: "1920 wide", width: 1920, photo: true, headline: 50, columns: 2, tileRows: 1,
               padding: 32, titleSize: 19 },
             { tag: "1099 wide", width: 1099, photo: false, headline: 34, columns: 1, tileRows: 2,
               padding: 16, titleSize: 17 }
@@ -192,7 +195,7 @@ TestCase {
         const page = makePage({ width: data.width - 60 })
         compare(findChild(page, "machineHero").visible, data.photo)
         compare(findChild(page, "headline").font.pixelSize, data.headline)
-        compare(findChild(page, "lowerBlock").columns, data.columns)
+        tryCompare(findChild(page, "lowerBlock"), "columns", data.columns)
         compare(findChild(page, "body").x, data.padding)
         compare(page.sectionTitleSize, data.titleSize)
         compare(findChild(findChild(page, "overviewTitle"), "sectionLabel").font.pixelSize,
@@ -200,7 +203,9 @@ TestCase {
         const tiles = ["tileJobs", "tileParts", "tileUtilisation", "tileMaterial"]
                       .map(name => findChild(page, name))
         const rows = new Set(tiles.map(t => Math.round(t.y)))
-        compare(rows.size, data.tileRows)
+        // The grid lays its tiles out again once it knows how many go across.
+        tryVerify(() => new Set(tiles.map(t => Math.round(t.y))).size === data.tileRows, 2000,
+                  "tile rows: " + rows.size)
         // The tiles share the width equally.
         for (const t of tiles)
             verify(Math.abs(t.width - tiles[0].width) <= 1, t.objectName)

@@ -188,13 +188,18 @@ TestCase {
         compare(win.currentPage, "parts")
     }
 
-    function test_demoRoadAdoptsThenStocksThenNames() {
+    // The job left is let go and the result cleared as for a new job, before the demo's parts
+    // arrive: they must not become an edit of that job, nor show under its layout.
+    function test_demoRoadLeavesTheJobThenAdoptsThenStocksThenNames() {
         harness.setDemoJobCatalogue(twoDemos)
+        nester.currentJobId = "job-open"
         partImporter.returns = { loadDemoJob: 7 }
         win.loadJobNow("demo-01")
-        compare(traced(["partImporter.loadDemoJob", "nester.adoptImportedParts",
+        compare(traced(["partImporter.clear", "nester.clearParts", "nester.clearResult",
+                        "partImporter.loadDemoJob", "nester.adoptImportedParts",
                         "nester.setSheetName", "nester.adoptJobNamed"]),
-                ["partImporter.loadDemoJob", "nester.adoptImportedParts", "nester.setSheetName",
+                ["partImporter.clear", "nester.clearParts", "nester.clearResult",
+                 "partImporter.loadDemoJob", "nester.adoptImportedParts", "nester.setSheetName",
                  "nester.adoptJobNamed"])
         compare(nester.lastArgs("adoptJobNamed"), ["Demo 1"])
         compare(partImporter.lastArgs("loadDemoJob")[0].name, "Demo 1")

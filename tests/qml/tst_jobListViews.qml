@@ -255,13 +255,22 @@ TestCase {
         compare(argsOf(actions), data.expect)
     }
 
-    // A compact window leaves the list about 995 px: the action buttons stay inside every row,
-    // and each header title starts where its cells start.
+    // A compact window leaves the list about 995 px, the smallest window 776 (676 beside the widest
+    // side bar on a 1100 px window): the action buttons
+    // stay inside every row, and each header title starts where its cells start. Past what the
+    // material and result columns give, the status and actions columns lose their spare room,
+    // then the thumbnail and the parts count go.
     function test_tableFitsANarrowList_data() {
         return [
-            { tag: "wide", width: 1280, material: 230, result: 150 },
-            { tag: "compact window", width: 995, material: 150, result: 127 },
-            { tag: "narrower still", width: 900, material: 150, result: 110 }
+            { tag: "wide", width: 1280, material: 230, result: 150, status: 120, thumb: 72, parts: 90 },
+            { tag: "compact window", width: 995, material: 150, result: 127, status: 120, thumb: 72,
+              parts: 90 },
+            { tag: "narrower still", width: 900, material: 150, result: 110, status: 100, thumb: 0,
+              parts: 90 },
+            { tag: "smallest window", width: 776, material: 150, result: 110, status: 100, thumb: 0,
+              parts: 0 },
+            { tag: "beside the widest side bar", width: 676, material: 150, result: 0, status: 100,
+              thumb: 0, parts: 0 }
         ]
     }
 
@@ -270,17 +279,27 @@ TestCase {
                               { width: data.width })
         compare(list.colW.material, data.material)
         compare(list.colW.result, data.result)
+        compare(list.colW.status, data.status)
+        compare(list.colW.thumb, data.thumb)
+        compare(list.colW.parts, data.parts)
         const row = tableRows(list)[0]
+        waitForRendering(row)
         const more = findChild(row, "moreAction")
-        if (data.width >= 995)
-            verify(more.mapToItem(row, more.width, 0).x <= row.width - 14,
-                   "the last action button ends inside the row's margin")
+        verify(more.mapToItem(row, more.width, 0).x <= row.width - 14,
+               "the last action button ends inside the row's margin")
+        compare(findChild(row, "thumbnail").visible, data.thumb > 0)
+        compare(findChild(row, "partsText").visible, data.parts > 0)
+        compare(findChild(row, "resultCell").visible, data.result > 0)
         const header = findChild(list, "headerBand")
-        const titles = textsUnder(header, []).filter(t => t.text === "Actions" || t.text === "Status")
-        const cells = [findChild(row, "actionsCell")]
-        compare(titles.length, 2)
-        const actionsTitle = titles.find(t => t.text === "Actions")
-        compare(actionsTitle.mapToItem(list, 0, 0).x, cells[0].mapToItem(list, 0, 0).x)
+        const titles = textsUnder(header, []).filter(t => t.visible)
+        compare(titles.some(t => t.text === "Parts"), data.parts > 0)
+        compare(titles.some(t => t.text === "Result"), data.result > 0)
+        const pairs = [["Actions", "actionsCell"], ["Status", "statusCell"]]
+        for (let i = 0; i < pairs.length; ++i) {
+            const title = titles.find(t => t.text === pairs[i][0])
+            const cell = findChild(row, pairs[i][1])
+            compare(title.mapToItem(list, 0, 0).x, cell.mapToItem(list, 0, 0).x, pairs[i][0])
+        }
     }
 
     function test_cardActionsNameTheirJob() {

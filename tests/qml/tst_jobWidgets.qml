@@ -116,6 +116,20 @@ TestCase {
         compare(all[2].number.text + " " + all[2].name.text, "03 Nest")
     }
 
+    // A laptop window with the side bar open leaves the card about 650 px: every step's name is
+    // shown whole, at a smaller size where it must be, and never below the micro size.
+    function test_namesWholeInANarrowCard() {
+        const stepper = createTemporaryObject(stepperComponent, testCase, { width: 650 })
+        waitForRendering(stepper)
+        const all = steps(stepper)
+        for (let i = 0; i < 5; ++i) {
+            verify(!all[i].name.truncated, all[i].name.text + " is cut")
+            verify(all[i].name.contentWidth <= all[i].name.width + 0.5, all[i].name.text)
+            verify(all[i].name.fontInfo.pixelSize >= Theme.fontMicro, all[i].name.text)
+        }
+        compare(all[2].name.fontInfo.pixelSize, Theme.fontSmall, "a short name keeps its size")
+    }
+
     function test_compactIsTwentyThreePixelsLower() {
         const stepper = createTemporaryObject(stepperComponent, testCase)
         const wide = stepper.implicitHeight

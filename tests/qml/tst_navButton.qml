@@ -131,10 +131,11 @@ TestCase {
         const nav = createTemporaryObject(navComponent, testCase, { width: 72 })
         mouseMove(nav, 36, 23)
         tryCompare(nav, "hovered", true)
-        compare(nav.ToolTip.visible, false)
+        const tip = findChild(nav, "toolTip")
+        compare(tip.visible, false)
         // A compact window collapses the rail as well as the user's choice does.
         Theme.windowWidth = 1000
-        compare(nav.ToolTip.visible, true)
-        compare(nav.ToolTip.text, "Settings")
+        tryCompare(tip, "visible", true, 3000)
+        compare(tip.text, "Settings")
     }
 }

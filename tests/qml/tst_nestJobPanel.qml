@@ -107,6 +107,35 @@ TestCase {
         compare(specValue(panel, "size").text, data.size)
     }
 
+    // On a medium window the panel is 300 px wide, and a size such as "2500 × 1250 mm" did not
+    // fit beside the label column and a 72 px tile: it was cut to "2500 × 125…". The tile now
+    // narrows as far as the size needs, and keeps 72 px where the size fits beside it.
+    function test_sizeIsNeverCutByTheTile_data() {
+        return [
+            { tag: "300, 2500 x 1250", width: 300, w: 2500, h: 1250, full: false },
+            { tag: "300, 3000 x 1500", width: 300, w: 3000, h: 1500, full: false },
+            { tag: "300, 1500 x 3000", width: 300, w: 1500, h: 3000, full: false },
+            { tag: "330, 3000 x 1500", width: 330, w: 3000, h: 1500, full: true },
+            { tag: "776, 12000 x 3000", width: 776, w: 12000, h: 3000, full: true }
+        ]
+    }
+
+    function test_sizeIsNeverCutByTheTile(data) {
+        nester.sheets = [stockRow("S", data.w, data.h, true, true)]
+        const panel = makePanel({ width: data.width })
+        waitForRendering(panel)
+        const size = specValue(panel, "size")
+        verify(!size.truncated, size.text + " is cut")
+        const tile = child(panel, "proportionTile")
+        verify(tile.width >= 44 && tile.width <= 72, "tile " + tile.width)
+        if (data.full)
+            compare(tile.width, 72)
+        else
+            verify(tile.width < 72)
+        // Still the sheet's shape, within the tile's height limits.
+        fuzzyCompare(tile.height, Math.max(28, Math.min(72, tile.width * data.h / data.w)), 0.05)
+    }
+
     function test_specValuesAndStyles() {
         nester.sheets = [stockRow("S", 3000, 1500, true, true, { thickness: 2.5, material: "S235" })]
         const panel = makePanel({ partGap: 5, edgeMargin: 10 })

@@ -74,10 +74,13 @@ TestCase {
         init()
     }
 
+    // The band a large view keeps free under the fitted sheet for its caption and zoom control.
+    readonly property int band: 32
+
     function makeHost(props, size) {
         const host = createTemporaryObject(hostComponent, testCase,
                                            { width: size ? size.width : 442,
-                                             height: size ? size.height : 242 })
+                                             height: size ? size.height : 242 + band })
         for (const k in props)
             host.canvas[k] = props[k]
         return host
@@ -102,8 +105,9 @@ TestCase {
         return Math.abs(a.r - b.r) <= t && Math.abs(a.g - b.g) <= t && Math.abs(a.b - b.b) <= t
     }
 
-    // A 200 x 100 mm sheet in a 442 x 242 px host: the drawing surface is 440 x 240 inside the
-    // 1 px frame border, so 2 px per mm with the sheet's corner at (21, 21) of the host.
+    // A 200 x 100 mm sheet in a 442 x 274 px host: the drawing surface is 440 x 272 inside the
+    // 1 px frame border, of which the sheet is fitted into the 440 x 240 above the bottom band,
+    // so 2 px per mm with the sheet's corner at (21, 21) of the host.
     function pixelAt(image, x, y) {
         return image.pixel(21 + 2 * x, 21 + 2 * y)
     }
@@ -183,12 +187,62 @@ TestCase {
         verify(!caption.visible)
     }
 
+    // At fit the sheet keeps clear of what sits in the frame's bottom corners: the size caption
+    // and, on a zoomable view, the zoom control. A frame of the sheet's own shape used to put
+    // the sheet's bottom corners under both. Wide, tall and squat sheets in wide and small
+    // frames; the sheet stays as large as the frame allows on its other axis.
+    function test_cornerItemsKeepClearOfTheFittedSheet_data() {
+        const rows = []
+        const sheets = [{ w: 3000, h: 1500 }, { w: 1500, h: 3000 }, { w: 2500, h: 1250 },
+                        { w: 6000, h: 1000 }]
+        const frames = [{ width: 842, height: 442 }, { width: 452, height: 227 },
+                        { width: 1200, height: 640 }]
+        for (const zoomable of [false, true]) {
+            for (const s of sheets) {
+                for (const f of frames)
+                    rows.push({ tag: (zoomable ? "zoomable " : "") + s.w + "x" + s.h + " in "
+                                     + f.width + "x" + f.height,
+                                zoomable: zoomable, sheet: s, frame: f })
+            }
+        }
+        return rows
+    }
+
+    function test_cornerItemsKeepClearOfTheFittedSheet(data) {
+        nester.resultSheets = [sheetOf(data.sheet.w, data.sheet.h, [])]
+        const host = makeHost({ zoomable: data.zoomable }, data.frame)
+        painted(host)
+        const canvas = host.canvas
+        const drawing = findChild(canvas, "drawing")
+        const drawn = { x: canvas.viewDx, y: canvas.viewDy,
+                        w: data.sheet.w * canvas.viewScale, h: data.sheet.h * canvas.viewScale }
+        const clear = (item) => {
+            const p = item.mapToItem(drawing, 0, 0)
+            return p.x >= drawn.x + drawn.w || p.x + item.width <= drawn.x
+                   || p.y >= drawn.y + drawn.h || p.y + item.height <= drawn.y
+        }
+        const caption = findChild(canvas, "caption")
+        verify(caption.visible)
+        verify(clear(caption), "the caption lies over the sheet")
+        const control = findChild(canvas, "zoomControl")
+        compare(control.visible, data.zoomable)
+        if (data.zoomable)
+            verify(clear(control), "the zoom control lies over the sheet")
+        verify(drawn.x >= 0 && drawn.y >= 0 && drawn.x + drawn.w <= drawing.width + 1e-6
+               && drawn.y + drawn.h <= drawing.height + 1e-6, "the sheet is inside the frame")
+        fuzzyCompare(drawn.x, (drawing.width - drawn.w) / 2, 1e-6)
+        // The margin the sheet keeps on the axis that limits it.
+        const margin = Math.min(drawn.x, drawn.y)
+        compare(margin <= canvas.fitMargin + 1e-6, true, "the sheet is not shrunk further")
+    }
+
     function test_compactShowsNoTexts() {
         nester.isRunning = true
         const host = makeHost({ compact: true }, { width: 120, height: 64 })
         verify(!findChild(host.canvas, "busyColumn").visible)
         verify(!findChild(host.canvas, "emptyText").visible)
         compare(host.canvas.fitMargin, Theme.space1)
+        compare(host.canvas.bottomReserve, 0, "a thumbnail keeps no band")
     }
 
     // The repaint gate, counted by paints: another sheet's change paints nothing, a quantity
@@ -259,7 +313,7 @@ TestCase {
 
     function test_wheelZoomsAndTheControlFollows() {
         nester.resultSheets = [sheetOf(3000, 1500, [])]
-        const host = makeHost({ zoomable: true }, { width: 842, height: 442 })
+        const host = makeHost({ zoomable: true }, { width: 842, height: 442 + band })
         const canvas = host.canvas
         const zoomOut = findChild(canvas, "zoomOut")
         const zoomIn = findChild(canvas, "zoomIn")

@@ -85,7 +85,8 @@ TestCase {
     }
 
     // A washer's hole ends up running against the contour whichever way it was wound, so the
-    // non-zero fill leaves it open; both windings give the same ring.
+    // non-zero fill leaves it open: the canvas walks each hole backwards where the prepared
+    // groups say so.
     function test_holeRingRunsAgainstTheContour_data() {
         return [
             { tag: "contour clockwise", contourClockwise: true },
@@ -95,15 +96,19 @@ TestCase {
 
     function test_holeRingRunsAgainstTheContour(data) {
         const contour = square(0, 0, 100, data.contourClockwise)
+        const holes = [square(40, 40, 20, true), square(40, 40, 20, false)]
+        const info = Geo.prepareGroups([{ contour: contour, holes: holes }])[0]
         const walked = []
-        for (const holeClockwise of [true, false]) {
-            const hole = square(40, 40, 20, holeClockwise)
-            const order = Geo.holeRingOrder(contour, hole)
+        for (let h = 0; h < holes.length; ++h) {
+            const hole = holes[h]
+            const n = hole.length / 2
             const ring = []
-            for (const i of order)
-                ring.push(hole[2 * i], hole[2 * i + 1])
+            for (let i = 0; i < n; ++i) {
+                const k = info.reversed[h] ? n - 1 - i : i
+                ring.push(hole[2 * k], hole[2 * k + 1])
+            }
             verify((Geo.signedArea(ring) > 0) !== (Geo.signedArea(contour) > 0),
-                   "hole wound " + (holeClockwise ? "clockwise" : "anticlockwise"))
+                   "hole wound " + (h === 0 ? "clockwise" : "anticlockwise"))
             walked.push(ring)
         }
         // The same cycle of points: one ring is a rotation of the other.

@@ -66,6 +66,7 @@ TestCase {
         nester.resultSheets = []
         nester.resultSummary = ""
         nester.currentJobId = ""
+        nester.resultOutOfDate = false
     }
 
     function init() { resetNester() }
@@ -171,6 +172,24 @@ TestCase {
         compare(panel.settles, 2)
     }
 
+    // The closing note of a finished pass speaks of that layout and its files; once the parts
+    // or the stock changed it no longer holds, and the panel stops showing it.
+    function test_closingNoteGoesWhenTheResultIsOutOfDate() {
+        nester.resultSheets = twoSheets()
+        nester.consolidationStatus = "Optimisation done — no sheet reduction was possible "
+                                     + "(2 sheets). Your saved report/DXF is up to date."
+        const panel = createTemporaryObject(panelComponent, testCase)
+        compare(shown(panel).note, "tick")
+        nester.resultOutOfDate = true
+        compare(shown(panel).note, "hidden")
+        // A pass that runs still says what it is doing.
+        nester.isConsolidating = true
+        compare(shown(panel).note, "spinner")
+        nester.isConsolidating = false
+        nester.resultOutOfDate = false
+        compare(shown(panel).note, "tick")
+    }
+
     function test_stoppingDuringPlacementFreezesTheCount() {
         const panel = createTemporaryObject(panelComponent, testCase)
         nester.isRunning = true
@@ -251,14 +270,46 @@ TestCase {
         compare(panel.currentSheet, 2)
     }
 
+    // A settled result at the widths the Nesting page gives the panel: 932 (a wide window),
+    // 656 (1280 px, side bar open) and 476 (1100 px, side bar open). The title and the summary
+    // read in full; where they and the figures do not share a row, the figures and "Review
+    // Nest" take the row under them.
+    function test_headerNeverCutsTheTitleOrTheSummary_data() {
+        return [
+            { tag: "932", width: 932, oneRow: true },
+            { tag: "656", width: 656, oneRow: true },
+            { tag: "476", width: 476, oneRow: false }
+        ]
+    }
+
+    function test_headerNeverCutsTheTitleOrTheSummary(data) {
+        nester.resultSheets = sixSheets()
+        nester.resultSummary = "Placed 18 / 18 parts across 6 sheets"
+        const panel = createTemporaryObject(panelComponent, testCase, { width: data.width })
+        waitForRendering(panel)
+        const title = part(panel, "title")
+        const detail = part(panel, "detail")
+        compare(title.text, "Nest complete")
+        verify(!title.truncated, "the title is cut")
+        verify(!detail.truncated, "the summary is cut")
+        const button = part(panel, "reviewButton")
+        verify(button.visible)
+        const buttonBox = button.mapToItem(panel, 0, 0)
+        verify(buttonBox.x + button.width <= panel.width - Theme.space4 + 0.5,
+               "the button sticks out of the card")
+        const below = buttonBox.y >= detail.mapToItem(panel, 0, 0).y + detail.height
+        compare(below, !data.oneRow)
+    }
+
     // The drawing is never taller than the sheet's shape needs: 900 px of canvas for a
-    // 3000 x 1500 sheet gets at most 900 / 2 + 2 × 20.
+    // 3000 x 1500 sheet gets at most 900 / 2 + 2 × 20, and the 32 px band under the sheet that
+    // the size caption takes.
     function test_canvasHeightIsCapped() {
         nester.resultSheets = twoSheets()
         const panel = createTemporaryObject(panelComponent, testCase)
         const canvas = part(panel, "canvas")
         compare(canvas.width, 900)
-        tryCompare(canvas, "height", 490)
+        tryCompare(canvas, "height", 490 + 32)
         // A very wide sheet keeps the floor of 240; without a sheet the frame takes the room.
         nester.resultSheets = [sheet(0, 12000, 500, 0.5, 1)]
         tryCompare(canvas, "height", 240)

@@ -254,4 +254,66 @@ TestCase {
         compare(bar.optimizes, 1)
         verify(child(bar, "optimizeTip").text.indexOf("Search for a tighter layout") === 0)
     }
+
+    // The groups in the order they stand, with where each lies in the toolbar.
+    function groupBoxes(bar) {
+        return ["runGroup", "rotationGroup", "directionGroup", "strategyGroup"].map(name => {
+            const g = child(bar, name)
+            const p = g.mapToItem(bar, 0, 0)
+            return { name: name, x: p.x, y: p.y, right: p.x + g.width, bottom: p.y + g.height }
+        })
+    }
+
+    // The ribbon as wide as the Nesting page gives it: 1500 and 1144 hold every group in one row
+    // (a wide window; 1280 px with the side bar collapsed); 972 and 776 do not (1280 px with the
+    // side bar open; the smallest window), and there the other groups wrap beside the run group,
+    // which is two controls tall anyway, instead of starting a row under it.
+    function test_groupsKeepToOneBandOfTheRibbon_data() {
+        return [
+            { tag: "1500", width: 1500, oneRow: true },
+            { tag: "1144", width: 1144, oneRow: true },
+            { tag: "972", width: 972, oneRow: false },
+            { tag: "776", width: 776, oneRow: false }
+        ]
+    }
+
+    function test_groupsKeepToOneBandOfTheRibbon(data) {
+        const bar = makeToolbar({ width: data.width })
+        waitForRendering(bar)
+        const boxes = groupBoxes(bar)
+        const run = boxes[0]
+        for (const b of boxes) {
+            verify(b.x >= 0 && b.right <= bar.width + 0.5, b.name + " sticks out of the ribbon")
+            verify(b.bottom <= bar.height + 0.5, b.name + " sticks out below the ribbon")
+        }
+        for (const b of boxes.slice(1)) {
+            verify(b.x >= run.right, b.name + " is not beside the run group")
+            verify(b.y < run.bottom, b.name + " starts a row under the run group")
+            if (data.oneRow)
+                compare(b.y, boxes[1].y, b.name + " is not on the first row")
+        }
+        compare(bar.height, Math.max(run.bottom, ...boxes.map(b => b.bottom)) + Theme.space2)
+    }
+
+    // A run that starts or ends changes the caption, the icon and the state dot; the run group
+    // keeps its width, so the groups beside it do not move.
+    function test_runGroupKeepsItsWidthAcrossRunStates() {
+        const bar = makeToolbar({ width: 1144 })
+        const group = child(bar, "runGroup")
+        // Layouts settle their sizes before the next frame.
+        const settled = () => { waitForRendering(bar); return group.width }
+        const idle = settled()
+        nester.isRunning = true
+        compare(settled(), idle, "running")
+        nester.isRunning = false
+        nester.isConsolidating = true
+        nester.isCanceling = true
+        compare(settled(), idle, "stopping")
+        nester.isConsolidating = false
+        nester.isCanceling = false
+        nester.resultSheets = [{ index: 1, name: "S", width: 3000, height: 1500,
+                                 utilization: 0.5, parts: 1 }]
+        compare(child(bar, "transportButton").text, "Nest Again")
+        compare(settled(), idle, "with a result")
+    }
 }

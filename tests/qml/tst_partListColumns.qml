@@ -3,7 +3,9 @@ import QtTest
 import "qrc:/widgets"
 
 // The table's column system: which optional columns show at a list width, how wide the
-// material and name columns are, and that the row then fits the list exactly.
+// material and name columns are, and that the row then fits the list exactly. Below the width
+// of the columns that always show, quantity and status narrow to 76 and 80 px, then the preview
+// gives way (the detail pane beside the list shows the part) and the name may narrow to 80 px.
 TestCase {
     id: testCase
     name: "PartListColumns"
@@ -27,7 +29,12 @@ TestCase {
             { tag: "700", w: 700, material: 0, gaps: 7, name: 120 },
             { tag: "699", w: 699, material: 0, gaps: 5, name: 299 },
             { tag: "520", w: 520, material: 0, gaps: 5, name: 120 },
-            { tag: "400", w: 400, material: 0, gaps: 5, name: 120 },
+            { tag: "519", w: 519, material: 0, gaps: 5, name: 151, narrow: true },
+            { tag: "488", w: 488, material: 0, gaps: 5, name: 120, narrow: true },
+            { tag: "487", w: 487, material: 0, gaps: 4, name: 195, preview: false },
+            { tag: "406", w: 406, material: 0, gaps: 4, name: 114, preview: false },
+            { tag: "372", w: 372, material: 0, gaps: 4, name: 80, preview: false },
+            { tag: "360", w: 360, material: 0, gaps: 4, name: 80, preview: false },
         ]
     }
 
@@ -40,16 +47,22 @@ TestCase {
         compare(list.showMaterial, data.material > 0)
         compare(list.showThickness, data.gaps >= 8)
         compare(list.showDims, data.gaps >= 7)
-        const content = 24 + list.colCheck + list.colPreview + list.colName + list.colMaterial
+        compare(list.showPreview, data.preview !== false)
+        const narrow = data.preview === false || data.narrow === true
+        compare([list.colQty, list.colStatus], narrow ? [76, 80] : [92, 96])
+        compare(list.columnShown("preview"), data.preview !== false)
+        const content = 24 + list.colCheck + (list.showPreview ? list.colPreview : 0)
+                        + list.colName + list.colMaterial
                         + (list.showThickness ? list.colThickness : 0)
                         + (list.showDims ? list.colDimX + list.colDimY : 0)
                         + list.colQty + list.colStatus + list.colDelete
                         + list.colGap * list.visibleGaps
-        // From 520 up the row is the list's width (to the pixel the name column truncates).
-        if (data.w >= 520)
+        // From 372 up the row is the list's width (to the pixel the name column truncates).
+        compare(list.compactMinimum, 372)
+        if (data.w >= 372)
             compare(content, Math.trunc(data.w))
         else
-            compare(content, 520)
+            compare(content, 372)
     }
 
     function test_lengthText_data() {

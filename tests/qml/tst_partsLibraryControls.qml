@@ -322,15 +322,18 @@ TestCase {
 
     function test_controlRowPlace_data() {
         return [
-            { tag: "1099 px: under the tabs", window: 1099, compact: true },
-            { tag: "1100 px: beside the tabs", window: 1100, compact: false }
+            { tag: "1099 px: under the tabs", window: 1099, page: 1039, compact: true },
+            // The tabs at their 104 px and the controls beside them need about 1080 px.
+            { tag: "1100 px, no room beside the tabs: under them", window: 1100, page: 1040,
+              compact: true },
+            { tag: "1440 px: beside the tabs", window: 1440, page: 1200, compact: false }
         ]
     }
 
     function test_controlRowPlace(data) {
         Theme.windowWidth = data.window
         partImporter.parts = Rows.library("lll")
-        const page = makePage({ width: data.window - 60 })
+        const page = makePage({ width: data.page })
         const toolbar = item(page, "libraryToolbar")
         const row = item(page, "controlRow")
         const tabs = item(page, "partsTabs")
@@ -341,6 +344,7 @@ TestCase {
         compare(item(page, "selectAllButton").height, Theme.controlHeight)
         if (data.compact) {
             verify(row.y >= tabs.y + tabs.height, "on a line of its own")
+            verify(tabs.contentWidth <= tabs.width, "every tab whole")
             compare(row.x, 0)
             compare(row.width, toolbar.width)
             fuzzyCompare(search.width, sort.width, 1, "the two share the width")

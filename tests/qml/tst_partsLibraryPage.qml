@@ -138,7 +138,10 @@ TestCase {
 
     function test_paneWidth_data() {
         return [
-            { tag: "page 800", window: 1200, page: 800, pane: 320 },
+            // The card beside a 320 px pane would leave the table less than its narrowest row:
+            // the pane gives way, as on a compact window.
+            { tag: "page 800", window: 1200, page: 800, pane: 320, shown: false },
+            { tag: "page 900", window: 1200, page: 900, pane: 342 },
             { tag: "page 1000", window: 1200, page: 1000, pane: 380 },
             { tag: "page 1200", window: 1300, page: 1200, pane: 410 },
             { tag: "expanded, page 1200", window: 1400, page: 1200, pane: 456 },
@@ -151,9 +154,15 @@ TestCase {
         partImporter.parts = library("L")
         const page = makePage({ width: data.page })
         const pane = item(page, "detailPane")
+        compare(page.paneWidth, data.pane)
+        const card = item(page, "collectionCard")
+        if (data.shown === false) {
+            verify(!pane.visible)
+            tryCompare(card, "width", data.page - 2 * Theme.pagePadding)
+            return
+        }
         verify(pane.visible)
         tryCompare(pane, "width", data.pane)
-        const card = item(page, "collectionCard")
         compare(card.width, data.page - 2 * Theme.pagePadding - Theme.space5 - data.pane)
     }
 

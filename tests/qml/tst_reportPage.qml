@@ -61,6 +61,7 @@ TestCase {
     function resetNester() {
         nester.resultSheets = []
         nester.currentJobName = ""
+        nester.resultOutOfDate = false
         nester.reset()
     }
 
@@ -317,6 +318,25 @@ TestCase {
         compare(part(page, "exportDxfTip").text,
                 "Cut file for the laser: the nested sheets as a DXF drawing")
         verify(!part(page, "exportPdfButton").primary && !part(page, "exportDxfButton").primary)
+    }
+
+    // A layout nested before the parts or the stock changed says so above the report, and its
+    // exports ask first; a current one carries no such strip.
+    function test_outOfDateResultIsMarked() {
+        const page = makePage(distinct(2))
+        const strip = part(page, "outOfDateStrip")
+        verify(!strip.visible)
+        nester.resultOutOfDate = true
+        verify(strip.visible)
+        compare(part(page, "outOfDateText").text,
+                "This nest is out of date: the parts or sheets changed after it was nested. "
+                + "Nest again before you cut from it.")
+        compare(part(page, "outOfDateText").textFormat, Text.PlainText)
+        mouseClick(part(page, "exportDxfButton"))
+        tryCompare(part(page, "outOfDateExportDialog"), "opened", true)
+        compare(nester.callCount("exportDxf"), 0)
+        nester.resultOutOfDate = false
+        verify(!strip.visible)
     }
 
     function test_overlayChipsFlipTheDrawing() {

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import "qrc:/theme"
 import "qrc:/pages"
+import "qrc:/pages/reviewFigures.js" as Fig
 
 // The review page over the fake controller: the header and empty state, cards by nest and by
 // sheet, the job-wide summary and verdict, the layout thresholds and how the selected sheet
@@ -66,6 +67,7 @@ TestCase {
         nester.spacing = 5
         nester.edgeMargins = { left: 0, top: 0, right: 0, bottom: 0 }
         nester.currentJobId = ""
+        nester.resultOutOfDate = false
         nester.reset()
     }
 
@@ -235,6 +237,42 @@ TestCase {
         compare(part(page, "pageToolbar").badgeText, "OK")
     }
 
+    // A layout nested before the parts or the stock changed: the page says it is out of date
+    // and no shortfall is counted against quantities the layout was never asked for.
+    function test_outOfDateResultSaysSoInsteadOfWhatIsMissing_data() {
+        return [
+            { tag: "quantity raised since", requested: 9 },
+            { tag: "quantity lowered since", requested: 5 }
+        ]
+    }
+    function test_outOfDateResultSaysSoInsteadOfWhatIsMissing(data) {
+        nester.resultOutOfDate = true
+        const page = makePage([sheet(0), sheet(1)], data.requested)
+        const toolbar = part(page, "pageToolbar")
+        compare(toolbar.subtitle, "The parts or sheets changed after this nest. It is out of date "
+                                  + "and must be nested again.")
+        compare(toolbar.badgeText, "OUT OF DATE")
+        verify(Qt.colorEqual(part(toolbar, "badge").color, Theme.warning))
+        const label = part(page, "listLabel")
+        compare(label.text, "All Sheets")
+        verify(Qt.colorEqual(label.color, Theme.text))
+        compare(rowValue(page, "unplacedRow").text, "—")
+        compare(part(page, "verdictMark").text, "!")
+        compare(part(page, "verdictHeadline").text, "This nest is out of date.")
+        compare(part(page, "verdictAdvice").text,
+                "Nest again to match the job's parts and sheets before you export it.")
+        const verdict = part(page, "verdictCard")
+        verify(Qt.colorEqual(verdict.color, Theme.warningSoft))
+        verify(Qt.colorEqual(verdict.border.color, Theme.warning))
+        verify(part(page, "reportButton").visible)
+
+        // A new nest is current again.
+        nester.resultOutOfDate = false
+        compare(toolbar.subtitle, "Nesting completed successfully. 2 sheets used.")
+        compare(toolbar.badgeText, data.requested > 8 ? "PARTIAL" : "OK")
+        verify(Qt.colorEqual(part(toolbar, "badge").color, Theme.success))
+    }
+
     // The pill is judged on each sheet's own figure, wherever the sheet stands.
     function test_fullOrPartialByOwnUtilisation() {
         const page = makePage([sheet(0, { utilization: 0.699 }), sheet(1, { utilization: 0.70 }),
@@ -354,18 +392,58 @@ TestCase {
         compare(Math.round(item.width), target, name)
     }
 
-    function test_gridColumnsAt720() {
+    // Each figure takes the wider of its value and caption; wrapped, the time is a row alone.
+    // Texts measured at 10 px a character; the gap is 12.
+    function test_figureWidths_data() {
+        const f = (v, c) => ({ value: v, caption: c })
+        return [
+            { tag: "captions wider", figures: [f("4", "Parts"), f("1,000", "Uncovered"), f("1s", "Time")],
+              three: 50 + 90 + 40 + 24, two: 50 + 90 + 12 },
+            { tag: "values wider", figures: [f("1234", "P"), f("2,899,076 mm²", "A"), f("35min 54.8s", "T")],
+              three: 40 + 130 + 110 + 24, two: 40 + 130 + 12 },
+            { tag: "the time is the widest", figures: [f("1", "P"), f("1", "A"), f("1h 12min 30.5s", "T")],
+              three: 10 + 10 + 140 + 24, two: 140 },
+            { tag: "too few figures", figures: [f("1", "P")], three: 0, two: 0 }
+        ]
+    }
+
+    function test_figureWidths(data) {
+        const w = Fig.figureWidths(data.figures, t => 10 * t.length, t => 10 * t.length, 12)
+        compare(w.three, data.three)
+        compare(w.two, data.two)
+    }
+
+    function test_cardWidthForItsFigures() {
+        for (const need of [0, 181, 311]) {
+            const card = Fig.cardWidthFor(need, 12)
+            // The card's figure column: less the margins, the spacing and the drawing.
+            verify(card - 36 - Math.round(0.42 * card) >= need, need)
+            verify((card - 1) - 36 - Math.round(0.42 * (card - 1)) < need + 1, need)
+        }
+    }
+
+    // Two cards to a row from 720 px, and only where each half-width card still holds its
+    // figures beside its drawing: the captions alone need more than a 348 px card gives.
+    function test_gridGoesTwoUpWhereHalfCardsHoldTheirFigures() {
         const page = makePage(job([1, 1]), 8)
         const grid = part(page, "sheetList")
-        widenTo(page, "sheetList", 719)
+        verify(grid.twoUpMin > 720, grid.twoUpMin)
+        widenTo(page, "sheetList", grid.twoUpMin - 1)
         compare(grid.columnCount, 1)
-        widenTo(page, "sheetList", 720)
+        widenTo(page, "sheetList", grid.twoUpMin)
         compare(grid.columnCount, 2)
-        // Two cards side by side, the gutter between them.
+        // Two cards side by side, the gutter between them, their figures whole.
         waitForRendering(page)
         const shown = cards(page)
-        compare(shown[1].mapToItem(grid, 0, 0).x, 360)
-        compare(shown[0].width, 360 - Theme.space3)
+        compare(shown[1].mapToItem(grid, 0, 0).x, grid.cellWidth)
+        compare(shown[0].width, grid.cellWidth - Theme.space3)
+        for (const card of shown) {
+            for (const name of ["partsFigure", "uncoveredFigure", "timeFigure"]) {
+                const figure = part(part(card, "figureGrid"), name)
+                verify(!part(figure, "value").truncated, name + " value")
+                verify(!part(figure, "caption").truncated, name + " caption")
+            }
+        }
     }
 
     function test_cardStacksBelow330() {
@@ -390,21 +468,30 @@ TestCase {
         compare(thumb.width, Math.round(0.42 * 330))
     }
 
-    function test_figureGridColumnsAt260() {
+    // Three figures side by side from 260 px, and only where the three texts fit: below, the
+    // time takes a row of its own rather than cutting the area or its caption.
+    function test_figureGridColumnsWhereTheFiguresFit() {
         const page = makePage(job([1]), 4)
-        const fgrid = part(cards(page)[0], "figureGrid")
+        const card = cards(page)[0]
+        const fgrid = part(card, "figureGrid")
+        const threshold = Math.max(260, card.threeFiguresWidth)
+        verify(threshold > 260, "the figures of this sheet need " + card.threeFiguresWidth)
         // One card per row: the figure grid grows by 0 or 1 px for each px of page width.
-        for (const target of [259, 260]) {
+        for (const target of [threshold - 1, threshold]) {
             for (let n = 0; n < 200 && Math.round(fgrid.width) !== target; ++n) {
                 page.width += Math.round(fgrid.width) < target ? 1 : -1
                 waitForRendering(page)
             }
             compare(Math.round(fgrid.width), target)
-            compare(fgrid.columns, target === 259 ? 2 : 3)
+            const wrapped = target < threshold
+            compare(fgrid.columns, wrapped ? 2 : 3)
             // The time, right-aligned, ends at the card's right edge on either layout.
             const time = part(fgrid, "timeFigure")
             fuzzyCompare(time.x + time.width, fgrid.width, 1)
-            compare(time.y > 0, target === 259)
+            compare(time.y > 0, wrapped)
+            waitForRendering(page)
+            for (const name of ["partsFigure", "uncoveredFigure", "timeFigure"])
+                verify(!part(part(fgrid, name), "value").truncated, name + " at " + target)
         }
     }
 

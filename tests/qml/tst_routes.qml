@@ -38,8 +38,8 @@ TestCase {
         compare(Routes.workflowRoute(data.step), data.route)
     }
 
-    // Every page loads and forwards navigate through the router; a page that is still a
-    // placeholder shows its title and the notice (built pages have tests of their own).
+    // Every page loads and forwards navigate through the router (each page has tests of its
+    // own).
     function test_everyPageLoadsAndForwardsNavigate() {
         const router = createTemporaryObject(routerComponent, testCase, { width: 800, height: 600 })
         const asked = []
@@ -48,11 +48,6 @@ TestCase {
             const name = Routes.allNames[i]
             router.route = name
             verify(router.item, name)
-            const notice = findChild(router.item, "pageNotice")
-            if (notice !== null) {
-                compare(findChild(router.item, "pageTitle").text, Routes.titleFor(name))
-                compare(notice.text, "This page is not available yet.")
-            }
             // Only the parts library opens the file chooser when the shell asks for it.
             compare(router.item.openImportDialog !== undefined, name === "parts", name)
             router.item.navigate("jobs")

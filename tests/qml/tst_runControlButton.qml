@@ -77,11 +77,13 @@ TestCase {
         const button = createTemporaryObject(buttonComponent, testCase)
         mouseMove(button, 21, 21)
         tryCompare(button, "hovered", true)
-        compare(button.ToolTip.visible, false)
+        const tip = findChild(button, "toolTip")
+        compare(tip.visible, false)
         button.ToolTip.text = "Start nesting"
-        compare(button.ToolTip.visible, true)
+        compare(tip.text, "Start nesting")
+        tryCompare(tip, "visible", true, 3000)
         mouseMove(testCase, 390, 290)
         tryCompare(button, "hovered", false)
-        compare(button.ToolTip.visible, false)
+        tryCompare(tip, "visible", false, 3000)
     }
 }

@@ -138,8 +138,14 @@ TestCase {
     function test_titleAndSectionsInOrder() {
         const page = makePage()
         compare(item(page, "pageTitle").text, "Settings")
+        // Says what the values do: only dark mode and the remnant are kept and read elsewhere.
         compare(item(page, "pageLead").text,
-                "Defaults for new jobs. Machine and material values affect every nest and every cut.")
+                "Dark mode and the reusable remnant length are saved; the remnant decides what the "
+                + "report charges to the job. The other values are kept until Orbelant closes and "
+                + "change no nest, import or export.")
+        compare(rowText(item(page, "unitSystemRow"), "rowDescription"),
+                "Millimetres or inches for the cutting and clamp lengths on this page. Sheets, "
+                + "parts, reports and the remnant stay in millimetres.")
         const body = item(page, "body")
         const sections = []
         for (let i = 0; i < body.children.length; ++i) {
@@ -231,14 +237,18 @@ TestCase {
         waitForRendering(page, 1000)
         compare(page.controlWidth, data.control)
         compare(item(page, "body").x, data.gutter)
-        for (const name of ["unitSystemBox", "kerfWidthBox", "kerfSideBox", "remnantBox", "reportFormatBox"])
+        for (const name of ["unitSystemBox", "kerfWidthBox", "remnantBox", "reportFormatBox"])
             compare(item(page, name).width, data.control, name)
+        // A choice whose longest entry does not fit the shared width is given that entry's
+        // width instead ("By position (serpentine)" fits neither 150 nor 210).
+        verify(item(page, "cutSequenceBox").width > data.control)
+        compare(item(page, "kerfSideBox").width > data.control, data.control === 150)
         compare(item(page, "exportFolderField").width, data.folder)
         compare(item(page, "downloadProgress").width, data.bar)
         // The control edges line up at the right end of the rows.
         const right = box => box.mapToItem(page.contentItem, box.width, 0).x
-        compare(right(item(page, "kerfWidthBox")), right(item(page, "unitSystemBox")))
-        compare(right(item(page, "remnantBox")), right(item(page, "unitSystemBox")))
+        for (const name of ["kerfWidthBox", "remnantBox", "kerfSideBox", "cutSequenceBox"])
+            compare(right(item(page, name)), right(item(page, "unitSystemBox")), name)
     }
 
     // A pill shows for `critical` or a tag; critical wins, in the warning colours.
@@ -674,22 +684,66 @@ TestCase {
         compare(item(page, "remnantBox").displayText, "200 mm")
     }
 
-    // Imperial changes the suffix, not the values; the remnant stays in millimetres.
-    function test_unitSystemSwitchesTheSuffixOnly() {
-        // Shown clamped to the box's range; the new unit shows there too.
+    // Inches show each stored millimetre value converted, never a millimetre figure with an
+    // inch label; the store keeps millimetres, untouched until the user changes a value, and
+    // the remnant stays in millimetres. Back in metric the same values read as before.
+    function test_unitSystemConvertsTheShownValues() {
         MockBackend.clampZoneDepth = 500
         const page = makePage()
-        const box = item(page, "unitSystemBox")
-        box.forceActiveFocus()
+        const unit = item(page, "unitSystemBox")
+        unit.forceActiveFocus()
         keyClick(Qt.Key_Down)
         compare(MockBackend.unitSystem, "Imperial (in)")
-        compare(item(page, "kerfWidthBox").displayText, "0.15 in")
-        compare(item(page, "leadInLengthBox").displayText, "4 in")
-        compare(item(page, "microJointSizeBox").displayText, "0.5 in")
-        compare(item(page, "clampDepthBox").displayText, "200 in")
+        const shown = () => ["kerfWidthBox", "leadInLengthBox", "microJointSizeBox", "clampDepthBox",
+                             "remnantBox"].map(name => item(page, name).displayText)
+        // 0.15 mm, 4 mm, 0.5 mm, and 500 mm shown clamped to the box's 200 mm.
+        compare(shown(), ["0.006 in", "0.16 in", "0.020 in", "7.9 in", "200 mm"])
+        compare([MockBackend.kerfWidth, MockBackend.leadInLength, MockBackend.microJointSize,
+                 MockBackend.clampZoneDepth], [0.15, 4, 0.5, 500])
+        unit.forceActiveFocus()
+        keyClick(Qt.Key_Up)
+        compare(shown(), ["0.15 mm", "4 mm", "0.5 mm", "200 mm", "200 mm"])
         compare(MockBackend.clampZoneDepth, 500)
-        compare(item(page, "remnantBox").displayText, "200 mm")
-        compare(MockBackend.kerfWidth, 0.15)
+    }
+
+    // In inches a step, a typed value and the range are inches; what reaches the store is
+    // millimetres.
+    function test_imperialEntriesAreStoredInMillimetres_data() {
+        return [
+            { tag: "kerf steps a thousandth", box: "kerfWidthBox", key: "kerfWidth", start: 0.15,
+              up: true, shown: "0.007 in", stored: 0.1778 },
+            { tag: "kerf typed", box: "kerfWidthBox", key: "kerfWidth", start: 0.15,
+              typed: "0.01", shown: "0.010 in", stored: 0.254 },
+            { tag: "kerf stops at 2 mm", box: "kerfWidthBox", key: "kerfWidth", start: 0.15,
+              typed: "1", shown: "0.079 in", stored: 2 },
+            { tag: "lead-in steps a twentieth", box: "leadInLengthBox", key: "leadInLength", start: 4,
+              up: true, shown: "0.21 in", stored: 5.334 },
+            { tag: "micro-joint stops at 0.1 mm, left as it is", box: "microJointSizeBox",
+              key: "microJointSize", start: 0.1, up: false, shown: "0.004 in", stored: 0.1 },
+            { tag: "clamp depth typed", box: "clampDepthBox", key: "clampZoneDepth", start: 25,
+              typed: "2 in", shown: "2.0 in", stored: 50.8 }
+        ]
+    }
+
+    function test_imperialEntriesAreStoredInMillimetres(data) {
+        MockBackend.unitSystem = "Imperial (in)"
+        MockBackend[data.key] = data.start
+        const page = makePage()
+        const box = item(page, data.box)
+        if (data.typed !== undefined) {
+            reveal(page, box)
+            mouseClick(box.contentItem)
+            keySequence(StandardKey.SelectAll)
+            for (const c of data.typed)
+                keyClick(c)
+            keyClick(Qt.Key_Return)
+        } else if (data.up) {
+            clickUp(page, box)
+        } else {
+            clickDown(page, box)
+        }
+        compare(box.displayText, data.shown)
+        fuzzyCompare(MockBackend[data.key], data.stored, 1e-9)
     }
 
     // Each choice shows the store's list and value and writes the entry the user picks.

@@ -99,6 +99,42 @@ TestCase {
         compare(SettingsText.leadingInteger(data.text), data.whole)
     }
 
+    // Every length row in both unit systems: a value shown and left alone comes back within
+    // half a shown step of what was stored, the box's ends read as the row's millimetre ends,
+    // and nothing a box writes leaves the millimetre range.
+    function test_lengthRowsRoundTrip_data() {
+        const rows = [
+            { row: "kerfWidth", fromMm: 0, toMm: 2, samples: [0, 0.15, 0.33, 2] },
+            { row: "leadInLength", fromMm: 0, toMm: 100, samples: [0, 4, 12.7, 100] },
+            { row: "microJointSize", fromMm: 0.1, toMm: 5, samples: [0.1, 0.5, 1.3, 5] },
+            { row: "clampZoneDepth", fromMm: 0, toMm: 200, samples: [0, 25, 63.5, 200] }
+        ]
+        const out = []
+        for (const r of rows) {
+            for (const metric of [true, false])
+                out.push({ tag: r.row + (metric ? ", mm" : ", in"), row: r.row, metric: metric,
+                           fromMm: r.fromMm, toMm: r.toMm, samples: r.samples })
+        }
+        return out
+    }
+
+    function test_lengthRowsRoundTrip(data) {
+        const s = SettingsText.lengthScale(data.row, data.metric)
+        compare(s.unit, data.metric ? "mm" : "in")
+        const halfStepMm = 0.5 / s.scale * s.mmPerUnit
+        for (const mm of data.samples) {
+            const steps = SettingsText.lengthSteps(mm, s)
+            const back = SettingsText.lengthMm(Math.max(s.from, Math.min(s.to, steps)), s)
+            verify(Math.abs(back - mm) <= halfStepMm + 1e-9, mm + " mm came back as " + back)
+            // The shown text reads back as the same box value.
+            compare(SettingsText.lengthTyped(SettingsText.lengthText(steps, s), s), steps)
+        }
+        compare(s.from, SettingsText.lengthSteps(data.fromMm, s))
+        compare(s.to, SettingsText.lengthSteps(data.toMm, s))
+        compare(SettingsText.lengthMm(s.from - 1, s), data.fromMm)
+        compare(SettingsText.lengthMm(s.to + 1, s), data.toMm)
+    }
+
     function test_optionIndex() {
         const list = ["PDF", "CSV", "XLSX"]
         compare(SettingsText.optionIndex(list, "CSV"), 1)

@@ -312,6 +312,66 @@ TestCase {
         compare(MockBackend.sheetPresets.length, 4)
     }
 
+    // A size the user brings to 0, or margins that leave no usable area, are refused on Save:
+    // the warning, the same message at the field, nothing stored. Once mended, Save stores.
+    function test_refusedSaveShowsTheMessageAtTheField_data() {
+        const size = "Length and width must be greater than zero."
+        return [
+            { tag: "length typed as 0", extra: { length: 1234, width: 2000 }, type: ["lengthBox", "0"],
+              message: size, field: "lengthField", mend: ["lengthBox", "1500"] },
+            { tag: "width stepped down to 0", extra: { length: 1234, width: 50 }, down: "widthBox",
+              message: size, field: "widthField", mend: ["widthBox", "800"] },
+            { tag: "all-sides margin fills the length", extra: { length: 150, width: 3000 },
+              type: ["allSidesBox", "75"],
+              message: "These margins leave no usable area on a 150 \u00D7 3000 sheet.",
+              field: "marginError", mend: ["allSidesBox", "20"] },
+            { tag: "stored per-side margins fill the width",
+              extra: { length: 2000, width: 100, margins: { top: 60, right: 5, bottom: 40, left: 5 } },
+              message: "These margins leave no usable area on a 2000 \u00D7 100 sheet.",
+              field: "marginError", mend: ["bottomBox", "30"] }
+        ]
+    }
+
+    function test_refusedSaveShowsTheMessageAtTheField(data) {
+        MockBackend.sheetPresets = [preset("P", data.extra)]
+        const page = openEdit(0)
+        const f = form(page)
+        const findBox = name => {
+            const found = findChild(page, name)
+            return found.objectName === "bottomBox" ? item(found, "spin") : found
+        }
+        if (data.type)
+            typeInto(findBox(data.type[0]), data.type[1])
+        if (data.down)
+            mouseClick(findBox(data.down), 6, findBox(data.down).height / 2)
+        const before = harness.settingsFileText()
+        const list = MockBackend.sheetPresets
+        mouseClick(item(page, "saveButton"))
+        compare(win.messages, [[data.message, Toast.Warning]])
+        verify(f.visible, "the form stays open")
+        verify(MockBackend.sheetPresets === list, "nothing stored")
+        compare(MockBackend.sheetPresets[0].length, data.extra.length)
+        compare(MockBackend.sheetPresets[0].width, data.extra.width)
+        compare(harness.settingsFileText(), before)
+        compare(nester.callCount("setMaterialDensity"), 0)
+        // At the field, in the danger colour, as the drawing says it.
+        const at = item(page, data.field)
+        const shown = at.error !== undefined ? item(at, "fieldError") : at
+        verify(shown.visible, data.field)
+        compare(shown.text, data.message)
+        verify(Qt.colorEqual(shown.color, Theme.danger))
+        compare(shown.textFormat, Text.PlainText)
+        if (data.field === "marginError")
+            compare(item(item(page, "sideDrawing"), "warning").text, data.message)
+        // Mended, the message goes and Save stores the preset.
+        typeInto(findBox(data.mend[0]), data.mend[1])
+        verify(!shown.visible, "the message goes with the fault")
+        mouseClick(item(page, "saveButton"))
+        compare(win.messages.length, 1)
+        verify(!f.visible)
+        verify(MockBackend.sheetPresets !== list)
+    }
+
     function test_savedNewPreset() {
         const page = openAdd()
         const f = form(page)
@@ -438,10 +498,11 @@ TestCase {
         compare(lengthBox.displayText, "2000", "plain digits")
         stepUp(lengthBox)
         compare(f.fLength, 2050)
+        // 0 stays 0, for Save to refuse, instead of turning into a 1 mm sheet.
         typeInto(lengthBox, "0")
-        compare(f.fLength, 1)
+        compare(f.fLength, 0)
         typeInto(lengthBox, "25000")
-        verify(f.fLength >= 1 && f.fLength <= 20000, f.fLength)
+        verify(f.fLength >= 0 && f.fLength <= 20000, f.fLength)
         f.fLength = 2000
         mouseClick(item(page, "standardSegment"))
         verify(!f.fCustomSize)

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import "qrc:/theme"
 import "qrc:/widgets"
+import "reachH8.js" as Reach
 
 // The to-scale sheet drawing: sheet, usable area, sample parts, labels and readout for worked
 // sizes, the too-large margins and missing sheet states, the edited-edge band and rounding.
@@ -116,6 +117,43 @@ TestCase {
         for (const gone of ["usableArea", "sampleParts", "legend", "activeBand"])
             verify(!item(p, gone).visible, gone)
         compare(item(p, "usableReadout").text, "")
+    }
+
+    // The warning is not written across the stock or its dimensions: it takes the band under
+    // the drawing, which gives it room, for a flat sheet as for a narrow upright strip whose
+    // width label sits in the middle of the panel.
+    function test_warningKeepsClearOfTheDrawing_data() {
+        return [
+            { tag: "flat sheet in the page's panel", w: 288, h: 250, length: 3000, width: 1500,
+              margins: [5, 1500, 5, 1500] },
+            { tag: "narrow strip beside the form", w: 330, h: 300, length: 80, width: 1000,
+              margins: [5, 40, 5, 45] },
+            { tag: "stacked under the form", w: 700, h: 240, length: 2000, width: 1000,
+              margins: [600, 5, 400, 5] }
+        ]
+    }
+
+    function test_warningKeepsClearOfTheDrawing(data) {
+        const p = createTemporaryObject(previewComponent, testCase, {
+            width: data.w, height: data.h, sheetLength: data.length, sheetWidth: data.width,
+            marginTop: data.margins[0], marginRight: data.margins[1], marginBottom: data.margins[2],
+            marginLeft: data.margins[3] })
+        waitForRendering(p, 1000)
+        const warning = item(p, "warning")
+        verify(warning.visible)
+        const text = Reach.textRectIn(warning, p)
+        verify(Reach.inside(text, { x: 0, y: 0, w: p.width, h: p.height }), Reach.describe(text))
+        for (const name of ["sheetBox", "lengthLabel", "widthLabel"]) {
+            const other = item(p, name)
+            verify(other.visible, name)
+            const r = name === "sheetBox" ? Reach.rectIn(other, p) : Reach.textRectIn(other, p)
+            compare(Reach.overlapArea(text, r), 0, name + " " + Reach.describe(r) + " under "
+                    + Reach.describe(text))
+        }
+        // The stock is still drawn to scale, with both sides in proportion.
+        const sheet = item(p, "sheetBox")
+        verify(sheet.width > 0 && sheet.height > 0)
+        fuzzyCompare(sheet.width / sheet.height, data.length / data.width, 0.01)
     }
 
     function test_noSheet() {

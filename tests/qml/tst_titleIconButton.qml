@@ -68,10 +68,12 @@ TestCase {
         const button = createTemporaryObject(buttonComponent, testCase)
         mouseMove(button, 17, 16)
         tryCompare(button, "hovered", true)
-        compare(button.ToolTip.visible, false)
+        const tip = findChild(button, "toolTip")
+        compare(tip.visible, false)
         button.ToolTip.text = "Dark mode"
-        compare(button.ToolTip.visible, true)
+        compare(tip.text, "Dark mode")
+        tryCompare(tip, "visible", true, 3000)
         button.ToolTip.text = ""
-        compare(button.ToolTip.visible, false)
+        tryCompare(tip, "visible", false, 3000)
     }
 }

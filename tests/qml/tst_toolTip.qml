@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import "qrc:/theme"
+import "qrc:/ui"
 import "qrc:/style/Orbelant" as Styled
 
 TestCase {
@@ -36,7 +37,25 @@ TestCase {
         + "Parts that need a larger sheet stay in the list and are marked, so nothing is lost "
         + "when the run ends early."
 
-    function cleanup() { Theme.darkMode = false }
+    // The window-chrome controls, each hovered with a text to show.
+    Component {
+        id: navComponent
+        NavButton { x: 20; y: 60; width: 72; text: "Settings"; iconKind: "settings"; hoverEnabled: true }
+    }
+    Component {
+        id: titleButtonComponent
+        TitleIconButton { x: 20; y: 60; iconKind: "moon"; ToolTip.text: "Dark mode" }
+    }
+    Component {
+        id: runButtonComponent
+        RunControlButton { x: 20; y: 60; glyph: "\u25B6"; ToolTip.text: "Start nesting" }
+    }
+
+    function cleanup() {
+        Theme.darkMode = false
+        Theme.sidebarUserCollapsed = false
+        mouseMove(testCase, testCase.width / 2, testCase.height - 2)
+    }
 
     function measure(text) {
         return createTemporaryObject(probeComponent, testCase, { text: text }).implicitWidth
@@ -174,5 +193,59 @@ TestCase {
         compare(host.tip.background.radius, 6)
         compare(String(host.tip.contentItem.color), data.ink)
         compare(host.tip.contentItem.font.pixelSize, 13)
+    }
+
+    // Where centring over the parent would put the panel past the window's edge, it is moved
+    // back inside, clear of the window's frame by the 8 px the panel keeps from its parent;
+    // above the window's top it goes below its parent instead of covering it.
+    function test_staysInsideTheWindow_data() {
+        return [
+            { tag: "right edge", x: 780, y: 200, below: false },
+            { tag: "left edge", x: 0, y: 200, below: false },
+            { tag: "top edge", x: 300, y: 0, below: true },
+            { tag: "top right corner", x: 785, y: 4, below: true }
+        ]
+    }
+
+    function test_staysInsideTheWindow(data) {
+        const host = createTemporaryObject(hostComponent, testCase, { x: data.x, y: data.y })
+        host.width = 15
+        openNow(host, "Cut file for the laser: the nested sheets as a DXF drawing")
+        const panel = host.tip.background
+        const topLeft = panel.mapToItem(testCase, 0, 0)
+        verify(topLeft.x >= 8, "left " + topLeft.x)
+        verify(topLeft.x + panel.width <= testCase.width - 8, "right " + (topLeft.x + panel.width))
+        verify(topLeft.y >= 0, "top " + topLeft.y)
+        verify(topLeft.y + panel.height <= testCase.height - 8, "bottom " + (topLeft.y + panel.height))
+        if (data.below)
+            verify(topLeft.y >= data.y + host.height, "below its parent: " + topLeft.y)
+        else
+            verify(topLeft.y + panel.height <= data.y, "above its parent: " + topLeft.y)
+    }
+
+    // The side rail, the title bar and the run button show the themed panel, never the
+    // controls library's own dark box, so their tips follow dark mode.
+    function test_chromeControlsShowTheThemedTip_data() {
+        return [
+            { tag: "side rail entry", component: navComponent, text: "Settings", collapse: true },
+            { tag: "title bar button", component: titleButtonComponent, text: "Dark mode" },
+            { tag: "run button", component: runButtonComponent, text: "Start nesting" }
+        ]
+    }
+
+    function test_chromeControlsShowTheThemedTip(data) {
+        Theme.darkMode = true
+        Theme.sidebarUserCollapsed = !!data.collapse
+        const control = createTemporaryObject(data.component, testCase)
+        mouseMove(control, control.width / 2, control.height / 2)
+        tryCompare(control, "hovered", true)
+        const tip = findChild(control, "toolTip")
+        verify(tip, "the control holds a themed tip")
+        tryCompare(tip, "opened", true, 3000)
+        compare(tip.text, data.text)
+        compare(String(tip.background.color), String(Theme.overlay))
+        compare(control.ToolTip.visible, false)
+        mouseMove(testCase, testCase.width / 2, testCase.height - 2)
+        tryCompare(tip, "visible", false, 3000)
     }
 }

@@ -209,6 +209,16 @@ ApplicationWindow {
             notify(_draftNotSavedText, Toast.Warning)
             return
         }
+        _leaveCurrentJob()
+        MockBackend.lastAction = "Started a new job"
+        const target = typeof route === "string" && route !== "" ? route : "parts"
+        pageRouter.requestImport = target === "parts"
+        go(target)
+    }
+
+    // Empties the library and makes the controller let go of the open job and of the result on
+    // screen, so that what comes next is neither an edit of that job nor shown with its layout.
+    function _leaveCurrentJob() {
         const imp = _importer()
         if (imp !== null)
             imp.clear()
@@ -219,10 +229,6 @@ ApplicationWindow {
             n.clearParts()
             n.clearResult()
         }
-        MockBackend.lastAction = "Started a new job"
-        const target = typeof route === "string" && route !== "" ? route : "parts"
-        pageRouter.requestImport = target === "parts"
-        go(target)
     }
 
     function openJob(jobId) {
@@ -287,6 +293,9 @@ ApplicationWindow {
             console.warn("openJob: no such job:", jobId)
             return
         }
+        // As for a new job: a demo that cannot be saved as a job of its own must not end up in
+        // the job that was open, and the layout on screen is not the demo's.
+        _leaveCurrentJob()
         const loaded = Number(imp.loadDemoJob(demo)) || 0
         MockBackend.lastAction = "Loaded " + _text(demo.name) + ": " + loaded + " parts"
         if (n !== null && loaded > 0) {

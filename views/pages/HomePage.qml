@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import "../theme"
 import "../ui"
 import "../widgets"
+import "homeLayout.js" as HomeLayout
 
 // The dashboard the workspace opens on: a hero with the machine illustration and "Create New
 // Job", the workflow card and four overview figures, and the jobs changed most recently. Every
@@ -22,6 +23,10 @@ Flickable {
                                        ? Math.max(290, 0.40 * height)
                                        : Math.max(390, height - 2 * Theme.pagePadding
                                                        - body.spacing - lowerBlock.implicitHeight)
+
+    // How the hero shares its width between the text column and the machine picture.
+    readonly property var heroWidths: HomeLayout.hero(hero.width, hero.height,
+                                                      headlineMetrics.width, Theme.isCompact)
 
     signal navigate(string route)
     signal jobActionRequested(string jobId, string action)
@@ -93,10 +98,11 @@ Flickable {
                 // The box keeps this aspect whatever the picture's own; the picture fits in it.
                 readonly property real boxAspect: 1492 / 1054
 
-                visible: !Theme.isCompact
+                visible: root.heroWidths.showPhoto
                 source: "qrc:/images/photos/machine.png"
                 asynchronous: true
-                width: Math.min(0.62 * hero.width, 0.98 * hero.height * boxAspect)
+                // Narrower than its wide-window size where the text would meet it.
+                width: root.heroWidths.photoWidth
                 height: width / boxAspect
                 anchors.right: parent.right
                 anchors.rightMargin: Math.round(0.03 * hero.width)
@@ -117,8 +123,17 @@ Flickable {
                 anchors.left: parent.left
                 anchors.leftMargin: 28
                 anchors.verticalCenter: parent.verticalCenter
-                width: Theme.isCompact ? hero.width - Theme.space7 : Math.min(610, 0.46 * hero.width)
+                width: root.heroWidths.textWidth
                 spacing: 16
+
+                // The headline's one unwrapped line: the column is never narrower.
+                TextMetrics {
+                    id: headlineMetrics
+                    font.family: Theme.fontUi
+                    font.bold: true
+                    font.pixelSize: Theme.isCompact ? 34 : Theme.fontDisplay1
+                    text: "Perfect Layouts"
+                }
 
                 Label {
                     objectName: "eyebrow"
@@ -226,8 +241,17 @@ Flickable {
         GridLayout {
             id: lowerBlock
             objectName: "lowerBlock"
+
+            // The recent jobs beside the workflow and the figures, or under them where the
+            // left column would be too narrow for the workflow's step names.
+            readonly property bool stacked: HomeLayout.lowerColumns(width, Theme.isCompact) === 1
+
             Layout.fillWidth: true
-            columns: Theme.isCompact ? 1 : 2
+            // Set after the pass that changed the width, as for the tiles.
+            Binding on columns {
+                value: lowerBlock.stacked ? 1 : 2
+                delayed: true
+            }
             columnSpacing: Theme.space6
             rowSpacing: Theme.space6
 
@@ -236,7 +260,7 @@ Flickable {
                 objectName: "leftColumn"
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
-                Layout.preferredWidth: Theme.isCompact ? -1 : 1000
+                Layout.preferredWidth: lowerBlock.stacked ? -1 : 1000
                 spacing: Theme.space5
 
                 // Display only: nothing in the card navigates.
@@ -257,11 +281,23 @@ Flickable {
                     id: tileGrid
                     objectName: "tileGrid"
                     Layout.fillWidth: true
-                    columns: Theme.isCompact ? 2 : 4
+                    // Four across only while each tile holds its figure and unit whole. Set
+                    // after the pass that changed the width: a grid told its column count in
+                    // the middle of its parent's layout kept its old arrangement.
+                    Binding on columns {
+                        value: HomeLayout.tileColumns(tileGrid.width, tileGrid.columnSpacing,
+                                                      tileGrid.tileMinimum, Theme.isCompact)
+                        delayed: true
+                    }
+                    readonly property real tileMinimum: Math.max(tileJobs.contentMinimum,
+                                                                 tileParts.contentMinimum,
+                                                                 tileUtilisation.contentMinimum,
+                                                                 tileMaterial.contentMinimum)
                     columnSpacing: Theme.space4
                     rowSpacing: Theme.space4
 
                     MetricTile {
+                        id: tileJobs
                         objectName: "tileJobs"
                         caption: "Total Jobs"
                         value: String(MockBackend.totalJobs)
@@ -269,6 +305,7 @@ Flickable {
                         iconKind: "jobs"
                     }
                     MetricTile {
+                        id: tileParts
                         objectName: "tileParts"
                         caption: "Total Parts"
                         value: root.groupDigits(MockBackend.totalParts)
@@ -276,6 +313,7 @@ Flickable {
                         iconKind: "parts"
                     }
                     MetricTile {
+                        id: tileUtilisation
                         objectName: "tileUtilisation"
                         caption: "Avg. Sheet"
                         subCaption: "Utilisation"
@@ -286,6 +324,7 @@ Flickable {
                         iconKind: "nest"
                     }
                     MetricTile {
+                        id: tileMaterial
                         objectName: "tileMaterial"
                         caption: "Material Used"
                         subCaption: MockBackend.totalSheetsUsed === 1
@@ -302,9 +341,9 @@ Flickable {
                 id: recentColumn
                 objectName: "recentColumn"
                 Layout.fillWidth: true
-                Layout.preferredWidth: Theme.isCompact ? -1 : 340
-                Layout.maximumWidth: Theme.isCompact ? 99999 : 370
-                Layout.alignment: Theme.isCompact ? Qt.AlignTop : Qt.AlignVCenter
+                Layout.preferredWidth: lowerBlock.stacked ? -1 : 340
+                Layout.maximumWidth: lowerBlock.stacked ? 99999 : 370
+                Layout.alignment: lowerBlock.stacked ? Qt.AlignTop : Qt.AlignVCenter
                 spacing: Theme.space3
 
                 RowLayout {
@@ -469,6 +508,10 @@ Flickable {
         property string iconKind: ""
         property color accent: Theme.primary
         property color valueColor: Theme.textStrong
+        // The width that holds the chip and the figure with its unit on one line.
+        readonly property real contentMinimum: tileRow.anchors.leftMargin + tileChip.side
+                                               + tileRow.spacing + valueRow.implicitWidth
+                                               + tileRow.anchors.rightMargin
 
         implicitHeight: Theme.isCompact ? 104 : 120
         Layout.fillWidth: true
@@ -486,12 +529,14 @@ Flickable {
         }
 
         RowLayout {
+            id: tileRow
             anchors.fill: parent
             anchors.leftMargin: Theme.isCompact ? Theme.space4 : Theme.space5
             anchors.rightMargin: Theme.isCompact ? Theme.space3 : Theme.space4
             spacing: Theme.space3
 
             Rectangle {
+                id: tileChip
                 objectName: "tileChip"
                 readonly property int side: Theme.isCompact ? 38 : 44
                 Layout.preferredWidth: side
@@ -539,6 +584,7 @@ Flickable {
                     elide: Text.ElideRight
                 }
                 RowLayout {
+                    id: valueRow
                     Layout.fillWidth: true
                     Layout.topMargin: 1
                     spacing: 3

@@ -62,12 +62,24 @@ Item {
             }
         }
 
-        RowLayout {
+        // The tabs with the search, sort and view controls beside them while every tab fits
+        // there at its own width; otherwise the controls go under the tabs, so that no tab is
+        // cut off.
+        GridLayout {
             id: jobsToolbar
             objectName: "jobsToolbar"
+
+            // The controls' width beside the tabs: narrower search and sort on a compact window.
+            readonly property real besideControlsWidth: (Theme.isCompact ? 150 + 140 : 230 + 190)
+                                                        + viewToggle.Layout.preferredWidth
+                                                        + 2 * jobsControls.spacing
+            readonly property bool stacked: jobsTabs.contentWidth + columnSpacing
+                                            + besideControlsWidth > width
+
             Layout.fillWidth: true
-            Layout.preferredHeight: 48
-            spacing: 16
+            columns: stacked ? 1 : 2
+            columnSpacing: 16
+            rowSpacing: Theme.space3
 
             TabBar {
                 id: jobsTabs
@@ -153,14 +165,17 @@ Item {
             }
 
             RowLayout {
+                id: jobsControls
                 objectName: "jobsControls"
-                Layout.alignment: Qt.AlignVCenter
+                Layout.alignment: jobsToolbar.stacked ? Qt.AlignLeft : Qt.AlignVCenter
                 spacing: Theme.space2
 
                 Rectangle {
                     id: searchBox
                     objectName: "searchBox"
-                    Layout.preferredWidth: Theme.isCompact ? 150 : 230
+                    // Narrow beside the tabs on a compact window; on a row of their own the
+                    // controls have the room.
+                    Layout.preferredWidth: Theme.isCompact && !jobsToolbar.stacked ? 150 : 230
                     Layout.preferredHeight: Theme.controlHeight
                     radius: Theme.radiusMd
                     color: Theme.surfaceAlt
@@ -248,7 +263,7 @@ Item {
                         return Math.max(width, row + 2 * 6)
                     }
 
-                    Layout.preferredWidth: Theme.isCompact ? 140 : 190
+                    Layout.preferredWidth: Theme.isCompact && !jobsToolbar.stacked ? 140 : 190
                     Layout.preferredHeight: Theme.controlHeight
                     model: ["Name: A → Z", "Name: Z → A", "Modified: New → Old",
                             "Modified: Old → New", "Sheet: Large → Small", "Sheet: Small → Large"]

@@ -91,118 +91,130 @@ Item {
             MockBackend.applyDefaultPresetToUnownedJob(nester)
     }
 
-    ColumnLayout {
+    // The drawing and the job panel take the height the window gives; on a short window they
+    // keep what they need to show their content, and the page scrolls.
+    PageScroller {
+        id: scroller
+        objectName: "pageScroller"
         anchors.fill: parent
-        anchors.margins: Theme.pagePadding
-        spacing: Theme.space5
-
-        WorkflowBar {
-            id: workflowBar
-            objectName: "workflowBar"
-            Layout.fillWidth: true
-            activeStep: 2
-            onStepClicked: step => page.navigate(workflowBar.steps[step].route)
-        }
-
-        PageHeader {
-            Layout.fillWidth: true
-            title: "Nesting"
-            subtitle: "Set the run up, nest, and review the result."
-        }
 
         ColumnLayout {
-            objectName: "emptyState"
-            visible: page.importedPartCount <= 0
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            spacing: Theme.space3
+            anchors.fill: parent
+            spacing: Theme.space5
 
-            Item { Layout.fillHeight: true }
-            EmptyPartsArt {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: 240
-                Layout.preferredHeight: 175
-            }
-            Label {
+            WorkflowBar {
+                id: workflowBar
+                objectName: "workflowBar"
                 Layout.fillWidth: true
-                Layout.topMargin: Theme.space2
-                horizontalAlignment: Text.AlignHCenter
-                text: qsTr("Nothing to nest yet")
-                color: Theme.text
-                font.family: Theme.fontUi
-                font.pixelSize: Theme.fontH2
-                font.bold: true
+                activeStep: 2
+                onStepClicked: step => page.navigate(workflowBar.steps[step].route)
             }
-            Label {
+
+            PageHeader {
                 Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                text: qsTr("Import the parts you want to cut, then come back to run the nest.")
-                color: Theme.muted
-                font.family: Theme.fontUi
-                font.pixelSize: Theme.fontBody
-                wrapMode: Text.WordWrap
+                title: "Nesting"
+                subtitle: "Set the run up, nest, and review the result."
             }
-            UiButton {
-                objectName: "goToPartsButton"
-                Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: Theme.space2
-                primary: true
-                text: qsTr("Go to Parts Library")
-                icon.source: "qrc:/icons/nav/parts.svg"
-                onClicked: page.navigate("parts")
-            }
-            Item { Layout.fillHeight: true }
-        }
 
-        // Created with the page even while hidden: it brings the controller's clearances and
-        // time limit in line on its own creation.
-        NestRunToolbar {
-            id: runToolbar
-            objectName: "runToolbar"
-            visible: page.importedPartCount > 0
-            Layout.fillWidth: true
-            skipCreationSpacing: page.hasEngine && String(nester.currentJobId || "") !== ""
-            onStartRequested: page.startNest()
-            onStopRequested: if (page.hasEngine) nester.cancel()
-            onOptimizeRequested: if (page.hasEngine) nester.optimizeNest()
-        }
-
-        GridLayout {
-            objectName: "outputGrid"
-            visible: page.importedPartCount > 0
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            columns: Theme.stackPanels ? 1 : 2
-            columnSpacing: Theme.space4
-            rowSpacing: Theme.space4
-
-            NestResultPanel {
-                id: resultPanel
-                objectName: "resultPanel"
+            ColumnLayout {
+                objectName: "emptyState"
+                visible: page.importedPartCount <= 0
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.preferredHeight: Theme.stackPanels ? Math.max(320, 0.45 * page.height) : -1
-                Layout.minimumHeight: Theme.stackPanels ? 320 : 0
-                onRunSettled: {
-                    if (!page.autoReview)
-                        return
-                    page.autoReview = false
-                    page.navigate("review")
+                spacing: Theme.space3
+
+                Item { Layout.fillHeight: true }
+                EmptyPartsArt {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: 240
+                    Layout.preferredHeight: 175
                 }
-                onReviewRequested: page.navigate("review")
+                Label {
+                    Layout.fillWidth: true
+                    Layout.topMargin: Theme.space2
+                    horizontalAlignment: Text.AlignHCenter
+                    text: qsTr("Nothing to nest yet")
+                    color: Theme.text
+                    font.family: Theme.fontUi
+                    font.pixelSize: Theme.fontH2
+                    font.bold: true
+                }
+                Label {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: qsTr("Import the parts you want to cut, then come back to run the nest.")
+                    color: Theme.muted
+                    font.family: Theme.fontUi
+                    font.pixelSize: Theme.fontBody
+                    wrapMode: Text.WordWrap
+                }
+                UiButton {
+                    objectName: "goToPartsButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: Theme.space2
+                    primary: true
+                    text: qsTr("Go to Parts Library")
+                    icon.source: "qrc:/icons/nav/parts.svg"
+                    onClicked: page.navigate("parts")
+                }
+                Item { Layout.fillHeight: true }
             }
 
-            NestJobPanel {
-                objectName: "jobPanel"
-                Layout.preferredWidth: Theme.stackPanels ? -1 : Theme.panelWidth
-                Layout.fillWidth: Theme.stackPanels
-                Layout.fillHeight: !Theme.stackPanels
-                Layout.preferredHeight: Theme.stackPanels ? 400 : -1
-                resultSheetIndex: resultPanel.hasResult ? resultPanel.currentSheet : -1
-                partGap: runToolbar.partSpacing
-                edgeMargin: runToolbar.sheetSpacing
-                edgeMarginText: MockBackend.marginsText(runToolbar.sheetMargins)
-                onNavigate: route => page.navigate(route)
+            // Created with the page even while hidden: it brings the controller's clearances and
+            // time limit in line on its own creation.
+            NestRunToolbar {
+                id: runToolbar
+                objectName: "runToolbar"
+                visible: page.importedPartCount > 0
+                Layout.fillWidth: true
+                skipCreationSpacing: page.hasEngine && String(nester.currentJobId || "") !== ""
+                onStartRequested: page.startNest()
+                onStopRequested: if (page.hasEngine) nester.cancel()
+                onOptimizeRequested: if (page.hasEngine) nester.optimizeNest()
+            }
+
+            GridLayout {
+                objectName: "outputGrid"
+                visible: page.importedPartCount > 0
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                columns: Theme.stackPanels ? 1 : 2
+                columnSpacing: Theme.space4
+                rowSpacing: Theme.space4
+
+                NestResultPanel {
+                    id: resultPanel
+                    objectName: "resultPanel"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.preferredHeight: Theme.stackPanels
+                                            ? Math.max(320, 0.45 * page.height, contentMinimumHeight)
+                                            : -1
+                    Layout.minimumHeight: Theme.stackPanels ? Math.max(320, contentMinimumHeight)
+                                                            : contentMinimumHeight
+                    onRunSettled: {
+                        if (!page.autoReview)
+                            return
+                        page.autoReview = false
+                        page.navigate("review")
+                    }
+                    onReviewRequested: page.navigate("review")
+                }
+
+                NestJobPanel {
+                    objectName: "jobPanel"
+                    Layout.preferredWidth: Theme.stackPanels ? -1 : Theme.panelWidth
+                    Layout.fillWidth: Theme.stackPanels
+                    Layout.fillHeight: !Theme.stackPanels
+                    Layout.preferredHeight: Theme.stackPanels ? Math.max(400, contentMinimumHeight)
+                                                              : -1
+                    Layout.minimumHeight: contentMinimumHeight
+                    resultSheetIndex: resultPanel.hasResult ? resultPanel.currentSheet : -1
+                    partGap: runToolbar.partSpacing
+                    edgeMargin: runToolbar.sheetSpacing
+                    edgeMarginText: MockBackend.marginsText(runToolbar.sheetMargins)
+                    onNavigate: route => page.navigate(route)
+                }
             }
         }
     }

@@ -31,6 +31,28 @@ Item {
                                         ? importer.parts[selectedPartIndex] : null
     // Ticked rows of the whole library, whatever the tab shows.
     readonly property int selectedCount: importer !== null ? importer.selectedCount : 0
+    // The list controls go under the status tabs on a compact window, and wherever the tabs at
+    // their own widths and the controls at the widths they take beside them do not share the
+    // row; a tab is never cut off.
+    // The detail pane's width beside the collection card.
+    readonly property real paneWidth: Math.min(Theme.isExpanded ? 480 : 410,
+                                               Math.max(320, 0.38 * width))
+    // The pane stands beside the card on a wide window, as long as the card then leaves the
+    // table its narrowest row (a wide side bar on a medium window leaves less); otherwise it
+    // is hidden, as on a compact window, and the card takes the whole width.
+    readonly property bool showPane: !Theme.stackPanels
+        && width - 2 * Theme.pagePadding - Theme.space5 - paneWidth
+           - 2 * Theme.space3 - Theme.space4 >= partList.compactMinimum
+    // The collection card's floor on a short window: its title, the empty-library invitation
+    // without its picture (or a few table rows) and the footer.
+    readonly property int cardMinimumHeight: 380
+    readonly property real minimumContentHeight: 2 * Theme.pagePadding + workflowBar.implicitHeight
+                                                 + pageToolbar.implicitHeight
+                                                 + toolbar.implicitHeight + 3 * Theme.space5
+                                                 + cardMinimumHeight
+    readonly property bool toolbarStacked: Theme.isCompact
+                                           || partsTabs.contentWidth + toolbar.columnSpacing
+                                              + controlRow.besideWidth > toolbar.width
 
     // The library's size when the chooser was accepted: the row the first new part lands on.
     property int importStartCount: 0
@@ -171,875 +193,914 @@ Item {
         }
     }
 
-    ColumnLayout {
+    // The page scrolls only where the window is too short for the frame and a usable card: the
+    // card keeps at least this height, and everything above it keeps its own.
+    Flickable {
+        id: pageScroll
+        objectName: "pageScroll"
         anchors.fill: parent
-        anchors.margins: Theme.pagePadding
-        spacing: Theme.space5
-
-        WorkflowBar {
-            id: workflowBar
-            objectName: "workflowBar"
-            Layout.fillWidth: true
-            activeStep: 0
-            onStepClicked: step => root.navigate(workflowBar.steps[step].route)
+        contentWidth: width
+        contentHeight: Math.max(height, root.minimumContentHeight)
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: contentHeight > height
+        clip: true
+        ScrollBar.vertical: ScrollBar {
+            objectName: "pageScrollBar"
+            policy: ScrollBar.AsNeeded
         }
 
-        PageToolbar {
-            objectName: "pageToolbar"
-            Layout.fillWidth: true
-            // A nested layout fills both ways by default; only the content grid takes height.
-            Layout.fillHeight: false
-            title: qsTr("Parts Library")
-            subtitle: qsTr("Review imported part profiles before sheet setup.")
+        ColumnLayout {
+            id: pageColumn
+            x: Theme.pagePadding
+            y: Theme.pagePadding
+            width: pageScroll.width - 2 * Theme.pagePadding
+            height: pageScroll.contentHeight - 2 * Theme.pagePadding
+            spacing: Theme.space5
 
-            UiButton {
-                objectName: "addPartsButton"
-                visible: root.hasParts
-                text: qsTr("Add Parts")
-                icon.source: "qrc:/icons/common/import-dxf.svg"
-                onClicked: root.openImportDialog()
-            }
-
-            UiButton {
-                objectName: "nextButton"
-                primary: true
-                enabled: root.selectedCount > 0
-                text: root.selectedCount > 0 ? qsTr("Next (%1)").arg(root.selectedCount)
-                                             : qsTr("Next")
-                icon.source: "qrc:/icons/common/next.svg"
-                onClicked: root.navigate("sheets")
-            }
-        }
-
-        // Status tabs and, beside them (under them on a compact window), the row of list
-        // controls. Dimmed and inert, never hidden, while the library is empty.
-        GridLayout {
-            id: toolbar
-            objectName: "libraryToolbar"
-            Layout.fillWidth: true
-            Layout.fillHeight: false
-            enabled: root.hasParts
-            opacity: root.hasParts ? 1 : 0.45
-            columns: Theme.isCompact ? 1 : 2
-            columnSpacing: Theme.space4
-            rowSpacing: Theme.space3
-
-            Behavior on opacity {
-                NumberAnimation { duration: Theme.durationFast; easing.type: Easing.Linear }
-            }
-
-            TabBar {
-                id: partsTabs
-                objectName: "partsTabs"
-
-                readonly property int minTabWidth: Theme.isCompact ? 78 : 104
-
+            WorkflowBar {
+                id: workflowBar
+                objectName: "workflowBar"
                 Layout.fillWidth: true
-                Layout.preferredHeight: 44
-                padding: 0
-                spacing: Theme.space2
-                position: TabBar.Header
-                clip: true
+                activeStep: 0
+                onStepClicked: step => root.navigate(workflowBar.steps[step].route)
+            }
 
-                background: Item {
-                    Rectangle {
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.bottom: parent.bottom
-                        height: 1
-                        color: Theme.divider
-                    }
+            PageToolbar {
+                id: pageToolbar
+                objectName: "pageToolbar"
+                Layout.fillWidth: true
+                // A nested layout fills both ways by default; only the content grid takes height.
+                Layout.fillHeight: false
+                title: qsTr("Parts Library")
+                subtitle: qsTr("Review imported part profiles before sheet setup.")
+
+                UiButton {
+                    objectName: "addPartsButton"
+                    visible: root.hasParts
+                    text: qsTr("Add Parts")
+                    icon.source: "qrc:/icons/common/import-dxf.svg"
+                    onClicked: root.openImportDialog()
                 }
 
-                Repeater {
-                    model: [
-                        { label: qsTr("All Parts"), key: "all" },
-                        { label: qsTr("Loaded"), key: "loaded" },
-                        { label: qsTr("Issues"), key: "issues" },
-                        { label: qsTr("Failed"), key: "failed" }
-                    ]
+                UiButton {
+                    objectName: "nextButton"
+                    primary: true
+                    enabled: root.selectedCount > 0
+                    text: root.selectedCount > 0 ? qsTr("Next (%1)").arg(root.selectedCount)
+                                                 : qsTr("Next")
+                    icon.source: "qrc:/icons/common/next.svg"
+                    onClicked: root.navigate("sheets")
+                }
+            }
 
-                    delegate: TabButton {
-                        id: tab
+            // Status tabs and, beside them (under them on a compact window), the row of list
+            // controls. Dimmed and inert, never hidden, while the library is empty.
+            GridLayout {
+                id: toolbar
+                objectName: "libraryToolbar"
+                Layout.fillWidth: true
+                Layout.fillHeight: false
+                enabled: root.hasParts
+                opacity: root.hasParts ? 1 : 0.45
+                columns: root.toolbarStacked ? 1 : 2
+                columnSpacing: Theme.space4
+                rowSpacing: Theme.space3
 
-                        readonly property string key: modelData.key
-                        readonly property int tabCount: partList.counts
-                                                        && partList.counts[key] !== undefined
-                                                        ? partList.counts[key] : 0
-                        readonly property bool alarming: key === "failed" && tabCount > 0
-                        readonly property bool pointed: hovered && enabled
+                Behavior on opacity {
+                    NumberAnimation { duration: Theme.durationFast; easing.type: Easing.Linear }
+                }
 
-                        objectName: "tab_" + key
-                        width: Math.max(partsTabs.minTabWidth, implicitWidth)
-                        height: 44
+                TabBar {
+                    id: partsTabs
+                    objectName: "partsTabs"
 
-                        contentItem: Row {
-                            spacing: Theme.space1 + 2
+                    readonly property int minTabWidth: Theme.isCompact ? 78 : 104
 
-                            Text {
-                                objectName: "tabLabel"
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: modelData.label
-                                font.family: Theme.fontUi
-                                font.pixelSize: Theme.fontBody
-                                font.weight: tab.checked ? Theme.weightSemiBold
-                                                         : Theme.weightMedium
-                                color: tab.checked ? Theme.primary
-                                                   : tab.pointed ? Theme.text : Theme.muted
-                                Behavior on color { ColorAnimation { duration: Theme.durationFast } }
-                            }
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 44
+                    padding: 0
+                    spacing: Theme.space2
+                    position: TabBar.Header
+                    clip: true
 
-                            Rectangle {
-                                objectName: "tabPill"
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: pillText.implicitWidth + 12
-                                height: 18
-                                radius: Theme.radiusPill
-                                color: tab.alarming ? Theme.statusErrorBg
-                                     : tab.checked ? Theme.primarySoft : Theme.surfaceAlt
+                    background: Item {
+                        Rectangle {
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            height: 1
+                            color: Theme.divider
+                        }
+                    }
+
+                    Repeater {
+                        model: [
+                            { label: qsTr("All Parts"), key: "all" },
+                            { label: qsTr("Loaded"), key: "loaded" },
+                            { label: qsTr("Issues"), key: "issues" },
+                            { label: qsTr("Failed"), key: "failed" }
+                        ]
+
+                        delegate: TabButton {
+                            id: tab
+
+                            readonly property string key: modelData.key
+                            readonly property int tabCount: partList.counts
+                                                            && partList.counts[key] !== undefined
+                                                            ? partList.counts[key] : 0
+                            readonly property bool alarming: key === "failed" && tabCount > 0
+                            readonly property bool pointed: hovered && enabled
+
+                            objectName: "tab_" + key
+                            width: Math.max(partsTabs.minTabWidth, implicitWidth)
+                            // The bar takes its content height from the tabs' implicit height: with
+                            // only a fixed height the tabs stood 7 px above the bar's rule.
+                            implicitHeight: 44
+                            height: partsTabs.availableHeight
+
+                            contentItem: Row {
+                                spacing: Theme.space1 + 2
 
                                 Text {
-                                    id: pillText
-                                    objectName: "tabPillText"
-                                    anchors.centerIn: parent
-                                    text: String(tab.tabCount)
+                                    objectName: "tabLabel"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: modelData.label
                                     font.family: Theme.fontUi
-                                    font.pixelSize: Theme.fontTiny
-                                    font.weight: Theme.weightSemiBold
-                                    color: tab.alarming ? Theme.statusErrorFg
-                                         : tab.checked ? Theme.primary : Theme.faint
+                                    font.pixelSize: Theme.fontBody
+                                    font.weight: tab.checked ? Theme.weightSemiBold
+                                                             : Theme.weightMedium
+                                    color: tab.checked ? Theme.primary
+                                                       : tab.pointed ? Theme.text : Theme.muted
+                                    Behavior on color { ColorAnimation { duration: Theme.durationFast } }
+                                }
+
+                                Rectangle {
+                                    objectName: "tabPill"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: pillText.implicitWidth + 12
+                                    height: 18
+                                    radius: Theme.radiusPill
+                                    color: tab.alarming ? Theme.statusErrorBg
+                                         : tab.checked ? Theme.primarySoft : Theme.surfaceAlt
+
+                                    Text {
+                                        id: pillText
+                                        objectName: "tabPillText"
+                                        anchors.centerIn: parent
+                                        text: String(tab.tabCount)
+                                        font.family: Theme.fontUi
+                                        font.pixelSize: Theme.fontTiny
+                                        font.weight: Theme.weightSemiBold
+                                        color: tab.alarming ? Theme.statusErrorFg
+                                             : tab.checked ? Theme.primary : Theme.faint
+                                    }
                                 }
                             }
-                        }
 
-                        background: Rectangle {
-                            color: tab.pointed ? Theme.hoverAlt : "transparent"
+                            background: Rectangle {
+                                color: tab.pointed ? Theme.hoverAlt : "transparent"
 
-                            Rectangle {
-                                objectName: "tabUnderline"
-                                anchors.left: parent.left
-                                anchors.right: parent.right
-                                anchors.bottom: parent.bottom
-                                height: 2
-                                visible: tab.checked
-                                color: Theme.primary
+                                Rectangle {
+                                    objectName: "tabUnderline"
+                                    anchors.left: parent.left
+                                    anchors.right: parent.right
+                                    anchors.bottom: parent.bottom
+                                    height: 2
+                                    visible: tab.checked
+                                    color: Theme.primary
+                                }
                             }
                         }
                     }
                 }
-            }
 
-            // What the list shows and how: select-all over the shown rows, the search, the
-            // order and the view. Beside the tabs on a wide window, under them on a compact one.
-            RowLayout {
-                id: controlRow
-                objectName: "controlRow"
-                spacing: Theme.space2
-                Layout.fillWidth: Theme.isCompact
-                Layout.alignment: Theme.isCompact ? Qt.AlignLeft : (Qt.AlignRight | Qt.AlignVCenter)
+                // What the list shows and how: select-all over the shown rows, the search, the
+                // order and the view. Beside the tabs on a wide window, under them on a compact one.
+                RowLayout {
+                    id: controlRow
+                    objectName: "controlRow"
 
-                // Keeps no state: the box shows how many of the shown rows are ticked.
-                Rectangle {
-                    id: selectAllButton
-                    objectName: "selectAllButton"
+                    // The row's width beside the tabs, whichever arrangement shows.
+                    readonly property real besideWidth: {
+                        const sort = Math.max(180, sortCombo.fittingWidth)
+                        return selectAllButton.Layout.preferredWidth + Math.max(160, 400 - sort) + sort
+                               + viewToggle.Layout.preferredWidth + 3 * spacing
+                    }
+                    spacing: Theme.space2
+                    Layout.fillWidth: root.toolbarStacked
+                    Layout.alignment: root.toolbarStacked ? Qt.AlignLeft : (Qt.AlignRight | Qt.AlignVCenter)
 
-                    readonly property bool active: partList.selectableVisible > 0
-                    readonly property bool anySelected: partList.selectedVisible > 0
+                    // Keeps no state: the box shows how many of the shown rows are ticked.
+                    Rectangle {
+                        id: selectAllButton
+                        objectName: "selectAllButton"
 
-                    Layout.preferredWidth: selectAllContent.implicitWidth + 2 * Theme.space4
-                    Layout.preferredHeight: Theme.controlHeight
-                    enabled: active
-                    opacity: active ? 1 : 0.5
-                    radius: Theme.radiusSm
-                    color: selectAllArea.pressed ? Theme.pressed
-                         : selectAllArea.containsMouse ? Theme.hoverAlt : Theme.surfaceAlt
-                    border.width: Theme.borderWidth
-                    border.color: anySelected ? Theme.primary : Theme.border
+                        readonly property bool active: partList.selectableVisible > 0
+                        readonly property bool anySelected: partList.selectedVisible > 0
 
-                    Behavior on color { ColorAnimation { duration: Theme.durationFast } }
-                    Behavior on opacity { NumberAnimation { duration: Theme.durationFast } }
+                        Layout.preferredWidth: selectAllContent.implicitWidth + 2 * Theme.space4
+                        Layout.preferredHeight: Theme.controlHeight
+                        enabled: active
+                        opacity: active ? 1 : 0.5
+                        radius: Theme.radiusSm
+                        color: selectAllArea.pressed ? Theme.pressed
+                             : selectAllArea.containsMouse ? Theme.hoverAlt : Theme.surfaceAlt
+                        border.width: Theme.borderWidth
+                        border.color: anySelected ? Theme.primary : Theme.border
 
-                    Row {
-                        id: selectAllContent
-                        anchors.centerIn: parent
-                        spacing: Theme.space2
+                        Behavior on color { ColorAnimation { duration: Theme.durationFast } }
+                        Behavior on opacity { NumberAnimation { duration: Theme.durationFast } }
 
-                        Rectangle {
-                            objectName: "selectAllBox"
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 18
-                            height: 18
-                            radius: Theme.radiusSm
-                            color: selectAllButton.anySelected ? Theme.primary : Theme.surface
-                            border.width: selectAllButton.anySelected ? 0 : Theme.borderWidth
-                            border.color: Theme.borderStrong
+                        Row {
+                            id: selectAllContent
+                            anchors.centerIn: parent
+                            spacing: Theme.space2
 
                             Rectangle {
-                                objectName: "selectAllDash"
-                                anchors.centerIn: parent
-                                visible: selectAllButton.anySelected && !partList.allVisibleSelected
-                                width: 9
-                                height: 2
-                                radius: 1
-                                color: Theme.textOnPrimary
+                                objectName: "selectAllBox"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 18
+                                height: 18
+                                radius: Theme.radiusSm
+                                color: selectAllButton.anySelected ? Theme.primary : Theme.surface
+                                border.width: selectAllButton.anySelected ? 0 : Theme.borderWidth
+                                border.color: Theme.borderStrong
+
+                                Rectangle {
+                                    objectName: "selectAllDash"
+                                    anchors.centerIn: parent
+                                    visible: selectAllButton.anySelected && !partList.allVisibleSelected
+                                    width: 9
+                                    height: 2
+                                    radius: 1
+                                    color: Theme.textOnPrimary
+                                }
+
+                                Text {
+                                    objectName: "selectAllTick"
+                                    anchors.centerIn: parent
+                                    visible: partList.allVisibleSelected
+                                    text: "\u2713"
+                                    color: Theme.textOnPrimary
+                                    font.family: Theme.fontUi
+                                    font.pixelSize: Theme.fontSmall
+                                    font.bold: true
+                                }
                             }
 
                             Text {
-                                objectName: "selectAllTick"
-                                anchors.centerIn: parent
-                                visible: partList.allVisibleSelected
-                                text: "\u2713"
-                                color: Theme.textOnPrimary
-                                font.family: Theme.fontUi
-                                font.pixelSize: Theme.fontSmall
-                                font.bold: true
-                            }
-                        }
-
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: qsTr("Select All")
-                            color: Theme.text
-                            font.family: Theme.fontUi
-                            font.pixelSize: Theme.fontMedium_
-                        }
-                    }
-
-                    MouseArea {
-                        id: selectAllArea
-                        objectName: "selectAllArea"
-                        anchors.fill: parent
-                        enabled: selectAllButton.active
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        // A partial selection becomes a full one; only a full one is cleared.
-                        onClicked: partList.setAllVisible(!partList.allVisibleSelected)
-                    }
-
-                    Styled.ToolTip {
-                        objectName: "selectAllToolTip"
-                        visible: selectAllArea.containsMouse
-                        text: partList.allVisibleSelected
-                              ? qsTr("Deselect all")
-                              : qsTr("Select all %1 visible").arg(partList.selectableVisible)
-                    }
-                }
-
-                // The list narrows on every keystroke: searching is cheap and reading as you
-                // type is the point.
-                UiTextField {
-                    id: searchField
-                    objectName: "searchField"
-                    Layout.fillWidth: Theme.isCompact
-                    // Compact: both stretch and share what the fixed controls leave equally.
-                    // Beside the tabs it gives the sort box what that needs beyond 180 px, so
-                    // the row leaves the tabs the room it would at 220 and 180.
-                    Layout.preferredWidth: Theme.isCompact ? 1
-                                                           : Math.max(160, 400 - sortCombo.Layout.preferredWidth)
-                    placeholderText: qsTr("Search parts\u2026")
-                    leftPadding: Theme.space7
-                    rightPadding: text !== "" ? Theme.space7 : Theme.space3
-
-                    AppIcon {
-                        objectName: "searchIcon"
-                        kind: "search"
-                        x: Theme.space3
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: Theme.iconSm
-                        height: Theme.iconSm
-                        color: Theme.faint
-                    }
-
-                    Rectangle {
-                        id: clearButton
-                        objectName: "clearButton"
-                        x: searchField.width - width - Theme.space2
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 22
-                        height: 22
-                        visible: searchField.text !== ""
-                        radius: Theme.radiusSm
-                        color: clearArea.containsMouse ? Theme.divider : "transparent"
-
-                        Text {
-                            anchors.centerIn: parent
-                            text: "\u00D7"
-                            color: Theme.muted
-                            font.family: Theme.fontUi
-                            font.pixelSize: Theme.fontH3
-                        }
-
-                        MouseArea {
-                            id: clearArea
-                            objectName: "clearArea"
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: searchField.clear()
-                        }
-                    }
-                }
-
-                UiComboBox {
-                    id: sortCombo
-                    objectName: "sortCombo"
-
-                    // The list's sort key for each entry, index for index.
-                    readonly property var sortKeys: ["nameAsc", "nameDesc", "addedDesc", "addedAsc",
-                                                     "qtyDesc", "sizeDesc", "sizeAsc"]
-
-                    // The longest labels do not fit the value's room at 180 px; a sort order
-                    // cut off mid-word reads as a different order.
-                    readonly property real fittingWidth: {
-                        const labels = model
-                        // Read for its change signal: the measure below is a call.
-                        const font = sortMetrics.font
-                        let widest = 0
-                        for (let i = 0; i < labels.length; ++i)
-                            widest = Math.max(widest, sortMetrics.boundingRect(labels[i]).width)
-                        return Math.ceil(widest) + leftPadding + rightPadding
-                               + contentItem.leftPadding + contentItem.rightPadding
-                    }
-
-                    Layout.fillWidth: Theme.isCompact
-                    Layout.preferredWidth: Theme.isCompact ? 1 : Math.max(180, fittingWidth)
-                    model: [qsTr("Name: A \u2192 Z"), qsTr("Name: Z \u2192 A"),
-                            qsTr("Added: New \u2192 Old"), qsTr("Added: Old \u2192 New"),
-                            qsTr("Quantity: High \u2192 Low"), qsTr("Size: Large \u2192 Small"),
-                            qsTr("Size: Small \u2192 Large")]
-
-                    FontMetrics {
-                        id: sortMetrics
-                        font: sortCombo.font
-                    }
-                }
-
-                Rectangle {
-                    id: viewToggle
-                    objectName: "viewToggle"
-
-                    // Cards when true; the library opens as a table.
-                    property bool gridView: false
-
-                    Layout.preferredWidth: 72
-                    Layout.preferredHeight: Theme.controlHeight
-                    radius: Theme.radiusSm
-                    color: Theme.surfaceAlt
-                    border.width: Theme.borderWidth
-                    border.color: Theme.border
-
-                    Row {
-                        anchors.fill: parent
-
-                        Repeater {
-                            model: [{ kind: "view-grid", grid: true }, { kind: "view-list", grid: false }]
-
-                            delegate: Rectangle {
-                                id: toggleHalf
-
-                                readonly property bool active: viewToggle.gridView === modelData.grid
-
-                                objectName: modelData.grid ? "gridHalf" : "listHalf"
-                                width: viewToggle.width / 2
-                                height: viewToggle.height
-                                radius: Theme.radiusSm
-                                color: active ? Theme.primary : "transparent"
-
-                                Behavior on color { ColorAnimation { duration: Theme.durationFast } }
-
-                                AppIcon {
-                                    objectName: "halfIcon"
-                                    anchors.centerIn: parent
-                                    kind: modelData.kind
-                                    width: Theme.iconSm
-                                    height: Theme.iconSm
-                                    color: toggleHalf.active ? Theme.textOnPrimary : Theme.muted
-                                }
-
-                                MouseArea {
-                                    objectName: "halfArea"
-                                    anchors.fill: parent
-                                    cursorShape: Qt.PointingHandCursor
-                                    onClicked: viewToggle.gridView = modelData.grid
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-        }
-
-        GridLayout {
-            id: contentGrid
-            objectName: "contentGrid"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            columns: Theme.stackPanels ? 1 : 2
-            columnSpacing: Theme.space5
-            rowSpacing: Theme.space5
-
-            Rectangle {
-                id: collectionCard
-                objectName: "collectionCard"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.minimumWidth: 0
-                radius: Theme.radiusMd
-                color: Theme.surface
-                border.width: Theme.borderWidth
-                border.color: Theme.border
-                clip: true
-
-                ColumnLayout {
-                    anchors.fill: parent
-                    anchors.margins: Theme.space3
-                    spacing: Theme.space2
-
-                    RowLayout {
-                        Layout.fillWidth: true
-                        // As high with the bulk delete as without it, so that switching to a
-                        // problem tab does not push the list down.
-                        Layout.minimumHeight: bulkDelete.implicitHeight
-                        spacing: Theme.space2
-
-                        Text {
-                            objectName: "collectionTitle"
-                            Layout.leftMargin: Theme.space1
-                            Layout.alignment: Qt.AlignVCenter
-                            text: qsTr("Parts (%1)").arg(partList.filteredCount)
-                            color: Theme.text
-                            font.family: Theme.fontUi
-                            font.pixelSize: Theme.fontLarge
-                            font.bold: true
-                        }
-
-                        Item { Layout.fillWidth: true }
-
-                        // Holds the bulk delete with its hint: a disabled button sees no
-                        // pointer, and the hint matters most while it is disabled.
-                        Item {
-                            objectName: "bulkDeleteSlot"
-                            implicitWidth: bulkDelete.implicitWidth
-                            implicitHeight: bulkDelete.implicitHeight
-                            visible: bulkDelete.shown
-
-                            HoverHandler {
-                                id: bulkHover
-                                objectName: "bulkDeleteHover"
-                            }
-
-                            UiButton {
-                                id: bulkDelete
-                                objectName: "bulkDelete"
-
-                                readonly property bool onProblemTab: root.currentFilter === "issues"
-                                                                     || root.currentFilter === "failed"
-                                // Ticked rows that this tab and the search show.
-                                readonly property int pickedCount: partList.selectedVisibleRows.length
-                                readonly property bool shown: onProblemTab && partList.filteredCount > 0
-                                readonly property string hint: pickedCount > 0
-                                    ? qsTr("Remove the ticked parts from the library")
-                                    : qsTr("Tick the parts you want to remove")
-
-                                anchors.fill: parent
-                                visible: shown
-                                enabled: pickedCount > 0
-                                danger: true
-                                text: pickedCount > 0 ? qsTr("Delete Selected (%1)").arg(pickedCount)
-                                                      : qsTr("Delete Selected")
-                                onClicked: partList.requestRemoveSelected()
-                            }
-
-                            Styled.ToolTip {
-                                objectName: "bulkDeleteToolTip"
-                                text: bulkDelete.hint
-                                // The enabled button takes the hover from the slot.
-                                visible: bulkHover.hovered || bulkDelete.hovered
-                            }
-                        }
-                    }
-
-                    // The table's column titles, pinned here so they stay put while rows scroll.
-                    Item {
-                        id: headerStrip
-                        objectName: "headerStrip"
-
-                        readonly property bool active: !viewToggle.gridView
-                                                       && partList.filteredCount > 0
-
-                        Layout.fillWidth: true
-                        // Ends where the rows end, short of the scroll bar's band.
-                        Layout.rightMargin: Theme.space4
-                        Layout.preferredHeight: active ? 40 : 0
-                        visible: active
-
-                        Component.onCompleted: partList.pinHeaderTo(headerStrip)
-                    }
-
-                    ColumnLayout {
-                        id: emptyLibrary
-                        objectName: "emptyLibrary"
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        visible: !root.hasParts
-                        spacing: Theme.space4
-
-                        Item { Layout.fillHeight: true }
-
-                        EmptyPartsArt {
-                            objectName: "emptyArt"
-                            Layout.alignment: Qt.AlignHCenter
-                            Layout.preferredWidth: 260
-                            Layout.preferredHeight: 190
-                        }
-
-                        Text {
-                            objectName: "emptyTitle"
-                            Layout.fillWidth: true
-                            Layout.topMargin: Theme.space2
-                            horizontalAlignment: Text.AlignHCenter
-                            text: qsTr("No parts in your library yet")
-                            color: Theme.text
-                            font.family: Theme.fontUi
-                            font.pixelSize: Theme.fontH2
-                            font.bold: true
-                            wrapMode: Text.WordWrap
-                        }
-
-                        Text {
-                            objectName: "emptyText"
-                            Layout.fillWidth: true
-                            Layout.maximumWidth: 460
-                            Layout.alignment: Qt.AlignHCenter
-                            horizontalAlignment: Text.AlignHCenter
-                            text: qsTr("Import DXF or SVG files to build the parts list for this job. You can add more at any time.")
-                            color: Theme.muted
-                            font.family: Theme.fontUi
-                            font.pixelSize: Theme.fontBody
-                            wrapMode: Text.WordWrap
-                        }
-
-                        UiButton {
-                            objectName: "importDxfButton"
-                            Layout.alignment: Qt.AlignHCenter
-                            Layout.topMargin: Theme.space2
-                            primary: true
-                            text: qsTr("Import DXF")
-                            icon.source: "qrc:/icons/common/import-dxf.svg"
-                            onClicked: root.openImportDialog()
-                        }
-
-                        Item { Layout.fillHeight: true }
-                    }
-
-                    Flickable {
-                        id: collectionScroll
-                        objectName: "collectionScroll"
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        visible: root.hasParts
-                        contentWidth: width
-                        contentHeight: partList.implicitHeight + Theme.space4
-                        flickableDirection: Flickable.VerticalFlick
-                        boundsBehavior: Flickable.StopAtBounds
-                        clip: true
-                        ScrollBar.vertical: ScrollBar {
-                            objectName: "collectionScrollBar"
-                            policy: ScrollBar.AsNeeded
-                        }
-
-                        PartList {
-                            id: partList
-                            objectName: "partList"
-
-                            // A band for the scroll bar, which is drawn inside the area.
-                            width: collectionScroll.width - Theme.space4
-                            filter: root.currentFilter
-                            searchText: searchField.text
-                            sortMode: sortCombo.currentIndex >= 0
-                                      && sortCombo.currentIndex < sortCombo.sortKeys.length
-                                      ? sortCombo.sortKeys[sortCombo.currentIndex] : "nameAsc"
-                            viewMode: viewToggle.gridView ? "grid" : "list"
-                            cardWidth: 240
-                            cardSpacing: Theme.cardSpacing
-                            statusStyleFn: Theme.partStatusStyle
-
-                            fontFamily: Theme.fontUi
-                            monoFontFamily: Theme.fontMono
-                            fontMicro: Theme.fontMicro
-                            fontTiny: Theme.fontTiny
-                            fontSmall: Theme.fontSmall
-                            fontBody: Theme.fontBody
-                            fontMedium: Theme.fontMedium_
-                            fontLarge: Theme.fontLarge
-
-                            surfaceColor: Theme.surface
-                            previewBg: Theme.surfaceSoft
-                            borderColor: Theme.divider
-                            textColor: Theme.text
-                            mutedColor: Theme.muted
-                            faintColor: Theme.faint
-                            accentColor: Theme.primary
-                            accentHover: Theme.primaryHover
-                            accentPressed: Theme.primaryDark
-                            accentTextColor: Theme.textOnPrimary
-                            accentSoft: Theme.primarySoft
-                            hoverColor: Theme.hoverAlt
-                            hoverSurfaceColor: Theme.surfaceSoft
-                            pressedColor: Theme.pressed
-                            borderStrongColor: Theme.borderStrong
-                            starColor: Theme.star
-                            starOffColor: Theme.borderStrong
-                            dividerColor: Theme.borderSoft
-                            headerBg: Theme.surfaceSoft
-                            previewFill: Theme.previewFill
-                            previewStroke: Theme.previewStrokeLine
-                            dangerColor: Theme.statusErrorFg
-                            dangerSoftColor: Theme.statusErrorBg
-
-                            onActionRequested: (partId, action) => root.partActionRequested(partId, action)
-                            onSelectionToggled: (partId, selected) => {
-                                MockBackend.lastAction = selected ? qsTr("Selected %1").arg(partId)
-                                                                  : qsTr("Deselected %1").arg(partId)
-                            }
-                        }
-                    }
-
-                    // The list scrolls under the footer; without the rule the footer reads as
-                    // one more row that lost its columns.
-                    Rectangle {
-                        objectName: "footerRule"
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: Theme.borderWidth
-                        Layout.topMargin: Theme.space2
-                        color: Theme.divider
-                    }
-
-                    RowLayout {
-                        objectName: "footerRow"
-                        Layout.fillWidth: true
-                        Layout.fillHeight: false
-                        Layout.margins: Theme.space1
-                        spacing: Theme.space3
-
-                        // Takes the free width, so that the machine quantity sits at the right end,
-                        // and gives way first when the card is narrow.
-                        Text {
-                            objectName: "selectionSummary"
-                            Layout.fillWidth: true
-                            Layout.minimumWidth: 0
-                            elide: Text.ElideRight
-                            text: qsTr("%1 of %2 parts selected").arg(root.selectedCount)
-                                                                 .arg(root.importer ? root.importer.count : 0)
-                            color: Theme.muted
-                            font.family: Theme.fontUi
-                            font.pixelSize: Theme.fontSmall
-                        }
-
-                        Text {
-                            Layout.minimumWidth: implicitWidth
-                            text: qsTr("Machine Quantity")
-                            color: Theme.text
-                            font.family: Theme.fontUi
-                            font.pixelSize: Theme.fontSmall
-                            font.weight: Font.DemiBold
-                        }
-
-                        // The importer holds the machine quantity and folds it into every row;
-                        // the field shows its value and sends settled changes, never keystrokes,
-                        // since every change rewrites every row.
-                        Rectangle {
-                            id: machineQtyField
-                            objectName: "machineQtyField"
-
-                            readonly property int stepWidth: 38
-
-                            // Sends the number at the start of `value` (a number or a text) and
-                            // shows the importer's value again. A value the importer would clamp
-                            // to the one it holds is not sent: it would change nothing.
-                            function commit(value) {
-                                const number = parseInt(String(value), 10)
-                                if (root.importer && !isNaN(number)
-                                        && Math.max(1, Math.min(9999, number))
-                                           !== root.importer.machineQuantity)
-                                    root.importer.setMachineQuantity(number)
-                                sync()
-                            }
-
-                            // Shows the importer's value; typed text that was not committed is lost.
-                            function sync() {
-                                const shown = String(root.importer ? root.importer.machineQuantity : 1)
-                                if (qtyInput.text !== shown)
-                                    qtyInput.text = shown
-                            }
-
-                            // Each step starts from the applied value, never from the typed text.
-                            function step(delta) {
-                                commit((root.importer ? root.importer.machineQuantity : 1) + delta)
-                            }
-
-                            Layout.preferredWidth: 148
-                            Layout.minimumWidth: 148
-                            Layout.preferredHeight: Theme.controlHeight
-                            enabled: root.hasParts
-                            opacity: enabled ? 1 : 0.5
-                            radius: Theme.radiusSm
-                            color: Theme.surfaceAlt
-                            border.width: qtyInput.activeFocus ? Theme.borderWidthFocus : Theme.borderWidth
-                            border.color: qtyInput.activeFocus ? Theme.primary
-                                        : hoverProbe.hovered ? Theme.borderStrong : Theme.border
-
-                            Behavior on border.color { ColorAnimation { duration: Theme.durationFast } }
-                            Behavior on opacity { NumberAnimation { duration: Theme.durationFast } }
-
-                            Component.onCompleted: sync()
-
-                            Connections {
-                                target: root.importer
-                                // A new job, an opened job or this field: the shown value follows.
-                                function onMachineQuantityChanged() { machineQtyField.sync() }
-                            }
-
-                            StepButton {
-                                id: decButton
-                                objectName: "decButton"
-                                anchors.left: parent.left
-                                anchors.top: parent.top
-                                anchors.bottom: parent.bottom
-                                width: machineQtyField.stepWidth
-                                symbol: "\u2212"
-                                leftEnd: true
-                                atLimit: !root.importer || root.importer.machineQuantity <= 1
-                                onTriggered: machineQtyField.step(-1)
-                            }
-
-                            Rectangle {
-                                x: decButton.width
-                                y: 6
-                                width: 1
-                                height: parent.height - 12
-                                color: Theme.border
-                            }
-
-                            TextInput {
-                                id: qtyInput
-                                objectName: "qtyInput"
-                                anchors.left: decButton.right
-                                anchors.right: incButton.left
-                                anchors.leftMargin: 4
-                                anchors.rightMargin: 4
-                                anchors.top: parent.top
-                                anchors.bottom: parent.bottom
-                                horizontalAlignment: TextInput.AlignHCenter
-                                verticalAlignment: TextInput.AlignVCenter
-                                clip: true
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: qsTr("Select All")
                                 color: Theme.text
                                 font.family: Theme.fontUi
                                 font.pixelSize: Theme.fontMedium_
-                                font.weight: Font.DemiBold
-                                selectByMouse: true
-                                selectionColor: Theme.primary
-                                selectedTextColor: Theme.textOnPrimary
-                                inputMethodHints: Qt.ImhDigitsOnly
-                                validator: IntValidator {
-                                    bottom: 1
-                                    top: 9999
-                                    // Digits only: a group separator would read as another number.
-                                    locale: "C"
-                                }
-
-                                // Only for a value in 1..9999; the loss of focus that follows
-                                // finds it applied and sends nothing more.
-                                onAccepted: {
-                                    machineQtyField.commit(text)
-                                    focus = false
-                                }
-                                onActiveFocusChanged: {
-                                    if (activeFocus) {
-                                        // After the press that gave the focus has placed the cursor.
-                                        Qt.callLater(() => {
-                                            if (qtyInput.activeFocus)
-                                                qtyInput.selectAll()
-                                        })
-                                    } else {
-                                        machineQtyField.commit(text)
-                                    }
-                                }
-
-                                Keys.onUpPressed: event => machineQtyField.step(1)
-                                Keys.onDownPressed: event => machineQtyField.step(-1)
-                                Keys.onEscapePressed: event => {
-                                    machineQtyField.sync()
-                                    qtyInput.focus = false
-                                }
-                                // The tool tip's window-wide Escape would otherwise take the key
-                                // while the pointer rests on the field.
-                                Keys.onShortcutOverride: event => {
-                                    if (event.key === Qt.Key_Escape)
-                                        event.accepted = true
-                                }
-                            }
-
-                            Rectangle {
-                                x: incButton.x - 1
-                                y: 6
-                                width: 1
-                                height: parent.height - 12
-                                color: Theme.border
-                            }
-
-                            StepButton {
-                                id: incButton
-                                objectName: "incButton"
-                                anchors.right: parent.right
-                                anchors.top: parent.top
-                                anchors.bottom: parent.bottom
-                                width: machineQtyField.stepWidth
-                                symbol: "+"
-                                leftEnd: false
-                                atLimit: !root.importer || root.importer.machineQuantity >= 9999
-                                onTriggered: machineQtyField.step(1)
-                            }
-
-                            // Reports the pointer over any part of the field. A handler, not a
-                            // mouse area: a hover-tracking area above the ends would take the
-                            // hover from them, and the end under the pointer must light up too.
-                            HoverHandler {
-                                id: hoverProbe
-                                objectName: "hoverProbe"
-                            }
-
-                            Styled.ToolTip {
-                                objectName: "machineQtyToolTip"
-                                visible: hoverProbe.hovered
-                                text: qsTr("Cut the whole job this many times. Every part's quantity is multiplied to match.")
                             }
                         }
 
-                        Text {
-                            objectName: "totalQuantityText"
-                            Layout.minimumWidth: implicitWidth
-                            text: qsTr("= %1 parts").arg(root.importer ? root.importer.totalQuantity : 0)
-                            color: Theme.muted
-                            font.family: Theme.fontUi
-                            font.pixelSize: Theme.fontSmall
+                        MouseArea {
+                            id: selectAllArea
+                            objectName: "selectAllArea"
+                            anchors.fill: parent
+                            enabled: selectAllButton.active
+                            hoverEnabled: true
+                            cursorShape: Qt.PointingHandCursor
+                            // A partial selection becomes a full one; only a full one is cleared.
+                            onClicked: partList.setAllVisible(!partList.allVisibleSelected)
+                        }
+
+                        Styled.ToolTip {
+                            objectName: "selectAllToolTip"
+                            visible: selectAllArea.containsMouse
+                            text: partList.allVisibleSelected
+                                  ? qsTr("Deselect all")
+                                  : qsTr("Select all %1 visible").arg(partList.selectableVisible)
+                        }
+                    }
+
+                    // The list narrows on every keystroke: searching is cheap and reading as you
+                    // type is the point.
+                    UiTextField {
+                        id: searchField
+                        objectName: "searchField"
+                        Layout.fillWidth: root.toolbarStacked
+                        // Compact: both stretch and share what the fixed controls leave equally.
+                        // Beside the tabs it gives the sort box what that needs beyond 180 px, so
+                        // the row leaves the tabs the room it would at 220 and 180.
+                        Layout.preferredWidth: root.toolbarStacked ? 1
+                                                               : Math.max(160, 400 - sortCombo.Layout.preferredWidth)
+                        placeholderText: qsTr("Search parts\u2026")
+                        leftPadding: Theme.space7
+                        rightPadding: text !== "" ? Theme.space7 : Theme.space3
+
+                        AppIcon {
+                            objectName: "searchIcon"
+                            kind: "search"
+                            x: Theme.space3
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Theme.iconSm
+                            height: Theme.iconSm
+                            color: Theme.faint
+                        }
+
+                        Rectangle {
+                            id: clearButton
+                            objectName: "clearButton"
+                            x: searchField.width - width - Theme.space2
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 22
+                            height: 22
+                            visible: searchField.text !== ""
+                            radius: Theme.radiusSm
+                            color: clearArea.containsMouse ? Theme.divider : "transparent"
+
+                            Text {
+                                anchors.centerIn: parent
+                                text: "\u00D7"
+                                color: Theme.muted
+                                font.family: Theme.fontUi
+                                font.pixelSize: Theme.fontH3
+                            }
+
+                            MouseArea {
+                                id: clearArea
+                                objectName: "clearArea"
+                                anchors.fill: parent
+                                hoverEnabled: true
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: searchField.clear()
+                            }
+                        }
+                    }
+
+                    UiComboBox {
+                        id: sortCombo
+                        objectName: "sortCombo"
+
+                        // The list's sort key for each entry, index for index.
+                        readonly property var sortKeys: ["nameAsc", "nameDesc", "addedDesc", "addedAsc",
+                                                         "qtyDesc", "sizeDesc", "sizeAsc"]
+
+                        // The longest labels do not fit the value's room at 180 px; a sort order
+                        // cut off mid-word reads as a different order.
+                        readonly property real fittingWidth: {
+                            const labels = model
+                            // Read for its change signal: the measure below is a call.
+                            const font = sortMetrics.font
+                            let widest = 0
+                            for (let i = 0; i < labels.length; ++i)
+                                widest = Math.max(widest, sortMetrics.boundingRect(labels[i]).width)
+                            return Math.ceil(widest) + leftPadding + rightPadding
+                                   + contentItem.leftPadding + contentItem.rightPadding
+                        }
+
+                        Layout.fillWidth: root.toolbarStacked
+                        Layout.preferredWidth: root.toolbarStacked ? 1 : Math.max(180, fittingWidth)
+                        model: [qsTr("Name: A \u2192 Z"), qsTr("Name: Z \u2192 A"),
+                                qsTr("Added: New \u2192 Old"), qsTr("Added: Old \u2192 New"),
+                                qsTr("Quantity: High \u2192 Low"), qsTr("Size: Large \u2192 Small"),
+                                qsTr("Size: Small \u2192 Large")]
+
+                        FontMetrics {
+                            id: sortMetrics
+                            font: sortCombo.font
+                        }
+                    }
+
+                    Rectangle {
+                        id: viewToggle
+                        objectName: "viewToggle"
+
+                        // Cards when true; the library opens as a table.
+                        property bool gridView: false
+
+                        Layout.preferredWidth: 72
+                        Layout.preferredHeight: Theme.controlHeight
+                        radius: Theme.radiusSm
+                        color: Theme.surfaceAlt
+                        border.width: Theme.borderWidth
+                        border.color: Theme.border
+
+                        Row {
+                            anchors.fill: parent
+
+                            Repeater {
+                                model: [{ kind: "view-grid", grid: true }, { kind: "view-list", grid: false }]
+
+                                delegate: Rectangle {
+                                    id: toggleHalf
+
+                                    readonly property bool active: viewToggle.gridView === modelData.grid
+
+                                    objectName: modelData.grid ? "gridHalf" : "listHalf"
+                                    width: viewToggle.width / 2
+                                    height: viewToggle.height
+                                    radius: Theme.radiusSm
+                                    color: active ? Theme.primary : "transparent"
+
+                                    Behavior on color { ColorAnimation { duration: Theme.durationFast } }
+
+                                    AppIcon {
+                                        objectName: "halfIcon"
+                                        anchors.centerIn: parent
+                                        kind: modelData.kind
+                                        width: Theme.iconSm
+                                        height: Theme.iconSm
+                                        color: toggleHalf.active ? Theme.textOnPrimary : Theme.muted
+                                    }
+
+                                    MouseArea {
+                                        objectName: "halfArea"
+                                        anchors.fill: parent
+                                        cursorShape: Qt.PointingHandCursor
+                                        onClicked: viewToggle.gridView = modelData.grid
+                                    }
+                                }
+                            }
                         }
                     }
                 }
             }
 
-            PartDetailPanel {
-                id: detailPane
-                objectName: "detailPane"
-                visible: !Theme.stackPanels
+            // The card and, while it shows, the pane beside it; a hidden pane takes no room.
+            RowLayout {
+                id: contentGrid
+                objectName: "contentGrid"
+                Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.preferredWidth: Math.min(Theme.isExpanded ? 480 : 410,
-                                                Math.max(320, 0.38 * root.width))
-                part: root.selectedPart
-                onQuantityEdited: qty => partList.setRow(root.selectedPartIndex, "qty", qty)
-                onNameEdited: name => partList.setRow(root.selectedPartIndex, "name", name)
-                // The route already shown: the shell keeps the page and the pane as they are.
-                onCloseRequested: root.navigate("parts")
+                spacing: root.showPane ? Theme.space5 : 0
+
+                Rectangle {
+                    id: collectionCard
+                    objectName: "collectionCard"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.minimumWidth: 0
+                    radius: Theme.radiusMd
+                    color: Theme.surface
+                    border.width: Theme.borderWidth
+                    border.color: Theme.border
+                    clip: true
+
+                    ColumnLayout {
+                        anchors.fill: parent
+                        anchors.margins: Theme.space3
+                        spacing: Theme.space2
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            // As high with the bulk delete as without it, so that switching to a
+                            // problem tab does not push the list down.
+                            Layout.minimumHeight: bulkDelete.implicitHeight
+                            spacing: Theme.space2
+
+                            Text {
+                                objectName: "collectionTitle"
+                                Layout.leftMargin: Theme.space1
+                                Layout.alignment: Qt.AlignVCenter
+                                text: qsTr("Parts (%1)").arg(partList.filteredCount)
+                                color: Theme.text
+                                font.family: Theme.fontUi
+                                font.pixelSize: Theme.fontLarge
+                                font.bold: true
+                            }
+
+                            Item { Layout.fillWidth: true }
+
+                            // Holds the bulk delete with its hint: a disabled button sees no
+                            // pointer, and the hint matters most while it is disabled.
+                            Item {
+                                objectName: "bulkDeleteSlot"
+                                implicitWidth: bulkDelete.implicitWidth
+                                implicitHeight: bulkDelete.implicitHeight
+                                visible: bulkDelete.shown
+
+                                HoverHandler {
+                                    id: bulkHover
+                                    objectName: "bulkDeleteHover"
+                                }
+
+                                UiButton {
+                                    id: bulkDelete
+                                    objectName: "bulkDelete"
+
+                                    readonly property bool onProblemTab: root.currentFilter === "issues"
+                                                                         || root.currentFilter === "failed"
+                                    // Ticked rows that this tab and the search show.
+                                    readonly property int pickedCount: partList.selectedVisibleRows.length
+                                    readonly property bool shown: onProblemTab && partList.filteredCount > 0
+                                    readonly property string hint: pickedCount > 0
+                                        ? qsTr("Remove the ticked parts from the library")
+                                        : qsTr("Tick the parts you want to remove")
+
+                                    anchors.fill: parent
+                                    visible: shown
+                                    enabled: pickedCount > 0
+                                    danger: true
+                                    text: pickedCount > 0 ? qsTr("Delete Selected (%1)").arg(pickedCount)
+                                                          : qsTr("Delete Selected")
+                                    onClicked: partList.requestRemoveSelected()
+                                }
+
+                                Styled.ToolTip {
+                                    objectName: "bulkDeleteToolTip"
+                                    text: bulkDelete.hint
+                                    // The enabled button takes the hover from the slot.
+                                    visible: bulkHover.hovered || bulkDelete.hovered
+                                }
+                            }
+                        }
+
+                        // The table's column titles, pinned here so they stay put while rows scroll.
+                        Item {
+                            id: headerStrip
+                            objectName: "headerStrip"
+
+                            readonly property bool active: !viewToggle.gridView
+                                                           && partList.filteredCount > 0
+
+                            Layout.fillWidth: true
+                            // Ends where the rows end, short of the scroll bar's band.
+                            Layout.rightMargin: Theme.space4
+                            Layout.preferredHeight: active ? 40 : 0
+                            visible: active
+
+                            Component.onCompleted: partList.pinHeaderTo(headerStrip)
+                        }
+
+                        ColumnLayout {
+                            id: emptyLibrary
+                            objectName: "emptyLibrary"
+                            Layout.fillWidth: true
+                            Layout.fillHeight: true
+                            visible: !root.hasParts
+                            spacing: Theme.space4
+
+                            Item { Layout.fillHeight: true }
+
+                            // Gives up height before anything else on a short card, down to
+                            // nothing; the drawing keeps its proportions.
+                            EmptyPartsArt {
+                                objectName: "emptyArt"
+                                Layout.alignment: Qt.AlignHCenter
+                                Layout.fillHeight: true
+                                Layout.minimumHeight: 0
+                                Layout.maximumHeight: designH
+                                Layout.preferredHeight: designH
+                                Layout.preferredWidth: Math.round(height * designW / designH)
+                                // Squeezed to a stamp it reads as a stray icon: then not drawn.
+                                opacity: height >= designH / 2 ? 1 : 0
+                            }
+
+                            Text {
+                                objectName: "emptyTitle"
+                                Layout.fillWidth: true
+                                Layout.topMargin: Theme.space2
+                                horizontalAlignment: Text.AlignHCenter
+                                text: qsTr("No parts in your library yet")
+                                color: Theme.text
+                                font.family: Theme.fontUi
+                                font.pixelSize: Theme.fontH2
+                                font.bold: true
+                                wrapMode: Text.WordWrap
+                            }
+
+                            Text {
+                                objectName: "emptyText"
+                                Layout.fillWidth: true
+                                Layout.maximumWidth: 460
+                                Layout.alignment: Qt.AlignHCenter
+                                horizontalAlignment: Text.AlignHCenter
+                                text: qsTr("Import DXF or SVG files to build the parts list for this job. You can add more at any time.")
+                                color: Theme.muted
+                                font.family: Theme.fontUi
+                                font.pixelSize: Theme.fontBody
+                                wrapMode: Text.WordWrap
+                            }
+
+                            UiButton {
+                                objectName: "importDxfButton"
+                                Layout.alignment: Qt.AlignHCenter
+                                Layout.topMargin: Theme.space2
+                                primary: true
+                                text: qsTr("Import DXF")
+                                icon.source: "qrc:/icons/common/import-dxf.svg"
+                                onClicked: root.openImportDialog()
+                            }
+
+                            Item { Layout.fillHeight: true }
+                        }
+
+                        Flickable {
+                            id: collectionScroll
+                            objectName: "collectionScroll"
+                            Layout.fillWidth: true
+                            Layout.fillHeight: true
+                            visible: root.hasParts
+                            contentWidth: width
+                            contentHeight: partList.implicitHeight + Theme.space4
+                            flickableDirection: Flickable.VerticalFlick
+                            boundsBehavior: Flickable.StopAtBounds
+                            clip: true
+                            ScrollBar.vertical: ScrollBar {
+                                objectName: "collectionScrollBar"
+                                policy: ScrollBar.AsNeeded
+                            }
+
+                            PartList {
+                                id: partList
+                                objectName: "partList"
+
+                                // A band for the scroll bar, which is drawn inside the area.
+                                width: collectionScroll.width - Theme.space4
+                                filter: root.currentFilter
+                                searchText: searchField.text
+                                sortMode: sortCombo.currentIndex >= 0
+                                          && sortCombo.currentIndex < sortCombo.sortKeys.length
+                                          ? sortCombo.sortKeys[sortCombo.currentIndex] : "nameAsc"
+                                viewMode: viewToggle.gridView ? "grid" : "list"
+                                cardWidth: 240
+                                cardSpacing: Theme.cardSpacing
+                                statusStyleFn: Theme.partStatusStyle
+
+                                fontFamily: Theme.fontUi
+                                monoFontFamily: Theme.fontMono
+                                fontMicro: Theme.fontMicro
+                                fontTiny: Theme.fontTiny
+                                fontSmall: Theme.fontSmall
+                                fontBody: Theme.fontBody
+                                fontMedium: Theme.fontMedium_
+                                fontLarge: Theme.fontLarge
+
+                                surfaceColor: Theme.surface
+                                previewBg: Theme.surfaceSoft
+                                borderColor: Theme.divider
+                                textColor: Theme.text
+                                mutedColor: Theme.muted
+                                faintColor: Theme.faint
+                                accentColor: Theme.primary
+                                accentHover: Theme.primaryHover
+                                accentPressed: Theme.primaryDark
+                                accentTextColor: Theme.textOnPrimary
+                                accentSoft: Theme.primarySoft
+                                hoverColor: Theme.hoverAlt
+                                hoverSurfaceColor: Theme.surfaceSoft
+                                pressedColor: Theme.pressed
+                                borderStrongColor: Theme.borderStrong
+                                starColor: Theme.star
+                                starOffColor: Theme.borderStrong
+                                dividerColor: Theme.borderSoft
+                                headerBg: Theme.surfaceSoft
+                                previewFill: Theme.previewFill
+                                previewStroke: Theme.previewStrokeLine
+                                dangerColor: Theme.statusErrorFg
+                                dangerSoftColor: Theme.statusErrorBg
+
+                                onActionRequested: (partId, action) => root.partActionRequested(partId, action)
+                                onSelectionToggled: (partId, selected) => {
+                                    MockBackend.lastAction = selected ? qsTr("Selected %1").arg(partId)
+                                                                      : qsTr("Deselected %1").arg(partId)
+                                }
+                            }
+                        }
+
+                        // The list scrolls under the footer; without the rule the footer reads as
+                        // one more row that lost its columns.
+                        Rectangle {
+                            objectName: "footerRule"
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: Theme.borderWidth
+                            Layout.topMargin: Theme.space2
+                            color: Theme.divider
+                        }
+
+                        RowLayout {
+                            objectName: "footerRow"
+                            Layout.fillWidth: true
+                            Layout.fillHeight: false
+                            Layout.margins: Theme.space1
+                            spacing: Theme.space3
+
+                            // Takes the free width, so that the machine quantity sits at the right end,
+                            // and gives way first when the card is narrow.
+                            Text {
+                                objectName: "selectionSummary"
+                                Layout.fillWidth: true
+                                Layout.minimumWidth: 0
+                                elide: Text.ElideRight
+                                text: qsTr("%1 of %2 parts selected").arg(root.selectedCount)
+                                                                     .arg(root.importer ? root.importer.count : 0)
+                                color: Theme.muted
+                                font.family: Theme.fontUi
+                                font.pixelSize: Theme.fontSmall
+                            }
+
+                            Text {
+                                Layout.minimumWidth: implicitWidth
+                                text: qsTr("Machine Quantity")
+                                color: Theme.text
+                                font.family: Theme.fontUi
+                                font.pixelSize: Theme.fontSmall
+                                font.weight: Font.DemiBold
+                            }
+
+                            // The importer holds the machine quantity and folds it into every row;
+                            // the field shows its value and sends settled changes, never keystrokes,
+                            // since every change rewrites every row.
+                            Rectangle {
+                                id: machineQtyField
+                                objectName: "machineQtyField"
+
+                                readonly property int stepWidth: 38
+
+                                // Sends the number at the start of `value` (a number or a text) and
+                                // shows the importer's value again. A value the importer would clamp
+                                // to the one it holds is not sent: it would change nothing.
+                                function commit(value) {
+                                    const number = parseInt(String(value), 10)
+                                    if (root.importer && !isNaN(number)
+                                            && Math.max(1, Math.min(9999, number))
+                                               !== root.importer.machineQuantity)
+                                        root.importer.setMachineQuantity(number)
+                                    sync()
+                                }
+
+                                // Shows the importer's value; typed text that was not committed is lost.
+                                function sync() {
+                                    const shown = String(root.importer ? root.importer.machineQuantity : 1)
+                                    if (qtyInput.text !== shown)
+                                        qtyInput.text = shown
+                                }
+
+                                // Each step starts from the applied value, never from the typed text.
+                                function step(delta) {
+                                    commit((root.importer ? root.importer.machineQuantity : 1) + delta)
+                                }
+
+                                Layout.preferredWidth: 148
+                                Layout.minimumWidth: 148
+                                Layout.preferredHeight: Theme.controlHeight
+                                enabled: root.hasParts
+                                opacity: enabled ? 1 : 0.5
+                                radius: Theme.radiusSm
+                                color: Theme.surfaceAlt
+                                border.width: qtyInput.activeFocus ? Theme.borderWidthFocus : Theme.borderWidth
+                                border.color: qtyInput.activeFocus ? Theme.primary
+                                            : hoverProbe.hovered ? Theme.borderStrong : Theme.border
+
+                                Behavior on border.color { ColorAnimation { duration: Theme.durationFast } }
+                                Behavior on opacity { NumberAnimation { duration: Theme.durationFast } }
+
+                                Component.onCompleted: sync()
+
+                                Connections {
+                                    target: root.importer
+                                    // A new job, an opened job or this field: the shown value follows.
+                                    function onMachineQuantityChanged() { machineQtyField.sync() }
+                                }
+
+                                StepButton {
+                                    id: decButton
+                                    objectName: "decButton"
+                                    anchors.left: parent.left
+                                    anchors.top: parent.top
+                                    anchors.bottom: parent.bottom
+                                    width: machineQtyField.stepWidth
+                                    symbol: "\u2212"
+                                    leftEnd: true
+                                    atLimit: !root.importer || root.importer.machineQuantity <= 1
+                                    onTriggered: machineQtyField.step(-1)
+                                }
+
+                                Rectangle {
+                                    x: decButton.width
+                                    y: 6
+                                    width: 1
+                                    height: parent.height - 12
+                                    color: Theme.border
+                                }
+
+                                TextInput {
+                                    id: qtyInput
+                                    objectName: "qtyInput"
+                                    anchors.left: decButton.right
+                                    anchors.right: incButton.left
+                                    anchors.leftMargin: 4
+                                    anchors.rightMargin: 4
+                                    anchors.top: parent.top
+                                    anchors.bottom: parent.bottom
+                                    horizontalAlignment: TextInput.AlignHCenter
+                                    verticalAlignment: TextInput.AlignVCenter
+                                    clip: true
+                                    color: Theme.text
+                                    font.family: Theme.fontUi
+                                    font.pixelSize: Theme.fontMedium_
+                                    font.weight: Font.DemiBold
+                                    selectByMouse: true
+                                    selectionColor: Theme.primary
+                                    selectedTextColor: Theme.textOnPrimary
+                                    inputMethodHints: Qt.ImhDigitsOnly
+                                    validator: IntValidator {
+                                        bottom: 1
+                                        top: 9999
+                                        // Digits only: a group separator would read as another number.
+                                        locale: "C"
+                                    }
+
+                                    // Only for a value in 1..9999; the loss of focus that follows
+                                    // finds it applied and sends nothing more.
+                                    onAccepted: {
+                                        machineQtyField.commit(text)
+                                        focus = false
+                                    }
+                                    onActiveFocusChanged: {
+                                        if (activeFocus) {
+                                            // After the press that gave the focus has placed the cursor.
+                                            Qt.callLater(() => {
+                                                if (qtyInput.activeFocus)
+                                                    qtyInput.selectAll()
+                                            })
+                                        } else {
+                                            machineQtyField.commit(text)
+                                        }
+                                    }
+
+                                    Keys.onUpPressed: event => machineQtyField.step(1)
+                                    Keys.onDownPressed: event => machineQtyField.step(-1)
+                                    Keys.onEscapePressed: event => {
+                                        machineQtyField.sync()
+                                        qtyInput.focus = false
+                                    }
+                                    // The tool tip's window-wide Escape would otherwise take the key
+                                    // while the pointer rests on the field.
+                                    Keys.onShortcutOverride: event => {
+                                        if (event.key === Qt.Key_Escape)
+                                            event.accepted = true
+                                    }
+                                }
+
+                                Rectangle {
+                                    x: incButton.x - 1
+                                    y: 6
+                                    width: 1
+                                    height: parent.height - 12
+                                    color: Theme.border
+                                }
+
+                                StepButton {
+                                    id: incButton
+                                    objectName: "incButton"
+                                    anchors.right: parent.right
+                                    anchors.top: parent.top
+                                    anchors.bottom: parent.bottom
+                                    width: machineQtyField.stepWidth
+                                    symbol: "+"
+                                    leftEnd: false
+                                    atLimit: !root.importer || root.importer.machineQuantity >= 9999
+                                    onTriggered: machineQtyField.step(1)
+                                }
+
+                                // Reports the pointer over any part of the field. A handler, not a
+                                // mouse area: a hover-tracking area above the ends would take the
+                                // hover from them, and the end under the pointer must light up too.
+                                HoverHandler {
+                                    id: hoverProbe
+                                    objectName: "hoverProbe"
+                                }
+
+                                Styled.ToolTip {
+                                    objectName: "machineQtyToolTip"
+                                    visible: hoverProbe.hovered
+                                    text: qsTr("Cut the whole job this many times. Every part's quantity is multiplied to match.")
+                                }
+                            }
+
+                            Text {
+                                objectName: "totalQuantityText"
+                                Layout.minimumWidth: implicitWidth
+                                text: qsTr("= %1 parts").arg(root.importer ? root.importer.totalQuantity : 0)
+                                color: Theme.muted
+                                font.family: Theme.fontUi
+                                font.pixelSize: Theme.fontSmall
+                            }
+                        }
+                    }
+                }
+
+                PartDetailPanel {
+                    id: detailPane
+                    objectName: "detailPane"
+                    visible: root.showPane
+                    Layout.fillHeight: true
+                    // No width and no gap while hidden: the row did not always lay itself out again
+                    // on the visibility change alone, and left the card at its width beside the pane.
+                    Layout.preferredWidth: root.showPane ? root.paneWidth : 0
+                    part: root.selectedPart
+                    onQuantityEdited: qty => partList.setRow(root.selectedPartIndex, "qty", qty)
+                    onNameEdited: name => partList.setRow(root.selectedPartIndex, "name", name)
+                    // The route already shown: the shell keeps the page and the pane as they are.
+                    onCloseRequested: root.navigate("parts")
+                }
             }
         }
     }

@@ -49,6 +49,13 @@ Item {
     }
     readonly property string jobName: hasEngine && nester.currentJobName
                                       ? String(nester.currentJobName) : qsTr("Current Job")
+    // The centre keeps room for the drawing and the controls over it. Where the rail and the
+    // summary at their own widths would leave it less, the summary cards stand under the parts
+    // table instead, and the page scrolls.
+    readonly property int centreMinWidth: 440
+    readonly property bool summaryBeside: columnsRow.width
+                                          - (railCard.visible ? 190 + Theme.space4 : 0)
+                                          - Theme.panelWidth - Theme.space4 >= centreMinWidth
 
     // The figures of the sheet shown: its parts joined to the library, cut, areas, weights.
     readonly property alias partInfo: figures.partInfo
@@ -184,417 +191,496 @@ Item {
         }
     }
 
-    ColumnLayout {
-        objectName: "report"
+    // The drawing and the table take the height the window gives; on a short window they keep
+    // what they need, and the page scrolls.
+    PageScroller {
+        id: scroller
+        objectName: "pageScroller"
         visible: page.hasResult
         anchors.fill: parent
-        anchors.margins: Theme.pagePadding
-        spacing: Theme.space4
 
-        RowLayout {
-            objectName: "breadcrumb"
-            Layout.fillWidth: true
-            spacing: Theme.space2
-
-            // A fixed count rather than a list of texts, so that a renamed job changes one
-            // label instead of making the crumbs anew.
-            Repeater {
-                model: 3
-                delegate: RowLayout {
-                    id: crumb
-                    required property int index
-                    readonly property string route: ["jobs", "review", ""][index]
-                    readonly property bool isLink: route !== ""
-                    spacing: Theme.space2
-                    Layout.fillWidth: false
-
-                    Text {
-                        objectName: "crumb" + crumb.index
-                        // A long job name gives way before the other crumbs do.
-                        Layout.maximumWidth: crumb.index === 1 ? Math.max(80, page.width / 2)
-                                                               : Number.POSITIVE_INFINITY
-                        text: [qsTr("Jobs"), page.jobName, qsTr("Nesting Report")][crumb.index]
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        color: !crumb.isLink ? Theme.text
-                             : crumbArea.containsMouse ? Theme.primary : Theme.muted
-                        font.family: Theme.fontUi
-                        font.pixelSize: Theme.fontSmall
-                        font.bold: !crumb.isLink
-
-                        MouseArea {
-                            id: crumbArea
-                            anchors.fill: parent
-                            enabled: crumb.isLink
-                            hoverEnabled: true
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: page.navigate(crumb.route)
-                        }
-                    }
-                    Text {
-                        visible: crumb.isLink
-                        text: "\u203A"
-                        color: Theme.faint
-                        font.family: Theme.fontUi
-                        font.pixelSize: Theme.fontBody
-                    }
-                }
-            }
-            Item {
-                Layout.fillWidth: true
-            }
-        }
-
-        PageToolbar {
-            objectName: "pageToolbar"
-            Layout.fillWidth: true
-            title: qsTr("Nesting Report")
-            subtitle: qsTr("%1  ·  %2 parts on this sheet").arg(page.positionText)
-                                                           .arg(page.partsOnSheet)
-
-            UiButton {
-                objectName: "backButton"
-                quiet: true
-                text: qsTr("Back to Review")
-                icon.source: "qrc:/icons/common/arrow-left.svg"
-                onClicked: page.navigate("review")
-            }
-            Rectangle {
-                objectName: "actionDivider"
-                Layout.preferredWidth: Theme.borderWidth
-                Layout.preferredHeight: Theme.controlHeight - Theme.space2
-                Layout.leftMargin: Theme.space1
-                Layout.rightMargin: Theme.space1
-                Layout.alignment: Qt.AlignVCenter
-                color: Theme.divider
-            }
-            // Two files for two readers, told apart by icon and tile colour: the printable
-            // report for the office, the cut file for the machine. Neither outranks the other.
-            UiButton {
-                id: pdfButton
-                objectName: "exportPdfButton"
-                text: qsTr("Export PDF")
-                icon.source: "qrc:/icons/export/report.svg"
-                icon.color: Theme.danger
-                iconTile: true
-                onClicked: nestActions.exportReport()
-
-                Styled.ToolTip {
-                    objectName: "exportPdfTip"
-                    text: qsTr("Printable nesting report: sheets, parts and utilization, to share or file")
-                    delay: 400
-                    visible: pdfButton.hovered
-                }
-            }
-            UiButton {
-                id: dxfButton
-                objectName: "exportDxfButton"
-                text: qsTr("Export DXF")
-                icon.source: "qrc:/icons/export/dxf.svg"
-                icon.color: Theme.primary
-                iconTile: true
-                onClicked: nestActions.exportDxf()
-
-                Styled.ToolTip {
-                    objectName: "exportDxfTip"
-                    text: qsTr("Cut file for the laser: the nested sheets as a DXF drawing")
-                    delay: 400
-                    visible: dxfButton.hovered
-                }
-            }
-        }
-
-        RowLayout {
-            objectName: "columns"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+        ColumnLayout {
+            objectName: "report"
+            visible: page.hasResult
+            anchors.fill: parent
             spacing: Theme.space4
 
-            Card {
-                id: railCard
-                objectName: "railCard"
-                // Counted in sheets: five identical sheets still show their one card and badge.
-                visible: !Theme.isCompact && page.sheetCount > 1
-                Layout.preferredWidth: 190
-                Layout.fillHeight: true
-                level: 1
+            RowLayout {
+                objectName: "breadcrumb"
+                Layout.fillWidth: true
+                spacing: Theme.space2
 
-                ColumnLayout {
+                // A fixed count rather than a list of texts, so that a renamed job changes one
+                // label instead of making the crumbs anew.
+                Repeater {
+                    model: 3
+                    delegate: RowLayout {
+                        id: crumb
+                        required property int index
+                        readonly property string route: ["jobs", "review", ""][index]
+                        readonly property bool isLink: route !== ""
+                        spacing: Theme.space2
+                        Layout.fillWidth: false
+
+                        Text {
+                            objectName: "crumb" + crumb.index
+                            // A long job name gives way before the other crumbs do.
+                            Layout.maximumWidth: crumb.index === 1 ? Math.max(80, page.width / 2)
+                                                                   : Number.POSITIVE_INFINITY
+                            text: [qsTr("Jobs"), page.jobName, qsTr("Nesting Report")][crumb.index]
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: !crumb.isLink ? Theme.text
+                                 : crumbArea.containsMouse ? Theme.primary : Theme.muted
+                            font.family: Theme.fontUi
+                            font.pixelSize: Theme.fontSmall
+                            font.bold: !crumb.isLink
+
+                            MouseArea {
+                                id: crumbArea
+                                anchors.fill: parent
+                                enabled: crumb.isLink
+                                hoverEnabled: true
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: page.navigate(crumb.route)
+                            }
+                        }
+                        Text {
+                            visible: crumb.isLink
+                            text: "\u203A"
+                            color: Theme.faint
+                            font.family: Theme.fontUi
+                            font.pixelSize: Theme.fontBody
+                        }
+                    }
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+            }
+
+            PageToolbar {
+                objectName: "pageToolbar"
+                Layout.fillWidth: true
+                title: qsTr("Nesting Report")
+                subtitle: qsTr("%1  ·  %2 parts on this sheet").arg(page.positionText)
+                                                               .arg(page.partsOnSheet)
+
+                UiButton {
+                    objectName: "backButton"
+                    quiet: true
+                    text: qsTr("Back to Review")
+                    icon.source: "qrc:/icons/common/arrow-left.svg"
+                    onClicked: page.navigate("review")
+                }
+                Rectangle {
+                    objectName: "actionDivider"
+                    Layout.preferredWidth: Theme.borderWidth
+                    Layout.preferredHeight: Theme.controlHeight - Theme.space2
+                    Layout.leftMargin: Theme.space1
+                    Layout.rightMargin: Theme.space1
+                    Layout.alignment: Qt.AlignVCenter
+                    color: Theme.divider
+                }
+                // Two files for two readers, told apart by icon and tile colour: the printable
+                // report for the office, the cut file for the machine. Neither outranks the other.
+                UiButton {
+                    id: pdfButton
+                    objectName: "exportPdfButton"
+                    text: qsTr("Export PDF")
+                    icon.source: "qrc:/icons/export/report.svg"
+                    icon.color: Theme.danger
+                    iconTile: true
+                    onClicked: nestActions.exportReport()
+
+                    Styled.ToolTip {
+                        objectName: "exportPdfTip"
+                        text: qsTr("Printable nesting report: sheets, parts and utilization, to share or file")
+                        delay: 400
+                        visible: pdfButton.hovered
+                    }
+                }
+                UiButton {
+                    id: dxfButton
+                    objectName: "exportDxfButton"
+                    text: qsTr("Export DXF")
+                    icon.source: "qrc:/icons/export/dxf.svg"
+                    icon.color: Theme.primary
+                    iconTile: true
+                    onClicked: nestActions.exportDxf()
+
+                    Styled.ToolTip {
+                        objectName: "exportDxfTip"
+                        text: qsTr("Cut file for the laser: the nested sheets as a DXF drawing")
+                        delay: 400
+                        visible: dxfButton.hovered
+                    }
+                }
+            }
+
+            // The parts or the stock changed after this layout was nested; its exports ask first.
+            Rectangle {
+                objectName: "outOfDateStrip"
+                visible: page.hasEngine && nester.resultOutOfDate === true
+                Layout.fillWidth: true
+                implicitHeight: outOfDateRow.implicitHeight + 2 * Theme.space3
+                radius: Theme.radiusSm
+                color: Theme.warningSoft
+                border.width: Theme.borderWidth
+                border.color: Theme.warning
+
+                RowLayout {
+                    id: outOfDateRow
                     anchors.fill: parent
                     anchors.margins: Theme.space3
                     spacing: Theme.space2
 
                     Text {
-                        objectName: "railTitle"
-                        text: qsTr("Sheets")
-                        color: Theme.text
+                        Layout.alignment: Qt.AlignTop
+                        text: "!"
+                        color: Theme.warning
                         font.family: Theme.fontUi
                         font.pixelSize: Theme.fontLarge
                         font.bold: true
                     }
-
-                    ListView {
-                        id: rail
-                        objectName: "rail"
-                        readonly property int cardHeight: 128
-                        // From the fixed card height, so the bar never depends on the width it
-                        // takes away.
-                        readonly property bool barShown: count * cardHeight
-                                                         + Math.max(0, count - 1) * spacing > height
-                        readonly property int _litCard: page.railIndexOf(page.currentSheet)
-
+                    Text {
+                        objectName: "outOfDateText"
                         Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        clip: true
-                        spacing: Theme.space2
-                        boundsBehavior: Flickable.StopAtBounds
-                        highlightFollowsCurrentItem: false
-                        model: page.railSheets
-                        currentIndex: -1
-                        ScrollBar.vertical: ScrollBar {
-                            id: railBar
-                            objectName: "railBar"
-                            policy: rail.barShown ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-                        }
-
-                        // A new model resets the view's current index on its own, so the index
-                        // is put back whenever it strays rather than bound.
-                        function _syncCurrent() {
-                            if (currentIndex !== _litCard)
-                                currentIndex = _litCard
-                        }
-                        function _keepCurrentInView() {
-                            if (currentIndex >= 0 && count > 0)
-                                positionViewAtIndex(currentIndex, ListView.Contain)
-                        }
-                        on_LitCardChanged: _syncCurrent()
-                        onCurrentIndexChanged: {
-                            if (currentIndex !== _litCard) {
-                                _syncCurrent()
-                                return
-                            }
-                            _keepCurrentInView()
-                        }
-                        onCountChanged: {
-                            _syncCurrent()
-                            _keepCurrentInView()
-                        }
-                        onHeightChanged: _keepCurrentInView()
-                        Component.onCompleted: _syncCurrent()
-
-                        delegate: Rectangle {
-                            id: card
-                            required property int index
-                            required property int modelData
-
-                            readonly property int sheetIdx: modelData
-                            readonly property var s: sheetIdx < page.sheetCount
-                                                     ? page.sheets[sheetIdx] : null
-                            readonly property bool selected: index === rail.currentIndex
-                            readonly property int repeats: s && Number(s.nestQty) > 0
-                                                           ? Number(s.nestQty) : 1
-
-                            objectName: "railCard" + index
-                            width: rail.width - (rail.barShown ? railBar.width : 0)
-                            height: rail.cardHeight
-                            radius: Theme.radiusMd
-                            color: selected ? Theme.primarySoft
-                                 : cardArea.containsMouse ? Theme.hover : Theme.surface
-                            border.width: selected ? Theme.borderWidthFocus : Theme.borderWidth
-                            border.color: selected ? Theme.primary : Theme.border
-                            Behavior on color {
-                                ColorAnimation { duration: Theme.durationFast }
-                            }
-
-                            ColumnLayout {
-                                anchors.fill: parent
-                                anchors.margins: Theme.space2
-                                spacing: Theme.space1
-
-                                NestResultCanvas {
-                                    objectName: "thumbnail"
-                                    Layout.fillWidth: true
-                                    Layout.fillHeight: true
-                                    sheets: page.sheets
-                                    sheetIndex: card.sheetIdx
-                                    compact: true
-                                }
-                                Text {
-                                    objectName: "cardLabel"
-                                    Layout.fillWidth: true
-                                    text: page.sheetLabel(card.s)
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideRight
-                                    color: card.selected ? Theme.primary : Theme.text
-                                    font.family: Theme.fontUi
-                                    font.pixelSize: Theme.fontSmall
-                                    font.bold: true
-                                }
-                                Text {
-                                    objectName: "cardSize"
-                                    Layout.fillWidth: true
-                                    Layout.rightMargin: badge.visible
-                                                        ? badge.width + Theme.space1 : 0
-                                    text: card.s ? Math.round(Number(card.s.width)) + " × "
-                                                   + Math.round(Number(card.s.height)) + " mm"
-                                                 : ""
-                                    elide: Text.ElideRight
-                                    color: Theme.muted
-                                    font.family: Theme.fontUi
-                                    font.pixelSize: Theme.fontTiny
-                                }
-                            }
-
-                            // How many sheets are cut from this nest.
-                            Rectangle {
-                                id: badge
-                                objectName: "repeatBadge"
-                                visible: card.repeats > 1
-                                anchors.right: parent.right
-                                anchors.bottom: parent.bottom
-                                anchors.margins: Theme.space2
-                                width: badgeText.implicitWidth + 2 * Theme.space2
-                                height: badgeText.implicitHeight + Theme.space1
-                                radius: Theme.radiusSm
-                                color: Theme.primary
-
-                                Text {
-                                    id: badgeText
-                                    anchors.centerIn: parent
-                                    text: "× " + card.repeats
-                                    color: Theme.textOnPrimary
-                                    font.family: Theme.fontUi
-                                    font.pixelSize: Theme.fontTiny
-                                    font.bold: true
-                                }
-                            }
-
-                            MouseArea {
-                                id: cardArea
-                                anchors.fill: parent
-                                hoverEnabled: true
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: page.currentSheet = card.sheetIdx
-                            }
-
-                            Styled.ToolTip {
-                                objectName: "repeatTip"
-                                text: qsTr("This layout is cut on %1 sheets").arg(card.repeats)
-                                delay: 500
-                                visible: cardArea.containsMouse && card.repeats > 1
-                            }
-                        }
+                        text: qsTr("This nest is out of date: the parts or sheets changed after it was nested. Nest again before you cut from it.")
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: Theme.warning
+                        font.family: Theme.fontUi
+                        font.pixelSize: Theme.fontSmall
                     }
                 }
             }
 
-            // The centre: the sheet drawn large, and the table of its parts under it.
-            ColumnLayout {
-                objectName: "centreColumn"
+            RowLayout {
+                id: columnsRow
+                objectName: "columns"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 spacing: Theme.space4
 
                 Card {
-                    objectName: "sheetViewCard"
-                    Layout.fillWidth: true
+                    id: railCard
+                    objectName: "railCard"
+                    // Counted in sheets: five identical sheets still show their one card and badge.
+                    visible: !Theme.isCompact && page.sheetCount > 1
+                    Layout.preferredWidth: 190
                     Layout.fillHeight: true
-                    Layout.minimumHeight: 300
+                    // A title and one card.
+                    Layout.minimumHeight: 2 * Theme.space3 + railTitle.implicitHeight + Theme.space2
+                                          + rail.cardHeight
                     level: 1
 
                     ColumnLayout {
                         anchors.fill: parent
                         anchors.margins: Theme.space3
-                        spacing: Theme.space3
+                        spacing: Theme.space2
 
-                        RowLayout {
-                            objectName: "sheetViewHeader"
-                            Layout.fillWidth: true
-                            spacing: Theme.space3
-
-                            Text {
-                                text: qsTr("Sheet View")
-                                color: Theme.text
-                                font.family: Theme.fontUi
-                                font.pixelSize: Theme.fontMedium_
-                                font.bold: true
-                            }
-                            Item {
-                                Layout.fillWidth: true
-                            }
-                            UiComboBox {
-                                id: zoomCombo
-                                objectName: "zoomCombo"
-                                Layout.preferredWidth: 110
-                                model: ["50%", "75%", "100%", "150%", "200%"]
-                                currentIndex: 2
-                                // 100 % also drops any pan, or the sheet stays dragged off
-                                // centre inside its own frame.
-                                onActivated: index => {
-                                    const z = parseInt(model[index], 10) / 100
-                                    if (Math.abs(z - 1.0) < 0.0001)
-                                        bigCanvas.resetView()
-                                    else
-                                        page.zoom = z
-                                }
-                            }
-                            OverlayChip {
-                                objectName: "chipIds"
-                                label: qsTr("Table Row #")
-                                checked: page.showPartIds
-                                onToggled: page.showPartIds = !page.showPartIds
-                            }
-                            OverlayChip {
-                                objectName: "chipOrder"
-                                label: qsTr("Placement Order")
-                                checked: page.showCutOrder
-                                onToggled: page.showCutOrder = !page.showCutOrder
-                            }
-                            OverlayChip {
-                                objectName: "chipGrid"
-                                label: qsTr("Grid")
-                                checked: page.showGrid
-                                onToggled: page.showGrid = !page.showGrid
-                            }
+                        Text {
+                            id: railTitle
+                            objectName: "railTitle"
+                            text: qsTr("Sheets")
+                            color: Theme.text
+                            font.family: Theme.fontUi
+                            font.pixelSize: Theme.fontLarge
+                            font.bold: true
                         }
 
-                        // The page owns the sheet: the drawing only asks for the previous or
-                        // next one, because the rail marks the same sheet.
-                        NestResultCanvas {
-                            id: bigCanvas
-                            objectName: "bigCanvas"
+                        ListView {
+                            id: rail
+                            objectName: "rail"
+                            readonly property int cardHeight: 128
+                            // From the fixed card height, so the bar never depends on the width it
+                            // takes away.
+                            readonly property bool barShown: count * cardHeight
+                                                             + Math.max(0, count - 1) * spacing > height
+                            readonly property int _litCard: page.railIndexOf(page.currentSheet)
+
                             Layout.fillWidth: true
                             Layout.fillHeight: true
-                            sheets: page.sheets
-                            sheetIndex: page.currentSheet
-                            zoomable: true
-                            pageable: true
-                            showGrid: page.showGrid
-                            showPartIds: page.showPartIds
-                            showCutOrder: page.showCutOrder
-                            onZoomFactorChanged: {
-                                if (page.zoom !== zoomFactor)
-                                    page.zoom = zoomFactor
+                            clip: true
+                            spacing: Theme.space2
+                            boundsBehavior: Flickable.StopAtBounds
+                            highlightFollowsCurrentItem: false
+                            model: page.railSheets
+                            currentIndex: -1
+                            ScrollBar.vertical: ScrollBar {
+                                id: railBar
+                                objectName: "railBar"
+                                policy: rail.barShown ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                             }
-                            onPageRequested: delta => page.stepSheet(delta)
+
+                            // A new model resets the view's current index on its own, so the index
+                            // is put back whenever it strays rather than bound.
+                            function _syncCurrent() {
+                                if (currentIndex !== _litCard)
+                                    currentIndex = _litCard
+                            }
+                            function _keepCurrentInView() {
+                                if (currentIndex >= 0 && count > 0)
+                                    positionViewAtIndex(currentIndex, ListView.Contain)
+                            }
+                            on_LitCardChanged: _syncCurrent()
+                            onCurrentIndexChanged: {
+                                if (currentIndex !== _litCard) {
+                                    _syncCurrent()
+                                    return
+                                }
+                                _keepCurrentInView()
+                            }
+                            onCountChanged: {
+                                _syncCurrent()
+                                _keepCurrentInView()
+                            }
+                            onHeightChanged: _keepCurrentInView()
+                            Component.onCompleted: _syncCurrent()
+
+                            delegate: Rectangle {
+                                id: card
+                                required property int index
+                                required property int modelData
+
+                                readonly property int sheetIdx: modelData
+                                readonly property var s: sheetIdx < page.sheetCount
+                                                         ? page.sheets[sheetIdx] : null
+                                readonly property bool selected: index === rail.currentIndex
+                                readonly property int repeats: s && Number(s.nestQty) > 0
+                                                               ? Number(s.nestQty) : 1
+
+                                objectName: "railCard" + index
+                                width: rail.width - (rail.barShown ? railBar.width : 0)
+                                height: rail.cardHeight
+                                radius: Theme.radiusMd
+                                color: selected ? Theme.primarySoft
+                                     : cardArea.containsMouse ? Theme.hover : Theme.surface
+                                border.width: selected ? Theme.borderWidthFocus : Theme.borderWidth
+                                border.color: selected ? Theme.primary : Theme.border
+                                Behavior on color {
+                                    ColorAnimation { duration: Theme.durationFast }
+                                }
+
+                                ColumnLayout {
+                                    anchors.fill: parent
+                                    anchors.margins: Theme.space2
+                                    spacing: Theme.space1
+
+                                    NestResultCanvas {
+                                        objectName: "thumbnail"
+                                        Layout.fillWidth: true
+                                        Layout.fillHeight: true
+                                        sheets: page.sheets
+                                        sheetIndex: card.sheetIdx
+                                        compact: true
+                                    }
+                                    Text {
+                                        objectName: "cardLabel"
+                                        Layout.fillWidth: true
+                                        text: page.sheetLabel(card.s)
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideRight
+                                        color: card.selected ? Theme.primary : Theme.text
+                                        font.family: Theme.fontUi
+                                        font.pixelSize: Theme.fontSmall
+                                        font.bold: true
+                                    }
+                                    Text {
+                                        objectName: "cardSize"
+                                        Layout.fillWidth: true
+                                        Layout.rightMargin: badge.visible
+                                                            ? badge.width + Theme.space1 : 0
+                                        text: card.s ? Math.round(Number(card.s.width)) + " × "
+                                                       + Math.round(Number(card.s.height)) + " mm"
+                                                     : ""
+                                        elide: Text.ElideRight
+                                        color: Theme.muted
+                                        font.family: Theme.fontUi
+                                        font.pixelSize: Theme.fontTiny
+                                    }
+                                }
+
+                                // How many sheets are cut from this nest.
+                                Rectangle {
+                                    id: badge
+                                    objectName: "repeatBadge"
+                                    visible: card.repeats > 1
+                                    anchors.right: parent.right
+                                    anchors.bottom: parent.bottom
+                                    anchors.margins: Theme.space2
+                                    width: badgeText.implicitWidth + 2 * Theme.space2
+                                    height: badgeText.implicitHeight + Theme.space1
+                                    radius: Theme.radiusSm
+                                    color: Theme.primary
+
+                                    Text {
+                                        id: badgeText
+                                        anchors.centerIn: parent
+                                        text: "× " + card.repeats
+                                        color: Theme.textOnPrimary
+                                        font.family: Theme.fontUi
+                                        font.pixelSize: Theme.fontTiny
+                                        font.bold: true
+                                    }
+                                }
+
+                                MouseArea {
+                                    id: cardArea
+                                    anchors.fill: parent
+                                    hoverEnabled: true
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: page.currentSheet = card.sheetIdx
+                                }
+
+                                Styled.ToolTip {
+                                    objectName: "repeatTip"
+                                    text: qsTr("This layout is cut on %1 sheets").arg(card.repeats)
+                                    delay: 500
+                                    visible: cardArea.containsMouse && card.repeats > 1
+                                }
+                            }
                         }
                     }
                 }
 
-                ReportPartsTable {
-                    id: partsCard
-                    objectName: "partsCard"
-                    host: page
+                // The centre: the sheet drawn large, and the table of its parts under it.
+                ColumnLayout {
+                    id: centreColumn
+                    objectName: "centreColumn"
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 300
-                }
-            }
+                    Layout.fillHeight: true
+                    spacing: Theme.space4
 
-            ReportSummaryColumn {
-                objectName: "summaryColumn"
-                host: page
-                Layout.preferredWidth: Theme.panelWidth
-                Layout.fillHeight: true
+                    Card {
+                        objectName: "sheetViewCard"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        // 300, or more where the header takes two rows: the drawing keeps at
+                        // least the height of the other large views.
+                        Layout.minimumHeight: Math.max(300, sheetViewColumn.Layout.minimumHeight
+                                                            + 2 * Theme.space3)
+                        level: 1
+
+                        ColumnLayout {
+                            id: sheetViewColumn
+                            anchors.fill: parent
+                            anchors.margins: Theme.space3
+                            spacing: Theme.space3
+
+                            // One row where it fits; on a narrow centre the overlay toggles go to
+                            // a second row under the title rather than off the card.
+                            GridLayout {
+                                id: sheetViewHeader
+                                objectName: "sheetViewHeader"
+                                readonly property bool wraps: width < viewTitle.implicitWidth
+                                                                      + zoomCombo.Layout.preferredWidth
+                                                                      + overlayChips.implicitWidth
+                                                                      + 2 * columnSpacing
+                                Layout.fillWidth: true
+                                columns: wraps ? 2 : 3
+                                columnSpacing: Theme.space3
+                                rowSpacing: Theme.space2
+
+                                Text {
+                                    id: viewTitle
+                                    Layout.fillWidth: true
+                                    text: qsTr("Sheet View")
+                                    color: Theme.text
+                                    font.family: Theme.fontUi
+                                    font.pixelSize: Theme.fontMedium_
+                                    font.bold: true
+                                }
+                                UiComboBox {
+                                    id: zoomCombo
+                                    objectName: "zoomCombo"
+                                    Layout.preferredWidth: 110
+                                    model: ["50%", "75%", "100%", "150%", "200%"]
+                                    currentIndex: 2
+                                    // 100 % also drops any pan, or the sheet stays dragged off
+                                    // centre inside its own frame.
+                                    onActivated: index => {
+                                        const z = parseInt(model[index], 10) / 100
+                                        if (Math.abs(z - 1.0) < 0.0001)
+                                            bigCanvas.resetView()
+                                        else
+                                            page.zoom = z
+                                    }
+                                }
+                                RowLayout {
+                                    id: overlayChips
+                                    Layout.columnSpan: sheetViewHeader.wraps ? 2 : 1
+                                    spacing: Theme.space3
+
+                                    OverlayChip {
+                                        objectName: "chipIds"
+                                        label: qsTr("Table Row #")
+                                        checked: page.showPartIds
+                                        onToggled: page.showPartIds = !page.showPartIds
+                                    }
+                                    OverlayChip {
+                                        objectName: "chipOrder"
+                                        label: qsTr("Placement Order")
+                                        checked: page.showCutOrder
+                                        onToggled: page.showCutOrder = !page.showCutOrder
+                                    }
+                                    OverlayChip {
+                                        objectName: "chipGrid"
+                                        label: qsTr("Grid")
+                                        checked: page.showGrid
+                                        onToggled: page.showGrid = !page.showGrid
+                                    }
+                                }
+                            }
+
+                            // The page owns the sheet: the drawing only asks for the previous or
+                            // next one, because the rail marks the same sheet.
+                            NestResultCanvas {
+                                id: bigCanvas
+                                objectName: "bigCanvas"
+                                Layout.fillWidth: true
+                                Layout.fillHeight: true
+                                Layout.minimumHeight: 240
+                                sheets: page.sheets
+                                sheetIndex: page.currentSheet
+                                zoomable: true
+                                pageable: true
+                                showGrid: page.showGrid
+                                showPartIds: page.showPartIds
+                                showCutOrder: page.showCutOrder
+                                onZoomFactorChanged: {
+                                    if (page.zoom !== zoomFactor)
+                                        page.zoom = zoomFactor
+                                }
+                                onPageRequested: delta => page.stepSheet(delta)
+                            }
+                        }
+                    }
+
+                    ReportPartsTable {
+                        id: partsCard
+                        objectName: "partsCard"
+                        host: page
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: Math.max(300, contentMinimumHeight)
+                        Layout.minimumHeight: contentMinimumHeight
+                    }
+                }
+
+                // Beside the centre as its third column, or under the parts table at the centre's
+                // width, where it scrolls with the page rather than in a column of its own.
+                ReportSummaryColumn {
+                    objectName: "summaryColumn"
+                    parent: page.summaryBeside ? columnsRow : centreColumn
+                    host: page
+                    stacked: !page.summaryBeside
+                    Layout.preferredWidth: stacked ? -1 : Theme.panelWidth
+                    Layout.fillWidth: stacked
+                    Layout.fillHeight: !stacked
+                    Layout.preferredHeight: stacked ? contentHeight : -1
+                    Layout.minimumHeight: stacked ? contentHeight : 0
+                }
             }
         }
     }

@@ -24,6 +24,10 @@ Card {
         c => Object.assign({}, c, { w: Math.max(c.w, Math.ceil(headerMetrics.advanceWidth(
                                                      c.title.toUpperCase()))) }))
     readonly property real tableMinWidth: Fig.tableMinWidth(shownColumns, Theme.space2)
+    readonly property int rowHeight: 46
+    // The height that shows the title, the column header and three rows; a host that cannot
+    // give it scrolls instead.
+    readonly property real contentMinimumHeight: body.Layout.minimumHeight + 2 * Theme.space3
 
     function cellWidth(col, rowWidth) {
         const c = shownColumns[col]
@@ -55,15 +59,23 @@ Card {
     }
 
     ColumnLayout {
+        id: body
         anchors.fill: parent
         anchors.margins: Theme.space3
         spacing: Theme.space2
 
-        RowLayout {
+        // The search stands beside the title where both fit, else under it at full width, so
+        // that neither cuts the other.
+        GridLayout {
+            id: titleRow
+            readonly property bool wraps: width < tableTitle.implicitWidth + columnSpacing + 220
             Layout.fillWidth: true
-            spacing: Theme.space2
+            columns: wraps ? 1 : 2
+            columnSpacing: Theme.space2
+            rowSpacing: Theme.space2
 
             Text {
+                id: tableTitle
                 objectName: "tableTitle"
                 Layout.fillWidth: true
                 text: qsTr("Parts on this Sheet  (%1 unique / %2 total)")
@@ -79,7 +91,11 @@ Card {
             UiTextField {
                 id: search
                 objectName: "search"
+                // Fixed and right-aligned side by side; the wrap only toggles the fill, since a
+                // grid that changes its columns keeps a cell's old stretch.
                 Layout.preferredWidth: 220
+                Layout.fillWidth: titleRow.wraps
+                Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                 placeholderText: qsTr("Search parts…")
                 rightPadding: clearGlyph.visible ? clearGlyph.width + 2 * Theme.space2
                                                  : Theme.space3
@@ -122,6 +138,8 @@ Card {
             objectName: "tableScroll"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.minimumHeight: tableColumn.Layout.minimumHeight
+                                  + (hBar.visible ? hBar.height : 0)
             clip: true
             // The rows span the content, which is never narrower than the columns need, less
             // the rows' own scroll bar; taken from the content rather than from the list, whose
@@ -132,12 +150,14 @@ Card {
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.horizontal: ScrollBar {
+                id: hBar
                 objectName: "tableHBar"
                 policy: tableScroll.contentWidth > tableScroll.width + 0.5 ? ScrollBar.AlwaysOn
                                                                            : ScrollBar.AlwaysOff
             }
 
             ColumnLayout {
+                id: tableColumn
                 width: tableScroll.contentWidth
                 height: tableScroll.height
                 spacing: Theme.space2
@@ -181,6 +201,7 @@ Card {
                     readonly property real barWidth: barShown ? vBar.width : 0
                     Layout.fillWidth: true
                     Layout.fillHeight: true
+                    Layout.minimumHeight: 3 * card.rowHeight
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     model: card.rows
@@ -199,7 +220,7 @@ Card {
                                                                : -1
                         readonly property var rest: Fig.remaining(modelData)
                         width: rowWidth
-                        height: 46
+                        height: card.rowHeight
 
                         Rectangle {
                             anchors.fill: parent

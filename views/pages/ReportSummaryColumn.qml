@@ -13,6 +13,10 @@ ScrollView {
 
     // The report page, whose sheet, figures and formats the column shows.
     property var host: null
+    // Set where the page has no room for a third column and stands the cards under the parts
+    // table: the cards then take the width they are given and the page scrolls them.
+    property bool stacked: false
+    readonly property real columnWidth: stacked ? width : Theme.panelWidth
 
     readonly property var sheet: host ? host.sheet : null
     readonly property var stock: host ? host.stock : null
@@ -21,7 +25,8 @@ ScrollView {
     // How many sheets carry the shown layout.
     readonly property int qty: Fig.qtyOf(sheet)
     readonly property bool grouped: sheet !== null && Number(sheet.nestNo) > 0
-    readonly property bool weighed: host ? host.weightKnown : false
+    // Judged with the sheet it describes: the figures can follow a cleared result a moment late.
+    readonly property bool weighed: sheet !== null && (host ? host.weightKnown === true : false)
     readonly property var jobWeights: host ? host.jobWeights
                                            : ({ sheet: 0, part: 0, charged: 0, unknown: 0 })
     readonly property bool anyWeighed: host ? jobWeights.unknown < host.sheetCount : false
@@ -68,9 +73,9 @@ ScrollView {
     }
 
     visible: !Theme.isCompact
-    implicitWidth: Theme.panelWidth
+    implicitWidth: stacked ? 0 : Theme.panelWidth
     clip: true
-    contentWidth: Theme.panelWidth
+    contentWidth: columnWidth
     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
     component CardTitle: Text {
@@ -167,17 +172,29 @@ ScrollView {
 
     ColumnLayout {
         objectName: "summaryColumn"
-        width: Theme.panelWidth
+        width: pane.columnWidth
         spacing: Theme.space4
 
         SummaryCard {
             objectName: "sheetSummaryCard"
 
-            RowLayout {
+            // The position goes under the title where the two do not fit side by side, so
+            // that neither is cut.
+            GridLayout {
+                id: summaryHeading
+                readonly property bool wraps: width < summaryTitle.implicitWidth + columnSpacing
+                                                      + positionLabel.implicitWidth
                 Layout.fillWidth: true
-                spacing: Theme.space3
-                CardTitle { text: qsTr("Sheet Summary") }
+                columns: wraps ? 1 : 2
+                columnSpacing: Theme.space3
+                rowSpacing: 0
+                CardTitle {
+                    id: summaryTitle
+                    objectName: "summaryTitle"
+                    text: qsTr("Sheet Summary")
+                }
                 Text {
+                    id: positionLabel
                     objectName: "positionLabel"
                     text: pane.host ? pane.host.positionText : ""
                     color: Theme.faint

@@ -30,11 +30,14 @@ Item {
                                      ? Number(sheets[0].nestCount) : 0
     readonly property bool hasRepeats: nestCount > 0 && nestCount !== sheetCount
 
+    // The parts or the stock changed after this layout was nested: what it lacks against the
+    // job as it is now is no shortfall of the nest, so none is counted.
+    readonly property bool outOfDate: hasEngine && hasResult && nester.resultOutOfDate === true
     readonly property var _counts: Fig.partCounts(sheets, hasEngine ? nester.totalQuantity : 0,
                                                   hasEngine)
     readonly property int totalPlaced: _counts.placed
     readonly property int totalRequested: _counts.requested
-    readonly property int unplaced: _counts.unplaced
+    readonly property int unplaced: outOfDate ? 0 : _counts.unplaced
 
     readonly property var _areas: Fig.areaTotals(sheets)
     readonly property real overallUtilization: _areas.utilization
@@ -56,6 +59,23 @@ Item {
     }
 
     property var _sheets: _readSheets()
+    // The narrowest card that holds the figures of every sheet the overview shows beside its
+    // drawing, the time wrapped under the other two where need be.
+    readonly property var _figureNeeds: {
+        let two = 0
+        let three = 0
+        for (const i of visibleSheetIdx) {
+            const w = figureWidths(sheets[i])
+            two = Math.max(two, w.two)
+            three = Math.max(three, w.three)
+        }
+        return { two: two, three: three }
+    }
+    readonly property real cardWidthForFigures: Fig.cardWidthFor(_figureNeeds.two, Theme.space3)
+    readonly property real widestThreeFigures: _figureNeeds.three
+    // The height a wrapped row of figures adds to a card: a value over a caption, and the gap.
+    readonly property real figureRowHeight: Math.ceil(figureValueMetrics.height
+                                                      + figureCaptionMetrics.height) + Theme.space2
 
     signal navigate(string route)
 
@@ -87,6 +107,29 @@ Item {
         return Fmt.formatKg(kg)
     }
 
+    // The three figures of a sheet card, in order.
+    function cardFigures(sheet) {
+        return [
+            { name: "partsFigure", caption: qsTr("Parts placed"), right: false,
+              value: sheet ? String(Number(sheet.parts) || 0) : "" },
+            { name: "uncoveredFigure", caption: qsTr("Uncovered area"), right: false,
+              value: Fmt.formatArea(Fig.uncoveredAreaOf(sheet)) },
+            { name: "timeFigure", caption: qsTr("Est. @ 30 mm/s"), right: true,
+              value: Fmt.formatDuration(sheet ? sheet.estSeconds : 0) }
+        ]
+    }
+
+    // The figure column of a card `cardWidth` px wide, beside its drawing.
+    function figureColumnOf(cardWidth) {
+        return Fig.figureColumnOf(cardWidth, Theme.space3)
+    }
+
+    // The widths a sheet card's figures need side by side and with the time wrapped.
+    function figureWidths(sheet) {
+        return Fig.figureWidths(cardFigures(sheet), t => figureValueMetrics.advanceWidth(t),
+                                t => figureCaptionMetrics.advanceWidth(t), Theme.space3)
+    }
+
     // The pill is judged on the sheet's own figure, never its place in the list, so it cannot
     // contradict the percentage printed beside it.
     function sheetIsFull(index) {
@@ -97,6 +140,18 @@ Item {
     function openSheet(index) {
         currentSheet = index
         singleSheet = true
+    }
+
+    FontMetrics {
+        id: figureValueMetrics
+        font.family: Theme.fontMono
+        font.pixelSize: Theme.fontMedium_
+        font.bold: true
+    }
+    FontMetrics {
+        id: figureCaptionMetrics
+        font.family: Theme.fontUi
+        font.pixelSize: Theme.fontTiny
     }
 
     Connections {
@@ -127,11 +182,14 @@ Item {
             objectName: "pageToolbar"
             Layout.fillWidth: true
             title: qsTr("Nesting Results")
-            subtitle: page.hasResult
-                      ? qsTr("Nesting completed successfully. %1 sheet%2 used.")
+            subtitle: !page.hasResult ? qsTr("No nest has been run yet.")
+                    : page.outOfDate
+                      ? qsTr("The parts or sheets changed after this nest. It is out of date and must be nested again.")
+                      : qsTr("Nesting completed successfully. %1 sheet%2 used.")
                             .arg(page.sheetCount).arg(page.sheetCount === 1 ? "" : "s")
-                      : qsTr("No nest has been run yet.")
-            badgeText: !page.hasResult ? "" : page.unplaced > 0 ? qsTr("PARTIAL") : qsTr("OK")
+            badgeText: !page.hasResult ? "" : page.outOfDate ? qsTr("OUT OF DATE")
+                     : page.unplaced > 0 ? qsTr("PARTIAL") : qsTr("OK")
+            badgeColor: page.outOfDate ? Theme.warning : Theme.success
 
             UiButton {
                 objectName: "adjustButton"
@@ -232,12 +290,20 @@ Item {
                     Layout.minimumHeight: Theme.stackPanels ? 430 : 0
                     spacing: Theme.space3
 
-                    RowLayout {
+                    // The label and the switches share a row where both fit; otherwise the
+                    // switches go under the label, so that the label is never cut short.
+                    GridLayout {
+                        id: viewSwitchRow
                         objectName: "viewSwitchRow"
+                        readonly property bool wraps: width < listLabel.implicitWidth + columnSpacing
+                                                              + viewSwitches.implicitWidth
                         Layout.fillWidth: true
-                        spacing: Theme.space2
+                        columns: wraps ? 1 : 2
+                        columnSpacing: Theme.space2
+                        rowSpacing: Theme.space2
 
                         Text {
+                            id: listLabel
                             objectName: "listLabel"
                             readonly property string head: page.groupNests && page.hasRepeats
                                 ? qsTr("Nests  ·  %1 layouts, %2 sheets").arg(page.nestCount)
@@ -254,55 +320,61 @@ Item {
                             font.bold: true
                         }
 
-                        UiButton {
-                            objectName: "groupingButton"
-                            visible: !page.singleSheet && page.hasRepeats
-                            implicitHeight: Theme.controlHeight
-                            text: page.groupNests ? qsTr("Show all sheets") : qsTr("Group repeats")
-                            onClicked: page.groupNests = !page.groupNests
-                        }
+                        RowLayout {
+                            id: viewSwitches
+                            Layout.alignment: Qt.AlignRight
+                            spacing: Theme.space2
 
-                        Row {
-                            objectName: "modeSwitch"
-                            spacing: -Theme.borderWidth
+                            UiButton {
+                                objectName: "groupingButton"
+                                visible: !page.singleSheet && page.hasRepeats
+                                implicitHeight: Theme.controlHeight
+                                text: page.groupNests ? qsTr("Show all sheets") : qsTr("Group repeats")
+                                onClicked: page.groupNests = !page.groupNests
+                            }
 
-                            Repeater {
-                                model: [{ label: qsTr("Overview"), single: false },
-                                        { label: qsTr("Single Sheet"), single: true }]
-                                delegate: Rectangle {
-                                    id: segment
-                                    required property var modelData
-                                    readonly property bool selected: modelData.single === page.singleSheet
-                                    objectName: modelData.single ? "singleSegment" : "overviewSegment"
-                                    width: segmentLabel.implicitWidth + 2 * Theme.space4
-                                    height: Theme.controlHeight
-                                    radius: Theme.radiusSm
-                                    border.width: Theme.borderWidth
-                                    border.color: selected ? Theme.primary : Theme.border
-                                    color: selected ? Theme.primary
-                                           : segmentArea.containsMouse ? Theme.hover : Theme.surface
-                                    z: selected ? 1 : 0
+                            Row {
+                                objectName: "modeSwitch"
+                                spacing: -Theme.borderWidth
 
-                                    Behavior on color {
-                                        ColorAnimation { duration: Theme.durationFast }
-                                    }
+                                Repeater {
+                                    model: [{ label: qsTr("Overview"), single: false },
+                                            { label: qsTr("Single Sheet"), single: true }]
+                                    delegate: Rectangle {
+                                        id: segment
+                                        required property var modelData
+                                        readonly property bool selected: modelData.single === page.singleSheet
+                                        objectName: modelData.single ? "singleSegment" : "overviewSegment"
+                                        width: segmentLabel.implicitWidth + 2 * Theme.space4
+                                        height: Theme.controlHeight
+                                        radius: Theme.radiusSm
+                                        border.width: Theme.borderWidth
+                                        border.color: selected ? Theme.primary : Theme.border
+                                        color: selected ? Theme.primary
+                                               : segmentArea.containsMouse ? Theme.hover : Theme.surface
+                                        z: selected ? 1 : 0
 
-                                    Text {
-                                        id: segmentLabel
-                                        anchors.centerIn: parent
-                                        text: segment.modelData.label
-                                        color: segment.selected ? Theme.textOnPrimary : Theme.muted
-                                        font.family: Theme.fontUi
-                                        font.pixelSize: Theme.fontSmall
-                                        font.bold: segment.selected
-                                    }
+                                        Behavior on color {
+                                            ColorAnimation { duration: Theme.durationFast }
+                                        }
 
-                                    MouseArea {
-                                        id: segmentArea
-                                        anchors.fill: parent
-                                        hoverEnabled: true
-                                        cursorShape: Qt.PointingHandCursor
-                                        onClicked: page.singleSheet = segment.modelData.single
+                                        Text {
+                                            id: segmentLabel
+                                            anchors.centerIn: parent
+                                            text: segment.modelData.label
+                                            color: segment.selected ? Theme.textOnPrimary : Theme.muted
+                                            font.family: Theme.fontUi
+                                            font.pixelSize: Theme.fontSmall
+                                            font.bold: segment.selected
+                                        }
+
+                                        MouseArea {
+                                            id: segmentArea
+                                            anchors.fill: parent
+                                            hoverEnabled: true
+                                            cursorShape: Qt.PointingHandCursor
+                                            onClicked: page.singleSheet = segment.modelData.single
+                                        }
                                     }
                                 }
                             }
@@ -314,7 +386,11 @@ Item {
                     GridView {
                         id: sheetList
                         objectName: "sheetList"
-                        readonly property int twoUpMin: 720
+                        // Two to a row from 720 px, and only where half the width still
+                        // gives each card room for its figures beside its drawing.
+                        readonly property int twoUpMin: Math.max(720, 2 * (page.cardWidthForFigures
+                                                                           + gutter)
+                                                                      + listBar.width)
                         readonly property int columnCount: width >= twoUpMin ? 2 : 1
                         readonly property int gutter: Theme.space3
                         // From the rows the model fills, not from contentHeight, which follows
@@ -328,7 +404,14 @@ Item {
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
                         cellWidth: Math.floor(usableWidth / columnCount)
-                        cellHeight: 196 + gutter
+                        // 196, and a figure row more where the cards' figures wrap onto two
+                        // rows. Judged with the bar's room taken off, since the bar itself
+                        // depends on the cell height.
+                        readonly property real cardWidth: Math.floor((width - listBar.width)
+                                                                     / columnCount) - gutter
+                        readonly property bool figuresWrap: page.figureColumnOf(cardWidth)
+                                                            < Math.max(260, page.widestThreeFigures)
+                        cellHeight: 196 + (figuresWrap ? page.figureRowHeight : 0) + gutter
                         model: page.visibleSheetIdx
                         ScrollBar.vertical: ScrollBar {
                             id: listBar

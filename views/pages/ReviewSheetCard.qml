@@ -21,6 +21,9 @@ Card {
     readonly property bool selected: host !== null && sheetIndex === host.currentSheet
     // Below this width the figures no longer fit beside the drawing.
     readonly property bool stacked: width < 330
+    readonly property var figures: host ? host.cardFigures(sheet) : []
+    // What the figures need side by side; narrower, the time goes under the other two.
+    readonly property real threeFiguresWidth: host ? host.figureWidths(sheet).three : 0
 
     signal clicked()
 
@@ -113,19 +116,12 @@ Card {
                 objectName: "figureGrid"
                 Layout.fillWidth: true
                 Layout.topMargin: Theme.space1
-                columns: width >= 260 ? 3 : 2
+                columns: width >= Math.max(260, card.threeFiguresWidth) ? 3 : 2
                 columnSpacing: Theme.space3
                 rowSpacing: Theme.space2
 
                 Repeater {
-                    model: [
-                        { name: "partsFigure", caption: qsTr("Parts placed"), right: false,
-                          value: card.sheet ? String(Number(card.sheet.parts) || 0) : "" },
-                        { name: "uncoveredFigure", caption: qsTr("Uncovered area"), right: false,
-                          value: Fmt.formatArea(Fig.uncoveredAreaOf(card.sheet)) },
-                        { name: "timeFigure", caption: qsTr("Est. @ 30 mm/s"), right: true,
-                          value: Fmt.formatDuration(card.sheet ? card.sheet.estSeconds : 0) }
-                    ]
+                    model: card.figures
                     delegate: ColumnLayout {
                         id: figure
                         required property var modelData

@@ -16,17 +16,28 @@ Flickable {
 
     readonly property bool barShown: contentHeight > height + 0.5
     readonly property bool _partial: host !== null && host.unplaced > 0
+    readonly property bool _outOfDate: host !== null && host.outOfDate === true
+    // The verdict warns for a layout that is out of date as for one that is short.
+    readonly property bool _warn: _partial || _outOfDate
     readonly property bool _weighed: host !== null && host.jobWeights.unknown < host.sheetCount
 
-    component SummaryRow: RowLayout {
+    // A key and its figure on one line where both fit; otherwise the figure goes under the key,
+    // right-aligned, rather than either being cut: "Est. Time @ 30 mm/s" states the assumption
+    // the figure rests on.
+    component SummaryRow: GridLayout {
         id: summaryRow
         property string key: ""
         property string value: ""
         property bool warn: false
+        readonly property bool wraps: width < keyText.implicitWidth + columnSpacing
+                                              + valueText.implicitWidth
         Layout.fillWidth: true
-        spacing: Theme.space3
+        columns: wraps ? 1 : 2
+        columnSpacing: Theme.space3
+        rowSpacing: 0
 
         Text {
+            id: keyText
             objectName: "key"
             Layout.fillWidth: true
             text: summaryRow.key
@@ -36,7 +47,9 @@ Flickable {
             font.pixelSize: Theme.fontSmall
         }
         Text {
+            id: valueText
             objectName: "value"
+            Layout.alignment: Qt.AlignRight
             text: summaryRow.value
             color: summaryRow.warn ? Theme.warning : Theme.text
             font.family: Theme.fontMono
@@ -109,7 +122,7 @@ Flickable {
                 SummaryRow {
                     objectName: "unplacedRow"
                     key: qsTr("Unplaced Parts")
-                    value: pane.host ? String(pane.host.unplaced) : ""
+                    value: !pane.host ? "" : pane._outOfDate ? "—" : String(pane.host.unplaced)
                     warn: pane._partial
                 }
                 SummaryRow {
@@ -213,8 +226,8 @@ Flickable {
             Layout.fillWidth: true
             Layout.preferredHeight: verdictRow.implicitHeight + 2 * Theme.space4
             level: 0
-            color: pane._partial ? Theme.warningSoft : Theme.successSoft
-            border.color: pane._partial ? Theme.warning : Theme.success
+            color: pane._warn ? Theme.warningSoft : Theme.successSoft
+            border.color: pane._warn ? Theme.warning : Theme.success
 
             RowLayout {
                 id: verdictRow
@@ -225,8 +238,8 @@ Flickable {
                 Text {
                     objectName: "verdictMark"
                     Layout.alignment: Qt.AlignTop
-                    text: pane._partial ? "!" : "✓"
-                    color: pane._partial ? Theme.warning : Theme.success
+                    text: pane._warn ? "!" : "✓"
+                    color: pane._warn ? Theme.warning : Theme.success
                     font.family: Theme.fontUi
                     font.pixelSize: Theme.fontH3
                     font.bold: true
@@ -239,11 +252,12 @@ Flickable {
                     Text {
                         objectName: "verdictHeadline"
                         Layout.fillWidth: true
-                        text: pane._partial
+                        text: pane._outOfDate ? qsTr("This nest is out of date.")
+                            : pane._partial
                               ? qsTr("%1 part%2 could not be placed.").arg(pane.host.unplaced)
                                     .arg(pane.host.unplaced === 1 ? "" : "s")
                               : qsTr("All parts were successfully placed!")
-                        color: pane._partial ? Theme.warning : Theme.success
+                        color: pane._warn ? Theme.warning : Theme.success
                         font.family: Theme.fontUi
                         font.pixelSize: Theme.fontMedium_
                         font.bold: true
@@ -252,10 +266,12 @@ Flickable {
                     Text {
                         objectName: "verdictAdvice"
                         Layout.fillWidth: true
-                        text: pane._partial
+                        text: pane._outOfDate
+                              ? qsTr("Nest again to match the job's parts and sheets before you export it.")
+                            : pane._partial
                               ? qsTr("Add a sheet or reduce the quantity, then nest again.")
                               : qsTr("You can now review the nests or export the result.")
-                        color: pane._partial ? Theme.warning : Theme.success
+                        color: pane._warn ? Theme.warning : Theme.success
                         font.family: Theme.fontUi
                         font.pixelSize: Theme.fontSmall
                         wrapMode: Text.WordWrap

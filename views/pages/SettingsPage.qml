@@ -225,6 +225,11 @@ Flickable {
         property string current: ""
         signal picked(string value)
 
+        // Its implicit width holds the longest entry. A row gives it the page's shared control
+        // width where that entry fits in it, and the entry's width where it does not, so that
+        // no choice is cut.
+        implicitContentWidthPolicy: ComboBox.WidestText
+
         currentIndex: SettingsText.optionIndex(model, current)
         onActivated: index => {
             const value = model[index]
@@ -245,22 +250,48 @@ Flickable {
         signal committed(int value)
 
         editable: true
-        value: stored
+        // Clamped here, so that a range that changes after the value still shows the value.
+        value: Math.max(from, Math.min(to, stored))
         // Digits with an optional fraction and a unit after them; the reading is the box's own.
         validator: RegularExpressionValidator {
             regularExpression: /\s*[+-]?\d*\.?\d*\s*(mm|in|°)?\s*/
         }
         onValueModified: {
             const v = value
-            value = Qt.binding(() => box.stored)
+            value = Qt.binding(() => Math.max(box.from, Math.min(box.to, box.stored)))
             box.committed(v)
         }
         // The box renders its text only when the value changes, so a new unit is shown by
         // moving the value one step off and back; neither move counts as a user change.
         onSuffixChanged: {
             value = value < to ? value + 1 : value - 1
-            value = Qt.binding(() => box.stored)
+            value = Qt.binding(() => Math.max(box.from, Math.min(box.to, box.stored)))
         }
+    }
+
+    // A length kept in millimetres, shown in the unit system's unit: converted, never a
+    // millimetre figure under an inch label. The store is written only on a user change, so
+    // switching the unit system leaves every stored value as it was.
+    component LengthBox: ValueBox {
+        id: lengthBox
+
+        // The store's name of the value; it picks the row's steps and range.
+        property string row: ""
+        property real millimetres: 0
+        readonly property var counting: SettingsText.lengthScale(row, MockBackend.isMetric)
+        signal committedMm(real mm)
+
+        from: counting.from
+        to: counting.to
+        stepSize: counting.step
+        stored: SettingsText.lengthSteps(millimetres, counting)
+        suffix: counting.unit
+        textFromValue: (v, locale) => SettingsText.lengthText(v, lengthBox.counting)
+        valueFromText: (text, locale) => {
+            const v = SettingsText.lengthTyped(text, lengthBox.counting)
+            return isNaN(v) ? value : v
+        }
+        onCommitted: v => lengthBox.committedMm(SettingsText.lengthMm(v, lengthBox.counting))
     }
 
     Column {
@@ -289,7 +320,11 @@ Flickable {
             Label {
                 objectName: "pageLead"
                 width: parent.width
-                text: "Defaults for new jobs. Machine and material values affect every nest and every cut."
+                // Only these two are kept past a restart and read elsewhere; the rest is held for
+                // this session and nothing in a nest, an import or an export reads it.
+                text: "Dark mode and the reusable remnant length are saved; the remnant decides what "
+                      + "the report charges to the job. The other values are kept until Orbelant "
+                      + "closes and change no nest, import or export."
                 color: Theme.muted
                 font.family: Theme.fontUi
                 font.pixelSize: Theme.fontBody
@@ -401,11 +436,12 @@ Flickable {
             SettingRow {
                 objectName: "unitSystemRow"
                 label: "Unit system"
-                description: "Millimetres or inches. Applies to every dimension, spacing and kerf value."
+                description: "Millimetres or inches for the cutting and clamp lengths on this page. "
+                             + "Sheets, parts, reports and the remnant stay in millimetres."
 
                 ChoiceBox {
                     objectName: "unitSystemBox"
-                    Layout.preferredWidth: page.controlWidth
+                    Layout.preferredWidth: Math.max(page.controlWidth, implicitWidth)
                     model: MockBackend.unitSystems
                     current: MockBackend.unitSystem
                     onPicked: value => MockBackend.unitSystem = value
@@ -453,20 +489,12 @@ Flickable {
                 description: "Material the beam removes. Parts come out undersized by this much if it is not compensated."
                 critical: true
 
-                ValueBox {
+                LengthBox {
                     objectName: "kerfWidthBox"
                     Layout.preferredWidth: page.controlWidth
-                    from: 0
-                    to: 200
-                    stepSize: 1
-                    stored: SettingsText.roundHalfUp(MockBackend.kerfWidth * 100)
-                    suffix: MockBackend.unitSuffix
-                    textFromValue: (v, locale) => (v / 100).toFixed(2) + " " + suffix
-                    valueFromText: (text, locale) => {
-                        const n = SettingsText.leadingNumber(text)
-                        return isNaN(n) ? value : SettingsText.roundHalfUp(n * 100)
-                    }
-                    onCommitted: v => MockBackend.kerfWidth = v / 100
+                    row: "kerfWidth"
+                    millimetres: MockBackend.kerfWidth
+                    onCommittedMm: mm => MockBackend.kerfWidth = mm
                 }
             }
 
@@ -477,7 +505,7 @@ Flickable {
 
                 ChoiceBox {
                     objectName: "kerfSideBox"
-                    Layout.preferredWidth: page.controlWidth
+                    Layout.preferredWidth: Math.max(page.controlWidth, implicitWidth)
                     model: MockBackend.kerfSides
                     current: MockBackend.kerfSide
                     onPicked: value => MockBackend.kerfSide = value
@@ -491,7 +519,7 @@ Flickable {
 
                 ChoiceBox {
                     objectName: "leadInTypeBox"
-                    Layout.preferredWidth: page.controlWidth
+                    Layout.preferredWidth: Math.max(page.controlWidth, implicitWidth)
                     model: MockBackend.leadTypes
                     current: MockBackend.leadInType
                     onPicked: value => MockBackend.leadInType = value
@@ -504,20 +532,12 @@ Flickable {
                 description: "Distance from the pierce point to the contour."
                 enabled: MockBackend.leadInType !== "None"
 
-                ValueBox {
+                LengthBox {
                     objectName: "leadInLengthBox"
                     Layout.preferredWidth: page.controlWidth
-                    from: 0
-                    to: 100
-                    stepSize: 1
-                    stored: SettingsText.roundHalfUp(MockBackend.leadInLength)
-                    suffix: MockBackend.unitSuffix
-                    textFromValue: (v, locale) => v + " " + suffix
-                    valueFromText: (text, locale) => {
-                        const n = SettingsText.leadingNumber(text)
-                        return isNaN(n) ? value : SettingsText.roundHalfUp(n)
-                    }
-                    onCommitted: v => MockBackend.leadInLength = v
+                    row: "leadInLength"
+                    millimetres: MockBackend.leadInLength
+                    onCommittedMm: mm => MockBackend.leadInLength = mm
                 }
             }
 
@@ -551,7 +571,7 @@ Flickable {
 
                 ChoiceBox {
                     objectName: "cutSequenceBox"
-                    Layout.preferredWidth: page.controlWidth
+                    Layout.preferredWidth: Math.max(page.controlWidth, implicitWidth)
                     model: MockBackend.cutSequences
                     current: MockBackend.cutSequence
                     onPicked: value => MockBackend.cutSequence = value
@@ -578,20 +598,12 @@ Flickable {
                 last: true
                 enabled: MockBackend.microJoints
 
-                ValueBox {
+                LengthBox {
                     objectName: "microJointSizeBox"
                     Layout.preferredWidth: page.controlWidth
-                    from: 1
-                    to: 50
-                    stepSize: 1
-                    stored: SettingsText.roundHalfUp(MockBackend.microJointSize * 10)
-                    suffix: MockBackend.unitSuffix
-                    textFromValue: (v, locale) => (v / 10).toFixed(1) + " " + suffix
-                    valueFromText: (text, locale) => {
-                        const n = SettingsText.leadingNumber(text)
-                        return isNaN(n) ? value : SettingsText.roundHalfUp(n * 10)
-                    }
-                    onCommitted: v => MockBackend.microJointSize = v / 10
+                    row: "microJointSize"
+                    millimetres: MockBackend.microJointSize
+                    onCommittedMm: mm => MockBackend.microJointSize = mm
                 }
             }
         }
@@ -626,7 +638,7 @@ Flickable {
 
                 ChoiceBox {
                     objectName: "clampEdgeBox"
-                    Layout.preferredWidth: page.controlWidth
+                    Layout.preferredWidth: Math.max(page.controlWidth, implicitWidth)
                     model: MockBackend.clampEdges
                     current: MockBackend.clampZoneEdge
                     onPicked: value => MockBackend.clampZoneEdge = value
@@ -640,20 +652,12 @@ Flickable {
                 last: true
                 enabled: MockBackend.clampZoneEnabled
 
-                ValueBox {
+                LengthBox {
                     objectName: "clampDepthBox"
                     Layout.preferredWidth: page.controlWidth
-                    from: 0
-                    to: 200
-                    stepSize: 5
-                    stored: SettingsText.roundHalfUp(MockBackend.clampZoneDepth)
-                    suffix: MockBackend.unitSuffix
-                    textFromValue: (v, locale) => v + " " + suffix
-                    valueFromText: (text, locale) => {
-                        const n = SettingsText.leadingNumber(text)
-                        return isNaN(n) ? value : SettingsText.roundHalfUp(n)
-                    }
-                    onCommitted: v => MockBackend.clampZoneDepth = v
+                    row: "clampZoneDepth"
+                    millimetres: MockBackend.clampZoneDepth
+                    onCommittedMm: mm => MockBackend.clampZoneDepth = mm
                 }
             }
         }
@@ -706,7 +710,7 @@ Flickable {
 
                 ChoiceBox {
                     objectName: "fileUnitsBox"
-                    Layout.preferredWidth: page.controlWidth
+                    Layout.preferredWidth: Math.max(page.controlWidth, implicitWidth)
                     model: MockBackend.importUnitModes
                     current: MockBackend.importUnits
                     onPicked: value => MockBackend.importUnits = value
@@ -756,7 +760,7 @@ Flickable {
 
                 ChoiceBox {
                     objectName: "reportFormatBox"
-                    Layout.preferredWidth: page.controlWidth
+                    Layout.preferredWidth: Math.max(page.controlWidth, implicitWidth)
                     model: MockBackend.reportFormats
                     current: MockBackend.reportFormat
                     onPicked: value => MockBackend.reportFormat = value

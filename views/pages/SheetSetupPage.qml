@@ -215,6 +215,10 @@ Item {
                                 // the layout pass, so that the tile's new height does not
                                 // change the grid while it arranges the cards.
                                 function noteHeight() {
+                                    // A call queued before the card went with its library
+                                    // finds the grid gone.
+                                    if (!presetGrid)
+                                        return
                                     if (width > 0 && Math.abs(width - presetGrid.cellW) < 1)
                                         presetGrid.noteCardHeight(implicitHeight)
                                 }
@@ -429,8 +433,13 @@ Item {
                                                                page.editingId)
         readonly property string sizeError: fLength > 0 && fWidth > 0
                                             ? "" : "Length and width must be greater than zero."
-        readonly property bool valid: nameError === "" && sizeError === ""
-        readonly property string firstError: nameError !== "" ? nameError : sizeError
+        readonly property string marginError: Form.marginsError(fLength, fWidth, fMarginTop,
+                                                                fMarginRight, fMarginBottom,
+                                                                fMarginLeft)
+        readonly property bool valid: nameError === "" && sizeError === "" && marginError === ""
+        readonly property string firstError: nameError !== "" ? nameError
+                                                              : sizeError !== "" ? sizeError
+                                                                                 : marginError
 
         function presetNames() {
             const list = MockBackend.sheetPresets || []
@@ -701,15 +710,22 @@ Item {
 
                                 // Equal token widths: the two fields share the row equally.
                                 DialogField {
+                                    objectName: "lengthField"
                                     label: "Length (X) (mm)"
                                     required: true
+                                    error: sheetDialog.fLength > 0 ? "" : sheetDialog.sizeError
+                                    // A message under one field must not shift its neighbour.
+                                    Layout.alignment: Qt.AlignTop
                                     Layout.fillWidth: true
                                     Layout.preferredWidth: 1
 
+                                    // 0 is let through for Save to refuse, rather than
+                                    // turned into a 1 mm sheet.
                                     UiSpinBox {
+                                        id: lengthSpin
                                         objectName: "lengthBox"
                                         Layout.fillWidth: true
-                                        from: 1
+                                        from: 0
                                         to: 20000
                                         stepSize: 50
                                         editable: true
@@ -723,20 +739,26 @@ Item {
                                 }
                                 SwapButton {
                                     objectName: "customSwap"
-                                    Layout.alignment: Qt.AlignBottom
-                                    Layout.bottomMargin: 1
+                                    // Level with the spin boxes under their captions, also
+                                    // while a message shows below them.
+                                    Layout.alignment: Qt.AlignTop
+                                    Layout.topMargin: Math.max(0, lengthSpin.y + lengthSpin.height
+                                                                  - Theme.controlHeight - 1)
                                     onClicked: sheetDialog.swapSize()
                                 }
                                 DialogField {
+                                    objectName: "widthField"
                                     label: "Width (Y) (mm)"
                                     required: true
+                                    error: sheetDialog.fWidth > 0 ? "" : sheetDialog.sizeError
+                                    Layout.alignment: Qt.AlignTop
                                     Layout.fillWidth: true
                                     Layout.preferredWidth: 1
 
                                     UiSpinBox {
                                         objectName: "widthBox"
                                         Layout.fillWidth: true
-                                        from: 1
+                                        from: 0
                                         to: 20000
                                         stepSize: 50
                                         editable: true
@@ -894,24 +916,43 @@ Item {
                                 }
                             }
 
-                            SheetMarginEditor {
-                                id: marginEditor
-                                objectName: "marginEditor"
+                            // The margin editor carries its own caption; the message for
+                            // margins that leave nothing usable shows under it.
+                            ColumnLayout {
                                 Layout.preferredWidth: formBody.cellW
                                 Layout.fillWidth: true
                                 Layout.alignment: Qt.AlignTop
-                                marginTop: sheetDialog.fMarginTop
-                                marginRight: sheetDialog.fMarginRight
-                                marginBottom: sheetDialog.fMarginBottom
-                                marginLeft: sheetDialog.fMarginLeft
-                                linked: sheetDialog.fMarginLinked
-                                onEdited: (mTop, mRight, mBottom, mLeft) => {
-                                    sheetDialog.fMarginTop = mTop
-                                    sheetDialog.fMarginRight = mRight
-                                    sheetDialog.fMarginBottom = mBottom
-                                    sheetDialog.fMarginLeft = mLeft
+                                spacing: Theme.space1
+
+                                SheetMarginEditor {
+                                    id: marginEditor
+                                    objectName: "marginEditor"
+                                    Layout.fillWidth: true
+                                    marginTop: sheetDialog.fMarginTop
+                                    marginRight: sheetDialog.fMarginRight
+                                    marginBottom: sheetDialog.fMarginBottom
+                                    marginLeft: sheetDialog.fMarginLeft
+                                    linked: sheetDialog.fMarginLinked
+                                    onEdited: (mTop, mRight, mBottom, mLeft) => {
+                                        sheetDialog.fMarginTop = mTop
+                                        sheetDialog.fMarginRight = mRight
+                                        sheetDialog.fMarginBottom = mBottom
+                                        sheetDialog.fMarginLeft = mLeft
+                                    }
+                                    onLinkedToggled: linked => sheetDialog.fMarginLinked = linked
                                 }
-                                onLinkedToggled: linked => sheetDialog.fMarginLinked = linked
+
+                                Text {
+                                    objectName: "marginError"
+                                    Layout.fillWidth: true
+                                    visible: sheetDialog.marginError !== ""
+                                    text: sheetDialog.marginError
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.WordWrap
+                                    color: Theme.danger
+                                    font.family: Theme.fontUi
+                                    font.pixelSize: Theme.fontTiny
+                                }
                             }
 
                             DialogField {

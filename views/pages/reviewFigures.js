@@ -76,3 +76,28 @@ function sizeText(sheet) {
     return Math.floor(num(sheet.width) + 0.5) + " \u00d7 " + Math.floor(num(sheet.height) + 0.5)
            + " mm"
 }
+
+// The widths a sheet card's figures need, each figure as wide as the wider of its value and
+// its caption: `three` side by side, `two` with the last (the time) on a row of its own under
+// the other two. `valueWidth` and `captionWidth` measure a text in the figure's font.
+function figureWidths(figures, valueWidth, captionWidth, gap) {
+    var w = []
+    for (var i = 0; i < figures.length; ++i)
+        w.push(Math.ceil(Math.max(valueWidth(figures[i].value), captionWidth(figures[i].caption))))
+    if (w.length < 3)
+        return { three: 0, two: 0 }
+    return { three: w[0] + w[1] + w[2] + 2 * gap,
+             two: Math.max(w[0] + w[1] + gap, w[2]) }
+}
+
+// The narrowest card whose figure column holds `figuresWidth` beside the drawing, which takes
+// 0.42 of the card (rounded), with `gap` as the card's margins and the column spacing.
+function cardWidthFor(figuresWidth, gap) {
+    return Math.ceil((figuresWidth + 3 * gap + 0.5) / 0.58)
+}
+
+// The figure column of a card `cardWidth` px wide: less its margins, the spacing and the
+// drawing.
+function figureColumnOf(cardWidth, gap) {
+    return cardWidth - 3 * gap - Math.round(0.42 * cardWidth)
+}

@@ -21,6 +21,59 @@ function leadingInteger(text) {
     return isNaN(n) ? 0 : n
 }
 
+// The length rows of the page. The store keeps each value in millimetres, whatever the unit
+// system; a box counts whole steps of a fraction of the unit it shows (`scale` steps to the
+// unit) and moves `step` of them per arrow. `fromMm` and `toMm` bound the stored value.
+var kMmPerInch = 25.4
+var kLengthRows = {
+    kerfWidth: { fromMm: 0, toMm: 2, metric: { scale: 100, decimals: 2, step: 1 },
+                 imperial: { scale: 1000, decimals: 3, step: 1 } },
+    leadInLength: { fromMm: 0, toMm: 100, metric: { scale: 1, decimals: 0, step: 1 },
+                    imperial: { scale: 100, decimals: 2, step: 5 } },
+    microJointSize: { fromMm: 0.1, toMm: 5, metric: { scale: 10, decimals: 1, step: 1 },
+                      imperial: { scale: 1000, decimals: 3, step: 5 } },
+    clampZoneDepth: { fromMm: 0, toMm: 200, metric: { scale: 1, decimals: 0, step: 5 },
+                      imperial: { scale: 10, decimals: 1, step: 2 } }
+}
+
+// How the box of length row `row` counts in the given unit system: { unit, mmPerUnit, scale,
+// decimals, step, from, to, fromMm, toMm }. In inches the ends are the millimetre ends
+// converted and rounded like any value, so that the largest value reads as it does in
+// millimetres; lengthMm keeps what a box writes inside the millimetre range.
+function lengthScale(row, metric) {
+    // An unknown row counts whole millimetres over no range.
+    const r = kLengthRows[row] || { fromMm: 0, toMm: 0, metric: { scale: 1, decimals: 0, step: 1 },
+                                    imperial: { scale: 1, decimals: 0, step: 1 } }
+    const u = metric ? r.metric : r.imperial
+    const mmPerUnit = metric ? 1 : kMmPerInch
+    const exact = mm => Number((mm / mmPerUnit * u.scale).toPrecision(12))
+    return { unit: metric ? "mm" : "in", mmPerUnit: mmPerUnit, scale: u.scale,
+             decimals: u.decimals, step: u.step, fromMm: r.fromMm, toMm: r.toMm,
+             from: roundHalfUp(exact(r.fromMm)), to: roundHalfUp(exact(r.toMm)) }
+}
+
+// A stored length in millimetres as a box value of scale `s`, rounded halves up.
+function lengthSteps(mm, s) {
+    return roundHalfUp(Number((Number(mm) / s.mmPerUnit * s.scale).toPrecision(12)))
+}
+
+// A box value of scale `s` back in millimetres, inside the row's millimetre range.
+function lengthMm(steps, s) {
+    return Math.max(s.fromMm, Math.min(s.toMm, steps / s.scale * s.mmPerUnit))
+}
+
+// The text a box of scale `s` shows for its value: the number in the unit shown, then the unit.
+function lengthText(steps, s) {
+    return (steps / s.scale).toFixed(s.decimals) + " " + s.unit
+}
+
+// The box value for typed text, read in the unit shown (a unit typed after the number is not
+// read); NaN when the text does not start with a number.
+function lengthTyped(text, s) {
+    const n = leadingNumber(text)
+    return isNaN(n) ? NaN : roundHalfUp(Number((n * s.scale).toPrecision(12)))
+}
+
 // The position of `value` in `options`, or 0 when it is not there.
 function optionIndex(options, value) {
     if (!options)

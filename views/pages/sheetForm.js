@@ -48,6 +48,18 @@ function nameCollision(presets, typed, editingId) {
     return ""
 }
 
+// The message for margins that leave no usable area on a sheet of length × width mm (the
+// drawing warns with the same words), or "". A sheet without a size has no margin message:
+// its size is the fault.
+function marginsError(length, width, top, right, bottom, left) {
+    if (!(length > 0) || !(width > 0))
+        return ""
+    if (length - left - right > 0 && width - top - bottom > 0)
+        return ""
+    return "These margins leave no usable area on a " + Math.round(length) + " \u00D7 "
+            + Math.round(width) + " sheet."
+}
+
 // x * scale to the nearest whole number, halves upward, without the binary noise of the
 // product (1.005 * 100 is 100.49999…).
 function scaled(x, scale) {

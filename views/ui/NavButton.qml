@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "../theme"
+import "../style/Orbelant" as Styled
 
 // One entry of the side bar's navigation rail: icon and label, checked while its route is the
 // one shown, with an optional count pill (a dot on the icon in the collapsed rail).
@@ -28,8 +29,12 @@ Button {
     onToggled: checked = Qt.binding(() => root.route === root.currentRoute)
     onClicked: navigate(route)
 
-    ToolTip.visible: Theme.sidebarCollapsed && hovered
-    ToolTip.text: text
+    // The themed panel, not the controls library's own: the rail's tips follow dark mode.
+    Styled.ToolTip {
+        objectName: "toolTip"
+        visible: Theme.sidebarCollapsed && root.hovered
+        text: root.text
+    }
 
     background: Rectangle {
         objectName: "background"

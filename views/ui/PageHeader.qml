@@ -10,6 +10,8 @@ RowLayout {
     property string title: ""
     property string subtitle: ""
     property string badgeText: ""
+    // The badge's fill: green for a verdict that is good news, the page's own colour otherwise.
+    property color badgeColor: Theme.success
 
     spacing: Theme.space4
 
@@ -21,7 +23,7 @@ RowLayout {
         Layout.preferredWidth: Math.max(56, Math.ceil(badgeLabel.implicitWidth) + 2 * Theme.space2)
         Layout.preferredHeight: 56
         radius: Theme.radiusPill
-        color: Theme.success
+        color: root.badgeColor
 
         Label {
             id: badgeLabel

@@ -10,6 +10,7 @@ GridLayout {
     property string title: ""
     property string subtitle: ""
     property string badgeText: ""
+    property color badgeColor: Theme.success
     default property alias actionItems: actions.data
     property bool wrap: Theme.isCompact
 
@@ -23,6 +24,7 @@ GridLayout {
         title: root.title
         subtitle: root.subtitle
         badgeText: root.badgeText
+        badgeColor: root.badgeColor
     }
 
     RowLayout {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../theme"
+import "../style/Orbelant" as Styled
 
 // A large round start/stop button with a text glyph. The caller changes glyph and accent
 // together with the run state; the fill's colour change animates so it reads as one control
@@ -15,7 +16,13 @@ AbstractButton {
     implicitHeight: 42
     hoverEnabled: true
 
-    ToolTip.visible: hovered && ToolTip.text !== ""
+    // Callers give the text through the attached ToolTip.text; it is shown in the themed
+    // panel, which follows dark mode, instead of the controls library's own.
+    Styled.ToolTip {
+        objectName: "toolTip"
+        text: root.ToolTip.text
+        visible: root.hovered && text !== ""
+    }
 
     background: Rectangle {
         objectName: "circle"

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../theme"
+import "../style/Orbelant" as Styled
 
 // An icon-only window-chrome button (theme switch, minimise, maximise, close, a dialog's close).
 // The close button turns red with a white glyph under the pointer. The tooltip shows only when
@@ -17,7 +18,13 @@ Button {
     padding: 0
     hoverEnabled: true
 
-    ToolTip.visible: hovered && ToolTip.text !== ""
+    // Callers give the text through the attached ToolTip.text; it is shown in the themed
+    // panel, which follows dark mode, instead of the controls library's own.
+    Styled.ToolTip {
+        objectName: "toolTip"
+        text: root.ToolTip.text
+        visible: root.hovered && text !== ""
+    }
 
     background: Rectangle {
         objectName: "hoverBox"

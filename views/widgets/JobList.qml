@@ -459,6 +459,7 @@ Item {
                 spacing: 12
 
                 Item {
+                    visible: list.colW.thumb > 0
                     Layout.preferredWidth: list.colW.thumb
                     Layout.minimumWidth: list.colW.thumb
                 }
@@ -469,8 +470,8 @@ Item {
                 }
                 HeaderTitle { text: "Material & Sheet"; fixedWidth: list.colW.material }
                 HeaderTitle { text: "Status"; fixedWidth: list.colW.status }
-                HeaderTitle { text: "Parts"; fixedWidth: list.colW.parts }
-                HeaderTitle { text: "Result"; fixedWidth: list.colW.result }
+                HeaderTitle { text: "Parts"; fixedWidth: list.colW.parts; visible: fixedWidth > 0 }
+                HeaderTitle { text: "Result"; fixedWidth: list.colW.result; visible: fixedWidth > 0 }
                 HeaderTitle { text: "Actions"; fixedWidth: list.colW.actions }
             }
         }
@@ -523,6 +524,7 @@ Item {
 
                     Rectangle {
                         objectName: "thumbnail"
+                        visible: list.colW.thumb > 0
                         Layout.preferredWidth: list.colW.thumb
                         Layout.minimumWidth: list.colW.thumb
                         Layout.preferredHeight: 52
@@ -680,6 +682,7 @@ Item {
 
                     CellText {
                         objectName: "partsText"
+                        visible: list.colW.parts > 0
                         Layout.preferredWidth: list.colW.parts
                         Layout.minimumWidth: list.colW.parts
                         Layout.alignment: Qt.AlignVCenter
@@ -688,6 +691,7 @@ Item {
 
                     Column {
                         objectName: "resultCell"
+                        visible: list.colW.result > 0
                         Layout.preferredWidth: list.colW.result
                         Layout.minimumWidth: list.colW.result
                         Layout.alignment: Qt.AlignVCenter

@@ -52,6 +52,9 @@ Card {
         : (hasImporter ? Job.selectedRows(partImporter.parts) : [])
     readonly property int totalQty: Job.totalQuantity(partRows)
     readonly property real aspect: Job.aspect(sheet)
+    // The height below which the parts list or the buttons would run out of the card; a host
+    // that cannot give it scrolls instead.
+    readonly property real contentMinimumHeight: body.Layout.minimumHeight + 2 * Theme.space4
 
     signal navigate(string route)
 
@@ -66,6 +69,7 @@ Card {
     level: 1
 
     ColumnLayout {
+        id: body
         anchors.fill: parent
         anchors.margins: Theme.space4
         spacing: Theme.space4
@@ -103,8 +107,18 @@ Card {
             }
 
             RowLayout {
+                id: specRow
                 Layout.fillWidth: true
                 spacing: Theme.space3
+
+                // The size as its value label draws it, for the tile to make room for.
+                TextMetrics {
+                    id: sizeMetrics
+                    text: panel.hasSheet ? Job.sizeText(panel.sheet) : "—"
+                    font.family: Theme.fontUi
+                    font.pixelSize: Theme.fontSmall
+                    font.bold: true
+                }
 
                 ColumnLayout {
                     objectName: "specList"
@@ -166,9 +180,12 @@ Card {
                     id: tile
                     objectName: "proportionTile"
                     visible: panel.hasSheet
+                    readonly property real tileWidth: Job.tileWidth(specRow.width, 86,
+                                                                    sizeMetrics.advanceWidth + 1,
+                                                                    Theme.space2 + Theme.space3)
                     Layout.alignment: Qt.AlignTop
-                    Layout.preferredWidth: 72
-                    Layout.preferredHeight: Job.tileHeight(panel.aspect)
+                    Layout.preferredWidth: tileWidth
+                    Layout.preferredHeight: Job.tileHeight(panel.aspect, tileWidth)
                     radius: Theme.radiusSm
                     color: Theme.previewBg
                     border.width: Theme.borderWidth

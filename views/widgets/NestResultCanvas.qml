@@ -40,6 +40,13 @@ Item {
     readonly property var sheet: _sheet
     readonly property bool hasResult: _sheet !== null && _sheet.width > 0 && _sheet.height > 0
     readonly property int fitMargin: compact ? Theme.space1 : Theme.space5
+    // The size caption and the zoom control sit in the bottom corners of a large view; the
+    // fitted sheet keeps above the band they take, so neither covers a corner of it. Zoomed
+    // in, parts pass under them.
+    readonly property int zoomButtonSize: 28
+    readonly property real bottomReserve: compact ? 0
+                                                  : Math.max(0, zoomButtonSize + 2 * Theme.space3
+                                                                - fitMargin)
     readonly property var rowNoByKey: _rowNo
     readonly property bool canPage: pageable && sheetCount > 1
 
@@ -106,8 +113,8 @@ Item {
     function fit() {
         if (!hasResult)
             return
-        const t = Geo.fit(canvas.width, canvas.height, _sheet.width, _sheet.height, fitMargin,
-                          zoomFactor, panX, panY)
+        const t = Geo.fit(canvas.width, canvas.height - bottomReserve, _sheet.width,
+                          _sheet.height, fitMargin, zoomFactor, panX, panY)
         if (t === null)
             return
         viewScale = t.scale
@@ -468,8 +475,8 @@ Item {
         property bool enabledAction: true
         signal activated()
 
-        width: 28
-        height: 28
+        width: root.zoomButtonSize
+        height: root.zoomButtonSize
         radius: Theme.radiusSm
         color: !enabledAction ? Theme.surfaceSoft
              : buttonArea.pressed ? Theme.pressed
@@ -515,7 +522,7 @@ Item {
         Rectangle {
             objectName: "zoomReadout"
             width: 52
-            height: 28
+            height: root.zoomButtonSize
             radius: Theme.radiusSm
             color: readoutArea.containsMouse ? Theme.hover : Theme.surface
             border.width: Theme.borderWidth

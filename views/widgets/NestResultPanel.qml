@@ -24,6 +24,9 @@ Card {
     readonly property bool hasResult: sheetCount > 0
     readonly property bool settled: hasResult && !running && !consolidating && !canceling
     property int currentSheet: 0
+    // The height below which the drawing or the chips would run out of the card; a host that
+    // cannot give it scrolls instead.
+    readonly property real contentMinimumHeight: body.Layout.minimumHeight + 2 * Theme.space4
     readonly property real overallUtilization: Geo.overallUtilization(sheets)
     readonly property int totalPlaced: Geo.totalPlaced(sheets)
 
@@ -75,124 +78,152 @@ Card {
     }
 
     ColumnLayout {
+        id: body
         anchors.fill: parent
         anchors.margins: Theme.space4
         spacing: Theme.space3
 
-        RowLayout {
+        // The state and the figures share one row where both fit; on a narrow panel the
+        // figures and the way on to Review go to a row of their own rather than squeeze the
+        // title and the summary down to a few letters.
+        GridLayout {
+            id: header
+            objectName: "header"
+            readonly property bool wraps: width < statusRow.implicitWidth + columnSpacing
+                                                  + outcomeRow.implicitWidth
             Layout.fillWidth: true
-            spacing: Theme.space3
+            columns: wraps ? 1 : 2
+            columnSpacing: Theme.space3
+            rowSpacing: Theme.space2
 
-            Rectangle {
-                id: dot
-                objectName: "statusDot"
-                Layout.alignment: Qt.AlignVCenter
-                width: 10
-                height: 10
-                radius: 5
-                color: panel.canceling ? Theme.warning
-                     : panel.running ? Theme.primary
-                     : panel.consolidating ? Theme.info
-                     : panel.hasResult ? Theme.success : Theme.faint
-
-                SequentialAnimation on opacity {
-                    running: panel.running
-                    loops: Animation.Infinite
-                    NumberAnimation { to: 0.35; duration: 620 }
-                    NumberAnimation { to: 1.0; duration: 620 }
-                }
-                // A pulse stopped half-way would leave the dot dimmed after the run.
-                Connections {
-                    target: panel
-                    function onRunningChanged() { if (!panel.running) dot.opacity = 1.0 }
-                }
-                onVisibleChanged: if (!panel.running) opacity = 1.0
-            }
-
-            ColumnLayout {
+            RowLayout {
+                id: statusRow
                 Layout.fillWidth: true
-                spacing: 2
+                spacing: Theme.space3
 
-                Text {
-                    objectName: "title"
-                    Layout.fillWidth: true
-                    elide: Text.ElideRight
-                    text: panel.canceling ? qsTr("Stopping…")
-                        : panel.running ? qsTr("Nesting…")
-                        : panel.consolidating ? qsTr("Optimising…")
-                        : panel.hasResult ? qsTr("Nest complete") : qsTr("No result yet")
-                    color: Theme.text
-                    font.family: Theme.fontUi
-                    font.pixelSize: Theme.fontMedium_
-                    font.bold: true
+                Rectangle {
+                    id: dot
+                    objectName: "statusDot"
+                    Layout.alignment: Qt.AlignVCenter
+                    width: 10
+                    height: 10
+                    radius: 5
+                    color: panel.canceling ? Theme.warning
+                         : panel.running ? Theme.primary
+                         : panel.consolidating ? Theme.info
+                         : panel.hasResult ? Theme.success : Theme.faint
+
+                    SequentialAnimation on opacity {
+                        running: panel.running
+                        loops: Animation.Infinite
+                        NumberAnimation { to: 0.35; duration: 620 }
+                        NumberAnimation { to: 1.0; duration: 620 }
+                    }
+                    // A pulse stopped half-way would leave the dot dimmed after the run.
+                    Connections {
+                        target: panel
+                        function onRunningChanged() { if (!panel.running) dot.opacity = 1.0 }
+                    }
+                    onVisibleChanged: if (!panel.running) opacity = 1.0
                 }
-                Text {
-                    objectName: "detail"
+
+                ColumnLayout {
                     Layout.fillWidth: true
-                    elide: Text.ElideRight
-                    textFormat: Text.PlainText
-                    text: !panel.hasEngine ? ""
-                        : panel.running ? qsTr("Placed %1 of %2 parts").arg(nester.progressPlaced)
-                                                                        .arg(nester.progressTot)
-                        : panel.hasResult ? nester.resultSummary
-                        : qsTr("Press Start to nest the selected parts.")
-                    color: Theme.muted
-                    font.family: Theme.fontUi
-                    font.pixelSize: Theme.fontSmall
+                    spacing: 2
+
+                    Text {
+                        objectName: "title"
+                        Layout.fillWidth: true
+                        elide: Text.ElideRight
+                        text: panel.canceling ? qsTr("Stopping…")
+                            : panel.running ? qsTr("Nesting…")
+                            : panel.consolidating ? qsTr("Optimising…")
+                            : panel.hasResult ? qsTr("Nest complete") : qsTr("No result yet")
+                        color: Theme.text
+                        font.family: Theme.fontUi
+                        font.pixelSize: Theme.fontMedium_
+                        font.bold: true
+                    }
+                    Text {
+                        objectName: "detail"
+                        Layout.fillWidth: true
+                        elide: Text.ElideRight
+                        textFormat: Text.PlainText
+                        text: !panel.hasEngine ? ""
+                            : panel.running ? qsTr("Placed %1 of %2 parts").arg(nester.progressPlaced)
+                                                                            .arg(nester.progressTot)
+                            : panel.hasResult ? nester.resultSummary
+                            : qsTr("Press Start to nest the selected parts.")
+                        color: Theme.muted
+                        font.family: Theme.fontUi
+                        font.pixelSize: Theme.fontSmall
+                    }
                 }
             }
 
-            component Figure: ColumnLayout {
-                property string value
-                property string caption
-                property color valueColor
-                Layout.leftMargin: Theme.space3
+            RowLayout {
+                id: outcomeRow
+                Layout.alignment: Qt.AlignRight
+                Layout.fillWidth: header.wraps
                 spacing: 0
-                visible: panel.hasResult && !panel.running
-                Text {
-                    objectName: "value"
-                    Layout.alignment: Qt.AlignHCenter
-                    text: parent.value
-                    color: parent.valueColor
-                    font.family: Theme.fontMono
-                    font.pixelSize: Theme.fontLarge
-                    font.bold: true
-                }
-                Text {
-                    Layout.alignment: Qt.AlignHCenter
-                    text: parent.caption
-                    color: Theme.faint
-                    font.family: Theme.fontUi
-                    font.pixelSize: Theme.fontTiny
-                }
-            }
 
-            Figure {
-                objectName: "utilisationFigure"
-                caption: qsTr("Utilisation")
-                value: (panel.overallUtilization * 100).toFixed(1) + "%"
-                valueColor: Theme.success
-            }
-            Figure {
-                objectName: "partsFigure"
-                caption: qsTr("Parts")
-                value: String(panel.totalPlaced)
-                valueColor: Theme.primary
-            }
-            Figure {
-                objectName: "sheetsFigure"
-                caption: qsTr("Sheets")
-                value: String(panel.sheetCount)
-                valueColor: Theme.text
-            }
+                component Figure: ColumnLayout {
+                    property string value
+                    property string caption
+                    property color valueColor
+                    Layout.leftMargin: Theme.space3
+                    spacing: 0
+                    visible: panel.hasResult && !panel.running
+                    Text {
+                        objectName: "value"
+                        Layout.alignment: Qt.AlignHCenter
+                        text: parent.value
+                        color: parent.valueColor
+                        font.family: Theme.fontMono
+                        font.pixelSize: Theme.fontLarge
+                        font.bold: true
+                    }
+                    Text {
+                        Layout.alignment: Qt.AlignHCenter
+                        text: parent.caption
+                        color: Theme.faint
+                        font.family: Theme.fontUi
+                        font.pixelSize: Theme.fontTiny
+                    }
+                }
 
-            UiButton {
-                objectName: "reviewButton"
-                Layout.leftMargin: Theme.space3
-                primary: true
-                text: qsTr("Review Nest")
-                visible: panel.settled
-                onClicked: panel.reviewRequested()
+                Figure {
+                    objectName: "utilisationFigure"
+                    caption: qsTr("Utilisation")
+                    value: (panel.overallUtilization * 100).toFixed(1) + "%"
+                    valueColor: Theme.success
+                }
+                Figure {
+                    objectName: "partsFigure"
+                    caption: qsTr("Parts")
+                    value: String(panel.totalPlaced)
+                    valueColor: Theme.primary
+                }
+                Figure {
+                    objectName: "sheetsFigure"
+                    caption: qsTr("Sheets")
+                    value: String(panel.sheetCount)
+                    valueColor: Theme.text
+                }
+
+                Item {
+                    Layout.fillWidth: true
+                    visible: header.wraps
+                }
+
+                UiButton {
+                    objectName: "reviewButton"
+                    Layout.leftMargin: Theme.space3
+                    primary: true
+                    text: qsTr("Review Nest")
+                    visible: panel.settled
+                    onClicked: panel.reviewRequested()
+                }
             }
         }
 
@@ -200,7 +231,10 @@ Card {
             objectName: "noteBand"
             Layout.fillWidth: true
             Layout.preferredHeight: noteText.implicitHeight + 2 * Theme.space2
+            // A finished pass's note speaks of that layout and its files, which no longer
+            // match a job whose parts or stock changed since.
             visible: panel.hasEngine && !panel.running && nester.consolidationStatus !== ""
+                     && (panel.consolidating || nester.resultOutOfDate !== true)
             radius: Theme.radiusSm
             border.width: Theme.borderWidth
             color: panel.consolidating ? Theme.infoSoft : Theme.surfaceSoft
@@ -298,7 +332,7 @@ Card {
             Layout.minimumHeight: 240
             Layout.maximumHeight: canvas.hasResult
                                   ? Math.max(240, canvas.width / canvas.sheetAspect
-                                                  + 2 * canvas.fitMargin)
+                                                  + 2 * canvas.fitMargin + canvas.bottomReserve)
                                   : Number.POSITIVE_INFINITY
             sheets: panel.sheets
             sheetIndex: panel.currentSheet

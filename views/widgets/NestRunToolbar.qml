@@ -178,6 +178,10 @@ Card {
         }
     }
 
+    // One row while the four groups fit. Where they do not, the run group, two controls tall
+    // anyway, keeps the left and the other three wrap in the room beside it, so the ribbon
+    // does not grow a row under the run group; only where even the widest of them cannot
+    // stand beside it do they go under it.
     Flow {
         id: flow
         x: Theme.space2
@@ -186,6 +190,7 @@ Card {
         spacing: Theme.space5
 
         ToolbarGroup {
+            id: runGroup
             objectName: "runGroup"
             title: qsTr("Run Settings")
             iconKind: "clock"
@@ -203,10 +208,36 @@ Card {
 
                     Item {
                         Layout.minimumWidth: 140
-                        implicitWidth: Math.max(140, transport.implicitWidth)
+                        // As wide as the widest of its captions, so that neither the button nor
+                        // the groups beside it move when a run starts or ends.
+                        implicitWidth: Math.max(140, transport.implicitWidth,
+                                                startCaption.implicitWidth,
+                                                againCaption.implicitWidth,
+                                                stopCaption.implicitWidth)
                         implicitHeight: transport.implicitHeight
 
                         HoverHandler { id: transportHover }
+
+                        UiButton {
+                            id: startCaption
+                            visible: false
+                            primary: true
+                            text: qsTr("Start Nesting")
+                            icon.source: "qrc:/icons/common/run.svg"
+                        }
+                        UiButton {
+                            id: againCaption
+                            visible: false
+                            primary: true
+                            text: qsTr("Nest Again")
+                            icon.source: "qrc:/icons/common/run.svg"
+                        }
+                        UiButton {
+                            id: stopCaption
+                            visible: false
+                            danger: true
+                            text: qsTr("Stop Nesting")
+                        }
 
                         UiButton {
                             id: transport
@@ -238,22 +269,28 @@ Card {
                         }
                     }
 
-                    Rectangle {
-                        id: stateDot
-                        objectName: "stateDot"
+                    // The dot's place is kept while it is hidden, so the phase word stays put.
+                    Item {
                         Layout.alignment: Qt.AlignVCenter
-                        width: 8
-                        height: 8
-                        radius: 4
-                        visible: toolbar.running || toolbar.consolidating || toolbar.canceling
-                        color: toolbar.canceling ? Theme.warning : Theme.primary
+                        implicitWidth: 8
+                        implicitHeight: 8
 
-                        SequentialAnimation on opacity {
-                            running: stateDot.visible
-                            loops: Animation.Infinite
-                            onRunningChanged: if (!running) stateDot.opacity = 1.0
-                            NumberAnimation { to: 0.25; duration: 600; easing.type: Easing.InOutQuad }
-                            NumberAnimation { to: 1.0; duration: 600; easing.type: Easing.InOutQuad }
+                        Rectangle {
+                            id: stateDot
+                            objectName: "stateDot"
+                            width: 8
+                            height: 8
+                            radius: 4
+                            visible: toolbar.running || toolbar.consolidating || toolbar.canceling
+                            color: toolbar.canceling ? Theme.warning : Theme.primary
+
+                            SequentialAnimation on opacity {
+                                running: stateDot.visible
+                                loops: Animation.Infinite
+                                onRunningChanged: if (!running) stateDot.opacity = 1.0
+                                NumberAnimation { to: 0.25; duration: 600; easing.type: Easing.InOutQuad }
+                                NumberAnimation { to: 1.0; duration: 600; easing.type: Easing.InOutQuad }
+                            }
                         }
                     }
 
@@ -328,166 +365,181 @@ Card {
             }
         }
 
-        ToolbarGroup {
-            objectName: "rotationGroup"
-            title: qsTr("Part Rotation")
-            iconKind: "nest"
-            showDivider: toolbar.dividerFor(1)
+        Flow {
+            id: restFlow
+            objectName: "restFlow"
+            // The room beside the run group, while the widest of these groups fits in it.
+            readonly property real besideWidth: flow.width - runGroup.implicitWidth - flow.spacing
+            readonly property real widestGroup: Math.max(rotationGroup.implicitWidth,
+                                                         directionGroup.implicitWidth,
+                                                         strategyGroup.implicitWidth)
+            width: besideWidth >= widestGroup ? besideWidth : flow.width
+            spacing: Theme.space5
 
-            RowLayout {
-                spacing: Theme.space3
+            ToolbarGroup {
+                id: rotationGroup
+                objectName: "rotationGroup"
+                title: qsTr("Part Rotation")
+                iconKind: "nest"
+                showDivider: toolbar.dividerFor(1)
 
-                Field {
-                    label: qsTr("Rotation")
+                RowLayout {
+                    spacing: Theme.space3
 
-                    UiComboBox {
-                        objectName: "rotationBox"
-                        Layout.preferredWidth: 64
-                        Layout.preferredHeight: Theme.controlHeightSm
-                        implicitHeight: Theme.controlHeightSm
-                        model: toolbar.rotationModel
-                        currentIndex: Math.max(0, toolbar.rotationModel.indexOf(String(toolbar.rotationStep)))
-                        onActivated: index => toolbar.rotationStep = parseInt(toolbar.rotationModel[index], 10)
-                    }
-                }
+                    Field {
+                        label: qsTr("Rotation")
 
-                Field {
-                    label: qsTr("Tilt ±°")
-
-                    UiTextField {
-                        objectName: "tiltInput"
-                        Layout.preferredWidth: 60
-                        Layout.preferredHeight: Theme.controlHeightSm
-                        implicitHeight: Theme.controlHeightSm
-                        horizontalAlignment: Text.AlignHCenter
-                        text: toolbar.tilt.toFixed(1)
-                        validator: DoubleValidator {
-                            bottom: 0.0
-                            top: 90.0
-                            decimals: 1
-                            notation: DoubleValidator.StandardNotation
-                            locale: "C"
-                        }
-                        onEditingFinished: {
-                            const value = parseFloat(text)
-                            toolbar.tilt = isNaN(value) ? 0.0 : value
-                            text = Qt.binding(() => toolbar.tilt.toFixed(1))
-                        }
-                    }
-                }
-
-                Field {
-                    label: ""
-
-                    UiCheckBox {
-                        objectName: "mirrorBox"
-                        Layout.preferredHeight: Theme.controlHeightSm
-                        text: qsTr("Allow mirror")
-                        checked: toolbar.mirrorAllowed
-                        onToggled: toolbar.mirrorAllowed = checked
-                    }
-                }
-            }
-        }
-
-        ToolbarGroup {
-            objectName: "directionGroup"
-            title: qsTr("Fill Direction")
-            iconKind: "export"
-            showDivider: toolbar.dividerFor(2)
-
-            RowLayout {
-                spacing: Theme.space2
-
-                Field {
-                    label: qsTr("Fill from")
-
-                    UiComboBox {
-                        objectName: "directionBox"
-                        Layout.preferredWidth: 138
-                        Layout.preferredHeight: Theme.controlHeightSm
-                        implicitHeight: Theme.controlHeightSm
-                        model: toolbar.directionModel
-                        currentIndex: toolbar.direction
-                        onActivated: index => toolbar.direction = index
-                    }
-                }
-
-                Field {
-                    label: ""
-
-                    Rectangle {
-                        objectName: "directionChip"
-                        Layout.preferredWidth: Theme.controlHeightSm
-                        Layout.preferredHeight: Theme.controlHeightSm
-                        radius: Theme.radiusSm
-                        color: Theme.primarySoft
-
-                        Label {
-                            objectName: "directionArrow"
-                            anchors.centerIn: parent
-                            text: ["→", "←", "↓", "↑"][Math.max(0, Math.min(3, toolbar.direction))]
-                            color: Theme.primary
-                            font.pixelSize: Theme.fontMedium_
-                        }
-                    }
-                }
-            }
-        }
-
-        ToolbarGroup {
-            objectName: "strategyGroup"
-            title: qsTr("Nesting Strategy")
-            iconKind: "layers"
-            showDivider: toolbar.dividerFor(3)
-
-            RowLayout {
-                spacing: Theme.space3
-
-                Field {
-                    label: qsTr("Repeats")
-
-                    UiComboBox {
-                        objectName: "repeatBox"
-                        Layout.preferredWidth: 130
-                        Layout.preferredHeight: Theme.controlHeightSm
-                        implicitHeight: Theme.controlHeightSm
-                        model: [qsTr("Efficiency"), qsTr("Balanced"), qsTr("Prefer repeats")]
-                        currentIndex: toolbar.repeatMode
-                        onActivated: index => toolbar.repeatMode = index
-                    }
-                }
-
-                Field {
-                    label: qsTr("Refine layout")
-
-                    // A disabled button takes no hover, so the tip listens on a wrapper: it
-                    // explains why Optimize is off.
-                    Item {
-                        implicitWidth: optimizeButton.implicitWidth
-                        implicitHeight: Theme.controlHeightSm
-                        Layout.preferredHeight: Theme.controlHeightSm
-
-                        HoverHandler { id: optimizeHover }
-
-                        UiButton {
-                            id: optimizeButton
-                            anchors.fill: parent
-                            objectName: "optimizeButton"
-                            text: qsTr("Optimize")
+                        UiComboBox {
+                            objectName: "rotationBox"
+                            Layout.preferredWidth: 64
+                            Layout.preferredHeight: Theme.controlHeightSm
                             implicitHeight: Theme.controlHeightSm
-                            topPadding: 0
-                            bottomPadding: 0
-                            enabled: toolbar.canOptimize
-                            onClicked: toolbar.optimizeRequested()
+                            model: toolbar.rotationModel
+                            currentIndex: Math.max(0, toolbar.rotationModel.indexOf(String(toolbar.rotationStep)))
+                            onActivated: index => toolbar.rotationStep = parseInt(toolbar.rotationModel[index], 10)
+                        }
+                    }
 
-                            Styled.ToolTip {
-                                objectName: "optimizeTip"
-                                delay: 600
-                                visible: optimizeHover.hovered
-                                text: toolbar.hasResult
-                                      ? qsTr("Search for a tighter layout from this result. The current layout stays available and is kept if nothing better is found.")
-                                      : qsTr("Run a nest first — Optimize improves an existing layout.")
+                    Field {
+                        label: qsTr("Tilt ±°")
+
+                        UiTextField {
+                            objectName: "tiltInput"
+                            Layout.preferredWidth: 60
+                            Layout.preferredHeight: Theme.controlHeightSm
+                            implicitHeight: Theme.controlHeightSm
+                            horizontalAlignment: Text.AlignHCenter
+                            text: toolbar.tilt.toFixed(1)
+                            validator: DoubleValidator {
+                                bottom: 0.0
+                                top: 90.0
+                                decimals: 1
+                                notation: DoubleValidator.StandardNotation
+                                locale: "C"
+                            }
+                            onEditingFinished: {
+                                const value = parseFloat(text)
+                                toolbar.tilt = isNaN(value) ? 0.0 : value
+                                text = Qt.binding(() => toolbar.tilt.toFixed(1))
+                            }
+                        }
+                    }
+
+                    Field {
+                        label: ""
+
+                        UiCheckBox {
+                            objectName: "mirrorBox"
+                            Layout.preferredHeight: Theme.controlHeightSm
+                            text: qsTr("Allow mirror")
+                            checked: toolbar.mirrorAllowed
+                            onToggled: toolbar.mirrorAllowed = checked
+                        }
+                    }
+                }
+            }
+
+            ToolbarGroup {
+                id: directionGroup
+                objectName: "directionGroup"
+                title: qsTr("Fill Direction")
+                iconKind: "export"
+                showDivider: toolbar.dividerFor(2)
+
+                RowLayout {
+                    spacing: Theme.space2
+
+                    Field {
+                        label: qsTr("Fill from")
+
+                        UiComboBox {
+                            objectName: "directionBox"
+                            Layout.preferredWidth: 138
+                            Layout.preferredHeight: Theme.controlHeightSm
+                            implicitHeight: Theme.controlHeightSm
+                            model: toolbar.directionModel
+                            currentIndex: toolbar.direction
+                            onActivated: index => toolbar.direction = index
+                        }
+                    }
+
+                    Field {
+                        label: ""
+
+                        Rectangle {
+                            objectName: "directionChip"
+                            Layout.preferredWidth: Theme.controlHeightSm
+                            Layout.preferredHeight: Theme.controlHeightSm
+                            radius: Theme.radiusSm
+                            color: Theme.primarySoft
+
+                            Label {
+                                objectName: "directionArrow"
+                                anchors.centerIn: parent
+                                text: ["→", "←", "↓", "↑"][Math.max(0, Math.min(3, toolbar.direction))]
+                                color: Theme.primary
+                                font.pixelSize: Theme.fontMedium_
+                            }
+                        }
+                    }
+                }
+            }
+
+            ToolbarGroup {
+                id: strategyGroup
+                objectName: "strategyGroup"
+                title: qsTr("Nesting Strategy")
+                iconKind: "layers"
+                showDivider: toolbar.dividerFor(3)
+
+                RowLayout {
+                    spacing: Theme.space3
+
+                    Field {
+                        label: qsTr("Repeats")
+
+                        UiComboBox {
+                            objectName: "repeatBox"
+                            Layout.preferredWidth: 130
+                            Layout.preferredHeight: Theme.controlHeightSm
+                            implicitHeight: Theme.controlHeightSm
+                            model: [qsTr("Efficiency"), qsTr("Balanced"), qsTr("Prefer repeats")]
+                            currentIndex: toolbar.repeatMode
+                            onActivated: index => toolbar.repeatMode = index
+                        }
+                    }
+
+                    Field {
+                        label: qsTr("Refine layout")
+
+                        // A disabled button takes no hover, so the tip listens on a wrapper: it
+                        // explains why Optimize is off.
+                        Item {
+                            implicitWidth: optimizeButton.implicitWidth
+                            implicitHeight: Theme.controlHeightSm
+                            Layout.preferredHeight: Theme.controlHeightSm
+
+                            HoverHandler { id: optimizeHover }
+
+                            UiButton {
+                                id: optimizeButton
+                                anchors.fill: parent
+                                objectName: "optimizeButton"
+                                text: qsTr("Optimize")
+                                implicitHeight: Theme.controlHeightSm
+                                topPadding: 0
+                                bottomPadding: 0
+                                enabled: toolbar.canOptimize
+                                onClicked: toolbar.optimizeRequested()
+
+                                Styled.ToolTip {
+                                    objectName: "optimizeTip"
+                                    delay: 600
+                                    visible: optimizeHover.hovered
+                                    text: toolbar.hasResult
+                                          ? qsTr("Search for a tighter layout from this result. The current layout stays available and is kept if nothing better is found.")
+                                          : qsTr("Run a nest first — Optimize improves an existing layout.")
+                                }
                             }
                         }
                     }

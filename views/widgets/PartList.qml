@@ -371,22 +371,37 @@ Column {
     readonly property int colThickness: 66
     readonly property int colDimX: 78
     readonly property int colDimY: 78
-    readonly property int colQty: 92
-    readonly property int colStatus: 96
+    // Quantity and status narrow to what a four-digit quantity with its arrows and the longest
+    // pill need, where the full widths would leave the name less than its minimum.
+    readonly property bool narrowCells: width - (24 + colCheck + 92 + 96 + colDelete + 4 * colGap)
+                                        - (colPreview + colGap) < nameMinimum
+    readonly property int colQty: narrowCells ? 76 : 92
+    readonly property int colStatus: narrowCells ? 80 : 96
     readonly property int colDelete: 36
     readonly property int colGap: 12
     readonly property int nameMinimum: 120
+    // The name's floor once the preview has given way.
+    readonly property int compactNameMinimum: 80
 
-    // Width of the row less the name: both 12 px margins, the columns that always show and the
-    // five gaps between them.
-    readonly property real _fixedWidth: 24 + colCheck + colPreview + colQty + colStatus + colDelete
-                                        + 5 * colGap
+    // A list too narrow for the preview beside a 120 px name even then (a card beside the
+    // detail pane on a medium window) drops the preview, which the pane shows large, before the
+    // status and delete columns could be pushed out.
+    readonly property bool showPreview: width - (24 + colCheck + 76 + 80 + colDelete + 4 * colGap)
+                                        - (colPreview + colGap) >= nameMinimum
+    // Width of the row less the name and the preview: both 12 px margins, the columns that
+    // always show and the four gaps between them.
+    readonly property real _coreWidth: 24 + colCheck + colQty + colStatus + colDelete + 4 * colGap
+    // The narrowest list whose row fits: below it the rightmost cells run past the edge.
+    readonly property real compactMinimum: 24 + colCheck + 76 + 80 + colDelete + 4 * colGap
+                                           + compactNameMinimum
+    readonly property real _fixedWidth: _coreWidth + (showPreview ? colPreview + colGap : 0)
     readonly property int _materialWidth: Math.trunc(Math.max(88, Math.min(124, 0.11 * width)))
 
     // An optional column shows only while the row still fits in the list with the name at its
     // minimum, least important first to go: material, then thickness, then the dimensions.
-    readonly property bool showDims: width - _fixedWidth - (colDimX + colDimY + 2 * colGap)
-                                     >= nameMinimum
+    readonly property bool showDims: showPreview
+                                     && width - _fixedWidth - (colDimX + colDimY + 2 * colGap)
+                                        >= nameMinimum
     readonly property bool showThickness: showDims
                                           && width - _fixedWidth - (colDimX + colDimY + 2 * colGap)
                                              - (colThickness + colGap) >= nameMinimum
@@ -396,11 +411,12 @@ Column {
                                             >= nameMinimum
 
     readonly property int colMaterial: showMaterial ? _materialWidth : 0
-    readonly property int visibleGaps: 5 + (showDims ? 2 : 0) + (showMaterial ? 1 : 0)
-                                       + (showThickness ? 1 : 0)
-    readonly property int colName: Math.trunc(Math.max(nameMinimum,
-        width - 24 - (colCheck + colPreview + colMaterial + (showThickness ? colThickness : 0)
-                      + (showDims ? colDimX + colDimY : 0) + colQty + colStatus + colDelete)
+    readonly property int visibleGaps: 4 + (showPreview ? 1 : 0) + (showDims ? 2 : 0)
+                                       + (showMaterial ? 1 : 0) + (showThickness ? 1 : 0)
+    readonly property int colName: Math.trunc(Math.max(showPreview ? nameMinimum : compactNameMinimum,
+        width - 24 - (colCheck + (showPreview ? colPreview : 0) + colMaterial
+                      + (showThickness ? colThickness : 0) + (showDims ? colDimX + colDimY : 0)
+                      + colQty + colStatus + colDelete)
         - colGap * visibleGaps))
 
     // Display text of a length in millimetres; a missing or non-positive one is a dash.
@@ -745,6 +761,7 @@ Column {
                     }
 
                     Item {
+                        visible: list.showPreview
                         width: list.colPreview
                         height: parent.height
 
@@ -1058,6 +1075,7 @@ Column {
 
     function columnShown(key) {
         switch (key) {
+        case "preview": return showPreview
         case "material": return showMaterial
         case "thickness": return showThickness
         case "dimX":

@@ -25,8 +25,15 @@ Item {
 
     // Room kept on every side of the drawing for the labels and the legend.
     readonly property int gutter: 34
+    // Margins that leave nothing usable on a drawn sheet: the warning takes the band under the
+    // drawing, in place of the legend, and that band grows to hold it, so that it is not written
+    // across the stock or its dimensions.
+    readonly property bool _warnBelow: marginTooLarge && sheetLength > 0 && sheetWidth > 0
+    readonly property real _bottomRoom: _warnBelow
+                                        ? Math.max(gutter, warning.contentHeight + 2 * Theme.space3)
+                                        : gutter
     readonly property real _boxW: Math.max(1, width - 2 * gutter)
-    readonly property real _boxH: Math.max(1, height - 2 * gutter)
+    readonly property real _boxH: Math.max(1, height - gutter - _bottomRoom)
     readonly property real mmToPx: sheetLength <= 0 || sheetWidth <= 0
                                    ? 0 : Math.min(_boxW / sheetLength, _boxH / sheetWidth)
     readonly property real sheetPxW: sheetLength * mmToPx
@@ -50,7 +57,7 @@ Item {
         id: sheetBox
         objectName: "sheetBox"
         x: (root.width - width) / 2
-        y: (root.height - height) / 2
+        y: root.gutter + (root._boxH - height) / 2
         width: root.sheetPxW
         height: root.sheetPxH
         visible: root.mmToPx > 0
@@ -154,9 +161,13 @@ Item {
     }
 
     Text {
+        id: warning
         objectName: "warning"
         visible: root.marginTooLarge
-        anchors.centerIn: parent
+        x: Theme.space6
+        // Under the drawing; centred on an empty panel.
+        y: root._warnBelow ? root.height - Theme.space3 - contentHeight
+                           : (root.height - contentHeight) / 2
         width: root.width - 2 * Theme.space6
         text: qsTr("These margins leave no usable area on a %1 × %2 sheet.")
               .arg(Math.round(root.sheetLength)).arg(Math.round(root.sheetWidth))

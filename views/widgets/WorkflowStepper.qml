@@ -119,6 +119,11 @@ Card {
                                 font.family: Theme.fontUi
                                 font.pixelSize: Theme.fontSmall
                                 font.bold: true
+                                // A step too narrow for its name (a laptop window with the
+                                // side bar open) shows it smaller rather than cut; elided
+                                // only below the micro size.
+                                fontSizeMode: Text.HorizontalFit
+                                minimumPixelSize: Theme.fontMicro
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
                                 elide: Text.ElideRight

@@ -338,19 +338,28 @@ function gridGeometry(width, cardWidth, cardSpacing, scrollAllowance) {
 }
 
 // Column widths of the table for a list `width` wide. Where the fixed columns and the name's
-// 150 px do not fit beside the row's margins and gaps (a compact window), the material column
-// gives up to 80 px and the result column up to 40, so the action buttons at the row's end stay
-// on screen; both cells elide their text.
+// 150 px do not fit beside the row's margins and gaps, columns give way in this order until the
+// row fits: the material column up to 80 px and the result column up to 40 (both cells elide),
+// the status column its 20 px beyond the longest pill and the actions column its 16 px beyond
+// the four buttons, then the thumbnail, the parts count and last the result go altogether (0
+// wide: the cell and its gap are not shown; the cards show all three). The action buttons at the
+// row's end stay on screen down to the smallest window, and beside the widest side bar.
 function tableColumns(width) {
     var cols = { thumb: 72, name: 0, material: 230, status: 120, parts: 90, result: 150,
                  actions: 186 }
-    var frame = 2 * 14 + 6 * 12
-    var short = frame + cols.thumb + 150 + cols.material + cols.status + cols.parts
+    var gap = 12
+    var short = 2 * 14 + 6 * gap + cols.thumb + 150 + cols.material + cols.status + cols.parts
             + cols.result + cols.actions - width
-    if (short <= 0)
-        return cols
-    var fromMaterial = Math.min(short, 80)
-    cols.material -= fromMaterial
-    cols.result -= Math.min(short - fromMaterial, 40)
+    var shrinks = [["material", 80], ["result", 40], ["status", 20], ["actions", 16]]
+    for (var i = 0; i < shrinks.length && short > 0; ++i) {
+        var give = Math.min(short, shrinks[i][1])
+        cols[shrinks[i][0]] -= give
+        short -= give
+    }
+    var drops = ["thumb", "parts", "result"]
+    for (var j = 0; j < drops.length && short > 0; ++j) {
+        short -= cols[drops[j]] + gap
+        cols[drops[j]] = 0
+    }
     return cols
 }

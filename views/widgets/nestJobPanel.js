@@ -56,9 +56,18 @@ function aspect(sheet) {
     return number(sheet.width) / number(sheet.height)
 }
 
-function tileHeight(aspectValue) {
-    const natural = aspectValue > 0 ? 72 / aspectValue : 36
+// The tile's height for a tile `width` px wide (72 unless it gave way to the size text).
+function tileHeight(aspectValue, width) {
+    const w = width > 0 ? width : 72
+    const natural = aspectValue > 0 ? w / aspectValue : w / 2
     return Math.max(28, Math.min(72, natural))
+}
+
+// The tile is 72 px wide, narrower (down to 44) where the size text would not otherwise fit
+// beside the label column: the size is the figure the panel is read for.
+function tileWidth(rowWidth, labelColumn, sizeTextWidth, gaps) {
+    const room = rowWidth - labelColumn - sizeTextWidth - gaps
+    return Math.max(44, Math.min(72, Math.floor(room)))
 }
 
 function aspectText(aspectValue) {

@@ -1,7 +1,7 @@
 .pragma library
 
 // Arithmetic of the result drawing and its selectors, kept apart from the items so that it can
-// be checked case by case: the fit and pan clamp, the grid, hole ring order, part labels, the
+// be checked case by case: the fit and pan clamp, the grid, hole directions, part labels, the
 // sheet signature, zoom steps, wheel accumulators, result figures and the chip list.
 // Rings are flat lists x0, y0, x1, y1, … in sheet millimetres.
 
@@ -38,16 +38,6 @@ function signedArea(ring) {
 // fill cancels inside it.
 function holeReversed(contourPositive, hole) {
     return (signedArea(hole) > 0) === contourPositive
-}
-
-// The order in which a hole's points are added to the path: indices of points.
-function holeRingOrder(contour, hole) {
-    var n = pointCount(hole)
-    var order = []
-    var reversed = holeReversed(signedArea(contour) > 0, hole)
-    for (var i = 0; i < n; ++i)
-        order.push(reversed ? n - 1 - i : i)
-    return order
 }
 
 // The view transform for a sheet of w × h mm in a canvas of cw × ch pixels. Returns null when

@@ -31,6 +31,7 @@ CallLog {
     property string resultSummary: ""
     property double resultSheetW: 0
     property double resultSheetH: 0
+    property bool resultOutOfDate: false
     property var fillerParts: []
     property var utilizationTrend: []
     property double minReusableRemnant: 0

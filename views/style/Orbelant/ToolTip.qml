@@ -3,7 +3,8 @@ import QtQuick.Templates 2.15 as T
 import "../../theme"
 
 // The application's tooltip: a themed panel centred 8 px above its parent, one line while the
-// text fits in 320 px and a wrapped 296 px column after that.
+// text fits in 320 px and a wrapped 296 px column after that. Near an edge of the window it is
+// moved back inside, 8 px clear of the window's frame.
 T.ToolTip {
     id: control
 
@@ -16,6 +17,9 @@ T.ToolTip {
     implicitWidth: Math.min(contentWidth + leftPadding + rightPadding, 320)
     implicitHeight: contentHeight + topPadding + bottomPadding
 
+    // A popup is kept inside the window only where its margins are set; the window's frame
+    // runs along the edge, so a panel flush with it would read as cut off.
+    margins: Theme.space2
     padding: Theme.space2
     leftPadding: Theme.space3
     rightPadding: Theme.space3

@@ -1,0 +1,150 @@
+// A nest whose job changed after it was made: which edits of the parts and the stock make the
+// shown result out of date, what that does to the job's status, and that the stored layout is
+// kept all the same.
+#include "jobStoreRecordsFixture.h"
+
+#include <functional>
+
+namespace {
+
+class OutOfDateTest : public RunRecordsTest
+{
+protected:
+    // Demo parts on the first sheet in draft A, nested once and saved: A is "nested".
+    void nestJobA()
+    {
+        startWith({savedEntry(kIdA, "A", "draft")});
+        prepareRunOn("A");
+        startRun();
+        QList<PlacedGroup> groups;
+        for (int copy : {0, 6, 10})
+            groups.append(placedSquare(copyName(copy), copy, 20.0 + 50.0 * copy, 20));
+        emit worker->finished({looseSheet("Sheet 1", 3000, 1500, groups)}, 40, 3);
+        waitForThreadEnd();
+        controller->saveNow();
+        ASSERT_TRUE(waitForState("saved"));
+        ASSERT_EQ(job(kIdA).value("status").toString(), "nested");
+        ASSERT_FALSE(controller->resultOutOfDate());
+    }
+
+    // The placed outlines of the shown result, sheet by sheet.
+    QList<QList<QPolygonF>> shownLayout() const
+    {
+        QList<QList<QPolygonF>> layout;
+        for (const SheetNestResult &sheet : controller->nestResultSheets())
+            layout.append(sheet.flatPolygons);
+        return layout;
+    }
+
+    QString copyName(int copy) const
+    {
+        return controller->resultPartIdNames().value(controller->resultCopyPartIds().value(copy));
+    }
+};
+
+} // namespace
+
+// Regression: after a nest, a changed quantity left the job "nested" and the result shown as
+// current, so Review claimed success over a layout with the old quantities.
+TEST_F(OutOfDateTest, editsOfWhatWasNestedMakeTheResultOutOfDate)
+{
+    struct Case {
+        const char *name;
+        std::function<void(NestingController &)> edit;
+        bool outOfDate;
+        // The status of A once the edit is saved, and the job then current.
+        const char *status;
+        const char *currentJob;
+    };
+    const Case cases[] = {
+        {"quantity", [](NestingController &c) { c.setPartQuantity(1, 9); }, true, "draft", "A"},
+        {"machine quantity", [](NestingController &c) { c.setMachineQuantity(3); }, true,
+         "draft", "A"},
+        {"part left out", [](NestingController &c) { c.setPartChecked(2, false); }, true,
+         "draft", "A"},
+        {"sheet size", [](NestingController &c) { c.setSheetSize(0, 2000, 1000); }, true,
+         "draft", "A"},
+        {"sheet quantity", [](NestingController &c) { c.setSheetQuantity(0, 4); }, true,
+         "draft", "A"},
+        // The layout keeps the spacing it was nested at, whatever the report then prints.
+        {"spacing", [](NestingController &c) { c.setSpacing(c.spacing() + 3.0); }, true,
+         "draft", "A"},
+        // A part gone changes the job's part set: the nested job keeps its parts and layout,
+        // and the edit becomes a job of its own.
+        {"part removed", [](NestingController &c) { c.removePart(0); }, true, "nested",
+         "A Edited"},
+        {"part material", [](NestingController &c) { c.setPartMaterial(0, "Alu"); }, false,
+         "nested", "A"},
+        {"run sheet selection", [](NestingController &c) { c.setSheetEnabled(0, false); },
+         false, "nested", "A"},
+        {"quantity put back",
+         [](NestingController &c) {
+             const int qty = c.partEntries().at(1).qty;
+             c.setPartQuantity(1, qty + 1);
+             c.setPartQuantity(1, qty);
+         },
+         false, "nested", "A"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        nestJobA();
+        const QByteArray storedLayout = readBytes(resultFile(kIdA));
+        ASSERT_FALSE(storedLayout.isEmpty());
+        const QList<QList<QPolygonF>> shown = shownLayout();
+        QSignalSpy changed(controller.get(), &NestingController::resultOutOfDateChanged);
+
+        c.edit(*controller);
+        EXPECT_EQ(controller->resultOutOfDate(), c.outOfDate);
+        if (c.outOfDate) {
+            EXPECT_EQ(changed.count(), 1);
+        }
+        controller->saveNow();
+        ASSERT_TRUE(waitForState("saved"));
+
+        EXPECT_EQ(job(kIdA).value("status").toString(), c.status);
+        EXPECT_EQ(controller->currentJobName(), c.currentJob);
+        // The layout is still the last one made: shown, stored and counted as before.
+        EXPECT_EQ(shownLayout(), shown);
+        EXPECT_EQ(readBytes(resultFile(kIdA)), storedLayout);
+        EXPECT_TRUE(job(kIdA).value("hasResult").toBool());
+        EXPECT_EQ(controller->resultOutOfDate(), c.outOfDate);
+    }
+}
+
+// A new run's result is current again, and so is a stored layout opened with the parts it was
+// nested from; one whose job's quantities were changed in place before is opened out of date.
+TEST_F(OutOfDateTest, aNewResultAndAMatchingStoredOneAreCurrent)
+{
+    nestJobA();
+    controller->setPartQuantity(1, 9);
+    ASSERT_TRUE(controller->resultOutOfDate());
+    controller->saveNow();
+    ASSERT_TRUE(waitForState("saved"));
+    startRun();
+    EXPECT_FALSE(controller->resultOutOfDate());
+    emit worker->finished({looseSheet("Sheet 1", 3000, 1500, {placedSquare(copyName(0), 0, 20, 20)})},
+                          40, 1);
+    waitForThreadEnd();
+    EXPECT_FALSE(controller->resultOutOfDate());
+    controller->saveNow();
+    ASSERT_TRUE(waitForState("saved"));
+    EXPECT_EQ(job(kIdA).value("status").toString(), "nested");
+
+    ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+    ASSERT_FALSE(controller->nestResultSheets().isEmpty());
+    EXPECT_FALSE(controller->resultOutOfDate());
+
+    // The parts file as an earlier build left it: a quantity saved over a nested job.
+    QJsonObject parts = QJsonDocument::fromJson(readBytes(partsFile(kIdA))).object();
+    QJsonArray rows = parts.value("parts").toArray();
+    QJsonObject row = rows.at(0).toObject();
+    row.insert("qty", row.value("qty").toInt() + 5);
+    rows.replace(0, row);
+    parts.insert("parts", rows);
+    writeJson(partsFile(kIdA), QJsonDocument(parts));
+    ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+    ASSERT_FALSE(controller->nestResultSheets().isEmpty());
+    EXPECT_TRUE(controller->resultOutOfDate());
+}
