@@ -72,8 +72,9 @@ PolygonNesting::groupPolygons(const QList<QPolygonF> &polygons, const QList<QStr
     };
 
     // Containment tests cost the product of two loops' point counts; a cancel ends them early and
-    // the grouping then answers nothing.
-    const NestGeometry::StopTest stop = [this] { return isCancelled(); };
+    // the grouping then answers nothing. Loops too small to be cut short are grouped whole.
+    bool cut = false;
+    const NestGeometry::StopTest stop = [this, &cut] { return cut = cut || isCancelled(); };
 
     // Loops that cannot be grouped safely are set aside before any containment test.
     std::vector<bool> usable(static_cast<size_t>(count), true);
@@ -110,7 +111,7 @@ PolygonNesting::groupPolygons(const QList<QPolygonF> &polygons, const QList<QStr
                 break;
             }
         }
-        if (isCancelled())
+        if (cut)
             return {};
         if (contained)
             continue;
@@ -137,7 +138,7 @@ PolygonNesting::groupPolygons(const QList<QPolygonF> &polygons, const QList<QStr
                 chosenArea = area;
             }
         }
-        if (isCancelled())
+        if (cut)
             return {};
         if (chosen < 0) {
             // Typically two coincident copies of one loop: each contains the other, so neither

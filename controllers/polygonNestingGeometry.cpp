@@ -145,9 +145,9 @@ bool containsPolygon(const QPolygonF &outer, const QPolygonF &inner, const StopT
     if (!insideOrOn(centroid))
         return false;
     // Each vertex costs a pass over the outer loop; a batch of 64 stays within milliseconds even
-    // for outlines of tens of thousands of points.
+    // for outlines of tens of thousands of points. A loop of one batch is never cut short.
     for (qsizetype i = 0; i < n; ++i) {
-        if (i % 64 == 0 && stopRequested(stop))
+        if (i > 0 && i % 64 == 0 && stopRequested(stop))
             return false;
         if (!insideOrOn(in[i]))
             return false;

@@ -54,8 +54,8 @@ bool isNearOutline(const QPolygonF &polygon, const QPointF &point);
 
 // True when `inner` lies inside `outer` within the 0.25 mm outline tolerance. Tests the inner
 // loop's area centroid and vertices only, each against every edge of `outer`, so the cost is the
-// product of the two point counts; `stop` is asked between small batches of vertices, and a stop
-// answers false.
+// product of the two point counts; `stop` is asked between batches of 64 vertices (so never for
+// a smaller loop), and a stop answers false.
 bool containsPolygon(const QPolygonF &outer, const QPolygonF &inner, const StopTest &stop = {});
 
 // Why a group is irregular enough to try interlocking it ("concave outline" or
