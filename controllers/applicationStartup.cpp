@@ -5,6 +5,7 @@
 #include "dataFolder.h"
 #include "nestingController.h"
 #include "partImportController.h"
+#include "processEnd.h"
 #include "regressionMode.h"
 #include "updateManager.h"
 #include "windowHelper.h"
@@ -310,8 +311,11 @@ int runStartup(QGuiApplication &app, const QStringList &arguments, const Startup
     controller.emplace();
     controller->setPartImportController(&*importer);
 
-    if (regressionFolder)
-        return runRegressionMode(app, arguments, *regressionFolder, *importer, *controller);
+    if (regressionFolder) {
+        const int code = runRegressionMode(app, arguments, *regressionFolder, *importer, *controller);
+        setShutdownExitCode(code);
+        return code;
+    }
 
     updater.emplace(options.updaterConfig ? options.updaterConfig()
                                           : UpdateManager::defaultConfig());
@@ -360,6 +364,8 @@ int runStartup(QGuiApplication &app, const QStringList &arguments, const Startup
         return -1;
     }
 
-    const int code = app.exec();
-    return mainLoaded ? code : -1;
+    const int loopCode = app.exec();
+    const int code = mainLoaded ? loopCode : -1;
+    setShutdownExitCode(code);
+    return code;
 }

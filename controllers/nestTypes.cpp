@@ -3,6 +3,15 @@
 
 #include <mutex>
 
+bool partFitsRunSheet(double width, double height, const RunSheet &sheet, double spacing)
+{
+    const double w = sheet.width - spacing;
+    const double h = sheet.height - spacing;
+    if (!(w > 0.0 && h > 0.0))
+        return false;
+    return (width <= w && height <= h) || (height <= w && width <= h);
+}
+
 QPainterPath groupPath(const PlacedGroup &group)
 {
     QPainterPath path;

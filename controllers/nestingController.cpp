@@ -3,6 +3,7 @@
 #include "nestingController.h"
 
 #include "nestingWorker.h"
+#include "processEnd.h"
 #include "threadEndOrder.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,9 @@
 #include <limits>
 
 namespace {
+
+// How long the destructor waits for a run thread that was asked to stop.
+constexpr int kWorkerStopWaitMs = 10000;
 
 // Two doubles are the same setting when the smaller magnitude is at least 1e12 times their
 // difference; two zeros are equal.
@@ -105,10 +109,14 @@ NestingController::~NestingController()
             m_worker->requestStop();
         m_activeEngine.cancelEngine();
         m_workerThread->quit();
-        if (!m_workerThread->wait(QDeadlineTimer(10000, Qt::PreciseTimer))) {
-            qWarning("Nest run thread did not stop within 10 s; terminating it.");
-            m_workerThread->terminate();
-            m_workerThread->wait();
+        if (!m_workerThread->wait(QDeadlineTimer(kWorkerStopWaitMs, Qt::PreciseTimer))) {
+            // QThread::terminate cannot end it: cancellation here waits for a cancellation point,
+            // which a computing thread may never reach, and one reached inside the worker's
+            // catch-all handlers would abort the process. Nor can this object go while the worker
+            // still uses its engine slot. The autosave is written and the save pool drained, so
+            // the process ends here.
+            qWarning("Nest run thread did not stop within 10 s; ending the process without it.");
+            endProcessNow();
         }
         acquireThreadEnd(*m_workerThread);
         // The thread has ended; its finished handler will not run for a destroyed controller.

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -28,6 +29,53 @@ bool isEligible(const NestingPartEntry &part)
 void startWithInheritedPriority(QThread &thread, NestingWorker &)
 {
     thread.start(QThread::InheritPriority);
+}
+
+// Millimetres to a tenth, without a trailing ".0".
+QString millimetres(double mm)
+{
+    return QString::number(std::round(mm * 10.0) / 10.0);
+}
+
+// The notice for the parts of a run that fit on none of its sheets (the worker sets their copies
+// aside by the same rule), or empty when every part fits somewhere.
+QString partsFittingNoSheetNotice(const QList<NestingPartEntry> &parts,
+                                  const QList<RunSheet> &sheets, double spacing)
+{
+    QStringList named;
+    for (const NestingPartEntry &part : parts) {
+        if (!isEligible(part) || !(part.bounds.width() > 0.0) || !(part.bounds.height() > 0.0))
+            continue;
+        // The worker measures a copy by its outlines, whatever box the part record carries.
+        QRectF box;
+        for (const QPolygonF &polygon : part.polygons)
+            box = box.united(polygon.boundingRect());
+        const bool fits = std::any_of(sheets.cbegin(), sheets.cend(), [&](const RunSheet &sheet) {
+            return partFitsRunSheet(box.width(), box.height(), sheet, spacing);
+        });
+        if (!fits) {
+            named.append(QStringLiteral("\"%1\" (%2 × %3 mm)")
+                             .arg(part.name, millimetres(box.width()), millimetres(box.height())));
+        }
+    }
+    if (named.isEmpty() || sheets.isEmpty())
+        return {};
+    const RunSheet *largest = &sheets.first();
+    for (const RunSheet &sheet : sheets) {
+        if (sheet.width * sheet.height > largest->width * largest->height)
+            largest = &sheet;
+    }
+    const QString against =
+        QStringLiteral(" — the largest sheet, \"%1\", takes parts up to %2 × %3 mm inside its "
+                       "margins and the %4 mm spacing.")
+            .arg(largest->name, millimetres(std::max(0.0, largest->width - spacing)),
+                 millimetres(std::max(0.0, largest->height - spacing)), millimetres(spacing));
+    if (named.size() == 1)
+        return QStringLiteral("Part %1 fits on no sheet and stays unplaced").arg(named.first())
+            + against;
+    return QStringLiteral("%1 parts fit on no sheet and stay unplaced: %2")
+               .arg(QString::number(named.size()), named.join(QStringLiteral(", ")))
+        + against;
 }
 
 } // namespace
@@ -163,6 +211,11 @@ void NestingController::runNest()
     startRunClock();
     registerNestMetaTypes();
 
+    if (const QString notice = partsFittingNoSheetNotice(m_parts, runSheets, m_spacing);
+        !notice.isEmpty()) {
+        emit noticeReported(notice);
+    }
+
     m_workerThread = new QThread(this);
     m_worker = new NestingWorker(std::move(polygons), std::move(names), std::move(ids),
                                  std::move(runSheets), m_spacing);
@@ -197,23 +250,42 @@ void NestingController::startWorkerThread()
         startWithInheritedPriority(*m_workerThread, *m_worker);
 }
 
+QString NestingController::sheetTooSmallForMarginsMessage(const StockSheet &sheet) const
+{
+    const QString head = QStringLiteral("Sheet \"%1\" (%2 × %3 mm) is left out of this run — ")
+                             .arg(sheet.name, millimetres(sheet.width), millimetres(sheet.height));
+    if (m_marginLeft == m_marginTop && m_marginLeft == m_marginRight
+        && m_marginLeft == m_marginBottom) {
+        return head
+            + QStringLiteral("its edge margin of %1 mm leaves no room for parts.")
+                  .arg(millimetres(m_marginLeft));
+    }
+    return head
+        + QStringLiteral("its edge margins (left %1, top %2, right %3, bottom %4 mm) leave no room "
+                         "for parts.")
+              .arg(millimetres(m_marginLeft), millimetres(m_marginTop), millimetres(m_marginRight),
+                   millimetres(m_marginBottom));
+}
+
 void NestingController::addRunSheet(const StockSheet &sheet, QList<RunSheet> &runSheets)
 {
     if (!sheet.enabled || !(sheet.width > 0.0) || !(sheet.height > 0.0))
         return;
-    // A sheet too small for the margins is nested edge to edge.
-    const bool fits = sheet.width > m_marginLeft + m_marginRight
-        && sheet.height > m_marginTop + m_marginBottom;
+    // A sheet too small for the margins is refused: nesting it edge to edge would put parts into
+    // the band the user keeps clear.
+    if (!(sheet.width > m_marginLeft + m_marginRight)
+        || !(sheet.height > m_marginTop + m_marginBottom)) {
+        emit errorReported(sheetTooSmallForMarginsMessage(sheet));
+        return;
+    }
     RunSheetSource source;
     source.name = sheet.name;
     source.fullWidth = sheet.width;
     source.fullHeight = sheet.height;
-    if (fits) {
-        source.left = m_marginLeft;
-        source.top = m_marginTop;
-        source.right = m_marginRight;
-        source.bottom = m_marginBottom;
-    }
+    source.left = m_marginLeft;
+    source.top = m_marginTop;
+    source.right = m_marginRight;
+    source.bottom = m_marginBottom;
     source.material = sheet.material;
     source.thickness = sheet.thickness;
 

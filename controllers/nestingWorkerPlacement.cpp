@@ -278,8 +278,7 @@ int chooseSheetType(const QList<RunSheet> &types, const QList<int> &useCounts,
             continue;
         const bool allFit = std::all_of(work.ids.cbegin(), work.ids.cend(), [&](int id) {
             const QRectF box = tables.copyBounds.value(id);
-            return (box.width() <= w && box.height() <= h)
-                || (box.height() <= w && box.width() <= h);
+            return partFitsRunSheet(box.width(), box.height(), type, spacing);
         });
         if (!allFit)
             continue;

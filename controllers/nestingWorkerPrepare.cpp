@@ -1,7 +1,9 @@
 // Run preparation: groups the flat input into copies and builds the per-copy tables (bounds,
-// net areas, hole boxes, part types, hole hosts and close-fit candidates).
+// net areas, hole boxes, part types, hole hosts and close-fit candidates), and sets aside the
+// copies that no sheet can take.
 #include "nestingRun.h"
 
+#include <QDebug>
 #include <QPainterPath>
 #include <QStringList>
 
@@ -13,6 +15,13 @@ namespace {
 // Ratio of a part's spaced box to a hole's box from which the part counts as a close fit.
 constexpr double kCloseFitRatio = 0.7;
 constexpr double kFitTolerance = 1e-6;
+
+using StopTest = std::function<bool()>;
+
+bool stopRequested(const StopTest &stop)
+{
+    return stop && stop();
+}
 
 QString outlineSignature(const QPolygonF &outline, const QRectF &bounds)
 {
@@ -43,11 +52,25 @@ void groupOutlines(const QList<QPolygonF> &polygons, const QList<int> &ids, RunT
     t.copyCount = int(t.copyOrder.size());
 }
 
+// Whether every point of `outline` lies inside `contour`. Each point costs a pass over the
+// contour's edges, so `stop` is asked between batches of points; a stop answers false.
+bool liesInside(const QPainterPath &contour, const QPolygonF &outline, const StopTest &stop)
+{
+    for (qsizetype i = 0; i < outline.size(); ++i) {
+        if (i % 64 == 0 && stopRequested(stop))
+            return false;
+        if (!contour.contains(outline[i]))
+            return false;
+    }
+    return true;
+}
+
 // Net area, holes and part type of one copy. The largest outline (strictly largest area, so an
 // outline of area 0 never qualifies) is the contour; any other outline of three or more points
-// lying wholly inside it is a hole.
-void describeCopy(int id, const QList<QPolygonF> &polygons, const QList<QString> &names,
-                  QHash<QString, int> &typeOfKey, RunTables &t)
+// lying wholly inside it is a hole. False, with the copy's tables incomplete, when `stop` ended
+// the hole test.
+bool describeCopy(int id, const QList<QPolygonF> &polygons, const QList<QString> &names,
+                  QHash<QString, int> &typeOfKey, RunTables &t, const StopTest &stop)
 {
     const QList<int> &indices = t.copyOutlines[id];
     const QRectF bounds = t.copyBounds.value(id);
@@ -75,10 +98,10 @@ void describeCopy(int id, const QList<QPolygonF> &polygons, const QList<QString>
             const QPolygonF &outline = polygons[index];
             if (index == largest || outline.size() < 3)
                 continue;
-            const bool inside = std::all_of(outline.cbegin(), outline.cend(),
-                                            [&](const QPointF &p) { return contour.contains(p); });
-            if (inside)
+            if (liesInside(contour, outline, stop))
                 t.copyHoleRects[id].append(outline.boundingRect());
+            else if (stopRequested(stop))
+                return false;
         }
         netArea = std::max(0.0, 2.0 * largestArea - areaSum);
     }
@@ -94,6 +117,7 @@ void describeCopy(int id, const QList<QPolygonF> &polygons, const QList<QString>
         type = typeOfKey.insert(key, int(typeOfKey.size()));
     t.copyPartType.insert(id, *type);
     t.partTypeName.insert(*type, name);
+    return true;
 }
 
 void measureBoxAreas(const QList<QPolygonF> &polygons, const QList<int> &ids, RunTables &t)
@@ -151,16 +175,88 @@ void findHoleHosts(double spacing, RunTables &t)
     }
 }
 
+// Millimetres to a tenth, without a trailing ".0".
+QString millimetres(double mm)
+{
+    return QString::number(std::round(mm * 10.0) / 10.0);
+}
+
+void warnSetAside(const QString &name, const QRectF &bounds, int copies, const RunSheet &largest,
+                  double spacing)
+{
+    qWarning().noquote()
+        << QStringLiteral("Nest run: \"%1\" (%2 x %3 mm, %4) fits on no sheet and is left "
+                          "unplaced — the largest sheet, \"%5\" (%6 x %7 mm usable), takes parts "
+                          "up to %8 x %9 mm with the spacing of %10 mm")
+               .arg(name, millimetres(bounds.width()), millimetres(bounds.height()),
+                    copies == 1 ? QStringLiteral("1 copy")
+                                : QStringLiteral("%1 copies").arg(copies),
+                    largest.name, millimetres(largest.width), millimetres(largest.height),
+                    millimetres(std::max(0.0, largest.width - spacing)),
+                    millimetres(std::max(0.0, largest.height - spacing)))
+               .arg(millimetres(spacing));
+}
+
 } // namespace
 
+QList<int> setAsideCopiesFittingNoSheet(UnitLists &input, RunTables &tables,
+                                        const QList<RunSheet> &sheets, double spacing)
+{
+    // Without a sheet that can take any part there is nothing the others could be nested on.
+    const bool anyRoom = std::any_of(sheets.cbegin(), sheets.cend(), [&](const RunSheet &sheet) {
+        return sheet.width - spacing > 0.0 && sheet.height - spacing > 0.0;
+    });
+    if (!anyRoom)
+        return {};
+    QList<int> setAside;
+    QSet<int> setAsideIds;
+    QList<int> types; // part types set aside, in first-seen order
+    QHash<int, int> copiesOfType;
+    for (int id : std::as_const(tables.copyOrder)) {
+        const QRectF box = tables.copyBounds.value(id);
+        const bool fits = std::any_of(sheets.cbegin(), sheets.cend(), [&](const RunSheet &sheet) {
+            return partFitsRunSheet(box.width(), box.height(), sheet, spacing);
+        });
+        if (fits)
+            continue;
+        setAside.append(id);
+        setAsideIds.insert(id);
+        tables.totalNetArea -= tables.copyNetArea.value(id);
+        const int type = tables.copyPartType.value(id);
+        if (!copiesOfType.contains(type))
+            types.append(type);
+        copiesOfType[type] += id >= kDoubleCopyIdBase ? 2 : 1;
+    }
+    if (setAside.isEmpty())
+        return {};
+    input = selectEntries(input, setAsideIds, false);
+
+    const RunSheet *largest = &sheets.first();
+    for (const RunSheet &sheet : sheets) {
+        if (sheet.width * sheet.height > largest->width * largest->height)
+            largest = &sheet;
+    }
+    for (int type : std::as_const(types)) {
+        const auto first = std::find_if(setAside.cbegin(), setAside.cend(), [&](int id) {
+            return tables.copyPartType.value(id) == type;
+        });
+        warnSetAside(tables.partTypeName.value(type), tables.copyBounds.value(*first),
+                     copiesOfType.value(type), *largest, spacing);
+    }
+    return setAside;
+}
+
 RunTables prepareRunTables(const QList<QPolygonF> &polygons, const QList<QString> &names,
-                           const QList<int> &ids, double spacing)
+                           const QList<int> &ids, double spacing,
+                           const std::function<bool()> &stop)
 {
     RunTables tables;
     groupOutlines(polygons, ids, tables);
     QHash<QString, int> typeOfKey;
-    for (int id : std::as_const(tables.copyOrder))
-        describeCopy(id, polygons, names, typeOfKey, tables);
+    for (int id : std::as_const(tables.copyOrder)) {
+        if (stopRequested(stop) || !describeCopy(id, polygons, names, typeOfKey, tables, stop))
+            return tables;
+    }
     measureBoxAreas(polygons, ids, tables);
     findHoleHosts(spacing, tables);
     return tables;

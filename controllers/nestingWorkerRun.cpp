@@ -63,7 +63,17 @@ void prepareRun(NestingWorker &worker, NestRun &run)
 {
     run.input = acceptedInput(worker);
     run.tables = prepareRunTables(run.input.polygons, run.input.names, run.input.ids,
-                                  worker.spacing);
+                                  worker.spacing, [&worker] { return worker.isStopRequested(); });
+}
+
+// Copies that fit on no sheet would fail every sheet type's fit test and so stop the placement
+// of all the others; they are left unplaced at once, and named.
+void setAsideOversized(NestingWorker &worker, NestRun &run)
+{
+    // After a stop the tables may be incomplete; the run ends at the order set-up anyway.
+    if (worker.isStopRequested())
+        return;
+    setAsideCopiesFittingNoSheet(run.input, run.tables, worker.sheets, worker.spacing);
 }
 
 void planMaterialStage(NestingWorker &worker, NestRun &run)
@@ -151,6 +161,7 @@ void emitResult(NestingWorker &worker, NestRun &run)
 const NestStage kNestStages[] = {
     {"entry", nullptr, enterRun, OnStop::EndRun, false},
     {"run preparation", nullptr, prepareRun, OnStop::Continue, false},
+    {"oversized copies", nullptr, setAsideOversized, OnStop::Continue, false},
     {"global material plan", nullptr, planMaterialStage, OnStop::Continue, false},
     {"two-phase split", nullptr, splitStage, OnStop::Continue, false},
     {"order set-up", nullptr, setUpOrders, OnStop::EndRun, false},

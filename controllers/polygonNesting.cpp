@@ -71,6 +71,11 @@ PolygonNesting::groupPolygons(const QList<QPolygonF> &polygons, const QList<QStr
         return i < names.size() ? names[i] : QString::fromLatin1(fallback).arg(i);
     };
 
+    // Containment tests cost the product of two loops' point counts; a cancel ends them early and
+    // the grouping then answers nothing. Loops too small to be cut short are grouped whole.
+    bool cut = false;
+    const NestGeometry::StopTest stop = [this, &cut] { return cut = cut || isCancelled(); };
+
     // Loops that cannot be grouped safely are set aside before any containment test.
     std::vector<bool> usable(static_cast<size_t>(count), true);
     for (qsizetype i = 0; i < count; ++i) {
@@ -101,11 +106,13 @@ PolygonNesting::groupPolygons(const QList<QPolygonF> &polygons, const QList<QStr
             continue;
         bool contained = false;
         for (qsizetype j : std::as_const(loopsById[ids[i]])) {
-            if (j != i && containsPolygon(polygons[j], polygons[i])) {
+            if (j != i && containsPolygon(polygons[j], polygons[i], stop)) {
                 contained = true;
                 break;
             }
         }
+        if (cut)
+            return {};
         if (contained)
             continue;
         PolygonGroup group;
@@ -123,7 +130,7 @@ PolygonNesting::groupPolygons(const QList<QPolygonF> &polygons, const QList<QStr
         qsizetype chosen = -1;
         double chosenArea = 0.0;
         for (qsizetype g : std::as_const(groupsById[ids[i]])) {
-            if (!containsPolygon(groups[g].contour, polygons[i]))
+            if (!containsPolygon(groups[g].contour, polygons[i], stop))
                 continue;
             const double area = polygonArea(groups[g].contour);
             if (chosen < 0 || area < chosenArea) {
@@ -131,6 +138,8 @@ PolygonNesting::groupPolygons(const QList<QPolygonF> &polygons, const QList<QStr
                 chosenArea = area;
             }
         }
+        if (cut)
+            return {};
         if (chosen < 0) {
             // Typically two coincident copies of one loop: each contains the other, so neither
             // becomes a contour and the part would vanish without a trace.

@@ -107,7 +107,7 @@ bool isNearOutline(const QPolygonF &polygon, const QPointF &point)
     return false;
 }
 
-bool containsPolygon(const QPolygonF &outer, const QPolygonF &inner)
+bool containsPolygon(const QPolygonF &outer, const QPolygonF &inner, const StopTest &stop)
 {
     const QPolygonF o = withoutClosingPoint(outer);
     const QPolygonF in = withoutClosingPoint(inner);
@@ -144,8 +144,12 @@ bool containsPolygon(const QPolygonF &outer, const QPolygonF &inner)
     };
     if (!insideOrOn(centroid))
         return false;
-    for (const QPointF &v : in) {
-        if (!insideOrOn(v))
+    // Each vertex costs a pass over the outer loop; a batch of 64 stays within milliseconds even
+    // for outlines of tens of thousands of points. A loop of one batch is never cut short.
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && i % 64 == 0 && stopRequested(stop))
+            return false;
+        if (!insideOrOn(in[i]))
             return false;
     }
     return true;

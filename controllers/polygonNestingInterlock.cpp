@@ -112,7 +112,7 @@ void InterlockAttempt::tryPairAtAnchor(int column, double offsetY, int discIndex
     if (!pairCapable(r))
         return;
     anyPairCapable = true;
-    const Footprint triggerFootprint = rasterFootprint(run.geometry, trigger);
+    const Footprint triggerFootprint = rasterFootprint(run.geometry, trigger, run.stopTest());
     if (!footprintFits(run.raster, triggerFootprint)) {
         ++firstFit;
         return;
@@ -144,7 +144,7 @@ void InterlockAttempt::tryPairAtAnchor(int column, double offsetY, int discIndex
         partner.contour = rotate180About(trigger.contour, centre).translated(shift);
         for (const QPolygonF &hole : trigger.holes)
             partner.holes.append(rotate180About(hole, centre).translated(shift));
-        Footprint partnerFootprint = rasterFootprint(run.geometry, partner);
+        Footprint partnerFootprint = rasterFootprint(run.geometry, partner, run.stopTest());
         if (!footprintFits(run.raster, partnerFootprint)) {
             ++partnerFit;
             continue;
@@ -220,7 +220,7 @@ bool InterlockAttempt::placeChainMember(const PolygonGroup &member, const QPoint
     copy.name = run.groups[wg].name;
     copy.holeNames = run.groups[wg].holeNames;
     copy.id = run.groups[wg].id;
-    Footprint f = rasterFootprint(run.geometry, copy);
+    Footprint f = rasterFootprint(run.geometry, copy, run.stopTest());
     if (!footprintFits(run.raster, f))
         return false;
     for (const InterlockMember &m : members) {

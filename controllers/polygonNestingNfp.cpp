@@ -93,11 +93,16 @@ public:
     {
         reserveState();
         if (fixedGroups) {
-            for (const PolygonGroup &fixed : *fixedGroups)
+            for (const PolygonGroup &fixed : *fixedGroups) {
+                if (m_engine.isCancelled())
+                    return m_context.state.committedGroups;
                 m_context.addFixedGroup(fixed);
+            }
         }
         m_context.recomputeFreeRegions();
-        buildVariants();
+        // A cancel ends the call as the group loop below would at its first step.
+        if (!buildVariants())
+            return m_context.state.committedGroups;
         m_shapeClass = shapeClasses(m_groups);
         m_failedClasses.assign(size_t(m_groups.size()), false);
 
@@ -129,12 +134,16 @@ private:
         s.committedGroups.reserve(qsizetype(n));
     }
 
-    void buildVariants()
+    // False when the engine was cancelled first: each variant offsets and simplifies its
+    // outline, which for outlines of many points is the long part of the call.
+    bool buildVariants()
     {
         m_variants.reserve(m_groups.size());
         for (int g = 0; g < m_groups.size(); ++g) {
             QList<RotationVariant> variants;
             for (int r = 0; r < kRotationCount; ++r) {
+                if (m_engine.isCancelled())
+                    return false;
                 RotationVariant v = m_engine.makeRotationVariant(m_groups[g], kRotations[r]);
                 v.shapeKey = g * kRotationCount + r;
                 variants.append(std::move(v));
@@ -145,6 +154,7 @@ private:
                      << mm(width(variants[1].bounds)) << "x" << mm(height(variants[1].bounds));
             m_variants.append(std::move(variants));
         }
+        return true;
     }
 
     void placeGroup(int k, int g)

@@ -277,10 +277,12 @@ QByteArray discCacheKey(const PolygonGroup &group, bool rectangleLike, double ce
 }
 
 DiscArray buildDiscs(const PolygonGroup &group, bool rectangleLike, double cell,
-                     double sheetHeight, double halfSpacing)
+                     double sheetHeight, double halfSpacing, const StopTest &stop)
 {
     DiscArray discs;
     for (int j = 0; j < 4; ++j) {
+        if (stopRequested(stop))
+            return DiscArray{};
         Disc &d = discs[j];
         d.angle = kAngleTable[j];
         const PolygonGroup turned = rotateGroup(group, d.angle);
@@ -305,6 +307,8 @@ DiscArray buildDiscs(const PolygonGroup &group, bool rectangleLike, double cell,
         } else {
             const StripShape shape = makeStripShape(grown, shrunkHoles(turned.holes, halfSpacing));
             for (int k = 0; k < d.columnCount; ++k) {
+                if (stopRequested(stop))
+                    return DiscArray{};
                 const double x0 = box.x() + k * cell;
                 for (const Span &s : stripSpans(shape, x0, x0 + cell))
                     d.columns[k].push_back({s.lo - d.minY, s.hi - d.minY});
@@ -322,7 +326,7 @@ DiscArray buildDiscs(const PolygonGroup &group, bool rectangleLike, double cell,
 }
 
 DiscArrayPtr cachedDiscs(const PolygonGroup &group, bool rectangleLike, double cell,
-                         double sheetHeight, double spacing)
+                         double sheetHeight, double spacing, const StopTest &stop)
 {
     DiscCache &cache = threadDiscCache();
     const QByteArray key = discCacheKey(group, rectangleLike, cell, sheetHeight, spacing);
@@ -332,7 +336,10 @@ DiscArrayPtr cachedDiscs(const PolygonGroup &group, bool rectangleLike, double c
             return hit.value();
     }
     auto discs = std::make_shared<const DiscArray>(
-        buildDiscs(group, rectangleLike, cell, sheetHeight, spacing * 0.5));
+        buildDiscs(group, rectangleLike, cell, sheetHeight, spacing * 0.5, stop));
+    // The flag only ever turns on, so a build that saw it is caught here.
+    if (stopRequested(stop))
+        return discs;
     const std::uint64_t bytes = discArrayBytes(*discs, key);
     if (bytes <= kDiscCacheByteLimit && cache.entries.size() < kDiscCacheEntryLimit
         && cache.bytes + bytes <= kDiscCacheByteLimit) {
@@ -348,10 +355,11 @@ CacheUsage discCacheUsage()
     return {static_cast<std::size_t>(cache.entries.size()), cache.bytes};
 }
 
-Footprint rasterFootprint(const RasterGeometry &geometry, const PolygonGroup &group)
+Footprint rasterFootprint(const RasterGeometry &geometry, const PolygonGroup &group,
+                          const StopTest &stop)
 {
     Footprint result;
-    if (group.contour.size() <= 2)
+    if (group.contour.size() <= 2 || stopRequested(stop))
         return result;
     const QPolygonF grown = offsetOutline(group.contour, geometry.halfSpacing);
     if (grown.size() <= 2)
@@ -371,6 +379,8 @@ Footprint rasterFootprint(const RasterGeometry &geometry, const PolygonGroup &gr
     const StripShape shape = makeStripShape(grown, shrunkHoles(group.holes, geometry.halfSpacing));
     const double height = sheet.height();
     for (int i = first; i <= last; ++i) {
+        if (stopRequested(stop))
+            return Footprint{};
         const double x0 = sheet.x() + i * geometry.cell;
         for (const Span &s : stripSpans(shape, x0, x0 + geometry.cell)) {
             const double lo = s.lo - sheet.y();

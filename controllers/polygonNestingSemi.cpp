@@ -62,9 +62,10 @@ std::uint64_t rasterBytes(const ObstacleRaster &raster, const QByteArray &key)
     return bytes;
 }
 
-// Spans of one fixed group, not clipped to the sheet box.
+// Spans of one fixed group, not clipped to the sheet box. `stop` is asked before each column;
+// a stop leaves the group partly rasterised, and the caller drops the raster.
 void rasteriseFixedGroup(ObstacleRaster &raster, const RasterGeometry &geometry,
-                         const PolygonGroup &group)
+                         const PolygonGroup &group, const StopTest &stop)
 {
     if (group.contour.size() <= 2)
         return;
@@ -81,6 +82,8 @@ void rasteriseFixedGroup(ObstacleRaster &raster, const RasterGeometry &geometry,
         return;
     const StripShape shape = makeStripShape(grown, holes);
     for (int i = first; i <= last; ++i) {
+        if (stopRequested(stop))
+            return;
         const double x0 = sheet.x() + i * geometry.cell;
         for (const Span &s : stripSpans(shape, x0, x0 + geometry.cell)) {
             insertSpanSorted(raster.columns[static_cast<size_t>(i)],
@@ -157,6 +160,11 @@ int SemiPlacementRun::groupAt(int position) const
     return g >= 0 && g < groups.size() ? g : -1;
 }
 
+StopTest SemiPlacementRun::stopTest() const
+{
+    return [this] { return engine.isCancelled(); };
+}
+
 bool SemiPlacementRun::rectangleLike(const PolygonGroup &group) const
 {
     const bool allowed = engine.interlock || engine.rectangleIds.contains(group.id);
@@ -169,7 +177,7 @@ DiscArrayPtr SemiPlacementRun::shapeDiscs(int position)
     if (!slot) {
         const PolygonGroup &group = groups[groupAt(position)];
         slot = cachedDiscs(group, rectangleLike(group), geometry.cell, geometry.box.height(),
-                           engine.spacing);
+                           engine.spacing, stopTest());
     }
     return slot;
 }
@@ -185,8 +193,16 @@ void SemiPlacementRun::buildStartingRaster(const QList<PolygonGroup> &fixed)
             return;
         }
     }
-    for (const PolygonGroup &group : fixed)
-        rasteriseFixedGroup(raster, geometry, group);
+    const StopTest stop = stopTest();
+    for (const PolygonGroup &group : fixed) {
+        if (stopRequested(stop))
+            break;
+        rasteriseFixedGroup(raster, geometry, group, stop);
+    }
+    // A raster that misses obstacles must never be found again; the stopped call places
+    // nothing that is used.
+    if (stopRequested(stop))
+        return;
     auto stored = std::make_shared<const ObstacleRaster>(raster);
     const std::uint64_t bytes = rasterBytes(*stored, key);
     if (bytes <= kRasterCacheByteLimit && cache.entries.size() < kRasterCacheEntryLimit
@@ -402,8 +418,8 @@ bool SemiPlacementRun::commitPair(int position, int partnerPosition, int column,
     second.holes.clear();
     for (const QPolygonF &hole : first.holes)
         second.holes.append(rotate180About(hole, centre).translated(shift));
-    const Footprint f1 = rasterFootprint(geometry, first);
-    const Footprint f2 = rasterFootprint(geometry, second);
+    const Footprint f1 = rasterFootprint(geometry, first, stopTest());
+    const Footprint f2 = rasterFootprint(geometry, second, stopTest());
     if (!footprintFits(raster, f1) || !footprintFits(raster, f2)
         || membersOverlap(first, f1, second, f2, geometry.halfSpacing))
         return false;

@@ -77,3 +77,6 @@ orbelant_add_gtest(nestingWorkerFollowUpThreadsTest
 orbelant_add_gtest(nestingRepeatFillTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingRepeatFillTest.cpp
   LABELS pipeline)
+orbelant_add_gtest(nestingRunStopThreadsTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/nestingRunStopThreadsTest.cpp
+  LABELS threads engine)

@@ -4,8 +4,12 @@
 
 #include "congruence.h"
 #include "partImportController.h"
+#include "processEnd.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+
+#include <cstdlib>
 
 namespace {
 
@@ -22,6 +26,8 @@ public:
         controller->setSheetEnabled(0, true);
     }
 };
+
+using NestingRunDeathTest = NestingRunTest;
 
 } // namespace
 
@@ -45,6 +51,7 @@ TEST_F(NestingRunTest, buildsOutlinesPerCopyAndRunSheetsWithMarginsDefaultFirst)
     controller->setSheetSize(2, 15, 8);
     controller->setSheetEnabled(2, true);
     controller->setEdgeMargins(10, 5, 10, 5);
+    QSignalSpy errors(controller.get(), &NestingController::errorReported);
     startRun();
 
     EXPECT_EQ(worker->ids, QList<int>({0, 0, 1, 1, 2, 2}));
@@ -57,14 +64,135 @@ TEST_F(NestingRunTest, buildsOutlinesPerCopyAndRunSheetsWithMarginsDefaultFirst)
     struct Expected {
         double w, h;
     };
-    // The default sheet first; the 15 × 8 sheet is too small for its margins.
-    const Expected expected[] = {{980, 490}, {80, 90}, {15, 8}};
-    ASSERT_EQ(worker->sheets.size(), 3);
-    for (int i = 0; i < 3; ++i) {
+    // The default sheet first; the 15 × 8 sheet is too small for its margins and stays out.
+    const Expected expected[] = {{980, 490}, {80, 90}};
+    ASSERT_EQ(worker->sheets.size(), 2);
+    for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(worker->sheets.at(i).width, expected[i].w) << i;
         EXPECT_EQ(worker->sheets.at(i).height, expected[i].h) << i;
     }
     EXPECT_EQ(controller->resultSheetW(), 980.0);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.first().first().toString(),
+              "Sheet \"Sheet 3\" (15 × 8 mm) is left out of this run — its edge margins (left 10, "
+              "top 5, right 10, bottom 5 mm) leave no room for parts.");
+}
+
+// A sheet whose edge margins take its whole width or height is refused for the run with its
+// margins named, instead of being nested edge to edge into the band the user keeps clear; when no
+// sheet is left the run is refused as for sheets without size.
+TEST_F(NestingRunTest, sheetTooSmallForItsEdgeMarginsIsLeftOutOfTheRun)
+{
+    struct Margins {
+        double left, top, right, bottom;
+    };
+    struct Case {
+        const char *what;
+        Margins margins;
+        bool secondSheet; // a 2000 x 1000 sheet besides the 100 x 100 one
+        QStringList errors;
+        QStringList runSheets; // empty: the run is refused
+    };
+    const QString small = QStringLiteral("Sheet \"Small\" (100 × 100 mm) is left out of this run — ");
+    const Case cases[] = {
+        {"equal margins wider than half the sheet", {60, 60, 60, 60}, true,
+         {small + "its edge margin of 60 mm leaves no room for parts."}, {"Sheet 2"}},
+        {"margins that take the whole height only", {0, 50, 0, 50}, true,
+         {small + "its edge margins (left 0, top 50, right 0, bottom 50 mm) leave no room for "
+                  "parts."},
+         {"Sheet 2"}},
+        {"no other sheet left", {60, 60, 60, 60}, false,
+         {small + "its edge margin of 60 mm leaves no room for parts.",
+          "No usable sheet with positive dimensions."},
+         {}},
+        {"margins that leave a strip", {0, 49, 0, 50}, false, {}, {"Small"}},
+    };
+    for (const Case &c : cases) {
+        TearDown();
+        SetUp();
+        controller->setSheetName(0, "Small");
+        controller->setSheetSize(0, 100, 100);
+        if (c.secondSheet) {
+            controller->addSheet();
+            controller->setSheetSize(1, 2000, 1000);
+            controller->setSheetEnabled(1, true);
+        }
+        controller->setEdgeMargins(c.margins.left, c.margins.top, c.margins.right,
+                                   c.margins.bottom);
+        QSignalSpy errors(controller.get(), &NestingController::errorReported);
+        controller->runNest();
+
+        QStringList texts;
+        for (const QList<QVariant> &error : std::as_const(errors))
+            texts.append(error.first().toString());
+        EXPECT_EQ(texts, c.errors) << c.what;
+        ASSERT_EQ(controller->isRunning(), !c.runSheets.isEmpty()) << c.what;
+        if (c.runSheets.isEmpty())
+            continue;
+        QStringList names;
+        for (const RunSheet &sheet : std::as_const(worker->sheets))
+            names.append(sheet.name);
+        EXPECT_EQ(names, c.runSheets) << c.what;
+    }
+}
+
+// A part that fits on no sheet of the run, with its margins and the spacing and in either
+// quarter turn, is named with its size against the largest sheet as the run starts; the worker
+// still receives its copies and counts them as unplaced.
+TEST_F(NestingRunTest, partsThatFitOnNoSheetAreNamedWhenTheRunStarts)
+{
+    PartImportController library;
+    controller->setPartImportController(&library);
+    const auto part = [](const QString &name, double w, double h, int qty) {
+        return QVariantMap{{"name", name}, {"qty", qty}, {"checked", true}, {"valid", true},
+                           {"polygons", QVariantList{QVariantList{0, 0, w, 0, w, h, 0, h}}}};
+    };
+    struct Case {
+        const char *what;
+        QVariantList parts;
+        bool strip; // a second, long and narrow sheet 4100 x 200
+        QStringList notices;
+    };
+    const QString tail = QStringLiteral(" — the largest sheet, \"Sheet 1\", takes parts up to "
+                                        "2975 × 1475 mm inside its margins and the 5 mm spacing.");
+    const Case cases[] = {
+        {"a bar longer than the sheet",
+         {part("Bar", 4000, 100, 2), part("Plate", 1000, 500, 1)},
+         false,
+         {"Part \"Bar\" (4000 × 100 mm) fits on no sheet and stays unplaced" + tail}},
+        {"two parts too large, one only inside the margins",
+         {part("Bar", 4000, 100, 1), part("Tall", 1480, 2900, 1), part("Turned", 1400, 2900, 1)},
+         false,
+         {"2 parts fit on no sheet and stay unplaced: \"Bar\" (4000 × 100 mm), \"Tall\" "
+          "(1480 × 2900 mm)" + tail}},
+        {"a bar that fits the narrow sheet", {part("Bar", 4000, 100, 1)}, true, {}},
+    };
+    for (const Case &c : cases) {
+        TearDown();
+        SetUp();
+        controller->setPartImportController(&library);
+        library.restoreParts(c.parts, 1);
+        ASSERT_EQ(controller->adoptImportedParts(), c.parts.size()) << c.what;
+        controller->setSheetSize(0, 3000, 1500);
+        if (c.strip) {
+            controller->addSheet();
+            controller->setSheetSize(1, 4100, 200);
+            controller->setSheetEnabled(1, true);
+        }
+        controller->setSpacing(5);
+        controller->setEdgeMargins(10, 10, 10, 10);
+        QSignalSpy notices(controller.get(), &NestingController::noticeReported);
+        startRun();
+
+        QStringList texts;
+        for (const QList<QVariant> &notice : std::as_const(notices))
+            texts.append(notice.first().toString());
+        EXPECT_EQ(texts, c.notices) << c.what;
+        int copies = 0;
+        for (const QVariant &p : c.parts)
+            copies += p.toMap().value("qty").toInt();
+        EXPECT_EQ(QSet<int>(worker->ids.cbegin(), worker->ids.cend()).size(), copies) << c.what;
+    }
 }
 
 TEST_F(NestingRunTest, refusesInOrderWithTheirTexts)
@@ -428,4 +556,37 @@ TEST_F(NestingRunTest, destroyingTheControllerAfterItsRunThreadEndedUnhandled)
     controller.reset();
     EXPECT_TRUE(thread.isNull());
     EXPECT_TRUE(worker.isNull());
+}
+
+// A run thread that never looks at its stop flag, like one deep in a single long computation:
+// destroying the controller waits the 10 s it allows and then ends the process with the exit code
+// start-up recorded. Before, it called QThread::terminate, which cannot end a computing thread,
+// and then waited without end.
+TEST_F(NestingRunDeathTest, destroyingTheControllerEndsTheProcessWhenTheRunThreadIgnoresItsStop)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EXIT(
+        {
+            controller->setWorkerStarter([](QThread &thread, NestingWorker &worker) {
+                QObject::disconnect(&thread, &QThread::started, &worker, &NestingWorker::run);
+                QObject::connect(
+                    &thread, &QThread::started, &thread,
+                    [] {
+                        volatile bool computing = true;
+                        while (computing) {
+                        }
+                    },
+                    Qt::DirectConnection);
+                thread.start();
+            });
+            controller->runNest();
+            setShutdownExitCode(7);
+            controller.reset();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(7), "did not stop within 10 s; ending the process without it");
+    EXPECT_GE(clock.elapsed(), 10000);
+    EXPECT_LT(clock.elapsed(), 30000);
 }

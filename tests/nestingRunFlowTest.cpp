@@ -325,6 +325,80 @@ TEST(NestRunFlow, outlinesWithACopyIdBelowZeroAreRefusedAtPreparation)
               QStringList{"FINAL_IDENTITY total=2 unique=2 valid=1"});
 }
 
+// A copy that fits no sheet type, in either quarter turn and with the spacing kept, is set aside
+// at once and named; the rest is nested as if it were not there. Before, such a copy failed
+// every sheet type's fit test, so not even the parts that fit were placed.
+TEST(NestRunFlow, copiesThatFitNoSheetAreSetAsideAndTheRestIsPlaced)
+{
+    struct Part {
+        QString name;
+        double w, h;
+    };
+    struct Case {
+        const char *what;
+        QList<Part> parts; // one copy each, ids in list order
+        RunSheet sheet;
+        QList<int> placed;
+        QStringList warnings;
+    };
+    const RunSheet full{"Sheet", 3000, 1500, 1, true};
+    const Case cases[] = {
+        {"a bar longer than the sheet",
+         {{"Bar", 4000, 100}, {"Plate", 1000, 500}},
+         full,
+         {1},
+         {"Nest run: \"Bar\" (4000 x 100 mm, 1 copy) fits on no sheet and is left unplaced — "
+          "the largest sheet, \"Sheet\" (3000 x 1500 mm usable), takes parts up to 2995 x 1495 mm "
+          "with the spacing of 5 mm"}},
+        {"a part that fits the sheet only without its margins",
+         {{"Tall", 1400, 2900}, {"Tab", 100, 100}},
+         {"Sheet", 2900, 1400, 1, true},
+         {1},
+         {"Nest run: \"Tall\" (1400 x 2900 mm, 1 copy) fits on no sheet and is left unplaced — "
+          "the largest sheet, \"Sheet\" (2900 x 1400 mm usable), takes parts up to 2895 x 1395 mm "
+          "with the spacing of 5 mm"}},
+        {"a part that fits only without the spacing",
+         {{"Wide", 2996, 100}, {"Plate", 1000, 500}, {"Wide", 2996, 100}},
+         full,
+         {1},
+         {"Nest run: \"Wide\" (2996 x 100 mm, 2 copies) fits on no sheet and is left unplaced — "
+          "the largest sheet, \"Sheet\" (3000 x 1500 mm usable), takes parts up to 2995 x 1495 mm "
+          "with the spacing of 5 mm"}},
+        {"a part that fits turned by a quarter",
+         {{"Tall", 1400, 2900}, {"Tab", 100, 100}},
+         full,
+         {0, 1},
+         {}},
+    };
+    for (const Case &c : cases) {
+        QList<QPolygonF> polygons;
+        QList<QString> names;
+        QList<int> ids;
+        for (const Part &part : c.parts) {
+            ids << int(ids.size());
+            polygons << rectRing(0, 0, part.w, part.h);
+            names << part.name;
+        }
+        NestingWorker worker(polygons, names, ids, {c.sheet}, 5.0);
+        ShelfEngine engine(worker.spacing);
+        Spies spies(worker);
+        MessageCapture capture;
+        run(worker, engine);
+
+        ASSERT_EQ(spies.finished.count(), 1) << c.what;
+        QList<int> placed;
+        for (const SheetNestResult &sheet : sheetsOf(spies.finished)) {
+            for (const PlacedGroup &group : sheet.groups)
+                placed.append(group.sourceItemId);
+        }
+        std::sort(placed.begin(), placed.end());
+        EXPECT_EQ(placed, c.placed) << c.what;
+        EXPECT_EQ(spies.finished.at(0).at(1).toInt(), int(c.parts.size())) << c.what;
+        EXPECT_EQ(spies.finished.at(0).at(2).toInt(), int(c.placed.size())) << c.what;
+        EXPECT_EQ(capture.lines(QtWarningMsg), c.warnings) << c.what;
+    }
+}
+
 TEST(NestRunFlow, failureInsidePlacementKeepsTheSheetsCommittedSoFar)
 {
     auto worker = makeJob();

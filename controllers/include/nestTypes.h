@@ -20,6 +20,12 @@ struct RunSheet {
     bool autoQuantity = false;
 };
 
+// True when a part whose outline box is `width` x `height` mm can stand on `sheet`, upright or
+// turned by a quarter (the turns a run places parts in), with the run's `spacing` kept: every part
+// is grown by half the spacing all round, so it needs its box plus the spacing. A NaN size fits
+// nowhere.
+bool partFitsRunSheet(double width, double height, const RunSheet &sheet, double spacing);
+
 // One placed copy of a part, in sheet millimetres (origin at the usable area's top-left
 // corner, y down). sourceItemId is the copy id, -1 when the group has none.
 struct PlacedGroup {

@@ -501,8 +501,11 @@ private:
     void sheetsEdited();
 
     // Runs. `addRunSheet` appends the sheet's usable area to `runSheets` and its source to
-    // `m_runSheetSources`, skipping disabled sheets and sheets without positive size.
+    // `m_runSheetSources`, skipping disabled sheets and sheets without positive size; a sheet
+    // whose edge margins leave no usable area is refused with `errorReported` naming it and its
+    // margins (`sheetTooSmallForMarginsMessage`).
     void addRunSheet(const StockSheet &sheet, QList<RunSheet> &runSheets);
+    QString sheetTooSmallForMarginsMessage(const StockSheet &sheet) const;
     void armRunLimitTimer();
     void startRunClock();
     void stopRunClock();

@@ -47,9 +47,12 @@ struct RunTables {
 
 // Builds the tables from the worker's flat input (parallel lists; see NestingWorker). Pure;
 // empty input gives empty tables. `spacing` in mm widens a part's box on every side for the
-// hole-fit test.
+// hole-fit test. `stop` is asked between copies and within the hole tests (whose cost is the
+// product of two outlines' point counts); once it answers true only `copyCount`, the copy
+// outlines and the first bounds are sure to be complete, and the caller ends the run.
 RunTables prepareRunTables(const QList<QPolygonF> &polygons, const QList<QString> &names,
-                           const QList<int> &ids, double spacing);
+                           const QList<int> &ids, double spacing,
+                           const std::function<bool()> &stop = {});
 
 // Flat outline lists in the worker's input form.
 struct UnitLists {
@@ -57,6 +60,15 @@ struct UnitLists {
     QList<QString> names;
     QList<int> ids;
 };
+
+// Takes the copies that fit on none of `sheets` (partFitsRunSheet on their copyBounds) out of
+// `input`, and their net area out of `tables.totalNetArea`, so that the later stages plan and nest
+// as if they had not been asked for; they stay in `copyCount` and count as not placed. Writes one
+// warning per part type set aside, naming it and its size against the largest sheet by area.
+// Returns the ids set aside, in first-seen order. When no sheet has room for any part (none,
+// or none larger than the spacing) nothing is set aside.
+QList<int> setAsideCopiesFittingNoSheet(UnitLists &input, RunTables &tables,
+                                        const QList<RunSheet> &sheets, double spacing);
 
 // The entries of `pool` whose id is (or, with `keep` false, is not) in `ids`, order kept.
 UnitLists selectEntries(const UnitLists &pool, const QSet<int> &ids, bool keep);

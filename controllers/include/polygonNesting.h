@@ -72,7 +72,8 @@ public:
     }
 
     // Turns a flat list of loops (contours and holes mixed) into part groups: every outer
-    // contour with the holes of the same id that lie inside it. Reads no engine field.
+    // contour with the holes of the same id that lie inside it. Reads no engine field but the
+    // cancel flags: a cancel that cuts a containment test short gives an empty list.
     // Loops with non-finite or out-of-range coordinates, and loops that end in no group,
     // are dropped with a warning naming the part.
     QList<PolygonGroup> groupPolygons(const QList<QPolygonF> &polygons,

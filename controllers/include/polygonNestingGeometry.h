@@ -9,9 +9,19 @@
 
 #include <clipper.hpp>
 
+#include <functional>
+
 namespace NestGeometry {
 
 using PolygonGroup = PolygonNesting::PolygonGroup;
+
+// The stop test of a long piece of preparation: true asks it to end early. An empty test never
+// stops. Work that sees it true returns an empty or "no" result, never a partial one.
+using StopTest = std::function<bool()>;
+inline bool stopRequested(const StopTest &stop)
+{
+    return stop && stop();
+}
 
 // Millimetres to Clipper units.
 inline constexpr double kClipperScale = 1000.0;
@@ -43,8 +53,10 @@ double polygonArea(const QPolygonF &polygon);
 bool isNearOutline(const QPolygonF &polygon, const QPointF &point);
 
 // True when `inner` lies inside `outer` within the 0.25 mm outline tolerance. Tests the inner
-// loop's area centroid and vertices only.
-bool containsPolygon(const QPolygonF &outer, const QPolygonF &inner);
+// loop's area centroid and vertices only, each against every edge of `outer`, so the cost is the
+// product of the two point counts; `stop` is asked between batches of 64 vertices (so never for
+// a smaller loop), and a stop answers false.
+bool containsPolygon(const QPolygonF &outer, const QPolygonF &inner, const StopTest &stop = {});
 
 // Why a group is irregular enough to try interlocking it ("concave outline" or
 // "large internal void fill 41.3%"); empty when it is regular. width and height are those of

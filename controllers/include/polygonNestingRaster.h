@@ -3,6 +3,7 @@
 #pragma once
 
 #include "polygonNesting.h"
+#include "polygonNestingGeometry.h"
 
 #include <QByteArray>
 #include <QList>
@@ -134,13 +135,18 @@ double rectangleThreshold();
 QByteArray discCacheKey(const PolygonGroup &group, bool rectangleLike, double cell,
                         double sheetHeight, double spacing);
 // Builds the four orientations of a group (angle table order), drops half-turn duplicates and
-// sets the stacking penalties. Never fails: degenerate orientations stay invalid.
+// sets the stacking penalties. Never fails: degenerate orientations stay invalid. `stop` is asked
+// before each orientation and each column; when it answers true all four discs come back
+// invalid (the shape fits nowhere), so a stopped build never passes for a finished one.
 DiscArray buildDiscs(const PolygonGroup &group, bool rectangleLike, double cell,
-                     double sheetHeight, double halfSpacing);
+                     double sheetHeight, double halfSpacing,
+                     const NestGeometry::StopTest &stop = {});
 // buildDiscs through the calling thread's disc cache (at most 512 entries and 64 MiB, never
-// evicted, freed when the thread ends). The returned array is immutable and shared.
+// evicted, freed when the thread ends). The returned array is immutable and shared. An array
+// built while `stop` turned true is returned but not cached.
 DiscArrayPtr cachedDiscs(const PolygonGroup &group, bool rectangleLike, double cell,
-                         double sheetHeight, double spacing);
+                         double sheetHeight, double spacing,
+                         const NestGeometry::StopTest &stop = {});
 struct CacheUsage {
     std::size_t entries = 0;
     std::uint64_t bytes = 0;
@@ -149,8 +155,10 @@ struct CacheUsage {
 CacheUsage discCacheUsage();
 
 // The spans of a group standing at its sheet position; nonEmpty false for a degenerate
-// outline or one that leaves the sheet box by more than 1e-6.
-Footprint rasterFootprint(const RasterGeometry &geometry, const PolygonGroup &group);
+// outline, one that leaves the sheet box by more than 1e-6, or when `stop` (asked before each
+// column) answered true.
+Footprint rasterFootprint(const RasterGeometry &geometry, const PolygonGroup &group,
+                          const NestGeometry::StopTest &stop = {});
 // Drops the fit memo, inserts the footprint's spans at their sorted places and raises
 // usedColumns for every span longer than 1e-6. Every covered column must exist.
 void addFootprint(ObstacleRaster &raster, FitMemo &memo, const Footprint &footprint);

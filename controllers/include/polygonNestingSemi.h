@@ -80,6 +80,8 @@ public:
 
     // The group index at an order position, or -1 when the entry is out of range.
     int groupAt(int position) const;
+    // True once the engine is cancelled; handed to the raster and offset preparation.
+    NestGeometry::StopTest stopTest() const;
     bool rectangleLike(const PolygonGroup &group) const;
     DiscArrayPtr shapeDiscs(int position);
     DiscFit bestDiscFit(const DiscArray &discs);

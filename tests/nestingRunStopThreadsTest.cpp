@@ -1,0 +1,85 @@
+// A nest run whose geometry preparation is long, stopped from another thread: the run's own
+// tables, the engine's grouping of outlines and its raster and offset preparation look at the
+// stop flag between outlines and between small steps of work, so the run ends soon after a stop.
+#include "nestingWorker.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+QPolygonF circle(double cx, double cy, double radius, int points)
+{
+    QPolygonF ring;
+    ring.reserve(points);
+    for (int i = 0; i < points; ++i) {
+        const double t = 2.0 * M_PI * i / points;
+        ring.append(QPointF(cx + radius * std::cos(t), cy + radius * std::sin(t)));
+    }
+    return ring;
+}
+
+} // namespace
+
+// One dense part, 1400 mm across in 25,000 points, on a 3000 x 1500 sheet with 2 mm spacing (a
+// raster of 2 mm columns). With a hole of as many points, checking that the hole lies inside the
+// contour takes seconds, in the run's tables and again in the engine's grouping; without one, the
+// engine's four orientations of the disc take seconds, column after column. Each case stops the
+// run in one of these and wants its end within a second; before, each ran to its end first.
+TEST(NestRunStopThreads, longGeometryPreparationEndsWithinASecondOfTheStop)
+{
+    struct Case {
+        const char *what;
+        bool hole;
+        bool afterEnginePublished; // else the stop comes 200 ms after the start
+    };
+    const Case cases[] = {
+        {"while the run checks the hole against the contour", true, false},
+        {"while the engine groups the outlines", true, true},
+        {"while the engine cuts the disc into raster columns", false, true},
+    };
+    for (const Case &c : cases) {
+        QList<QPolygonF> polygons{circle(700, 700, 700, 25000)};
+        if (c.hole)
+            polygons.append(circle(700, 700, 400, 25000));
+        auto worker = std::make_unique<NestingWorker>(
+            polygons, QList<QString>(polygons.size(), QStringLiteral("Disc")),
+            QList<int>(polygons.size(), 0), QList<RunSheet>{{"Sheet", 3000, 1500, 1, true}}, 2.0);
+        EngineSlot slot;
+        worker->engineSlot = &slot;
+        QThread thread;
+        worker->moveToThread(&thread);
+        QObject::connect(&thread, &QThread::started, worker.get(), &NestingWorker::run);
+        QElapsedTimer clock;
+        std::atomic<qint64> endedAt{-1};
+        QObject::connect(worker.get(), &NestingWorker::finished, worker.get(),
+                         [&] { endedAt.store(clock.elapsed()); }, Qt::DirectConnection);
+        QSignalSpy finished(worker.get(), &NestingWorker::finished);
+        clock.start();
+        thread.start();
+
+        if (c.afterEnginePublished) {
+            while (slot.isEmpty() && endedAt.load() < 0 && clock.elapsed() < 60000)
+                QThread::msleep(5);
+        }
+        QThread::msleep(200);
+        ASSERT_LT(endedAt.load(), 0) << c.what << ": the run ended before the stop";
+        const qint64 stopAt = clock.elapsed();
+        worker->requestStop();
+        while (finished.isEmpty() && clock.elapsed() < 600000)
+            finished.wait(1000);
+        thread.quit();
+        thread.wait();
+
+        ASSERT_EQ(finished.count(), 1) << c.what;
+        EXPECT_LT(endedAt.load() - stopAt, 1000) << c.what;
+        EXPECT_TRUE(finished.first().at(0).value<QList<SheetNestResult>>().isEmpty()) << c.what;
+    }
+}
