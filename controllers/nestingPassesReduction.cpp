@@ -188,6 +188,9 @@ private:
     Placement used(const Answer &answer, Tally &tally) const;
     void settle(const Tally &tally);
     void commitMove(SheetNestResult &target, UnitLists &pending, const QSet<int> &placed);
+    // Takes a target's answer into its sheet (its new layout, or the copies placed around its
+    // parts) and moves the placed copies out of `pending`; false when it placed none.
+    bool takeTargetTry(qsizetype target, UnitLists &pending, const TargetTry &r);
 
     bool stopRequested() const { return m_worker.isStopRequested(); }
     bool overBudget() const { return m_clock.elapsed() > kBudgetMs; }
@@ -395,6 +398,19 @@ void SheetReduction::commitMove(SheetNestResult &target, UnitLists &pending,
     rebuildFlatLists(target);
 }
 
+bool SheetReduction::takeTargetTry(qsizetype target, UnitLists &pending, const TargetTry &r)
+{
+    if (r.kind == TargetTry::Nothing)
+        return false;
+    SheetNestResult &sheet = m_sheets[target];
+    if (r.kind == TargetTry::Repacked)
+        sheet.groups = r.out.groups;
+    else
+        sheet.groups.append(r.out.groups);
+    commitMove(sheet, pending, r.out.ids);
+    return true;
+}
+
 // Every copy of the start still there, each on one sheet, and (when the layout started that
 // way) every sheet holding one group per copy of its own and no other.
 bool SheetReduction::layoutIntact() const
@@ -526,14 +542,8 @@ bool SheetReduction::tryEmptySheet(qsizetype c, bool &progress, bool &restart, P
                 return TrialTaken::Unchanged;
             --m_fillBudget;
             settle(r.tally);
-            if (r.kind == TargetTry::Nothing)
+            if (!takeTargetTry(targets[i], pending, r))
                 return TrialTaken::Unchanged;
-            SheetNestResult &target = m_sheets[targets[i]];
-            if (r.kind == TargetTry::Repacked)
-                target.groups = r.out.groups;
-            else
-                target.groups.append(r.out.groups);
-            commitMove(target, pending, r.out.ids);
             lost = true;
             return TrialTaken::Changed;
         });
@@ -645,14 +655,8 @@ SheetReduction::Phase SheetReduction::concentrate()
                 if (pending.ids.isEmpty() || overBudget())
                     return TrialTaken::Stop;
                 settle(r.tally);
-                if (r.kind == TargetTry::Nothing)
+                if (!takeTargetTry(targets[i], pending, r))
                     return TrialTaken::Unchanged;
-                SheetNestResult &target = m_sheets[targets[i]];
-                if (r.kind == TargetTry::Repacked)
-                    target.groups = r.out.groups;
-                else
-                    target.groups.append(r.out.groups);
-                commitMove(target, pending, r.out.ids);
                 lost = true;
                 return TrialTaken::Changed;
             });
