@@ -12,4 +12,5 @@ targets=()
 for target in ${BUILD_TARGETS:-}; do
   targets+=(--target "$target")
 done
-cmake --build "$BUILD_DIR" --parallel "${BUILD_JOBS:-$(nproc)}" "${targets[@]}"
+# Progress goes to standard error: the standard output of scripts/run.sh is the program's.
+cmake --build "$BUILD_DIR" --parallel "${BUILD_JOBS:-$(nproc)}" "${targets[@]}" >&2
