@@ -1,6 +1,7 @@
 // Helpers of the shared nest result records.
 #include "nestTypes.h"
 
+#include <cmath>
 #include <mutex>
 
 bool partFitsRunSheet(double width, double height, const RunSheet &sheet, double spacing)
@@ -10,6 +11,21 @@ bool partFitsRunSheet(double width, double height, const RunSheet &sheet, double
     if (!(w > 0.0 && h > 0.0))
         return false;
     return (width <= w && height <= h) || (height <= w && width <= h);
+}
+
+const RunSheet &largestRunSheet(const QList<RunSheet> &sheets)
+{
+    const RunSheet *largest = &sheets.first();
+    for (const RunSheet &sheet : sheets) {
+        if (sheet.width * sheet.height > largest->width * largest->height)
+            largest = &sheet;
+    }
+    return *largest;
+}
+
+QString millimetreText(double mm)
+{
+    return QString::number(std::round(mm * 10.0) / 10.0);
 }
 
 QPainterPath groupPath(const PlacedGroup &group)

@@ -175,12 +175,6 @@ void findHoleHosts(double spacing, RunTables &t)
     }
 }
 
-// Millimetres to a tenth, without a trailing ".0".
-QString millimetres(double mm)
-{
-    return QString::number(std::round(mm * 10.0) / 10.0);
-}
-
 void warnSetAside(const QString &name, const QRectF &bounds, int copies, const RunSheet &largest,
                   double spacing)
 {
@@ -188,13 +182,13 @@ void warnSetAside(const QString &name, const QRectF &bounds, int copies, const R
         << QStringLiteral("Nest run: \"%1\" (%2 x %3 mm, %4) fits on no sheet and is left "
                           "unplaced — the largest sheet, \"%5\" (%6 x %7 mm usable), takes parts "
                           "up to %8 x %9 mm with the spacing of %10 mm")
-               .arg(name, millimetres(bounds.width()), millimetres(bounds.height()),
+               .arg(name, millimetreText(bounds.width()), millimetreText(bounds.height()),
                     copies == 1 ? QStringLiteral("1 copy")
                                 : QStringLiteral("%1 copies").arg(copies),
-                    largest.name, millimetres(largest.width), millimetres(largest.height),
-                    millimetres(std::max(0.0, largest.width - spacing)),
-                    millimetres(std::max(0.0, largest.height - spacing)))
-               .arg(millimetres(spacing));
+                    largest.name, millimetreText(largest.width), millimetreText(largest.height),
+                    millimetreText(std::max(0.0, largest.width - spacing)),
+                    millimetreText(std::max(0.0, largest.height - spacing)))
+               .arg(millimetreText(spacing));
 }
 
 } // namespace
@@ -231,17 +225,13 @@ QList<int> setAsideCopiesFittingNoSheet(UnitLists &input, RunTables &tables,
         return {};
     input = selectEntries(input, setAsideIds, false);
 
-    const RunSheet *largest = &sheets.first();
-    for (const RunSheet &sheet : sheets) {
-        if (sheet.width * sheet.height > largest->width * largest->height)
-            largest = &sheet;
-    }
+    const RunSheet &largest = largestRunSheet(sheets);
     for (int type : std::as_const(types)) {
         const auto first = std::find_if(setAside.cbegin(), setAside.cend(), [&](int id) {
             return tables.copyPartType.value(id) == type;
         });
         warnSetAside(tables.partTypeName.value(type), tables.copyBounds.value(*first),
-                     copiesOfType.value(type), *largest, spacing);
+                     copiesOfType.value(type), largest, spacing);
     }
     return setAside;
 }

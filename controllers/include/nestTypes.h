@@ -26,6 +26,13 @@ struct RunSheet {
 // nowhere.
 bool partFitsRunSheet(double width, double height, const RunSheet &sheet, double spacing);
 
+// The sheet of largest area (the first of equals), which the messages about parts that fit on
+// no sheet measure against. `sheets` must not be empty.
+const RunSheet &largestRunSheet(const QList<RunSheet> &sheets);
+
+// Millimetres to a tenth, without a trailing ".0", as the run's messages write sizes.
+QString millimetreText(double mm);
+
 // One placed copy of a part, in sheet millimetres (origin at the usable area's top-left
 // corner, y down). sourceItemId is the copy id, -1 when the group has none.
 struct PlacedGroup {
