@@ -11,12 +11,6 @@ namespace {
 
 using namespace JobStoreKeys;
 
-// The parts a nest run hands to the worker (see runNest).
-bool nestable(const NestingPartEntry &part)
-{
-    return part.checked && part.valid && part.bounds.width() > 0.0 && part.bounds.height() > 0.0;
-}
-
 // The fields of a stock row a run reads. Which rows are enabled, and which is the default, is
 // the choice of the next run, not the stock: opening a job turns every row off.
 bool sameStock(const StockSheet &a, const StockSheet &b)
@@ -39,7 +33,7 @@ bool NestingController::partsDifferFromResult() const
         ++nested[it.value()];
     QHash<QString, qint64> asked;
     for (const NestingPartEntry &part : m_parts) {
-        if (!nestable(part))
+        if (!isNestablePart(part))
             continue;
         if (m_partIdNames.value(part.partId) != part.name)
             return true;

@@ -11,7 +11,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -31,12 +30,6 @@ void startWithInheritedPriority(QThread &thread, NestingWorker &)
     thread.start(QThread::InheritPriority);
 }
 
-// Millimetres to a tenth, without a trailing ".0".
-QString millimetres(double mm)
-{
-    return QString::number(std::round(mm * 10.0) / 10.0);
-}
-
 // The notice for the parts of a run that fit on none of its sheets (the worker sets their copies
 // aside by the same rule), or empty when every part fits somewhere.
 QString partsFittingNoSheetNotice(const QList<NestingPartEntry> &parts,
@@ -44,7 +37,7 @@ QString partsFittingNoSheetNotice(const QList<NestingPartEntry> &parts,
 {
     QStringList named;
     for (const NestingPartEntry &part : parts) {
-        if (!isEligible(part) || !(part.bounds.width() > 0.0) || !(part.bounds.height() > 0.0))
+        if (!NestingController::isNestablePart(part))
             continue;
         // The worker measures a copy by its outlines, whatever box the part record carries.
         QRectF box;
@@ -55,21 +48,18 @@ QString partsFittingNoSheetNotice(const QList<NestingPartEntry> &parts,
         });
         if (!fits) {
             named.append(QStringLiteral("\"%1\" (%2 × %3 mm)")
-                             .arg(part.name, millimetres(box.width()), millimetres(box.height())));
+                             .arg(part.name, millimetreText(box.width()),
+                                  millimetreText(box.height())));
         }
     }
     if (named.isEmpty() || sheets.isEmpty())
         return {};
-    const RunSheet *largest = &sheets.first();
-    for (const RunSheet &sheet : sheets) {
-        if (sheet.width * sheet.height > largest->width * largest->height)
-            largest = &sheet;
-    }
+    const RunSheet &largest = largestRunSheet(sheets);
     const QString against =
         QStringLiteral(" — the largest sheet, \"%1\", takes parts up to %2 × %3 mm inside its "
                        "margins and the %4 mm spacing.")
-            .arg(largest->name, millimetres(std::max(0.0, largest->width - spacing)),
-                 millimetres(std::max(0.0, largest->height - spacing)), millimetres(spacing));
+            .arg(largest.name, millimetreText(std::max(0.0, largest.width - spacing)),
+                 millimetreText(std::max(0.0, largest.height - spacing)), millimetreText(spacing));
     if (named.size() == 1)
         return QStringLiteral("Part %1 fits on no sheet and stays unplaced").arg(named.first())
             + against;
@@ -79,6 +69,11 @@ QString partsFittingNoSheetNotice(const QList<NestingPartEntry> &parts,
 }
 
 } // namespace
+
+bool NestingController::isNestablePart(const NestingPartEntry &part)
+{
+    return isEligible(part) && part.bounds.width() > 0.0 && part.bounds.height() > 0.0;
+}
 
 QString NestingController::copyLimitRefusal(qint64 copies, qint64 firstId)
 {
@@ -144,7 +139,7 @@ void NestingController::runNest()
     // Counted before any outline is built, so an oversized job costs nothing.
     qint64 copies = 0;
     for (const NestingPartEntry &part : m_parts) {
-        if (isEligible(part) && part.bounds.width() > 0.0 && part.bounds.height() > 0.0)
+        if (isNestablePart(part))
             copies += std::max(part.qty, 1);
     }
     if (const QString refusal = copyLimitRefusal(copies, 0); !refusal.isEmpty()) {
@@ -160,7 +155,7 @@ void NestingController::runNest()
     QList<int> ids;
     int copy = 0;
     for (const NestingPartEntry &part : m_parts) {
-        if (!isEligible(part) || !(part.bounds.width() > 0.0) || !(part.bounds.height() > 0.0))
+        if (!isNestablePart(part))
             continue;
         partIdNames.insert(part.partId, part.name);
         const int added = appendPartCopies(part, copy, polygons, names, ids);
@@ -253,18 +248,19 @@ void NestingController::startWorkerThread()
 QString NestingController::sheetTooSmallForMarginsMessage(const StockSheet &sheet) const
 {
     const QString head = QStringLiteral("Sheet \"%1\" (%2 × %3 mm) is left out of this run — ")
-                             .arg(sheet.name, millimetres(sheet.width), millimetres(sheet.height));
+                             .arg(sheet.name, millimetreText(sheet.width),
+                                  millimetreText(sheet.height));
     if (m_marginLeft == m_marginTop && m_marginLeft == m_marginRight
         && m_marginLeft == m_marginBottom) {
         return head
             + QStringLiteral("its edge margin of %1 mm leaves no room for parts.")
-                  .arg(millimetres(m_marginLeft));
+                  .arg(millimetreText(m_marginLeft));
     }
     return head
         + QStringLiteral("its edge margins (left %1, top %2, right %3, bottom %4 mm) leave no room "
                          "for parts.")
-              .arg(millimetres(m_marginLeft), millimetres(m_marginTop), millimetres(m_marginRight),
-                   millimetres(m_marginBottom));
+              .arg(millimetreText(m_marginLeft), millimetreText(m_marginTop),
+                   millimetreText(m_marginRight), millimetreText(m_marginBottom));
 }
 
 void NestingController::addRunSheet(const StockSheet &sheet, QList<RunSheet> &runSheets)

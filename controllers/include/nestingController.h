@@ -160,6 +160,8 @@ public:
     const QList<NestingPartEntry> &partEntries() const { return m_parts; }
     const QList<StockSheet> &stockSheets() const { return m_sheets; }
     const QList<NestingPartEntry> &fillerEntries() const { return m_fillers; }
+    // A part whose copies a nest run hands to the worker: checked, valid and of a positive size.
+    static bool isNestablePart(const NestingPartEntry &part);
     // Appends parts to the filler list (the filler import's last step) and emits
     // `fillerPartsChanged`; an empty list changes nothing.
     void appendFillerEntries(const QList<NestingPartEntry> &entries);
