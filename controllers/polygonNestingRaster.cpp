@@ -1,4 +1,4 @@
-// Raster records of the semi-discrete placer: column coverage of outlines, the per-thread disc
+// Raster records of the semi-discrete placer: column coverage of outlines, the shared disc
 // cache, footprints of placed groups and shape signatures.
 #include "polygonNestingRaster.h"
 #include "polygonNestingGeometry.h"
@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
+#include <mutex>
 
 namespace NestRaster {
 
@@ -26,14 +28,16 @@ constexpr std::uint64_t kDiscCacheByteLimit = 64ull * 1024 * 1024;
 constexpr int kDiscCacheEntryLimit = 512;
 
 struct DiscCache {
+    std::mutex mutex;
     QHash<QByteArray, DiscArrayPtr> entries;
     std::uint64_t bytes = 0;
 };
 
-// Created on first use by a thread and destroyed when that thread ends.
-DiscCache &threadDiscCache()
+// One cache for the process: the trials of a pass run on threads of their own and lay out the
+// same shapes, so a shape cut into columns by one is found by the others.
+DiscCache &sharedDiscCache()
 {
-    thread_local DiscCache cache;
+    static DiscCache cache;
     return cache;
 }
 
@@ -224,6 +228,58 @@ void insertSpanSorted(SpanList &column, const Span &s)
     column.insert(at, s);
 }
 
+namespace {
+
+// Free intervals reach a little past the sheet's edges, so that a span a slide may leave a hair
+// outside the sheet is never taken for one that cannot stand there.
+constexpr double kGapWallSlack = 1e-3;
+
+double widestGapOf(const SpanList &spans, double height)
+{
+    double covered = -kGapWallSlack;
+    double widest = 0.0;
+    for (const Span &s : spans) {
+        if (!(s.lo <= s.hi))
+            return std::numeric_limits<double>::infinity();
+        widest = std::max(widest, s.lo - covered);
+        covered = std::max(covered, s.hi);
+    }
+    return std::max(widest, height + kGapWallSlack - covered);
+}
+
+} // namespace
+
+void resetObstacleRaster(ObstacleRaster &raster, int columnCount, double height)
+{
+    const size_t count = static_cast<size_t>(std::max(0, columnCount));
+    raster.columns.assign(count, SpanList());
+    raster.reach.assign(count, std::vector<double>());
+    raster.height = height;
+    raster.widestGap.assign(count, widestGapOf({}, height));
+    raster.usedColumns = 0;
+}
+
+void insertObstacleSpan(ObstacleRaster &raster, std::size_t column, const Span &s)
+{
+    SpanList &spans = raster.columns[column];
+    const auto at = std::upper_bound(spans.begin(), spans.end(), s.lo,
+                                     [](double lo, const Span &e) { return lo < e.lo; });
+    const size_t index = static_cast<size_t>(at - spans.begin());
+    spans.insert(at, s);
+    if (raster.reach.size() != raster.columns.size()
+        || raster.widestGap.size() != raster.columns.size())
+        return;
+    std::vector<double> &reach = raster.reach[column];
+    if (reach.size() + 1 != spans.size()) {
+        reach.clear();
+        return;
+    }
+    reach.insert(reach.begin() + static_cast<std::ptrdiff_t>(index), 0.0);
+    for (size_t i = index; i < spans.size(); ++i)
+        reach[i] = i == 0 ? spans[0].hi : std::max(reach[i - 1], spans[i].hi);
+    raster.widestGap[column] = widestGapOf(spans, raster.height);
+}
+
 bool sameDisc(const Disc &a, const Disc &b)
 {
     if (!a.valid || !b.valid || a.columnCount != b.columnCount
@@ -328,31 +384,50 @@ DiscArray buildDiscs(const PolygonGroup &group, bool rectangleLike, double cell,
 DiscArrayPtr cachedDiscs(const PolygonGroup &group, bool rectangleLike, double cell,
                          double sheetHeight, double spacing, const StopTest &stop)
 {
-    DiscCache &cache = threadDiscCache();
+    DiscCache &cache = sharedDiscCache();
     const QByteArray key = discCacheKey(group, rectangleLike, cell, sheetHeight, spacing);
-    if (!cache.entries.isEmpty()) {
+    {
+        const std::lock_guard<std::mutex> lock(cache.mutex);
         const auto hit = cache.entries.constFind(key);
         if (hit != cache.entries.constEnd())
             return hit.value();
     }
+    // Built outside the lock; two threads that miss together both build, and the arrays they
+    // build are equal.
     auto discs = std::make_shared<const DiscArray>(
         buildDiscs(group, rectangleLike, cell, sheetHeight, spacing * 0.5, stop));
     // The flag only ever turns on, so a build that saw it is caught here.
     if (stopRequested(stop))
         return discs;
     const std::uint64_t bytes = discArrayBytes(*discs, key);
-    if (bytes <= kDiscCacheByteLimit && cache.entries.size() < kDiscCacheEntryLimit
-        && cache.bytes + bytes <= kDiscCacheByteLimit) {
-        cache.entries.insert(key, discs);
-        cache.bytes += bytes;
+    if (bytes > kDiscCacheByteLimit)
+        return discs;
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.entries.contains(key))
+        return cache.entries.value(key);
+    // A full cache starts again rather than turning later jobs away.
+    if (cache.entries.size() >= kDiscCacheEntryLimit || cache.bytes + bytes > kDiscCacheByteLimit) {
+        cache.entries.clear();
+        cache.bytes = 0;
     }
+    cache.entries.insert(key, discs);
+    cache.bytes += bytes;
     return discs;
 }
 
 CacheUsage discCacheUsage()
 {
-    const DiscCache &cache = threadDiscCache();
+    DiscCache &cache = sharedDiscCache();
+    const std::lock_guard<std::mutex> lock(cache.mutex);
     return {static_cast<std::size_t>(cache.entries.size()), cache.bytes};
+}
+
+void clearDiscCache()
+{
+    DiscCache &cache = sharedDiscCache();
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.entries.clear();
+    cache.bytes = 0;
 }
 
 Footprint rasterFootprint(const RasterGeometry &geometry, const PolygonGroup &group,
@@ -400,7 +475,7 @@ void addFootprint(ObstacleRaster &raster, FitMemo &memo, const Footprint &footpr
     for (size_t i = 0; i < footprint.columns.size(); ++i) {
         const int k = footprint.firstColumn + static_cast<int>(i);
         for (const Span &s : footprint.columns[i]) {
-            insertSpanSorted(raster.columns[static_cast<size_t>(k)], s);
+            insertObstacleSpan(raster, static_cast<size_t>(k), s);
             if (s.hi > s.lo + 1e-6)
                 raster.usedColumns = std::max(raster.usedColumns, k + 1);
         }

@@ -86,8 +86,7 @@ void rasteriseFixedGroup(ObstacleRaster &raster, const RasterGeometry &geometry,
             return;
         const double x0 = sheet.x() + i * geometry.cell;
         for (const Span &s : stripSpans(shape, x0, x0 + geometry.cell)) {
-            insertSpanSorted(raster.columns[static_cast<size_t>(i)],
-                             {s.lo - sheet.y(), s.hi - sheet.y()});
+            insertObstacleSpan(raster, static_cast<size_t>(i), {s.lo - sheet.y(), s.hi - sheet.y()});
             if (s.hi > s.lo + 1e-6)
                 raster.usedColumns = std::max(raster.usedColumns, i + 1);
         }
@@ -140,7 +139,7 @@ SemiPlacementRun::SemiPlacementRun(const PolygonNesting &engine, const QList<Pol
     , positionCount(static_cast<int>(order.size()))
 {
     const size_t n = static_cast<size_t>(positionCount);
-    raster.columns.assign(static_cast<size_t>(geometry.columnCount), SpanList());
+    resetObstacleRaster(raster, geometry.columnCount, geometry.box.height());
     discSlots.assign(n, nullptr);
     partnerOf.assign(n, -1);
     reservedBy.assign(n, -1);
@@ -230,9 +229,8 @@ void SemiPlacementRun::commitPlacement(const PolygonGroup &group, int column, do
 {
     fitMemo.clear();
     for (int i = 0; i < disc.columnCount; ++i) {
-        SpanList &target = raster.columns[static_cast<size_t>(column + i)];
         for (const Span &s : disc.columns[static_cast<size_t>(i)])
-            insertSpanSorted(target, {s.lo + offsetY, s.hi + offsetY});
+            insertObstacleSpan(raster, static_cast<size_t>(column + i), {s.lo + offsetY, s.hi + offsetY});
     }
     raster.usedColumns = std::max(raster.usedColumns, column + disc.columnCount);
     result.append(placedGroupAt(geometry, group, column, offsetY, disc));

@@ -33,6 +33,28 @@ bool betterFit(const DiscFit &candidate, int width, const DiscFit &best, int bes
     return candidate.score > best.score;
 }
 
+// True when some column of the disc holds a span taller than every free interval of the raster
+// column it would stand in: no slide can clear it there. Spans and intervals are compared with a
+// margin far above the rounding of a slide's sums.
+bool cannotStandIn(const ObstacleRaster &raster, const Disc &disc, int column, double sheetHeight)
+{
+    if (raster.widestGap.size() != raster.columns.size() || !(sheetHeight <= raster.height))
+        return false;
+    // The free intervals are those of the spans the reach list was kept for.
+    for (int k = 0; k < disc.columnCount; ++k) {
+        const size_t c = static_cast<size_t>(column + k);
+        if (c >= raster.widestGap.size() || c >= raster.reach.size()
+            || raster.reach[c].size() != raster.columns[c].size())
+            return false;
+        double tallest = 0.0;
+        for (const Span &s : disc.columns[static_cast<size_t>(k)])
+            tallest = std::max(tallest, s.hi - s.lo);
+        if (raster.widestGap[c] < tallest - 1e-6)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<double> slideDisc(const ObstacleRaster &raster, const Disc &disc, int column,
@@ -41,15 +63,32 @@ std::optional<double> slideDisc(const ObstacleRaster &raster, const Disc &disc, 
     double f = sheetHeight - disc.height;
     if (f < -1e-6)
         return std::nullopt;
+    if (cannotStandIn(raster, disc, column, sheetHeight))
+        return std::nullopt;
     for (int round = 0; round < kSlideRounds; ++round) {
         if (round > 0 && round % kSlideStopInterval == 0 && engine.isCancelled())
             return std::nullopt;
         double jump = f;
         bool collided = false;
         for (int k = 0; k < disc.columnCount; ++k) {
-            const SpanList &obstacles = raster.columns[static_cast<size_t>(column + k)];
+            const size_t c = static_cast<size_t>(column + k);
+            const SpanList &obstacles = raster.columns[c];
+            const std::vector<double> *reach =
+                c < raster.reach.size() && raster.reach[c].size() == obstacles.size()
+                ? &raster.reach[c] : nullptr;
             for (const Span &s : disc.columns[static_cast<size_t>(k)]) {
                 const double bottom = s.hi + f;
+                if (reach) {
+                    // Spans are sorted by lo, so of the spans met the first one reaching below
+                    // the disc span's top gives the lowest jump; the reach list finds it.
+                    const auto first = std::upper_bound(reach->begin(), reach->end(), s.lo + f);
+                    const auto it = obstacles.begin() + (first - reach->begin());
+                    if (it != obstacles.end() && it->lo < bottom) {
+                        collided = true;
+                        jump = std::min(jump, it->lo - s.hi);
+                    }
+                    continue;
+                }
                 const auto end = std::lower_bound(obstacles.begin(), obstacles.end(), bottom,
                                                   [](const Span &e, double v) { return e.lo < v; });
                 for (auto it = obstacles.begin(); it != end; ++it) {
@@ -125,12 +164,18 @@ DiscFit SemiPlacementRun::bestDiscFit(const DiscArray &discs)
             // The last column may reach past the sheet's right edge; the shape itself may not.
             if (c * geometry.cell + disc.width > sheetWidth + 1e-6)
                 break;
+            const int width = std::max(raster.usedColumns, c + disc.columnCount);
+            // When the used length decides, the width only grows with the column and a wider
+            // fit, or an equally wide one further right, never wins: the columns of this
+            // orientation further right need no slide.
+            if (engine.minimiseUsedLength && best.found
+                && (width > bestWidth || (width == bestWidth && c > best.column)))
+                break;
             const std::optional<double> f = slideDisc(raster, disc, c, sheetHeight, geometry.cell, engine);
             if (!f)
                 continue;
             const auto [score, gapSum] = scoreDiscPosition(disc, c, *f);
             const DiscFit candidate{true, c, *f, j, gapSum, score};
-            const int width = std::max(raster.usedColumns, c + disc.columnCount);
             if (!best.found || betterFit(candidate, width, best, bestWidth, engine.minimiseUsedLength)) {
                 best = candidate;
                 bestWidth = width;

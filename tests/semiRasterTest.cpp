@@ -1,5 +1,5 @@
 // Raster records of the semi-discrete placer: cell rules, column coverage, discs, stacking
-// penalties, footprints, shape keys and the per-thread disc cache.
+// penalties, footprints, shape keys and the shared disc cache.
 #include "polygonNestingRaster.h"
 #include "semiShapes.h"
 
@@ -183,22 +183,27 @@ TEST(SemiRaster, shapeKeysMatchSameOutlinesWhereverTheyStand)
               QStringLiteral("3:50:1,0;100,0;100,100"));
 }
 
-TEST(SemiRaster, discCacheKeysOnAbsoluteCoordinatesAndStopsAtItsEntryLimit)
+TEST(SemiRaster, discCacheKeysOnAbsoluteCoordinatesIsSharedAndStartsAgainWhenFull)
 {
-    std::thread worker([] {
-        const DiscArrayPtr first = cachedDiscs(group(rect(0, 0, 10, 10), 1), false, 2.0, 100.0, 2.0);
+    clearDiscCache();
+    DiscArrayPtr first;
+    std::thread worker([&] {
+        first = cachedDiscs(group(rect(0, 0, 10, 10), 1), false, 2.0, 100.0, 2.0);
         EXPECT_EQ(cachedDiscs(group(rect(0, 0, 10, 10), 9), false, 2.0, 100.0, 2.0), first);
         EXPECT_NE(cachedDiscs(group(rect(5, 0, 10, 10), 1), false, 2.0, 100.0, 2.0), first);
-        EXPECT_EQ(discCacheUsage().entries, 2u);
-        for (int i = 0; i < 520; ++i)
-            cachedDiscs(group(rect(0, 0, 4 + i * 0.01, 4), 1), true, 2.0, 100.0, 2.0);
-        EXPECT_EQ(discCacheUsage().entries, 512u);
-        // Past the limit shapes are still built, just not kept.
-        const DiscArrayPtr late = cachedDiscs(group(rect(0, 0, 30, 4), 1), true, 2.0, 100.0, 2.0);
-        EXPECT_TRUE((*late)[0].valid);
-        EXPECT_NE(cachedDiscs(group(rect(0, 0, 30, 4), 1), true, 2.0, 100.0, 2.0), late);
     });
     worker.join();
-    // Each thread has a cache of its own.
-    EXPECT_EQ(discCacheUsage().entries, 0u);
+    // Another thread finds what the first one built.
+    EXPECT_EQ(cachedDiscs(group(rect(0, 0, 10, 10), 1), false, 2.0, 100.0, 2.0), first);
+    EXPECT_EQ(discCacheUsage().entries, 2u);
+    for (int i = 0; i < 510; ++i)
+        cachedDiscs(group(rect(0, 0, 4 + i * 0.01, 4), 1), true, 2.0, 100.0, 2.0);
+    EXPECT_EQ(discCacheUsage().entries, 512u);
+    // A full cache is emptied and the new shape kept.
+    const DiscArrayPtr late = cachedDiscs(group(rect(0, 0, 30, 4), 1), true, 2.0, 100.0, 2.0);
+    EXPECT_TRUE((*late)[0].valid);
+    EXPECT_EQ(discCacheUsage().entries, 1u);
+    EXPECT_EQ(cachedDiscs(group(rect(0, 0, 30, 4), 1), true, 2.0, 100.0, 2.0), late);
+    EXPECT_NE(cachedDiscs(group(rect(0, 0, 10, 10), 1), false, 2.0, 100.0, 2.0), first);
+    clearDiscCache();
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace NestRaster;
 using namespace SemiShapes;
 
@@ -68,6 +70,64 @@ TEST(SemiSearch, slideStopsAtObstaclesAndTouchingIsNoCollision)
             EXPECT_NEAR(*offset, c.expected, 1e-12);
         }
     }
+}
+
+TEST(SemiSearch, slideOverKeptSearchListsEqualsTheSpanBySpanSlide)
+{
+    // Random stacks of overlapping, touching and zero-height spans, some reaching past the
+    // sheet, against discs of one to three spans per column: the slide over the reach and gap
+    // lists insertObstacleSpan keeps must give the very offset the plain search gives.
+    Fixture f(40, 100, {group(rect(0, 0, 4, 4), 1)});
+    std::mt19937 random(7);
+    const auto uniform = [&](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(random);
+    };
+    const int columns = 20;
+    int blocked = 0;
+    int placed = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        ObstacleRaster kept;
+        resetObstacleRaster(kept, columns, 100.0);
+        const int spans = int(uniform(0, 40));
+        for (int i = 0; i < spans; ++i) {
+            const size_t column = size_t(uniform(0, columns));
+            const double lo = std::round(uniform(-2, 100) * 4) / 4; // quarter millimetres meet
+            const double height = uniform(0, 1) < 0.1 ? 0.0 : std::round(uniform(0.25, 30) * 4) / 4;
+            insertObstacleSpan(kept, column, {lo, lo + height});
+        }
+        ObstacleRaster plain = kept;
+        plain.reach.clear();
+        plain.widestGap.clear();
+
+        Disc disc;
+        disc.valid = true;
+        disc.columnCount = 1 + int(uniform(0, 6));
+        disc.height = std::round((1 + uniform(0, 60)) * 4) / 4;
+        disc.columns.assign(size_t(disc.columnCount), SpanList());
+        for (SpanList &column : disc.columns) {
+            double y = 0.0;
+            const int pieces = 1 + int(uniform(0, 3));
+            for (int p = 0; p < pieces && y < disc.height; ++p) {
+                const double lo = std::round((y + uniform(0, disc.height - y) * 0.3) * 4) / 4;
+                const double hi = std::min(disc.height, std::round((lo + uniform(0.1, disc.height)) * 4) / 4);
+                column.push_back({lo, hi});
+                y = hi;
+            }
+        }
+        const int at = int(uniform(0, columns - disc.columnCount + 1));
+        const std::optional<double> fast = slideDisc(kept, disc, at, 100.0, 2.0, f.engine);
+        const std::optional<double> slow = slideDisc(plain, disc, at, 100.0, 2.0, f.engine);
+        ASSERT_EQ(fast.has_value(), slow.has_value()) << "trial " << trial;
+        if (slow) {
+            EXPECT_EQ(*fast, *slow) << "trial " << trial;
+            ++placed;
+        } else {
+            ++blocked;
+        }
+    }
+    // Both outcomes are well represented.
+    EXPECT_GT(placed, 300);
+    EXPECT_GT(blocked, 300);
 }
 
 TEST(SemiSearch, discsTallerOrWiderThanTheSheetNeverFit)

@@ -33,9 +33,16 @@ using ColumnSpans = std::vector<SpanList>;
 
 // Everything already on the sheet, per column. Spans are measured from the sheet box's top,
 // sorted by lo, may overlap and are never merged. `usedColumns` is one past the right-most
-// column reached so far.
+// column reached so far. Kept by insertObstacleSpan for a raster set up by resetObstacleRaster:
+// `reach[c][i]`, the largest hi of spans 0…i of column c, and `widestGap[c]`, the tallest free
+// interval of column c between its spans and the sheet's top and bottom (`height`). A column
+// whose reach list is not as long as its span list (spans written there directly) is searched
+// span by span instead.
 struct ObstacleRaster {
     ColumnSpans columns;
+    std::vector<std::vector<double>> reach;
+    std::vector<double> widestGap;
+    double height = 0.0;
     int usedColumns = 0;
 };
 
@@ -122,6 +129,10 @@ QList<QPolygonF> shrunkHoles(const QList<QPolygonF> &holes, double halfSpacing);
 // Inserts after every span whose lo is at most s.lo, keeping the list sorted and equal keys in
 // insertion order.
 void insertSpanSorted(SpanList &column, const Span &s);
+// An empty raster of `columnCount` columns on a sheet `height` tall, with its search lists.
+void resetObstacleRaster(ObstacleRaster &raster, int columnCount, double height);
+// insertSpanSorted into column `column` of the raster, keeping that column's reach list.
+void insertObstacleSpan(ObstacleRaster &raster, std::size_t column, const Span &s);
 
 // Both valid, same column count, same span counts per column, ends within 1e-6.
 bool sameDisc(const Disc &a, const Disc &b);
@@ -141,9 +152,9 @@ QByteArray discCacheKey(const PolygonGroup &group, bool rectangleLike, double ce
 DiscArray buildDiscs(const PolygonGroup &group, bool rectangleLike, double cell,
                      double sheetHeight, double halfSpacing,
                      const NestGeometry::StopTest &stop = {});
-// buildDiscs through the calling thread's disc cache (at most 512 entries and 64 MiB, never
-// evicted, freed when the thread ends). The returned array is immutable and shared. An array
-// built while `stop` turned true is returned but not cached.
+// buildDiscs through the process's disc cache, which any thread may use (at most 512 entries
+// and 64 MiB; a full cache is emptied before the next entry goes in). The returned array is
+// immutable and shared. An array built while `stop` turned true is returned but not cached.
 DiscArrayPtr cachedDiscs(const PolygonGroup &group, bool rectangleLike, double cell,
                          double sheetHeight, double spacing,
                          const NestGeometry::StopTest &stop = {});
@@ -151,8 +162,10 @@ struct CacheUsage {
     std::size_t entries = 0;
     std::uint64_t bytes = 0;
 };
-// The calling thread's disc cache, for diagnostics and tests.
+// The disc cache, for diagnostics and tests.
 CacheUsage discCacheUsage();
+// Empties the disc cache.
+void clearDiscCache();
 
 // The spans of a group standing at its sheet position; nonEmpty false for a degenerate
 // outline, one that leaves the sheet box by more than 1e-6, or when `stop` (asked before each
