@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
+#include <mutex>
 
 namespace NestRaster {
 
@@ -62,16 +64,62 @@ std::uint64_t rasterBytes(const ObstacleRaster &raster, const QByteArray &key)
     return bytes;
 }
 
-// Spans of one fixed group, not clipped to the sheet box. `stop` is asked before each column;
-// a stop leaves the group partly rasterised, and the caller drops the raster.
-void rasteriseFixedGroup(ObstacleRaster &raster, const RasterGeometry &geometry,
-                         const PolygonGroup &group, const StopTest &stop)
+// The spans of one fixed group, column by column, in sheet-box coordinates.
+struct FixedSpans {
+    struct Column {
+        int index;
+        SpanList spans;
+    };
+    std::vector<Column> columns;
+};
+using FixedSpansPtr = std::shared_ptr<const FixedSpans>;
+
+constexpr std::uint64_t kFixedSpanCacheByteLimit = 64ull * 1024 * 1024;
+constexpr int kFixedSpanCacheEntryLimit = 8192;
+
+// One cache for the process: the engine calls of a pass set the same groups on the sheet again
+// and again (each fill or resettle call differs from the last by a group or two), on threads of
+// their own.
+struct FixedSpanCache {
+    std::mutex mutex;
+    QHash<QByteArray, FixedSpansPtr> entries;
+    std::uint64_t bytes = 0;
+};
+
+FixedSpanCache &fixedSpanCache()
 {
+    static FixedSpanCache cache;
+    return cache;
+}
+
+QByteArray fixedSpanKey(const RasterGeometry &geometry, const PolygonGroup &group)
+{
+    QByteArray key("semi-fixed-v1");
+    appendKeyDouble(key, geometry.box.x());
+    appendKeyDouble(key, geometry.box.y());
+    appendKeyDouble(key, geometry.box.width());
+    appendKeyDouble(key, geometry.box.height());
+    appendKeyDouble(key, geometry.cell);
+    appendKeyCount(key, geometry.columnCount);
+    appendKeyDouble(key, geometry.halfSpacing);
+    appendKeyLoop(key, group.contour);
+    appendKeyCount(key, group.holes.size());
+    for (const QPolygonF &hole : group.holes)
+        appendKeyLoop(key, hole);
+    return key;
+}
+
+// Spans of one fixed group, not clipped to the sheet box; nothing when `stop` turned true
+// while they were cut.
+FixedSpansPtr buildFixedSpans(const RasterGeometry &geometry, const PolygonGroup &group,
+                              const StopTest &stop)
+{
+    auto out = std::make_shared<FixedSpans>();
     if (group.contour.size() <= 2)
-        return;
+        return out;
     const QPolygonF grown = offsetOutline(group.contour, geometry.halfSpacing);
     if (grown.size() <= 2)
-        return;
+        return out;
     const QList<QPolygonF> holes = shrunkHoles(group.holes, geometry.halfSpacing);
     const QRectF box = grown.boundingRect();
     const QRectF &sheet = geometry.box;
@@ -79,16 +127,67 @@ void rasteriseFixedGroup(ObstacleRaster &raster, const RasterGeometry &geometry,
     const int last = std::min(columnIndexOf(std::ceil((box.right() - sheet.x()) / geometry.cell)),
                               geometry.columnCount - 1);
     if (last < first)
-        return;
+        return out;
     const StripShape shape = makeStripShape(grown, holes);
     for (int i = first; i <= last; ++i) {
         if (stopRequested(stop))
-            return;
+            return nullptr;
         const double x0 = sheet.x() + i * geometry.cell;
-        for (const Span &s : stripSpans(shape, x0, x0 + geometry.cell)) {
-            insertObstacleSpan(raster, static_cast<size_t>(i), {s.lo - sheet.y(), s.hi - sheet.y()});
+        FixedSpans::Column column{i, {}};
+        for (const Span &s : stripSpans(shape, x0, x0 + geometry.cell))
+            column.spans.push_back({s.lo - sheet.y(), s.hi - sheet.y()});
+        out->columns.push_back(std::move(column));
+    }
+    return out;
+}
+
+FixedSpansPtr cachedFixedSpans(const RasterGeometry &geometry, const PolygonGroup &group,
+                               const StopTest &stop)
+{
+    FixedSpanCache &cache = fixedSpanCache();
+    const QByteArray key = fixedSpanKey(geometry, group);
+    {
+        const std::lock_guard<std::mutex> lock(cache.mutex);
+        const auto hit = cache.entries.constFind(key);
+        if (hit != cache.entries.constEnd())
+            return hit.value();
+    }
+    FixedSpansPtr spans = buildFixedSpans(geometry, group, stop);
+    if (!spans || stopRequested(stop))
+        return nullptr;
+    std::uint64_t bytes = 96 + static_cast<std::uint64_t>(key.capacity())
+        + spans->columns.capacity() * sizeof(FixedSpans::Column);
+    for (const FixedSpans::Column &column : spans->columns)
+        bytes += column.spans.capacity() * sizeof(Span);
+    if (bytes > kFixedSpanCacheByteLimit)
+        return spans;
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.entries.contains(key))
+        return cache.entries.value(key);
+    // A full cache starts again rather than turning later jobs away.
+    if (cache.entries.size() >= kFixedSpanCacheEntryLimit
+        || cache.bytes + bytes > kFixedSpanCacheByteLimit) {
+        cache.entries.clear();
+        cache.bytes = 0;
+    }
+    cache.entries.insert(key, spans);
+    cache.bytes += bytes;
+    return spans;
+}
+
+// Writes the spans of one fixed group into the raster. A stop leaves the group partly or not
+// at all rasterised, and the caller drops the raster.
+void rasteriseFixedGroup(ObstacleRaster &raster, const RasterGeometry &geometry,
+                         const PolygonGroup &group, const StopTest &stop)
+{
+    const FixedSpansPtr spans = cachedFixedSpans(geometry, group, stop);
+    if (!spans)
+        return;
+    for (const FixedSpans::Column &column : spans->columns) {
+        for (const Span &s : column.spans) {
+            insertObstacleSpan(raster, static_cast<size_t>(column.index), s);
             if (s.hi > s.lo + 1e-6)
-                raster.usedColumns = std::max(raster.usedColumns, i + 1);
+                raster.usedColumns = std::max(raster.usedColumns, column.index + 1);
         }
     }
 }

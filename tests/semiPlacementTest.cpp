@@ -142,6 +142,45 @@ TEST(SemiPlacement, partsStayClearOfFixedGroupsAndTheirHoles)
     EXPECT_TRUE(inWindow);
 }
 
+TEST(SemiPlacement, fixedGroupsLeaveTheSpansOfTheirOwnSheetAndSpacing)
+{
+    // The same outlines set on sheets at other places and with other spacings, one after the
+    // other: each raster holds exactly the spans of the groups where they stand there, however
+    // often the outlines were cut into columns before.
+    const QList<Group> fixed{group(circle(300, 200, 90), 100),
+                             group(rect(40, 30, 120, 80), 101, {rect(70, 50, 40, 30)})};
+    struct Case {
+        QRectF box;
+        double spacing;
+    } const cases[] = {{{0, 0, 600, 400}, 0.0}, {{0, 0, 600, 400}, 4.0}, {{10, 5, 600, 400}, 4.0},
+                       {{0, 0, 600, 400}, 4.0}, {{0, 0, 600, 400}, 0.0}};
+    for (const Case &c : cases) {
+        PolygonNesting engine = makeEngine(600, 400, c.spacing);
+        const NestRaster::RasterGeometry geometry = NestRaster::rasterGeometryFor(c.box, 2.0, c.spacing);
+        const QList<int> order;
+        const QList<Group> none;
+        NestRaster::SemiPlacementRun run(engine, none, order, geometry);
+        run.buildStartingRaster(fixed);
+        NestRaster::ColumnSpans expected(size_t(geometry.columnCount));
+        for (const Group &g : fixed) {
+            const NestRaster::Footprint f = NestRaster::rasterFootprint(geometry, g);
+            ASSERT_TRUE(f.nonEmpty);
+            for (size_t k = 0; k < f.columns.size(); ++k) {
+                for (const NestRaster::Span &s : f.columns[k])
+                    NestRaster::insertSpanSorted(expected[size_t(f.firstColumn) + k], s);
+            }
+        }
+        ASSERT_EQ(run.raster.columns.size(), expected.size());
+        for (size_t k = 0; k < expected.size(); ++k) {
+            ASSERT_EQ(run.raster.columns[k].size(), expected[k].size()) << "column " << k;
+            for (size_t i = 0; i < expected[k].size(); ++i) {
+                EXPECT_NEAR(run.raster.columns[k][i].lo, expected[k][i].lo, 1e-9) << "column " << k;
+                EXPECT_NEAR(run.raster.columns[k][i].hi, expected[k][i].hi, 1e-9) << "column " << k;
+            }
+        }
+    }
+}
+
 TEST(SemiPlacement, cachedStartingRasterPlacesAsAFreshOne)
 {
     std::thread worker([] {
