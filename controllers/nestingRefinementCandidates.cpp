@@ -130,7 +130,7 @@ bool acceptable(const Search &search, const CandidateRegion &region, const Polyg
     if (region.ring && !outlineInsideRing(shape, *region.ring, search.stop))
         return false;
     return checkPlacement(shape, search.placedShapes, search.sheet, search.spacing, search.stop,
-                          kPlacementTolerance);
+                          kPlacementTolerance, EdgeScan::Full);
 }
 
 // Tries the translations of one region and turn in order. False on a stop.

@@ -3,6 +3,7 @@
 #include "nestingRefinementKernel.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace NestingRefinement {
 
@@ -25,31 +26,49 @@ bool booleanLeavesNoArea(const ClipperLib::Paths &subject, const ClipperLib::Pat
                        [](const ClipperLib::Path &path) { return ClipperLib::Area(path) == 0.0; });
 }
 
-// No boundary edge of a crosses one of b, nor comes closer than sqrt(limit).
-bool edgesKeepDistance(const Prepared &a, const Prepared &b, long double limit, const StopPredicate &stop)
+// The box of all of a shape's edges, a nanometre wider all round, so that rounding in the box
+// arithmetic never makes an edge inside it look farther from a third box than the box itself.
+QRectF edgeReach(const Prepared &shape)
 {
-    // An edge of a farther than the limit from the box of all of b's edges is farther from each
-    // of them; only the edges near b meet the inner loop.
     qreal left = 0, top = 0, right = 0, bottom = 0;
-    for (qsizetype i = 0; i < b.allEdges.size(); ++i) {
-        const QRectF &box = b.allEdges[i].box;
+    for (qsizetype i = 0; i < shape.allEdges.size(); ++i) {
+        const QRectF &box = shape.allEdges[i].box;
         left = i == 0 ? box.left() : std::min(left, box.left());
         top = i == 0 ? box.top() : std::min(top, box.top());
         right = i == 0 ? box.right() : std::max(right, box.right());
         bottom = i == 0 ? box.bottom() : std::max(bottom, box.bottom());
     }
-    // A nanometre wider all round, so that rounding in the box arithmetic never skips an edge
-    // the inner loop would test.
-    const QRectF reach(QPointF(left - 1e-9, top - 1e-9), QPointF(right + 1e-9, bottom + 1e-9));
+    return QRectF(QPointF(left - 1e-9, top - 1e-9), QPointF(right + 1e-9, bottom + 1e-9));
+}
+
+// No boundary edge of a crosses one of b, nor comes closer than sqrt(limit). An edge farther
+// than the limit from the box of all of the other shape's edges is farther from each of them;
+// only the edges near the other shape meet the pair loop (with Full, only a's are left out).
+bool edgesKeepDistance(const Prepared &a, const Prepared &b, long double limit, const StopPredicate &stop,
+                       EdgeScan scan)
+{
+    const QRectF reachB = edgeReach(b);
+    thread_local std::vector<qsizetype> nearA;
+    if (scan == EdgeScan::Near) {
+        const QRectF reachA = edgeReach(a);
+        nearA.clear();
+        for (qsizetype i = 0; i < b.allEdges.size(); ++i) {
+            if (boxGapSquared(b.allEdges[i].box, reachA) <= limit)
+                nearA.push_back(i);
+        }
+        if (nearA.empty())
+            return !stopRequested(stop);
+    }
+    const qsizetype count = scan == EdgeScan::Near ? qsizetype(nearA.size()) : b.allEdges.size();
     for (const PreparedEdge &e : a.allEdges) {
         if (stopRequested(stop))
             return false;
-        if (boxGapSquared(e.box, reach) > limit)
+        if (boxGapSquared(e.box, reachB) > limit)
             continue;
-        for (qsizetype i = 0; i < b.allEdges.size(); ++i) {
-            if (i % 128 == 0 && stopRequested(stop))
+        for (qsizetype k = 0; k < count; ++k) {
+            if (k % 128 == 0 && stopRequested(stop))
                 return false;
-            const PreparedEdge &f = b.allEdges[i];
+            const PreparedEdge &f = b.allEdges[scan == EdgeScan::Near ? nearA[size_t(k)] : k];
             if (boxGapSquared(e.box, f.box) > limit)
                 continue;
             if (segmentsCross(e, f) || segmentDistanceSquared(e, f) < limit)
@@ -108,9 +127,9 @@ bool sharedMaterialNoThickerThan(const Prepared &a, const Prepared &b, double de
 // Steps with a non-negative clearance limit: no edge pair closer than sqrt(limit) (with a
 // limit of 0 only crossings fail), no vertex in the other's material, no shared area.
 bool apartOrTouching(const Prepared &a, const Prepared &b, long double limit,
-                     const StopPredicate &stop)
+                     const StopPredicate &stop, EdgeScan scan)
 {
-    if (!edgesKeepDistance(a, b, limit, stop))
+    if (!edgesKeepDistance(a, b, limit, stop, scan))
         return false;
     // Boundaries kept more than a nanometre apart: no vertex is within pointInRing's touching
     // distance of the other's boundary.
@@ -133,7 +152,7 @@ bool boundsInsideSheet(const QRectF &bounds, const QSizeF &sheet)
 }
 
 bool shapeClearance(const Prepared &a, const Prepared &b, double spacing, const StopPredicate &stop,
-                    double tolerance)
+                    double tolerance, EdgeScan scan)
 {
     if (stopRequested(stop))
         return false;
@@ -149,7 +168,7 @@ bool shapeClearance(const Prepared &a, const Prepared &b, double spacing, const 
         // Touching boundaries pass the edge test; the area test decides.
         limit = 0;
     }
-    if (apartOrTouching(a, b, limit, stop))
+    if (apartOrTouching(a, b, limit, stop, scan))
         return !stopRequested(stop);
     if (!(d < 0) || stopRequested(stop))
         return false;
@@ -158,12 +177,12 @@ bool shapeClearance(const Prepared &a, const Prepared &b, double spacing, const 
 }
 
 bool checkPlacement(const Prepared &part, const QList<Prepared> &placed, const QSizeF &sheet,
-                    double spacing, const StopPredicate &stop, double tolerance)
+                    double spacing, const StopPredicate &stop, double tolerance, EdgeScan scan)
 {
     if (!boundsInsideSheet(part.bounds, sheet) || stopRequested(stop))
         return false;
     for (const Prepared &other : placed) {
-        if (!shapeClearance(part, other, spacing, stop, tolerance))
+        if (!shapeClearance(part, other, spacing, stop, tolerance, scan))
             return false;
     }
     return !stopRequested(stop);

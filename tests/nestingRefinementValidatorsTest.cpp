@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 using namespace NestingRefinement;
 using namespace RefinementFixtures;
@@ -60,9 +61,37 @@ TEST(ShapeClearance, decidesEveryCaseTheSameWayRound)
     for (const Case &c : cases) {
         const Prepared a = prepared(c.a);
         const Prepared b = prepared(c.b);
-        EXPECT_EQ(shapeClearance(a, b, c.spacing, {}, c.tolerance), c.clear) << c.name;
-        EXPECT_EQ(shapeClearance(b, a, c.spacing, {}, c.tolerance), c.clear) << c.name << " (swapped)";
+        for (const EdgeScan scan : {EdgeScan::Near, EdgeScan::Full}) {
+            EXPECT_EQ(shapeClearance(a, b, c.spacing, {}, c.tolerance, scan), c.clear) << c.name;
+            EXPECT_EQ(shapeClearance(b, a, c.spacing, {}, c.tolerance, scan), c.clear)
+                << c.name << " (swapped)";
+        }
     }
+}
+
+TEST(ShapeClearance, bothEdgeScansAgreeOnStarsNearEachOther)
+{
+    // Jagged outlines (one with a hole) set at random near each other, with spacings from 0 to
+    // past their gap: the scan that leaves out far edges answers as the one that tries them all.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> offset(-12.0, 12.0);
+    std::uniform_real_distribution<double> spacingOf(0.0, 4.0);
+    int clear = 0;
+    int blocked = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        const Group a = group(starRing(rng, 50, 50, 6, 14, 40), {starRing(rng, 50, 50, 2, 4, 12)});
+        const Group b = group(starRing(rng, 50 + 20 + offset(rng), 50 + offset(rng), 3, 9, 30));
+        const Prepared pa = prepared(a);
+        const Prepared pb = prepared(b);
+        const double spacing = trial % 5 == 0 ? 0.0 : spacingOf(rng);
+        const double tolerance = trial % 7 == 0 ? 0.001 : 0.0;
+        const bool full = shapeClearance(pa, pb, spacing, {}, tolerance, EdgeScan::Full);
+        EXPECT_EQ(shapeClearance(pa, pb, spacing, {}, tolerance, EdgeScan::Near), full) << trial;
+        EXPECT_EQ(shapeClearance(pb, pa, spacing, {}, tolerance, EdgeScan::Near), full) << trial;
+        (full ? clear : blocked)++;
+    }
+    EXPECT_GT(clear, 40);
+    EXPECT_GT(blocked, 40);
 }
 
 TEST(ShapeClearance, stopMakesItFalse)

@@ -115,14 +115,21 @@ bool ringsApart(const PreparedRing &r, const PreparedRing &s, const StopPredicat
 
 // --- Clearance and containment -----------------------------------------------------------------
 
+// How the clearance test walks the edge pairs of two shapes; both give the same answers. Near
+// leaves out, once per pair of shapes, the edges of b too far from all of a's; Full tries every
+// edge of a near b against every edge of b. The hole search's exact test uses Full: its searches
+// end on the clock, so the seats they find depend on this test's pace, and they are kept as
+// they are.
+enum class EdgeScan { Near, Full };
 // a and b share no area and all their boundary edges are at least spacing − tolerance apart.
 // When spacing − tolerance is below zero, a and b may instead share material in a band at most
 // tolerance − spacing thick (parts laid edge to edge, off by rounding, count as touching).
 bool shapeClearance(const Prepared &a, const Prepared &b, double spacing, const StopPredicate &stop,
-                    double tolerance);
+                    double tolerance, EdgeScan scan = EdgeScan::Near);
 // part inside the sheet (1e-7 mm slack) and clear of every shape of placed.
 bool checkPlacement(const Prepared &part, const QList<Prepared> &placed, const QSizeF &sheet,
-                    double spacing, const StopPredicate &stop, double tolerance);
+                    double spacing, const StopPredicate &stop, double tolerance,
+                    EdgeScan scan = EdgeScan::Near);
 // part's outline inside ring, boundary contact allowed.
 bool outlineInsideRing(const Prepared &part, const PreparedRing &ring, const StopPredicate &stop);
 
