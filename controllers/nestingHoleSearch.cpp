@@ -214,9 +214,11 @@ bool placeInHole(const PlacedGroup &group, const QPolygonF &hole, int hostSheet,
                 translate(candidate, QPointF(x, y));
                 if (!insideSheet(candidate.contour.boundingRect(), sheet))
                     continue;
-                if (!missesObstacles(moved, obstacles))
-                    continue;
+                // Both tests must pass; the exact one goes first, since it is far quicker than
+                // the outline intersection and refuses nearly every place that one refuses.
                 if (!keepsSpacing(candidate, obstacles, sheet, context))
+                    continue;
+                if (!missesObstacles(moved, obstacles))
                     continue;
                 placed = std::move(candidate);
                 return true;

@@ -2,6 +2,7 @@
 #include "nestingRefinementKernel.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace NestingRefinement {
 
@@ -102,13 +103,31 @@ int pointInRing(const QPointF &p, const PreparedRing &r)
 
 bool ringsApart(const PreparedRing &r, const PreparedRing &s, const StopPredicate &stop)
 {
+    // An edge farther than the touching distance from the box of all of the other ring's edges
+    // (its bounds, a nanometre wider so that rounding in an edge's box never leaves it outside)
+    // is farther from each of its edges: only the edges of s near r meet the pair loop.
+    const auto reachOf = [](const PreparedRing &ring) {
+        return ring.bounds.adjusted(-1e-9, -1e-9, 1e-9, 1e-9);
+    };
+    const QRectF reachR = reachOf(r);
+    const QRectF reachS = reachOf(s);
+    thread_local std::vector<const PreparedEdge *> near;
+    near.clear();
+    for (const PreparedEdge &f : s.edges) {
+        if (boxGapSquared(f.box, reachR) <= kTouchDistanceSquared)
+            near.push_back(&f);
+    }
     for (const PreparedEdge &e : r.edges) {
         if (stopRequested(stop))
             return false;
-        for (const PreparedEdge &f : s.edges) {
-            if (boxGapSquared(e.box, f.box) > kTouchDistanceSquared)
+        if (near.empty())
+            break;
+        if (boxGapSquared(e.box, reachS) > kTouchDistanceSquared)
+            continue;
+        for (const PreparedEdge *f : near) {
+            if (boxGapSquared(e.box, f->box) > kTouchDistanceSquared)
                 continue;
-            if (segmentsCross(e, f) || segmentDistanceSquared(e, f) <= kTouchDistanceSquared)
+            if (segmentsCross(e, *f) || segmentDistanceSquared(e, *f) <= kTouchDistanceSquared)
                 return false;
         }
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 using namespace NestingRefinement;
 using namespace RefinementFixtures;
@@ -187,6 +188,55 @@ TEST(ShapeCache, failedShapesAndStopsAreNotCached)
     Prepared stopped;
     EXPECT_FALSE(prepareShape(square(0, 0, 1), stopped, [] { return true; }));
     EXPECT_EQ(shapeCacheEntries(), 0);
+}
+
+TEST(Predicates, ringsApartAnswersAsEveryEdgePairWould)
+{
+    // Every pair of edges tried: the definition the quicker walk must match.
+    const auto everyPair = [](const PreparedRing &r, const PreparedRing &s) {
+        for (const PreparedEdge &e : r.edges) {
+            for (const PreparedEdge &f : s.edges) {
+                if (segmentsCross(e, f) || segmentDistanceSquared(e, f) <= 1e-20L)
+                    return false;
+            }
+        }
+        return true;
+    };
+    struct Case {
+        const char *name;
+        QPolygonF r;
+        QPolygonF s;
+    };
+    const Case cases[] = {
+        {"far apart", rect(0, 0, 10, 10), rect(50, 0, 10, 10)},
+        {"sharing an edge", rect(0, 0, 10, 10), rect(10, 0, 10, 10)},
+        {"meeting at a corner", rect(0, 0, 10, 10), rect(10, 10, 5, 5)},
+        {"a nanometre apart", rect(0, 0, 10, 10), rect(10 + 1e-9, 0, 10, 10)},
+        {"crossing", rect(0, 0, 10, 10), rect(5, 5, 10, 10)},
+        {"one inside the other", rect(0, 0, 100, 100), rect(40, 40, 5, 5)},
+        {"inside, touching the edge", rect(0, 0, 100, 100), rect(0, 40, 5, 5)},
+        {"far coordinates, sharing an edge", rect(2999.7, 1400.1, 0.3, 99.9), rect(2999.4, 1400.1, 0.3, 99.9)},
+    };
+    for (const Case &c : cases) {
+        const PreparedRing r = ring(c.r);
+        const PreparedRing s = ring(c.s);
+        EXPECT_EQ(ringsApart(r, s, {}), everyPair(r, s)) << c.name;
+        EXPECT_EQ(ringsApart(s, r, {}), everyPair(s, r)) << c.name << " (swapped)";
+    }
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> offset(-6.0, 6.0);
+    int apart = 0;
+    int meeting = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        const PreparedRing r = ring(starRing(rng, 50, 50, 4, 10, 24));
+        const PreparedRing s = ring(starRing(rng, 62 + offset(rng), 50 + offset(rng), 2, 6, 16));
+        const bool expected = everyPair(r, s);
+        EXPECT_EQ(ringsApart(r, s, {}), expected) << trial;
+        EXPECT_EQ(ringsApart(s, r, {}), expected) << trial;
+        (expected ? apart : meeting)++;
+    }
+    EXPECT_GT(apart, 30);
+    EXPECT_GT(meeting, 30);
 }
 
 TEST(Predicates, segmentCrossingIsStrict)
