@@ -35,8 +35,10 @@ bool boundsWithinHole(const QRectF &part, const QRectF &hole)
 bool sheetPlacementsLegal(const PolygonGroup &part, const QList<PolygonGroup> &placed, const QSizeF &sheet,
                           double spacing, const StopPredicate &stop)
 {
+    // The part is a place being tried, seldom asked about twice: built, not kept in the shape
+    // cache, where the sheet's own groups stay.
     Prepared shape;
-    if (!prepareShape(part, shape, stop) || !boundsInsideSheet(shape.bounds, sheet))
+    if (!buildPrepared(part, shape, stop, false) || !boundsInsideSheet(shape.bounds, sheet))
         return false;
     for (const PolygonGroup &group : placed) {
         Prepared other;

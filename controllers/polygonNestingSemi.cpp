@@ -18,7 +18,7 @@ using namespace NestGeometry;
 
 namespace {
 
-constexpr std::uint64_t kRasterCacheByteLimit = 128ull * 1024 * 1024;
+constexpr std::uint64_t kRasterCacheByteLimit = 32ull * 1024 * 1024;
 constexpr int kRasterCacheEntryLimit = 64;
 // Beyond this the raster alone would take gigabytes; such a sheet is a unit mistake.
 constexpr int kMaxColumns = 4000000;
@@ -74,8 +74,8 @@ struct FixedSpans {
 };
 using FixedSpansPtr = std::shared_ptr<const FixedSpans>;
 
-constexpr std::uint64_t kFixedSpanCacheByteLimit = 64ull * 1024 * 1024;
-constexpr int kFixedSpanCacheEntryLimit = 8192;
+constexpr std::uint64_t kFixedSpanCacheByteLimit = 16ull * 1024 * 1024;
+constexpr int kFixedSpanCacheEntryLimit = 4096;
 
 // One cache for the process: the engine calls of a pass set the same groups on the sheet again
 // and again (each fill or resettle call differs from the last by a group or two), on threads of

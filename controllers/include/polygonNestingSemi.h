@@ -65,7 +65,7 @@ public:
                      const QList<int> &order, const RasterGeometry &geometry);
 
     // Fills the raster from groups already on the sheet, through the thread's cache of
-    // starting rasters (at most 64 entries and 128 MiB, never evicted, freed at thread exit).
+    // starting rasters (at most 64 entries and 32 MiB, never evicted, freed at thread exit).
     void buildStartingRaster(const QList<PolygonGroup> &fixed);
     void buildShapeKeys();
     // Reserves same-shape positions two by two when two copies nest well.
