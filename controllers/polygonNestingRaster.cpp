@@ -2,6 +2,7 @@
 // cache, footprints of placed groups and shape signatures.
 #include "polygonNestingRaster.h"
 #include "polygonNestingGeometry.h"
+#include "sharedCache.h"
 
 #include <QHash>
 #include <QStringList>
@@ -10,7 +11,6 @@
 #include <climits>
 #include <cmath>
 #include <limits>
-#include <mutex>
 
 namespace NestRaster {
 
@@ -27,17 +27,11 @@ constexpr double kMaxDiscColumns = 1.0e6;
 constexpr std::uint64_t kDiscCacheByteLimit = 64ull * 1024 * 1024;
 constexpr int kDiscCacheEntryLimit = 512;
 
-struct DiscCache {
-    std::mutex mutex;
-    QHash<QByteArray, DiscArrayPtr> entries;
-    std::uint64_t bytes = 0;
-};
-
 // One cache for the process: the trials of a pass run on threads of their own and lay out the
 // same shapes, so a shape cut into columns by one is found by the others.
-DiscCache &sharedDiscCache()
+SharedCache<DiscArray> &sharedDiscCache()
 {
-    static DiscCache cache;
+    static SharedCache<DiscArray> cache(kDiscCacheEntryLimit, kDiscCacheByteLimit);
     return cache;
 }
 
@@ -384,50 +378,27 @@ DiscArray buildDiscs(const PolygonGroup &group, bool rectangleLike, double cell,
 DiscArrayPtr cachedDiscs(const PolygonGroup &group, bool rectangleLike, double cell,
                          double sheetHeight, double spacing, const StopTest &stop)
 {
-    DiscCache &cache = sharedDiscCache();
+    SharedCache<DiscArray> &cache = sharedDiscCache();
     const QByteArray key = discCacheKey(group, rectangleLike, cell, sheetHeight, spacing);
-    {
-        const std::lock_guard<std::mutex> lock(cache.mutex);
-        const auto hit = cache.entries.constFind(key);
-        if (hit != cache.entries.constEnd())
-            return hit.value();
-    }
-    // Built outside the lock; two threads that miss together both build, and the arrays they
-    // build are equal.
+    if (DiscArrayPtr known = cache.find(key))
+        return known;
     auto discs = std::make_shared<const DiscArray>(
         buildDiscs(group, rectangleLike, cell, sheetHeight, spacing * 0.5, stop));
     // The flag only ever turns on, so a build that saw it is caught here.
     if (stopRequested(stop))
         return discs;
-    const std::uint64_t bytes = discArrayBytes(*discs, key);
-    if (bytes > kDiscCacheByteLimit)
-        return discs;
-    const std::lock_guard<std::mutex> lock(cache.mutex);
-    if (cache.entries.contains(key))
-        return cache.entries.value(key);
-    // A full cache starts again rather than turning later jobs away.
-    if (cache.entries.size() >= kDiscCacheEntryLimit || cache.bytes + bytes > kDiscCacheByteLimit) {
-        cache.entries.clear();
-        cache.bytes = 0;
-    }
-    cache.entries.insert(key, discs);
-    cache.bytes += bytes;
-    return discs;
+    return cache.keep(key, discs, discArrayBytes(*discs, key));
 }
 
 CacheUsage discCacheUsage()
 {
-    DiscCache &cache = sharedDiscCache();
-    const std::lock_guard<std::mutex> lock(cache.mutex);
-    return {static_cast<std::size_t>(cache.entries.size()), cache.bytes};
+    SharedCache<DiscArray> &cache = sharedDiscCache();
+    return {static_cast<std::size_t>(cache.entries()), cache.bytes()};
 }
 
 void clearDiscCache()
 {
-    DiscCache &cache = sharedDiscCache();
-    const std::lock_guard<std::mutex> lock(cache.mutex);
-    cache.entries.clear();
-    cache.bytes = 0;
+    sharedDiscCache().clear();
 }
 
 Footprint rasterFootprint(const RasterGeometry &geometry, const PolygonGroup &group,

@@ -2,6 +2,7 @@
 // loops and the commits that write placements into the raster and the result.
 #include "polygonNestingSemi.h"
 #include "polygonNestingGeometry.h"
+#include "sharedCache.h"
 
 #include <QDebug>
 #include <QRectF>
@@ -10,7 +11,6 @@
 #include <climits>
 #include <cmath>
 #include <memory>
-#include <mutex>
 
 namespace NestRaster {
 
@@ -35,15 +35,21 @@ StartingRasterCache &threadRasterCache()
     return cache;
 }
 
-QByteArray startingRasterKey(const RasterGeometry &geometry, double spacing,
-                             const QList<PolygonGroup> &fixed)
+// The sheet box and the column width, as every raster key begins.
+void appendRasterKey(QByteArray &key, const RasterGeometry &geometry)
 {
-    QByteArray key("semi-obstacles-v1");
     appendKeyDouble(key, geometry.box.x());
     appendKeyDouble(key, geometry.box.y());
     appendKeyDouble(key, geometry.box.width());
     appendKeyDouble(key, geometry.box.height());
     appendKeyDouble(key, geometry.cell);
+}
+
+QByteArray startingRasterKey(const RasterGeometry &geometry, double spacing,
+                             const QList<PolygonGroup> &fixed)
+{
+    QByteArray key("semi-obstacles-v1");
+    appendRasterKey(key, geometry);
     appendKeyDouble(key, spacing);
     appendKeyCount(key, fixed.size());
     for (const PolygonGroup &group : fixed) {
@@ -80,26 +86,16 @@ constexpr int kFixedSpanCacheEntryLimit = 4096;
 // One cache for the process: the engine calls of a pass set the same groups on the sheet again
 // and again (each fill or resettle call differs from the last by a group or two), on threads of
 // their own.
-struct FixedSpanCache {
-    std::mutex mutex;
-    QHash<QByteArray, FixedSpansPtr> entries;
-    std::uint64_t bytes = 0;
-};
-
-FixedSpanCache &fixedSpanCache()
+SharedCache<FixedSpans> &fixedSpanCache()
 {
-    static FixedSpanCache cache;
+    static SharedCache<FixedSpans> cache(kFixedSpanCacheEntryLimit, kFixedSpanCacheByteLimit);
     return cache;
 }
 
 QByteArray fixedSpanKey(const RasterGeometry &geometry, const PolygonGroup &group)
 {
     QByteArray key("semi-fixed-v1");
-    appendKeyDouble(key, geometry.box.x());
-    appendKeyDouble(key, geometry.box.y());
-    appendKeyDouble(key, geometry.box.width());
-    appendKeyDouble(key, geometry.box.height());
-    appendKeyDouble(key, geometry.cell);
+    appendRasterKey(key, geometry);
     appendKeyCount(key, geometry.columnCount);
     appendKeyDouble(key, geometry.halfSpacing);
     appendKeyLoop(key, group.contour);
@@ -144,14 +140,10 @@ FixedSpansPtr buildFixedSpans(const RasterGeometry &geometry, const PolygonGroup
 FixedSpansPtr cachedFixedSpans(const RasterGeometry &geometry, const PolygonGroup &group,
                                const StopTest &stop)
 {
-    FixedSpanCache &cache = fixedSpanCache();
+    SharedCache<FixedSpans> &cache = fixedSpanCache();
     const QByteArray key = fixedSpanKey(geometry, group);
-    {
-        const std::lock_guard<std::mutex> lock(cache.mutex);
-        const auto hit = cache.entries.constFind(key);
-        if (hit != cache.entries.constEnd())
-            return hit.value();
-    }
+    if (FixedSpansPtr known = cache.find(key))
+        return known;
     FixedSpansPtr spans = buildFixedSpans(geometry, group, stop);
     if (!spans || stopRequested(stop))
         return nullptr;
@@ -159,20 +151,7 @@ FixedSpansPtr cachedFixedSpans(const RasterGeometry &geometry, const PolygonGrou
         + spans->columns.capacity() * sizeof(FixedSpans::Column);
     for (const FixedSpans::Column &column : spans->columns)
         bytes += column.spans.capacity() * sizeof(Span);
-    if (bytes > kFixedSpanCacheByteLimit)
-        return spans;
-    const std::lock_guard<std::mutex> lock(cache.mutex);
-    if (cache.entries.contains(key))
-        return cache.entries.value(key);
-    // A full cache starts again rather than turning later jobs away.
-    if (cache.entries.size() >= kFixedSpanCacheEntryLimit
-        || cache.bytes + bytes > kFixedSpanCacheByteLimit) {
-        cache.entries.clear();
-        cache.bytes = 0;
-    }
-    cache.entries.insert(key, spans);
-    cache.bytes += bytes;
-    return spans;
+    return cache.keep(key, spans, bytes);
 }
 
 // Writes the spans of one fixed group into the raster. A stop leaves the group partly or not
