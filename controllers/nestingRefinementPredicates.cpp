@@ -117,11 +117,11 @@ bool ringsApart(const PreparedRing &r, const PreparedRing &s, const StopPredicat
         if (boxGapSquared(f.box, reachR) <= kTouchDistanceSquared)
             near.push_back(&f);
     }
+    if (near.empty())
+        return !stopRequested(stop);
     for (const PreparedEdge &e : r.edges) {
         if (stopRequested(stop))
             return false;
-        if (near.empty())
-            break;
         if (boxGapSquared(e.box, reachS) > kTouchDistanceSquared)
             continue;
         for (const PreparedEdge *f : near) {
