@@ -1,8 +1,10 @@
 // Prepared part shapes of the refinement kernel: cleaning and validating rings and groups, and
 // the per-thread cache of finished shapes.
 #include "nestingRefinementKernel.h"
+#include "sharedCache.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 namespace NestingRefinement {
@@ -157,13 +159,13 @@ void appendRaw(QByteArray &key, T value)
     key.append(reinterpret_cast<const char *>(&value), sizeof value);
 }
 
-struct ShapeCache {
-    std::unique_ptr<QHash<QByteArray, std::shared_ptr<const Prepared>>> entries;
-    quint64 totalCost = 0;
-};
-
-// One per thread, created on first insertion and released with the thread.
-thread_local ShapeCache shapeCache;
+// One for the process: the trial threads of a stage check the same sheets, and each used to
+// build every shape on it again. Entries are immutable and only copied out.
+SharedCache<Prepared> &shapeCache()
+{
+    static SharedCache<Prepared> cache(kShapeCacheEntryLimit, kShapeCacheCostLimit);
+    return cache;
+}
 
 } // namespace
 
@@ -251,35 +253,30 @@ bool prepareShape(const PolygonGroup &group, Prepared &out, const StopPredicate 
     QByteArray key;
     if (!shapeCacheKey(group, key, stop))
         return false;
-    if (shapeCache.entries) {
-        const auto hit = shapeCache.entries->constFind(key);
-        if (hit != shapeCache.entries->constEnd()) {
-            out = **hit;
-            return !stopRequested(stop);
-        }
+    SharedCache<Prepared> &cache = shapeCache();
+    if (const SharedCache<Prepared>::Pointer hit = cache.find(key)) {
+        out = *hit;
+        return !stopRequested(stop);
     }
     if (!buildPrepared(group, out, stop, false))
         return false;
-    // No eviction: once full, shapes are built on every call and not stored.
-    const quint64 cost = shapeCacheCost(key.size(), out);
-    const bool roomForEntry = !shapeCache.entries || shapeCache.entries->size() < kCacheEntryLimit;
-    if (roomForEntry && cost <= kCacheCostLimit && kCacheCostLimit - cost >= shapeCache.totalCost) {
-        if (!shapeCache.entries)
-            shapeCache.entries = std::make_unique<QHash<QByteArray, std::shared_ptr<const Prepared>>>();
-        shapeCache.entries->insert(key, std::make_shared<const Prepared>(out));
-        shapeCache.totalCost += cost;
-    }
+    cache.keep(key, std::make_shared<const Prepared>(out), shapeCacheCost(key.size(), out));
     return !stopRequested(stop);
 }
 
 qsizetype shapeCacheEntries()
 {
-    return shapeCache.entries ? shapeCache.entries->size() : 0;
+    return shapeCache().entries();
 }
 
 quint64 shapeCacheTotalCost()
 {
-    return shapeCache.totalCost;
+    return shapeCache().bytes();
+}
+
+void clearShapeCache()
+{
+    shapeCache().clear();
 }
 
 } // namespace NestingRefinement

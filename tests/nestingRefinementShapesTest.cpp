@@ -6,6 +6,8 @@
 
 #include <limits>
 #include <random>
+#include <thread>
+#include <vector>
 
 using namespace NestingRefinement;
 using namespace RefinementFixtures;
@@ -125,6 +127,7 @@ TEST(PreparedShape, rejectsBadlyPlacedHolesUnlessTrusted)
 
 TEST(ShapeCache, keyLengthAndCostFollowTheShape)
 {
+    clearShapeCache();
     const Group plain = group(rect(0, 0, 10, 5));
     const Group holed = group(rect(0, 0, 10, 10), {rect(2, 2, 3, 3)});
     for (const auto &[g, keyLength, cost] :
@@ -142,6 +145,7 @@ TEST(ShapeCache, keyLengthAndCostFollowTheShape)
 
 TEST(ShapeCache, keysOnExactCoordinateBits)
 {
+    clearShapeCache();
     const Group a = group(rect(0, 0, 10, 5));
     Prepared first;
     Prepared second;
@@ -165,24 +169,60 @@ TEST(ShapeCache, keysOnExactCoordinateBits)
     EXPECT_EQ(shapeCacheEntries(), 3);
 }
 
-TEST(ShapeCache, staysWithinItsEntryLimit)
+TEST(ShapeCache, aFullCacheStartsAgainWithTheNextShape)
 {
-    for (int i = 0; i < 256; ++i) {
+    clearShapeCache();
+    for (int i = 0; i < kShapeCacheEntryLimit; ++i) {
         Prepared shape;
         ASSERT_TRUE(prepareShape(square(i, 0, 1), shape, {}));
     }
-    EXPECT_EQ(shapeCacheEntries(), 256);
-    const quint64 total = shapeCacheTotalCost();
+    EXPECT_EQ(shapeCacheEntries(), kShapeCacheEntryLimit);
+    const Group holed = group(rect(0, 0, 7, 3), {rect(1, 1, 1, 1)});
     Prepared extra;
-    ASSERT_TRUE(prepareShape(group(rect(0, 0, 7, 3), {rect(1, 1, 1, 1)}), extra, {}));
+    ASSERT_TRUE(prepareShape(holed, extra, {}));
     EXPECT_EQ(extra.holes.size(), 1);
     EXPECT_EQ(extra.bounds, QRectF(0, 0, 7, 3));
-    EXPECT_EQ(shapeCacheEntries(), 256);
-    EXPECT_EQ(shapeCacheTotalCost(), total);
+    QByteArray key;
+    ASSERT_TRUE(shapeCacheKey(holed, key, {}));
+    EXPECT_EQ(shapeCacheEntries(), 1);
+    EXPECT_EQ(shapeCacheTotalCost(), shapeCacheCost(key.size(), extra));
+}
+
+TEST(ShapeCache, threadsShareOneEntryPerShapeAndGetWhatAFreshBuildGives)
+{
+    clearShapeCache();
+    QList<Group> shapes;
+    for (int i = 0; i < 24; ++i)
+        shapes.append(group(rect(i, 0, 10 + i, 5), {rect(i + 2, 1, 3, 2)}));
+    std::vector<std::vector<Prepared>> got(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < got.size(); ++t) {
+        threads.emplace_back([&, t] {
+            // Each thread walks the shapes from its own start, so that hits and misses mix.
+            got[t].resize(size_t(shapes.size()));
+            for (qsizetype k = 0; k < shapes.size(); ++k) {
+                const qsizetype i = (k + qsizetype(t) * 6) % shapes.size();
+                prepareShape(shapes[i], got[t][size_t(i)], {});
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(shapeCacheEntries(), shapes.size());
+    for (qsizetype i = 0; i < shapes.size(); ++i) {
+        Prepared fresh;
+        ASSERT_TRUE(buildPrepared(shapes[i], fresh, {}, false));
+        for (size_t t = 0; t < got.size(); ++t) {
+            EXPECT_EQ(got[t][size_t(i)].points, fresh.points) << i;
+            EXPECT_EQ(got[t][size_t(i)].clipPaths, fresh.clipPaths) << i;
+            EXPECT_EQ(got[t][size_t(i)].allEdges.size(), fresh.allEdges.size()) << i;
+        }
+    }
 }
 
 TEST(ShapeCache, failedShapesAndStopsAreNotCached)
 {
+    clearShapeCache();
     Prepared bad;
     EXPECT_FALSE(prepareShape(group(QPolygonF({{0, 0}, {10, 10}, {10, 0}, {0, 5}})), bad, {}));
     Prepared stopped;

@@ -132,6 +132,7 @@ TEST(OutlineInsideRing, allowsBoundaryContactWithin1e10)
 
 TEST(Validators, refuseBadSheetOrSpacingBeforePreparingShapes)
 {
+    clearShapeCache();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {

@@ -87,7 +87,7 @@ bool prepareRing(const QPolygonF &polygon, PreparedRing &out, const StopPredicat
 // the outline and apart from each other.
 bool buildPrepared(const PolygonGroup &group, Prepared &out, const StopPredicate &stop, bool trusted);
 
-// Fully validated shape, from the calling thread's cache when the group's coordinates are
+// Fully validated shape, from the process's shape cache when the group's coordinates are
 // bit-identical to a cached one. `out` must be empty.
 bool prepareShape(const PolygonGroup &group, Prepared &out, const StopPredicate &stop);
 
@@ -95,10 +95,16 @@ bool prepareShape(const PolygonGroup &group, Prepared &out, const StopPredicate 
 bool shapeCacheKey(const PolygonGroup &group, QByteArray &key, const StopPredicate &stop);
 // Estimated bytes a cached shape costs.
 quint64 shapeCacheCost(qsizetype keyLength, const Prepared &shape);
-// The calling thread's shape cache: entries and running cost total.
+// The process's shape cache, shared by all threads (at most kShapeCacheEntryLimit entries and
+// kShapeCacheCostLimit of estimated cost; a full cache is emptied before the next entry goes
+// in): entries, their cost total, and emptying it.
 qsizetype shapeCacheEntries();
 quint64 shapeCacheTotalCost();
+void clearShapeCache();
+inline constexpr qsizetype kShapeCacheEntryLimit = 1024;
+inline constexpr quint64 kShapeCacheCostLimit = 64ull * 1024 * 1024;
 
+// Bounds of each thread's Minkowski-sum cache.
 inline constexpr qsizetype kCacheEntryLimit = 256;
 inline constexpr quint64 kCacheCostLimit = 33554432;
 
