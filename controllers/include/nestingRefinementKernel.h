@@ -102,7 +102,7 @@ qsizetype shapeCacheEntries();
 quint64 shapeCacheTotalCost();
 void clearShapeCache();
 inline constexpr qsizetype kShapeCacheEntryLimit = 1024;
-inline constexpr quint64 kShapeCacheCostLimit = 64ull * 1024 * 1024;
+inline constexpr quint64 kShapeCacheCostLimit = 32ull * 1024 * 1024;
 
 // Bounds of each thread's Minkowski-sum cache.
 inline constexpr qsizetype kCacheEntryLimit = 256;
