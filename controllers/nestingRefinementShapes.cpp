@@ -1,5 +1,5 @@
 // Prepared part shapes of the refinement kernel: cleaning and validating rings and groups, and
-// the per-thread cache of finished shapes.
+// the process's cache of finished shapes.
 #include "nestingRefinementKernel.h"
 #include "sharedCache.h"
 

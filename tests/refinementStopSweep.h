@@ -25,7 +25,7 @@ struct PollCounter {
 // `call` runs the routine with the given stop test and says whether it gave a positive answer
 // (true, a non-empty list). The unstopped call must be positive; a stop at any one of its polls
 // must make the answer negative. Returns the number of polls of the full call. A first call
-// fills the thread's shape cache, so that every later call makes the same polls.
+// fills the shape cache, so that every later call makes the same polls.
 inline int expectEveryStopGivesNothing(const std::function<bool(const NestingRefinement::StopPredicate &)> &call,
                                        const char *what)
 {
