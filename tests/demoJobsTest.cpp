@@ -94,7 +94,7 @@ TEST_F(DemoJobsTest, shippedJobsDescribeThemselves)
         EXPECT_EQ(callAt("totalQuantity", row.job).toInt(), row.quantity);
         EXPECT_EQ(callAt("partTypeCount", row.job).toInt(), row.types);
         EXPECT_EQ(callAt("partTypesText", row.job).toString(), row.typesText);
-        EXPECT_EQ(callAt("specification", row.job).toString(), QStringLiteral("3000×1500"));
+        EXPECT_EQ(callAt("summaryLine", row.job).toString(), QStringLiteral("3000×1500"));
         EXPECT_EQ(callAt("sheetSizeText", row.job).toString(), QStringLiteral("3000 × 1500"));
         EXPECT_EQ(callAt("materialText", row.job).toString(), QStringLiteral("—"));
         EXPECT_EQ(callAt("thicknessText", row.job).toString(), QStringLiteral("—"));
@@ -155,17 +155,17 @@ TEST_F(DemoJobsTest, textsFallBackAsTheCatalogueAllows)
         {"no sheets: material from parts", noSheets, "materialText", "Steel"},
         {"no sheets: thickness from parts", noSheets, "thicknessText", "2 mm"},
         {"no sheets: size", noSheets, "sheetSizeText", "—"},
-        {"no sheets: specification", noSheets, "specification", ""},
+        {"no sheets: summary line", noSheets, "summaryLine", ""},
         {"qty 0 and missing count one", noSheets, "totalQuantity", 1 + 1 + 4},
         {"first sheet without a default", noDefault, "materialText", "Mild Steel"},
         {"1.5 mm", noDefault, "thicknessText", "1.5 mm"},
         {"unrounded size", noDefault, "sheetSizeText", "2500.5 × 1250"},
-        {"rounded specification", noDefault, "specification", "Mild Steel · 1.5 mm · 2501×1250"},
+        {"rounded summary line", noDefault, "summaryLine", "Mild Steel · 1.5 mm · 2501×1250"},
         {"one part type", noDefault, "partTypesText", "1 part type"},
         {"blank default material", blankDefault, "materialText", "Steel"},
         {"default sheet without height", blankDefault, "sheetSizeText", "—"},
         {"part thickness behind a sheet of 0", blankDefault, "thicknessText", "2 mm"},
-        {"specification with parts' stock", blankDefault, "specification", "Steel · 2 mm · 1000×0"},
+        {"summary line with parts' stock", blankDefault, "summaryLine", "Steel · 2 mm · 1000×0"},
         {"text that is no number", textWidth, "sheetSizeText", "—"},
         {"text thickness", textWidth, "thicknessText", "—"},
         {"missing job: types", QVariant(), "partTypesText", "0 part types"},

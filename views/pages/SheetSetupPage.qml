@@ -342,7 +342,7 @@ Item {
                                 elide: Text.ElideRight
                             }
 
-                            SheetSpecPreview {
+                            SheetSizePreview {
                                 id: specPreview
                                 objectName: "specPreview"
                                 Layout.fillWidth: true
@@ -1042,7 +1042,7 @@ Item {
     }
 
     // The form's to-scale drawing, beside the fields or below them.
-    component FormDrawing: SheetSpecPreview {
+    component FormDrawing: SheetSizePreview {
         // The form whose values it draws.
         property var form: null
         sheetLength: form ? form.fLength : 0

@@ -136,7 +136,7 @@ QtObject {
         return "—"
     }
 
-    function specification(job) {
+    function summaryLine(job) {
         const sheet = defaultSheet(job)
         if (!sheet)
             return ""

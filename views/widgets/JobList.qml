@@ -183,7 +183,7 @@ Item {
                 continue
             const row = {
                 jobId: Model.demoId(d), jobName: name, jobStatus: "draft",
-                specification: DemoJobs.specification(job), modifiedText: DemoJobs.modifiedText(job),
+                summaryLine: DemoJobs.summaryLine(job), modifiedText: DemoJobs.modifiedText(job),
                 modifiedIso: "", partTypesText: DemoJobs.partTypesText(job),
                 materialText: DemoJobs.materialText(job), thicknessText: DemoJobs.thicknessText(job),
                 sheetSizeText: DemoJobs.sheetSizeText(job), utilization: -1, sheetCount: -1,
@@ -253,7 +253,7 @@ Item {
     }
 
     // The saved-row texts, as the model makes them.
-    function realSpecification(entry) { return Model.specification(entry, Model.context(new Date())) }
+    function realSummaryLine(entry) { return Model.summaryLine(entry, Model.context(new Date())) }
     function realModified(entry) {
         return Model.modifiedText(entry ? entry.modifiedAt : undefined, Model.context(new Date()))
     }

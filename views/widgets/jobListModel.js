@@ -3,7 +3,7 @@
 // Arithmetic of the job list, kept apart from the items so that it can be checked case by
 // case: the texts of a saved job's row, the Recent rule, the tab counts, and the one filter and
 // sort pass that yields the rows to show. Rows here are plain objects with the row keys of the
-// list (jobId, jobName, jobStatus, specification, modifiedIso, partCount, favorite, recent …).
+// list (jobId, jobName, jobStatus, summaryLine, modifiedIso, partCount, favorite, recent …).
 
 var kDash = "—"
 var kSeparator = "  ·  "
@@ -95,7 +95,7 @@ function modifiedText(iso, ctx) {
 }
 
 // Part types and spacing; neither gives the empty text.
-function specification(entry, ctx) {
+function summaryLine(entry, ctx) {
     var pieces = []
     if (has(entry, "partTypeCount") && Number(entry.partTypeCount) !== 0)
         pieces.push(shortNumber(entry.partTypeCount) + ctx.partTypes)
@@ -212,7 +212,7 @@ function savedRow(entry, ctx, geometryOf) {
         jobId: id,
         jobName: text(entry.name),
         jobStatus: status === "" ? "draft" : status,
-        specification: specification(entry, ctx),
+        summaryLine: summaryLine(entry, ctx),
         modifiedText: modifiedText(entry.modifiedAt, ctx),
         modifiedIso: text(entry.modifiedAt),
         partTypesText: partTypesText(entry),
@@ -232,7 +232,7 @@ function savedRow(entry, ctx, geometryOf) {
 
 function blankRow() {
     return {
-        jobId: "", jobName: "", jobStatus: "draft", specification: "", modifiedText: "",
+        jobId: "", jobName: "", jobStatus: "draft", summaryLine: "", modifiedText: "",
         modifiedIso: "", partTypesText: "", materialText: kDash, thicknessText: kDash,
         sheetSizeText: kDash, utilization: -1, sheetCount: -1, partCount: 0, favorite: false,
         recent: false, demo: false, revision: 1, demoIndex: -1
@@ -307,7 +307,7 @@ function visibleRows(rows, filter, searchText, sortMode) {
             continue
         var name = text(r.jobName)
         if (query !== "" && name.toLowerCase().indexOf(query) < 0
-                && text(r.specification).toLowerCase().indexOf(query) < 0)
+                && text(r.summaryLine).toLowerCase().indexOf(query) < 0)
             continue
         records.push({ index: i, name: name, parts: number(r.partCount, 0),
                        time: parseTime(r.modifiedIso) })

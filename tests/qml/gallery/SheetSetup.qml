@@ -84,35 +84,35 @@ Rectangle {
 
         Labelled {
             caption: "3000 × 1500, margins 5, gap 5 (288 × 250)"
-            SheetSpecPreview { width: 288; height: 250; sheetLength: 3000; sheetWidth: 1500 }
+            SheetSizePreview { width: 288; height: 250; sheetLength: 3000; sheetWidth: 1500 }
         }
         Labelled {
             caption: "1500 × 3000 upright"
-            SheetSpecPreview { width: 288; height: 250; sheetLength: 1500; sheetWidth: 3000 }
+            SheetSizePreview { width: 288; height: 250; sheetLength: 1500; sheetWidth: 3000 }
         }
         Labelled {
             caption: "1000 × 2000, margins 20, gap 10 (330 × 300)"
-            SheetSpecPreview { width: 330; height: 300; sheetLength: 1000; sheetWidth: 2000
+            SheetSizePreview { width: 330; height: 300; sheetLength: 1000; sheetWidth: 2000
                                margin: 20; gap: 10 }
         }
         Labelled {
             caption: "6000 × 2000 in the panel's 288 px"
-            SheetSpecPreview { width: 288; height: 250; sheetLength: 6000; sheetWidth: 2000; margin: 15 }
+            SheetSizePreview { width: 288; height: 250; sheetLength: 6000; sheetWidth: 2000; margin: 15 }
         }
         Labelled {
             caption: "400 × 300 offcut, per-side margins, left edited"
-            SheetSpecPreview { width: 288; height: 250; sheetLength: 400; sheetWidth: 300
+            SheetSizePreview { width: 288; height: 250; sheetLength: 400; sheetWidth: 300
                                marginTop: 40; marginRight: 10; marginBottom: 20; marginLeft: 60
                                activeSide: "left"; gap: 12 }
         }
         Labelled {
             caption: "margins too large"
-            SheetSpecPreview { width: 288; height: 250; sheetLength: 1000; sheetWidth: 500
+            SheetSizePreview { width: 288; height: 250; sheetLength: 1000; sheetWidth: 500
                                marginLeft: 500; marginRight: 500 }
         }
         Labelled {
             caption: "no sheet (length 0)"
-            SheetSpecPreview { width: 288; height: 250; sheetLength: 0; sheetWidth: 1500 }
+            SheetSizePreview { width: 288; height: 250; sheetLength: 0; sheetWidth: 1500 }
         }
         Labelled {
             caption: "decorative sheet: seed 11, fill 0.82 (export page)"

@@ -8,7 +8,7 @@ import "fitProbes.js" as Reach
 // sizes, the too-large margins and missing sheet states, the edited-edge band and rounding.
 TestCase {
     id: testCase
-    name: "SheetSpecPreview"
+    name: "SheetSizePreview"
     width: 800
     height: 600
     when: windowShown
@@ -16,7 +16,7 @@ TestCase {
 
     Component {
         id: previewComponent
-        SheetSpecPreview {}
+        SheetSizePreview {}
     }
 
     function item(root, name) {
