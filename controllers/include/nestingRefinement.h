@@ -77,8 +77,8 @@ Stats refine(QList<Sheet> &sheets, double spacing, Options options, const std::a
 // self-touching or self-crossing ring, hole outside the outline, touching or nested holes)
 // makes the answer false, and so does a stop request, also for a legal layout: callers that
 // must tell a stop from a rejection test their own flag. Any thread may call them; prepared
-// shapes come from one cache for the process, whose lookups and insertions take its lock. Standard exceptions raised
-// inside are caught and give false.
+// shapes come from one cache for the process, whose lookups and insertions take its lock.
+// Standard exceptions raised inside are caught and give false.
 
 // True when `part` lies inside the sheet (1e-7 mm slack) and keeps spacing − 1e-7 mm to every
 // group of `placed`, and every placed group can be prepared and lies inside the sheet. The
