@@ -1,11 +1,16 @@
 // The engine object: construction, the geometric slots and part grouping.
 #include "polygonNesting.h"
 #include "polygonNestingGeometry.h"
+#include "polygonNestingRaster.h"
+#include "sharedCache.h"
 
 #include <QDebug>
 #include <QHash>
 #include <QTransform>
 
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 using namespace NestGeometry;
@@ -62,6 +67,71 @@ bool PolygonNesting::isWithinBounds(ClipperLib::Path polygonPath,
     return std::abs(ClipperLib::Area(intersection.front()) - lastArea) < 0.001;
 }
 
+namespace {
+
+// How the loops of one part copy group, in their order: -1 an outer contour, r >= 0 a hole of
+// the copy's r-th contour, -2 a loop that no contour of the copy contains.
+using LoopRoles = std::vector<int>;
+constexpr int kContour = -1;
+constexpr int kDropped = -2;
+
+constexpr qsizetype kRoleCacheEntryLimit = 4096;
+constexpr std::uint64_t kRoleCacheByteLimit = 16ull << 20;
+
+// The roles depend on the loops alone, and the copies of one part carry the same loops in every
+// engine call of a run, so one answer serves them all.
+SharedCache<LoopRoles> &roleCache()
+{
+    static SharedCache<LoopRoles> cache(kRoleCacheEntryLimit, kRoleCacheByteLimit);
+    return cache;
+}
+
+// Every loop that no other loop of the copy contains is a contour; every other loop is a hole
+// of the smallest contour that contains it (the first of equal ones). Nothing when `stop` cut a
+// containment test short.
+std::optional<LoopRoles> loopRoles(const QList<QPolygonF> &polygons,
+                                   const QList<qsizetype> &loops, const StopTest &stop,
+                                   const bool &cut)
+{
+    const qsizetype n = loops.size();
+    LoopRoles roles(static_cast<size_t>(n), kContour);
+    QList<qsizetype> contours;
+    for (qsizetype p = 0; p < n; ++p) {
+        for (qsizetype q = 0; q < n; ++q) {
+            if (q != p && containsPolygon(polygons[loops[q]], polygons[loops[p]], stop)) {
+                roles[p] = kDropped;
+                break;
+            }
+        }
+        if (cut)
+            return std::nullopt;
+        if (roles[p] == kContour)
+            contours.append(p);
+    }
+    for (qsizetype p = 0; p < n; ++p) {
+        if (roles[p] == kContour)
+            continue;
+        int chosen = kDropped;
+        double chosenArea = 0.0;
+        for (qsizetype r = 0; r < contours.size(); ++r) {
+            const QPolygonF &contour = polygons[loops[contours[r]]];
+            if (!containsPolygon(contour, polygons[loops[p]], stop))
+                continue;
+            const double area = polygonArea(contour);
+            if (chosen == kDropped || area < chosenArea) {
+                chosen = static_cast<int>(r);
+                chosenArea = area;
+            }
+        }
+        if (cut)
+            return std::nullopt;
+        roles[p] = chosen;
+    }
+    return roles;
+}
+
+} // namespace
+
 QList<PolygonNesting::PolygonGroup>
 PolygonNesting::groupPolygons(const QList<QPolygonF> &polygons, const QList<QString> &names,
                               const QList<int> &ids) const
@@ -98,22 +168,36 @@ PolygonNesting::groupPolygons(const QList<QPolygonF> &polygons, const QList<QStr
             loopsById[ids[i]].append(i);
     }
 
+    // Each loop's role within its copy. A copy of one loop needs no test: the loop is its
+    // contour.
+    std::vector<int> role(static_cast<size_t>(count), kContour);
+    SharedCache<LoopRoles> &cache = roleCache();
+    for (auto it = loopsById.cbegin(); it != loopsById.cend(); ++it) {
+        const QList<qsizetype> &loops = it.value();
+        if (loops.size() < 2)
+            continue;
+        QByteArray key("group-roles-v1");
+        NestRaster::appendKeyCount(key, loops.size());
+        for (qsizetype i : loops)
+            NestRaster::appendKeyLoop(key, polygons[i]);
+        SharedCache<LoopRoles>::Pointer roles = cache.find(key);
+        if (!roles) {
+            std::optional<LoopRoles> built = loopRoles(polygons, loops, stop, cut);
+            if (!built)
+                return {};
+            const std::uint64_t bytes = 64 + static_cast<std::uint64_t>(key.capacity())
+                + built->size() * sizeof(int);
+            roles = cache.keep(key, std::make_shared<const LoopRoles>(std::move(*built)), bytes);
+        }
+        for (qsizetype p = 0; p < loops.size(); ++p)
+            role[loops[p]] = (*roles)[p];
+    }
+
+    // Groups in the order of their contours, holes in the order of the loops.
     QList<PolygonGroup> groups;
     QHash<int, QList<qsizetype>> groupsById;
-    std::vector<bool> used(static_cast<size_t>(count), false);
     for (qsizetype i = 0; i < count; ++i) {
-        if (!usable[i])
-            continue;
-        bool contained = false;
-        for (qsizetype j : std::as_const(loopsById[ids[i]])) {
-            if (j != i && containsPolygon(polygons[j], polygons[i], stop)) {
-                contained = true;
-                break;
-            }
-        }
-        if (cut)
-            return {};
-        if (contained)
+        if (!usable[i] || role[i] != kContour)
             continue;
         PolygonGroup group;
         group.contour = polygons[i];
@@ -121,26 +205,12 @@ PolygonNesting::groupPolygons(const QList<QPolygonF> &polygons, const QList<QStr
         group.name = loopName(i, "Contour %1");
         groupsById[group.id].append(groups.size());
         groups.append(group);
-        used[i] = true;
     }
 
     for (qsizetype i = 0; i < count; ++i) {
-        if (!usable[i] || used[i])
+        if (!usable[i] || role[i] == kContour)
             continue;
-        qsizetype chosen = -1;
-        double chosenArea = 0.0;
-        for (qsizetype g : std::as_const(groupsById[ids[i]])) {
-            if (!containsPolygon(groups[g].contour, polygons[i], stop))
-                continue;
-            const double area = polygonArea(groups[g].contour);
-            if (chosen < 0 || area < chosenArea) {
-                chosen = g;
-                chosenArea = area;
-            }
-        }
-        if (cut)
-            return {};
-        if (chosen < 0) {
+        if (role[i] == kDropped) {
             // Typically two coincident copies of one loop: each contains the other, so neither
             // becomes a contour and the part would vanish without a trace.
             qWarning().noquote()
@@ -148,9 +218,9 @@ PolygonNesting::groupPolygons(const QList<QPolygonF> &polygons, const QList<QStr
                        .arg(i).arg(loopName(i, "Contour %1")).arg(ids[i]);
             continue;
         }
-        groups[chosen].holes.append(polygons[i]);
-        groups[chosen].holeNames.append(loopName(i, "Hole %1"));
-        used[i] = true;
+        PolygonGroup &group = groups[groupsById[ids[i]][role[i]]];
+        group.holes.append(polygons[i]);
+        group.holeNames.append(loopName(i, "Hole %1"));
     }
 
     qDebug() << "Found" << groups.size() << "polygon groups:";

@@ -133,3 +133,35 @@ TEST(PartGroups, loopsWithoutAnIdAreDroppedNotReadPastTheEnd)
     EXPECT_EQ(capture.lines(QtWarningMsg),
               QStringList{"Part grouping: loop 1 has no part id and was dropped."});
 }
+
+TEST(PartGroups, copiesOfOneShapeShareAnAnswerOnlyWhereTheirLoopsAgree)
+{
+    // One engine call after another, as a run makes them: copies of one shape come again under
+    // other ids, in other places of the list, and a changed copy must be grouped afresh.
+    const QPolygonF outer = rect(500, 0, 100, 100);
+    const QPolygonF bore = rect(510, 10, 20, 20);
+    const QPolygonF outside = rect(650, 10, 20, 20);
+    const QPolygonF island = rect(515, 15, 5, 5);
+    const Case calls[] = {
+        {"two copies interleaved", {outer, outer, bore, bore}, {"A", "B", "a", "b"}, {1, 2, 1, 2},
+         {{"A", 1, {"a"}}, {"B", 2, {"b"}}}},
+        {"the same shape under new ids, behind another part", {rect(0, 0, 5, 5), outer, bore},
+         {"S", "C", "c"}, {9, 3, 3}, {{"S", 9, {}}, {"C", 3, {"c"}}}},
+        {"its hole listed first", {bore, outer}, {"h", "D"}, {4, 4}, {{"D", 4, {"h"}}}},
+        {"its hole moved out of the contour", {outer, outside}, {"E", "e"}, {5, 5},
+         {{"E", 5, {}}, {"e", 5, {}}}},
+        {"an island in its hole", {outer, bore, island}, {"F", "f", "g"}, {6, 6, 6},
+         {{"F", 6, {"f", "g"}}}},
+        {"the first call again", {outer, outer, bore, bore}, {"A", "B", "a", "b"}, {1, 2, 1, 2},
+         {{"A", 1, {"a"}}, {"B", 2, {"b"}}}},
+    };
+    for (const Case &c : calls) {
+        const auto groups = group(c);
+        ASSERT_EQ(groups.size(), c.groups.size()) << c.name;
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            EXPECT_EQ(groups[i].name, c.groups[i].name) << c.name;
+            EXPECT_EQ(groups[i].id, c.groups[i].id) << c.name;
+            EXPECT_EQ(groups[i].holeNames, c.groups[i].holeNames) << c.name;
+        }
+    }
+}
