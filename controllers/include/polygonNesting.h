@@ -75,7 +75,8 @@ public:
     // contour with the holes of the same id that lie inside it. Reads no engine field but the
     // cancel flags: a cancel that cuts a containment test short gives an empty list.
     // Loops with non-finite or out-of-range coordinates, and loops that end in no group,
-    // are dropped with a warning naming the part.
+    // are dropped with a warning naming the part. How the loops of one copy group is kept for
+    // the process, by their exact coordinates, so that the copies of a shape are tested once.
     QList<PolygonGroup> groupPolygons(const QList<QPolygonF> &polygons,
                                       const QList<QString> &names,
                                       const QList<int> &ids) const;
