@@ -33,6 +33,18 @@ QList<PolygonNesting::PolygonGroup> group(const Case &c)
     return engine.groupPolygons(c.loops, c.names, c.ids);
 }
 
+void expectGroups(const Case &c)
+{
+    const auto groups = group(c);
+    ASSERT_EQ(groups.size(), c.groups.size()) << c.name;
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        EXPECT_EQ(groups[i].name, c.groups[i].name) << c.name;
+        EXPECT_EQ(groups[i].id, c.groups[i].id) << c.name;
+        EXPECT_EQ(groups[i].holeNames, c.groups[i].holeNames) << c.name;
+        EXPECT_EQ(groups[i].holes.size(), c.groups[i].holeNames.size()) << c.name;
+    }
+}
+
 } // namespace
 
 TEST(PartGroups, groupingTable)
@@ -58,16 +70,8 @@ TEST(PartGroups, groupingTable)
          {{"Contour 0", 4, {}}, {"Contour 1", 3, {}}}},
         {"no loops", {}, {}, {}, {}},
     };
-    for (const Case &c : cases) {
-        const auto groups = group(c);
-        ASSERT_EQ(groups.size(), c.groups.size()) << c.name;
-        for (qsizetype i = 0; i < groups.size(); ++i) {
-            EXPECT_EQ(groups[i].name, c.groups[i].name) << c.name;
-            EXPECT_EQ(groups[i].id, c.groups[i].id) << c.name;
-            EXPECT_EQ(groups[i].holeNames, c.groups[i].holeNames) << c.name;
-            EXPECT_EQ(groups[i].holes.size(), c.groups[i].holeNames.size()) << c.name;
-        }
-    }
+    for (const Case &c : cases)
+        expectGroups(c);
 }
 
 TEST(PartGroups, holeGoesToTheSmallestContainingContour)
@@ -155,13 +159,6 @@ TEST(PartGroups, copiesOfOneShapeShareAnAnswerOnlyWhereTheirLoopsAgree)
         {"the first call again", {outer, outer, bore, bore}, {"A", "B", "a", "b"}, {1, 2, 1, 2},
          {{"A", 1, {"a"}}, {"B", 2, {"b"}}}},
     };
-    for (const Case &c : calls) {
-        const auto groups = group(c);
-        ASSERT_EQ(groups.size(), c.groups.size()) << c.name;
-        for (qsizetype i = 0; i < groups.size(); ++i) {
-            EXPECT_EQ(groups[i].name, c.groups[i].name) << c.name;
-            EXPECT_EQ(groups[i].id, c.groups[i].id) << c.name;
-            EXPECT_EQ(groups[i].holeNames, c.groups[i].holeNames) << c.name;
-        }
-    }
+    for (const Case &c : calls)
+        expectGroups(c);
 }
