@@ -252,11 +252,6 @@ Item {
         }
     }
 
-    // The saved-row texts, as the model makes them.
-    function realSummaryLine(entry) { return Model.summaryLine(entry, Model.context(new Date())) }
-    function realModified(entry) {
-        return Model.modifiedText(entry ? entry.modifiedAt : undefined, Model.context(new Date()))
-    }
     function isRecent(isoDate) { return Model.isRecent(isoDate, Date.now()) }
     function stockText(value, suffix) { return Model.stockText(value, suffix) }
     function summarise(jobId, key, suffix) { return Model.summariseGeometry(geometryFor(jobId), key, suffix) }
