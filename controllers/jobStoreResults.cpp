@@ -163,7 +163,9 @@ void NestingController::storeNestResult()
     for (auto it = m_partIdNames.cbegin(); it != m_partIdNames.cend(); ++it)
         partIdNames.insert(it.key(), it.value());
 
-    const QJsonObject stored{{QStringLiteral("version"), kResultVersion},
+    // What the layout was nested with goes along, so it is judged the same way when opened.
+    const QJsonObject basis = resultBasisJson();
+    QJsonObject stored{{QStringLiteral("version"), kResultVersion},
                              {QStringLiteral("jobId"), m_runJobId},
                              {QStringLiteral("savedAt"), JobStoreText::utcNow()},
                              {QStringLiteral("summary"), m_resultSummary},
@@ -172,6 +174,8 @@ void NestingController::storeNestResult()
                              {QStringLiteral("sheets"), sheets},
                              {QStringLiteral("copyPartIds"), copyPartIds},
                              {QStringLiteral("partIdNames"), partIdNames}};
+    for (auto it = basis.constBegin(); it != basis.constEnd(); ++it)
+        stored.insert(it.key(), it.value());
     QString error;
     if (!writeDataFileAtomically(resultFilePath(m_runJobId), QJsonDocument(stored), &error,
                              QJsonDocument::Compact)) {
@@ -282,7 +286,7 @@ bool NestingController::restoreStoredResult(const QString &jobId)
         m_firstSheetNames = first.flatNames;
     }
     m_lastCompleteResults = m_nestResults;
-    noteResultBasis();
+    readResultBasis(stored);
     // Edits, fills and optimise runs of the restored layout belong to the job it came from.
     if (!m_nestResults.isEmpty())
         m_runJobId = jobId;

@@ -74,7 +74,7 @@ NestingController::NestingController(QObject *parent)
     for (auto signal : {&NestingController::partsChanged, &NestingController::totalQuantityChanged,
                         &NestingController::editRevisionChanged,
                         &NestingController::sheetsChanged, &NestingController::spacingChanged,
-                        &NestingController::resultChanged}) {
+                        &NestingController::edgeMarginChanged, &NestingController::resultChanged}) {
         connect(this, signal, this, &NestingController::refreshResultOutOfDate);
     }
 

@@ -38,6 +38,12 @@ void NestingController::optimizeNest()
         emit errorReported(QStringLiteral("Run nesting first, then optimise the result."));
         return;
     }
+    // Its outcome would be stored as the job's current nest.
+    if (m_resultOutOfDate) {
+        emit errorReported(QStringLiteral("This nest no longer matches the job's parts, sheets "
+                                          "or settings — nest again before optimising it."));
+        return;
+    }
     m_refineHadLiveResult = false;
     m_isRefining = true;
     m_refineDiscarded = false;
@@ -96,6 +102,12 @@ void NestingController::runFillFreeSpace()
     }
     if (m_nestResults.isEmpty()) {
         emit errorReported(QStringLiteral("Run a nest first, then fill its free space."));
+        return;
+    }
+    if (m_resultOutOfDate) {
+        emit errorReported(QStringLiteral("This nest no longer matches the job's parts, sheets "
+                                          "or settings — nest again before filling its free "
+                                          "space."));
         return;
     }
     if (m_fillers.isEmpty()) {

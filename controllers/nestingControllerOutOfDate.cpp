@@ -1,23 +1,56 @@
 // Whether the shown result still describes its job: the copies of each part that its run was
-// asked for against the parts checked now, and the stock and spacing it was made with against
-// those now.
+// asked for against the parts checked now, and the stock, spacing and edge margins it was made
+// with against those now. The stored result carries what it was made with, so the answer is
+// the same after the job is opened again.
 #include "nestingController.h"
 
 #include "jobStoreKeys.h"
 
+#include <QJsonArray>
+
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 using namespace JobStoreKeys;
 
+const QString kKeyNestedSheets = QStringLiteral("nestedSheets");
+const QString kKeyNestedSpacing = QStringLiteral("nestedSpacing");
+const QString kKeyNestedMargins = QStringLiteral("nestedMargins");
+
+// Settings pushed from the interface come back as the same doubles, but a stored value went
+// through JSON text: a difference below a micrometre is no edit.
+bool sameLength(double a, double b)
+{
+    return std::abs(a - b) < 1e-6;
+}
+
 // The fields of a stock row a run reads. Which rows are enabled, and which is the default, is
 // the choice of the next run, not the stock: opening a job turns every row off.
 bool sameStock(const StockSheet &a, const StockSheet &b)
 {
-    return a.name == b.name && a.width == b.width && a.height == b.height
-        && a.thickness == b.thickness && a.material == b.material && a.quantity == b.quantity
-        && a.autoQuantity == b.autoQuantity;
+    return a.name == b.name && sameLength(a.width, b.width) && sameLength(a.height, b.height)
+        && sameLength(a.thickness, b.thickness) && a.material == b.material
+        && a.quantity == b.quantity && a.autoQuantity == b.autoQuantity;
+}
+
+// The placeholder rows older versions put into every job are never written to a job file, so
+// a job opened again lacks them; they take no part in the comparison.
+QList<StockSheet> comparableStock(const QList<StockSheet> &sheets)
+{
+    QList<StockSheet> rows;
+    for (const StockSheet &sheet : sheets) {
+        if (!isLegacyPlaceholderSheet(sheet))
+            rows.append(sheet);
+    }
+    return rows;
+}
+
+bool sameMargins(const QMarginsF &a, const QMarginsF &b)
+{
+    return sameLength(a.left(), b.left()) && sameLength(a.top(), b.top())
+        && sameLength(a.right(), b.right()) && sameLength(a.bottom(), b.bottom());
 }
 
 } // namespace
@@ -46,30 +79,95 @@ void NestingController::noteResultBasis()
 {
     m_resultStock = m_sheets;
     m_resultSpacing = m_spacing;
+    m_resultMargins = QMarginsF(m_marginLeft, m_marginTop, m_marginRight, m_marginBottom);
+}
+
+QJsonObject NestingController::resultBasisJson() const
+{
+    QJsonArray sheets;
+    for (const StockSheet &sheet : comparableStock(m_resultStock))
+        sheets.append(sheetToJson(sheet));
+    return {{kKeyNestedSheets, sheets},
+            {kKeyNestedSpacing, m_resultSpacing},
+            {kKeyNestedMargins,
+             QJsonArray{m_resultMargins.left(), m_resultMargins.top(), m_resultMargins.right(),
+                        m_resultMargins.bottom()}}};
+}
+
+void NestingController::readResultBasis(const QJsonObject &stored)
+{
+    // Each input the file lacks, or holds in a form this build does not read, is taken from
+    // the job as it opened.
+    noteResultBasis();
+    const QJsonValue sheets = stored.value(kKeyNestedSheets);
+    if (sheets.isArray()) {
+        m_resultStock.clear();
+        for (const QJsonValue &sheet : sheets.toArray())
+            m_resultStock.append(sheetFromJson(sheet.toObject()));
+    }
+    const QJsonValue spacing = stored.value(kKeyNestedSpacing);
+    if (spacing.isDouble())
+        m_resultSpacing = spacing.toDouble();
+    const QJsonArray margins = stored.value(kKeyNestedMargins).toArray();
+    if (margins.size() == 4
+        && std::all_of(margins.cbegin(), margins.cend(),
+                       [](const QJsonValue &value) { return value.isDouble(); })) {
+        m_resultMargins = QMarginsF(margins.at(0).toDouble(), margins.at(1).toDouble(),
+                                    margins.at(2).toDouble(), margins.at(3).toDouble());
+    }
 }
 
 void NestingController::refreshResultOutOfDate()
 {
-    const bool stockChanged = !std::equal(m_sheets.cbegin(), m_sheets.cend(),
-                                          m_resultStock.cbegin(), m_resultStock.cend(), sameStock);
-    // A layout nested at another spacing keeps that spacing, whatever the report then prints.
-    // The edge margins are left out: they are not the job's but the sheet preset's, pushed
-    // again by the run toolbar on each visit, and a restored layout keeps its own.
+    const QList<StockSheet> now = comparableStock(m_sheets);
+    const QList<StockSheet> nested = comparableStock(m_resultStock);
+    const bool stockChanged =
+        !std::equal(now.cbegin(), now.cend(), nested.cbegin(), nested.cend(), sameStock);
+    // A layout keeps the spacing and the edge margins it was nested with, whatever the report
+    // then prints.
+    const bool settingsChanged = !sameLength(m_spacing, m_resultSpacing)
+        || !sameMargins(QMarginsF(m_marginLeft, m_marginTop, m_marginRight, m_marginBottom),
+                        m_resultMargins);
     const bool outOfDate = !m_nestResults.isEmpty()
-        && (stockChanged || m_spacing != m_resultSpacing || partsDifferFromResult());
+        && (stockChanged || settingsChanged || partsDifferFromResult());
     if (outOfDate == m_resultOutOfDate)
         return;
     m_resultOutOfDate = outOfDate;
     emit resultOutOfDateChanged();
+    // The job lists show the status at once. A run in progress settles the status itself, and
+    // an edit of the part set is settled by the save, which may put it into a job of its own
+    // and leave this one as it was nested.
+    const bool partSetKept = !m_baselineValid || jobPartKeys(m_parts) == m_baselinePartKeys;
+    if (!m_isRunning && !m_isConsolidating && m_runJobId == m_currentJobId && partSetKept) {
+        changeJobEntry(
+            m_runJobId,
+            [this](QVariantMap &entry) { return markEntryOutOfDate(m_runJobId, entry); },
+            false);
+    }
 }
 
-void NestingController::markEntryOutOfDate(const QString &jobId, QVariantMap &entry) const
+bool NestingController::markEntryOutOfDate(const QString &jobId, QVariantMap &entry) const
 {
-    // The job's parts file now holds parts or stock its layout was not nested from. The layout
-    // stays, stored and counted, as the last one made, but the job is nested no longer.
-    if (!m_resultOutOfDate || jobId != m_runJobId)
-        return;
+    // The job's parts, stock or settings are no longer those its layout was nested from. The
+    // layout stays, stored and counted, as the last one made, but the job is nested no longer
+    // until the edit is undone.
+    if (jobId != m_runJobId || m_nestResults.isEmpty())
+        return false;
     const QString status = entry.value(kKeyStatus).toString();
-    if (status == QLatin1String("nested") || status == QLatin1String("exported"))
+    if (m_resultOutOfDate) {
+        if (status != QLatin1String("nested") && status != QLatin1String("exported"))
+            return false;
         entry.insert(kKeyStatus, QStringLiteral("draft"));
+        entry.insert(kKeyOutOfDateDraft, true);
+        return true;
+    }
+    if (!entry.contains(kKeyOutOfDateDraft))
+        return false;
+    entry.remove(kKeyOutOfDateDraft);
+    if (status == QLatin1String("draft") && entry.value(QStringLiteral("hasResult")).toBool()) {
+        entry.insert(kKeyStatus, entry.contains(QStringLiteral("lastExportedAt"))
+                                     ? QStringLiteral("exported")
+                                     : QStringLiteral("nested"));
+    }
+    return true;
 }

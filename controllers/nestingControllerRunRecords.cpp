@@ -64,6 +64,7 @@ void NestingController::markRunFinished(bool withResult)
             entry.remove(kKeyRunStartedAt);
             if (withResult) {
                 entry.insert(kKeyStatus, kNested);
+                entry.remove(kKeyOutOfDateDraft);
                 entry.insert(kKeyLastResultAt, JobStoreText::utcNow());
                 entry.remove(kKeyLastExportedAt);
             }
@@ -112,6 +113,8 @@ void NestingController::setJobStatus(const QString &jobId, const QString &status
         jobId,
         [&status](QVariantMap &entry) {
             entry.insert(kKeyStatus, status);
+            // The user's choice stands over the one an out-of-date result made.
+            entry.remove(kKeyOutOfDateDraft);
             return true;
         },
         true);

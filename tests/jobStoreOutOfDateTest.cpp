@@ -10,11 +10,13 @@ namespace {
 class OutOfDateTest : public RunRecordsTest
 {
 protected:
-    // Demo parts on the first sheet in draft A, nested once and saved: A is "nested".
-    void nestJobA()
+    // Demo parts on the first sheet in draft A, nested once (with the given edge margin) and
+    // saved: A is "nested".
+    void nestJobA(double margin = 0.0)
     {
         startWith({savedEntry(kIdA, "A", "draft")});
         prepareRunOn("A");
+        controller->setEdgeMargin(margin);
         startRun();
         QList<PlacedGroup> groups;
         for (int copy : {0, 6, 10})
@@ -147,4 +149,145 @@ TEST_F(OutOfDateTest, aNewResultAndAMatchingStoredOneAreCurrent)
     ASSERT_TRUE(controller->loadSavedJobById(kIdA));
     ASSERT_FALSE(controller->nestResultSheets().isEmpty());
     EXPECT_TRUE(controller->resultOutOfDate());
+}
+
+// Regression: the stored layout did not say what it was nested with, so opening the job again,
+// or starting the program again, took the job's edited spacing and stock as its basis and
+// showed the old layout as current; an edge margin never counted at all.
+TEST_F(OutOfDateTest, outOfDateSurvivesReopeningAndRestarting)
+{
+    constexpr double kNestedMargin = 10.0;
+    struct Case {
+        const char *name;
+        std::function<void(NestingController &)> edit;
+        // The edge margin the interface pushes from the sheet preset after a restart.
+        double marginAfterRestart;
+        bool outOfDate;
+    };
+    const Case cases[] = {
+        {"spacing", [](NestingController &c) { c.setSpacing(c.spacing() + 3.0); },
+         kNestedMargin, true},
+        {"sheet size", [](NestingController &c) { c.setSheetSize(0, 2000, 1000); },
+         kNestedMargin, true},
+        {"sheet quantity", [](NestingController &c) { c.setSheetQuantity(0, 4); },
+         kNestedMargin, true},
+        {"edge margin", [](NestingController &c) { c.setEdgeMargin(60.0); }, 60.0, true},
+        {"one side's margin", [](NestingController &c) { c.setEdgeMargins(10, 10, 10, 25); },
+         60.0, true},
+        // The run toolbar pushes the preset's margins on every visit of the Nesting page.
+        {"same margin pushed again",
+         [](NestingController &c) { c.setEdgeMargins(10, 10, 10, 10); }, kNestedMargin, false},
+        {"nothing", [](NestingController &) {}, kNestedMargin, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        nestJobA(kNestedMargin);
+        c.edit(*controller);
+        controller->saveNow();
+        ASSERT_TRUE(waitForState("saved"));
+        EXPECT_EQ(controller->resultOutOfDate(), c.outOfDate) << "before reopening";
+
+        ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+        ASSERT_FALSE(controller->nestResultSheets().isEmpty());
+        EXPECT_EQ(controller->resultOutOfDate(), c.outOfDate) << "after reopening";
+
+        controller.reset();
+        startWithStandInWorker();
+        controller->setEdgeMargin(c.marginAfterRestart);
+        ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+        ASSERT_FALSE(controller->nestResultSheets().isEmpty());
+        EXPECT_EQ(controller->resultOutOfDate(), c.outOfDate) << "after a restart";
+    }
+}
+
+// A layout stored by an earlier build records none of its inputs: it opens as current and is
+// judged against the job as opened from then on.
+TEST_F(OutOfDateTest, aLayoutStoredWithoutItsInputsOpensAsCurrent)
+{
+    nestJobA(10.0);
+    QJsonObject stored = QJsonDocument::fromJson(readBytes(resultFile(kIdA))).object();
+    ASSERT_TRUE(stored.contains("nestedSpacing"));
+    for (const char *key : {"nestedSheets", "nestedSpacing", "nestedMargins"})
+        stored.remove(key);
+    writeJson(resultFile(kIdA), QJsonDocument(stored));
+    controller->setSpacing(controller->spacing() + 3.0);
+    controller->saveNow();
+    ASSERT_TRUE(waitForState("saved"));
+
+    controller.reset();
+    startWithStandInWorker();
+    controller->setEdgeMargin(60.0);
+    ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+    ASSERT_FALSE(controller->nestResultSheets().isEmpty());
+    EXPECT_FALSE(controller->resultOutOfDate());
+
+    controller->setEdgeMargin(10.0);
+    EXPECT_TRUE(controller->resultOutOfDate());
+}
+
+// Regression: undoing the edit that made a nest out of date made it current again, but the job
+// stayed a draft in the job lists.
+TEST_F(OutOfDateTest, undoingTheEditGivesTheJobItsStatusBack)
+{
+    struct Case {
+        const char *name;
+        std::function<void(NestingController &)> edit;
+        std::function<void(NestingController &)> undo;
+    };
+    int nestedQty = 0;
+    const Case cases[] = {
+        {"quantity", [&](NestingController &c) { c.setPartQuantity(1, nestedQty + 4); },
+         [&](NestingController &c) { c.setPartQuantity(1, nestedQty); }},
+        // A margin is no part of the parts file: no save follows it.
+        {"edge margin", [](NestingController &c) { c.setEdgeMargin(60.0); },
+         [](NestingController &c) { c.setEdgeMargin(10.0); }},
+    };
+    for (const Case &c : cases) {
+        for (const char *status : {"nested", "exported"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + status);
+            TearDown();
+            SetUp();
+            nestJobA(10.0);
+            nestedQty = controller->partEntries().at(1).qty;
+            if (QLatin1String(status) == QLatin1String("exported")) {
+                controller->markJobExported();
+                ASSERT_EQ(job(kIdA).value("status").toString(), "exported");
+            }
+
+            c.edit(*controller);
+            controller->saveNow();
+            ASSERT_TRUE(waitForState("saved"));
+            ASSERT_TRUE(controller->resultOutOfDate());
+            EXPECT_EQ(job(kIdA).value("status").toString(), "draft");
+
+            c.undo(*controller);
+            controller->saveNow();
+            ASSERT_TRUE(waitForState("saved"));
+            EXPECT_FALSE(controller->resultOutOfDate());
+            EXPECT_EQ(job(kIdA).value("status").toString(), status);
+        }
+    }
+}
+
+// Regression: Optimize ran on a nest its job no longer matched and stored the outcome as the
+// job's current nest.
+TEST_F(OutOfDateTest, noFollowUpRunStartsFromAnOutOfDateNest)
+{
+    nestJobA();
+    const QByteArray storedLayout = readBytes(resultFile(kIdA));
+    controller->setPartQuantity(1, controller->partEntries().at(1).qty + 2);
+    ASSERT_TRUE(controller->resultOutOfDate());
+    QSignalSpy errors(controller.get(), &NestingController::errorReported);
+
+    controller->optimizeNest();
+    EXPECT_FALSE(controller->isConsolidating());
+    controller->runFillFreeSpace();
+    EXPECT_FALSE(controller->isRunning());
+    ASSERT_EQ(errors.count(), 2);
+    for (const QList<QVariant> &error : errors)
+        EXPECT_TRUE(error.first().toString().contains("nest again")) << error.first().toString().toStdString();
+    EXPECT_TRUE(controller->resultOutOfDate());
+    EXPECT_EQ(readBytes(resultFile(kIdA)), storedLayout);
 }

@@ -97,8 +97,10 @@ TEST_F(RunRecordsTest, storedFileIsCompactWithSortedKeys)
     EXPECT_EQ(parsed.toJson(QJsonDocument::Compact), bytes);
 
     const QJsonObject stored = parsed.object();
-    EXPECT_EQ(stored.keys(), QStringList({"copyPartIds", "jobId", "partIdNames", "savedAt",
-                                          "sheetH", "sheetW", "sheets", "summary", "version"}));
+    EXPECT_EQ(stored.keys(), QStringList({"copyPartIds", "jobId", "nestedMargins",
+                                          "nestedSheets", "nestedSpacing", "partIdNames",
+                                          "savedAt", "sheetH", "sheetW", "sheets", "summary",
+                                          "version"}));
     EXPECT_EQ(stored.value("version").toInt(), 1);
     EXPECT_EQ(stored.value("jobId").toString(), kIdA);
     EXPECT_TRUE(stored.value("savedAt").toString().endsWith('Z'));

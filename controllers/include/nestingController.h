@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <QMarginsF>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -89,6 +90,8 @@ class NestingController : public QObject
     Q_PROPERTY(double resultSheetW READ resultSheetW NOTIFY resultChanged)
     Q_PROPERTY(double resultSheetH READ resultSheetH NOTIFY resultChanged)
     Q_PROPERTY(bool resultOutOfDate READ resultOutOfDate NOTIFY resultOutOfDateChanged)
+    // The spacing the shown result was nested with.
+    Q_PROPERTY(double resultSpacing READ resultSpacing NOTIFY resultChanged)
     Q_PROPERTY(QStringList fillerParts READ fillerParts NOTIFY fillerPartsChanged)
     Q_PROPERTY(QVariantList utilizationTrend READ utilizationTrend NOTIFY utilizationTrendChanged)
     Q_PROPERTY(double minReusableRemnant READ minReusableRemnant WRITE setMinReusableRemnant
@@ -137,6 +140,7 @@ public:
     double resultSheetH() const { return m_resultSheetH; }
     // A result is shown, and the parts or the stock it was nested from have changed since.
     bool resultOutOfDate() const { return m_resultOutOfDate; }
+    double resultSpacing() const { return m_resultSpacing; }
     QStringList fillerParts() const;
     QVariantList utilizationTrend() const { return m_utilizationTrend; }
     double minReusableRemnant() const { return m_minReusableRemnant; }
@@ -545,19 +549,28 @@ private:
     // Shows that empty result: clears it, announces it, empties the utilisation trend and ends
     // any consolidation status, with their change signals in that order.
     void showEmptyResult(double sheetW, double sheetH);
+    // Drops the elapsed time and the consolidation text of the last run: they describe the
+    // run of the job that was shown, not the one shown next. Not during a run.
+    void forgetRunOutcome();
     void buildResultLists() const;
     // Out of date: the parts now nestable differ in copies or names from those the result's
-    // copy table was built for, or the stock or spacing differ from those noted by
-    // `noteResultBasis`. Recomputed on every change of the parts, the stock, the spacing or the
+    // copy table was built for, or the stock, spacing or edge margins differ from those noted
+    // by `noteResultBasis`. Recomputed on every change of the parts, the stock, the spacing or the
     // result; announces a change of the answer.
     bool partsDifferFromResult() const;
-    // Notes the stock and spacing the shown result is judged against: at the start of a nest
-    // run, and when a stored result is restored (with the values the job opened with).
+    // Notes the stock, spacing and edge margins the shown result is judged against: at the
+    // start of a nest run, and when a stored result is restored.
     void noteResultBasis();
+    // Those inputs as the stored result carries them, and read back from it: a layout stored
+    // without them (by an older build) is judged against the values its job opened with.
+    QJsonObject resultBasisJson() const;
+    void readResultBasis(const QJsonObject &stored);
     void refreshResultOutOfDate();
     // Turns a "nested" or "exported" entry of the shown result's job into a draft while that
-    // result is out of date; the stored layout and its figures are left as they are.
-    void markEntryOutOfDate(const QString &jobId, QVariantMap &entry) const;
+    // result is out of date, and gives a draft made so its status back once the result is
+    // current again; the stored layout and its figures are left as they are. True when the
+    // entry changed.
+    bool markEntryOutOfDate(const QString &jobId, QVariantMap &entry) const;
     QString partKeyOf(const PlacedGroup &group) const;
     QHash<QString, int> requestedByKey() const;
     // Density in g/cm³ for a material name: the user's override, else the built-in table.
@@ -665,10 +678,11 @@ private:
     double m_resultSheetW = 0.0;
     double m_resultSheetH = 0.0;
     QVariantList m_utilizationTrend;
-    // The stock and spacing when the shown result was made or restored, and whether the result
+    // The stock, spacing and edge margins the shown result was nested with, and whether it
     // is out of date with the job.
     QList<StockSheet> m_resultStock;
     double m_resultSpacing = 0.0;
+    QMarginsF m_resultMargins;
     bool m_resultOutOfDate = false;
     // The views are rebuilt lazily on read, hence mutable.
     mutable bool m_resultListsStale = true;
