@@ -143,6 +143,8 @@ bool NestingController::openSavedJob(const QString &jobId, const QString &name)
     }
     steps.step(QStringLiteral("build job model"));
 
+    // The job opened shows its own stored figures, never the run of the job it replaces.
+    forgetRunOutcome();
     restoreStoredResult(jobId);
     steps.step(QStringLiteral("restore stored layout"));
 

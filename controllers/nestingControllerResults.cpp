@@ -164,7 +164,11 @@ void NestingController::onRefinementStatus(const QString &status)
 
 void NestingController::onLiveResult(const QList<SheetNestResult> &sheetResults)
 {
-    if (m_isCanceling || (m_isRefining && m_refineDiscarded))
+    // A nest run stopped while placing still commits the sheet it was packing: that is what
+    // was placed, and the cancelled run keeps it shown.
+    const bool stoppedPlacement = m_isCanceling && m_isRunning && !m_isRefining
+        && !m_fillRunActive;
+    if ((m_isCanceling && !stoppedPlacement) || (m_isRefining && m_refineDiscarded))
         return;
     QList<SheetNestResult> sheets = sheetResults;
     restoreFullSheetGeometry(sheets);

@@ -359,10 +359,19 @@ void NestingController::clearResult()
     m_progressPlaced = 0;
     emit progressChanged();
     // The run's time goes with its result, also when a stopped consolidation reports late.
-    m_runClock.invalidate();
-    m_lastRunElapsedMs = 0;
+    forgetRunOutcome();
     if (!m_currentJobId.isEmpty())
         discardJobResult(m_currentJobId);
+}
+
+void NestingController::forgetRunOutcome()
+{
+    m_runClock.invalidate();
+    m_lastRunElapsedMs = 0;
+    if (!m_consolidationStatus.isEmpty()) {
+        m_consolidationStatus.clear();
+        emit consolidatingChanged();
+    }
 }
 
 void NestingController::showEmptyResult(double sheetW, double sheetH)

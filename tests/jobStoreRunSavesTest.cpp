@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
+#include <QTest>
 
 #include <functional>
 
@@ -235,4 +236,67 @@ TEST_F(RunSavesTest, aRefusedRunLeavesThePartKeysOfTheShownResult)
         EXPECT_EQ(controller->resultPartIdNames(), partIdNames);
         EXPECT_EQ(shownPartKeys(), keys);
     }
+}
+
+// Regression: a Stop while the worker was still packing a sheet threw away the sheet it then
+// committed, so the cancelled run showed no layout at all.
+TEST_F(RunSavesTest, aStopDuringPlacementKeepsThePlacedSheetShownAndStoresNothing)
+{
+    for (bool sheetBeforeStop : {true, false}) {
+        SCOPED_TRACE(sheetBeforeStop ? "sheet shown before Stop" : "sheet committed on Stop");
+        controller.reset();
+        QFile::remove(resultFile(kIdA));
+        openSavedDraft();
+        startRun();
+        emit worker->finished(sheetOfCopies({0, 1}), 40, 2);
+        waitForThreadEnd();
+        const QByteArray stored = readBytes(resultFile(kIdA));
+        ASSERT_FALSE(stored.isEmpty());
+
+        startRun();
+        const QList<SheetNestResult> placed = sheetOfCopies({0, 1, 2}, 40.0);
+        if (sheetBeforeStop)
+            emit worker->liveResult(placed);
+        controller->cancel();
+        if (!sheetBeforeStop)
+            emit worker->liveResult(placed);
+        emit worker->finished({}, 40, 0);
+        waitForThreadEnd();
+
+        EXPECT_FALSE(controller->isRunning());
+        EXPECT_EQ(controller->resultSummary(), "Nest cancelled.");
+        ASSERT_EQ(controller->nestResultSheets().size(), 1);
+        EXPECT_EQ(controller->nestResultSheets().first().groups.size(), 3);
+        EXPECT_EQ(readBytes(resultFile(kIdA)), stored);
+        EXPECT_FALSE(job(kIdA).contains("runInProgress"));
+    }
+}
+
+// Regression: opening another job kept the run status, the consolidation text and the elapsed
+// clock of the run of the job shown before.
+TEST_F(RunSavesTest, anOpenedJobShowsNoTextOfAnotherJobsRun)
+{
+    startWith({savedEntry(kIdA, "A", "draft"), savedEntry(kIdB, "B", "draft")});
+    prepareRunOn("A");
+    startRun();
+    emit worker->preliminaryResult(sheetOfCopies({0, 1, 2}), 40, 3);
+    QTest::qWait(20);
+    emit worker->finished(sheetOfCopies({0, 1, 2}), 40, 3);
+    waitForThreadEnd();
+    ASSERT_FALSE(controller->consolidationStatus().isEmpty());
+    ASSERT_GT(controller->runElapsedMs(), 0);
+    const QString summaryOfA = controller->resultSummary();
+    ASSERT_FALSE(summaryOfA.isEmpty());
+
+    ASSERT_TRUE(controller->loadSavedJobById(kIdB));
+    EXPECT_TRUE(controller->nestResultSheets().isEmpty());
+    EXPECT_EQ(controller->resultSummary(), "");
+    EXPECT_EQ(controller->consolidationStatus(), "");
+    EXPECT_EQ(controller->runElapsedMs(), 0);
+
+    // A job opened with its stored layout shows that layout's own summary, nothing of the run.
+    ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+    EXPECT_EQ(controller->resultSummary(), summaryOfA);
+    EXPECT_EQ(controller->consolidationStatus(), "");
+    EXPECT_EQ(controller->runElapsedMs(), 0);
 }
