@@ -146,4 +146,29 @@ TestCase {
         bare.fillLibraryStock();
         compare(partImporter.callCount("fillBlankStock"), 1);
     }
+
+    // Regression: an edit of the preset in use reached the controller only at the next visit of
+    // the Nesting page, so Review and Export took a nest made with the old gap for current.
+    function test_savingThePresetInUsePushesItsClearances_data() {
+        return [
+            { tag: "gap of the preset in use", id: "MS-STD", change: { gap: 6 },
+              spacing: [[6]], margins: [] },
+            { tag: "margins of the preset in use", id: "MS-STD",
+              change: { margin: 12, margins: { top: 12, right: 10, bottom: 10, left: 10 } },
+              spacing: [], margins: [[10, 12, 10, 10]] },
+            { tag: "preset saved unchanged", id: "MS-STD", change: {}, spacing: [], margins: [] },
+            { tag: "another preset", id: "SS-STD", change: { gap: 6, margin: 20 },
+              spacing: [], margins: [] }
+        ];
+    }
+
+    function test_savingThePresetInUsePushesItsClearances(data) {
+        var store = freshStore();
+        nester.spacing = 5;
+        nester.edgeMargins = { left: 5, top: 5, right: 5, bottom: 5 };
+        var index = store.presetIndexById(data.id);
+        store.savePreset(store.copyPreset(store.sheetPresets[index], data.change));
+        compare(nester.callsTo("setSpacing"), data.spacing);
+        compare(nester.callsTo("setEdgeMargins"), data.margins);
+    }
 }

@@ -242,7 +242,40 @@ QtObject {
             storeDefaultPresetId(preset.presetId);
         else if (promoted !== null)
             storeDefaultPresetId(promoted);
+        // The job is nested with the preset in use: an edit of its clearances reaches the job
+        // now, so that every page agrees at once on whether the nest still matches it.
+        if (activeStock && activeStock.presetId === preset.presetId) {
+            pushSpacingTo(engine, activePartGap);
+            pushEdgeMarginsTo(engine, activeEdgeMargins);
+        }
         lastAction = index >= 0 ? "Sheet preset updated" : "Sheet preset added";
+    }
+
+    // The part gap into the controller's spacing, unless it holds it already. True when pushed.
+    function pushSpacingTo(target, gap) {
+        if (!target || typeof target.setSpacing !== "function")
+            return false;
+        if (Math.abs(Number(target.spacing) - Number(gap)) <= 0.0001)
+            return false;
+        target.setSpacing(Number(gap));
+        return true;
+    }
+
+    // Edge margins ({ left, top, right, bottom }, mm) into the controller, unless it holds
+    // them already. True when pushed.
+    function pushEdgeMarginsTo(target, margins) {
+        if (!target || !margins || typeof target.setEdgeMargins !== "function")
+            return false;
+        var now = target.edgeMargins || {};
+        var sides = ["left", "top", "right", "bottom"];
+        var differs = sides.some(function (s) {
+            return Math.abs(Number(now[s] || 0) - Number(margins[s] || 0)) > 0.0001;
+        });
+        if (!differs)
+            return false;
+        target.setEdgeMargins(Number(margins.left || 0), Number(margins.top || 0),
+                              Number(margins.right || 0), Number(margins.bottom || 0));
+        return true;
     }
 
     function anyDefault(list) {

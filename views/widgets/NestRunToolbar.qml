@@ -56,23 +56,13 @@ Card {
     signal optimizeRequested()
 
     function pushSpacing() {
-        if (!hasEngine)
-            return
-        if (Math.abs(Number(nester.spacing) - partSpacing) > 0.0001)
-            nester.setSpacing(partSpacing)
+        if (hasEngine)
+            MockBackend.pushSpacingTo(nester, partSpacing)
     }
 
     function pushEdgeMargin() {
-        if (!hasEngine || !sheetMargins)
-            return
-        const now = nester.edgeMargins || {}
-        const sides = ["left", "top", "right", "bottom"]
-        const differs = sides.some(s => Math.abs(Number(now[s] || 0) - Number(sheetMargins[s] || 0))
-                                        > 0.0001)
-        if (differs) {
-            nester.setEdgeMargins(Number(sheetMargins.left || 0), Number(sheetMargins.top || 0),
-                                  Number(sheetMargins.right || 0), Number(sheetMargins.bottom || 0))
-        }
+        if (hasEngine)
+            MockBackend.pushEdgeMarginsTo(nester, sheetMargins)
     }
 
     function pushRunLimit() {
@@ -119,6 +109,16 @@ Card {
     onFixedRunMinutesChanged: if (_created) pushRunLimit()
     onRunningChanged: syncElapsed()
     onConsolidatingChanged: syncElapsed()
+
+    // Another job opened, or the result cleared, takes the clock of the last run with it.
+    Connections {
+        target: toolbar.hasEngine ? nester : null
+        ignoreUnknownSignals: true
+        function onResultChanged() {
+            if (!toolbar.running && !toolbar.consolidating)
+                toolbar.syncElapsed()
+        }
+    }
 
     Component.onCompleted: {
         if (hasEngine && nester.runTimeLimitConfigured() === true) {
