@@ -137,21 +137,51 @@ TestCase {
         compare(page.autoReview, false)
     }
 
-    // With no sheet enabled the run falls back to the default row and says so.
-    function test_startFallsBackToTheDefaultSheet() {
+    function preset(id, name, isDefault) {
+        return { presetId: id, name: name, material: "Mild Steel", materialShort: "MS",
+                 length: 3000, width: 1500, thickness: "2", margin: 5, gap: 5,
+                 isDefault: isDefault, favorite: false }
+    }
+
+    // With no sheet enabled the run falls back to the job's row of the preset in use, else to
+    // its default row, and says which; only the preset in use is called the default.
+    function test_startFallsBackToTheDefaultSheet_data() {
+        return [
+            { tag: "job's default row, another preset in use",
+              presets: [preset("MS", "MS Standard", true)],
+              sheets: [sheetRow("Plain", false, false), sheetRow("Shop default", false, true)],
+              row: 1,
+              message: "No sheet was selected — using this job's default sheet, Shop default." },
+            { tag: "the second preset made default",
+              presets: [preset("A", "Preset A", false), preset("B", "Preset B", true)],
+              sheets: [sheetRow("Preset A", false, true), sheetRow("Preset B", false, false)],
+              row: 1, message: "No sheet was selected — using your default, Preset B." },
+            { tag: "row of the preset in use marked default",
+              presets: [preset("A", "Preset A", true), preset("B", "Preset B", false)],
+              sheets: [sheetRow("Preset B", false, false), sheetRow("Preset A", false, true)],
+              row: 1, message: "No sheet was selected — using your default, Preset A." }
+        ]
+    }
+
+    function test_startFallsBackToTheDefaultSheet(data) {
+        const presets = MockBackend.sheetPresets
+        MockBackend.sheetPresets = data.presets
         nester.currentJobId = "job-1"
         partImporter.parts = [selectedPart("a")]
-        nester.sheets = [sheetRow("Plain", false, false), sheetRow("Shop default", false, true)]
+        nester.sheets = data.sheets
         nester.returns = { adoptImportedParts: 1 }
         const page = makePage()
         const from = nester.calls.length
         page.startNest()
-        compare(startCalls(from), ["setSheetEnabled", "setRunSheetSelection", "adoptImportedParts",
-                                   "setSpacing", "runNest"])
-        compare(nester.lastArgs("setSheetEnabled"), [1, true])
-        compare(nester.lastArgs("setRunSheetSelection"), [[1]])
-        compare(win.lines, [{ msg: "No sheet was selected — using your default, Shop default.",
-                              level: Toast.Info }])
+        const calls = startCalls(from)
+        const enabled = nester.lastArgs("setSheetEnabled")
+        const selected = nester.lastArgs("setRunSheetSelection")
+        MockBackend.sheetPresets = presets
+        compare(calls, ["setSheetEnabled", "setRunSheetSelection", "adoptImportedParts",
+                        "setSpacing", "runNest"])
+        compare(enabled, [data.row, true])
+        compare(selected, [[data.row]])
+        compare(win.lines, [{ msg: data.message, level: Toast.Info }])
         compare(page.routes, [])
     }
 

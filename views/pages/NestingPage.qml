@@ -26,11 +26,22 @@ Item {
         }
         return count
     }
-    // The row offered when no sheet is enabled: the first default row, else row 0, else -1.
+    // The name of the sheet preset in use; empty without presets.
+    readonly property string defaultPresetName: MockBackend.activeStock
+                                                ? String(MockBackend.activeStock.name || "") : ""
+    // The row offered when no sheet is enabled: the first row named after the preset in use,
+    // else the first default row, else row 0, else -1. A reopened job keeps the rows it was
+    // saved with, and the row it marked default may be an older preset's.
     readonly property int defaultSheetRow: {
         if (!hasEngine)
             return -1
         const sheets = nester.sheets || []
+        if (defaultPresetName !== "") {
+            for (let i = 0; i < sheets.length; ++i) {
+                if (sheets[i] && String(sheets[i].name) === defaultPresetName)
+                    return i
+            }
+        }
         for (let i = 0; i < sheets.length; ++i) {
             if (sheets[i] && sheets[i].isDefault === true)
                 return i
@@ -70,7 +81,12 @@ Item {
             nester.setRunSheetSelection([row])
             const sheets = nester.sheets || []
             const name = sheets[row] && sheets[row].name !== undefined ? String(sheets[row].name) : ""
-            notify(qsTr("No sheet was selected — using your default, %1.").arg(name), Toast.Info)
+            // Only the preset in use is called the default.
+            if (name === defaultPresetName)
+                notify(qsTr("No sheet was selected — using your default, %1.").arg(name), Toast.Info)
+            else
+                notify(qsTr("No sheet was selected — using this job's default sheet, %1.").arg(name),
+                       Toast.Info)
         }
         const adopted = Number(nester.adoptImportedParts())
         if (!(adopted > 0)) {
