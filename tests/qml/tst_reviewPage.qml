@@ -65,6 +65,7 @@ TestCase {
         nester.resultSheets = []
         nester.totalQuantity = 0
         nester.spacing = 5
+        nester.resultSpacing = 5
         nester.edgeMargins = { left: 0, top: 0, right: 0, bottom: 0 }
         nester.currentJobId = ""
         nester.resultOutOfDate = false
@@ -317,8 +318,18 @@ TestCase {
         compare(rowValue(page, "spacingRow").text, "5.0 mm")
         compare(rowValue(page, "rotationsRow").text, "0°, 90°, 180°, 270°")
         compare(rowValue(page, "mirrorRow").text, "No")
-        nester.spacing = 2.25
+        nester.resultSpacing = 2.25
         compare(rowValue(page, "spacingRow").text, "2.3 mm")
+    }
+
+    // Regression: the card of the settings used showed the job's spacing of now, while the
+    // layout (and its DXF) keeps the spacing it was nested with.
+    function test_usedSpacingIsTheNestedOne() {
+        nester.resultSpacing = 5
+        const page = makePage([sheet(0, { width: 2000, height: 1000 })], 1)
+        nester.spacing = 8
+        nester.resultOutOfDate = true
+        compare(rowValue(page, "spacingRow").text, "5.0 mm")
     }
 
     function test_weights_data() {

@@ -46,8 +46,11 @@ Item {
     readonly property real totalUncoveredArea: _areas.uncovered
     readonly property real totalCutLength: _areas.cutLength
     readonly property var jobWeights: Fig.jobWeights(sheets)
-    readonly property var runSettings: ({ partSpacing: hasEngine ? Number(nester.spacing) : 5.0,
-                                          mirror: false })
+    // What the shown layout was nested with; the job's own spacing only while there is none.
+    readonly property var runSettings: ({
+        partSpacing: !hasEngine ? 5.0 : hasResult ? Number(nester.resultSpacing)
+                                                  : Number(nester.spacing),
+        mirror: false })
     // The margin the layout was cut with when the result records it, else the current one.
     readonly property string edgeMarginText: {
         const recorded = hasResult ? Fig.sheetMargins(sheets[0]) : null

@@ -16,6 +16,7 @@ CallLog {
     property int editRevision: 0
     property var savedJobs: []
     property double spacing: 5
+    property double resultSpacing: 5
     property double edgeMargin: 0
     property var edgeMargins: ({ left: 0, top: 0, right: 0, bottom: 0 })
     property bool isRunning: false
@@ -68,6 +69,7 @@ CallLog {
     onResultSummaryChanged: resultChanged()
     onResultSheetWChanged: resultChanged()
     onResultSheetHChanged: resultChanged()
+    onResultSpacingChanged: resultChanged()
     onCurrentJobIdChanged: currentJobChanged()
     onCurrentJobNameChanged: currentJobChanged()
 
