@@ -169,6 +169,11 @@ int NestingController::importSvg(const QString &fileUrl)
         return 0;
     }
     const QString fileName = QFileInfo(path).fileName();
+    if (!outlines.xmlError.refusal.isEmpty()) {
+        emit errorReported(QStringLiteral("SVG file %1 was not imported: %2.")
+                               .arg(fileName, outlines.xmlError.refusal));
+        return 0;
+    }
     // Nesting a part without one of its outlines would cut something else than was drawn.
     if (outlines.limits.refusedVertices > 0) {
         emit errorReported(tooDetailedOutlineMessage(fileName, outlines.limits));

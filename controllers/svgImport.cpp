@@ -2,9 +2,12 @@
 #include "svgImport.h"
 
 #include "partImportController.h"
+#include "importRefusal.h"
 #include "partMeasures.h"
+#include "polygonNestingGeometry.h"
 
 #include <QFile>
+#include <QHash>
 #include <QPointF>
 #include <QRegularExpression>
 #include <QTransform>
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 
@@ -95,7 +99,10 @@ double degreesToRadians(double degrees)
 class PathDataReader
 {
 public:
-    QPainterPath read(QStringView d)
+    // With `badNumber`, a number that overflows a double or lies beyond the engine's coordinate
+    // range ends the reading: it is written there and the path comes back empty. Without it the
+    // value is used as read.
+    QPainterPath read(QStringView d, QString *badNumber)
     {
         qsizetype pos = 0;
         for (;;) {
@@ -119,7 +126,13 @@ public:
                 pos = token.start + 1;
                 continue;
             }
-            m_numbers.append(text.toDouble());
+            bool ok = false;
+            const double value = text.toDouble(&ok);
+            if (badNumber && (!ok || !(std::abs(value) <= NestGeometry::kMaxCoordinateMm))) {
+                *badNumber = text.toString();
+                return {};
+            }
+            m_numbers.append(value);
             pos = token.end;
         }
         applyPathCommand();
@@ -299,7 +312,13 @@ private:
             return QPointF(cx + rx * cosPhi * ex - ry * sinPhi * ey,
                            cy + rx * sinPhi * ex + ry * cosPhi * ey);
         };
-        const int pieces = std::max(1, int(std::ceil(std::abs(delta) / (std::numbers::pi / 2.0) - 1e-9)));
+        // Numbers at the edge of the double range give a centre or sweep that is not finite; the
+        // arc is then drawn as its chord so that the piece count below stays defined.
+        if (!std::isfinite(delta) || !std::isfinite(theta) || !std::isfinite(cx) || !std::isfinite(cy)) {
+            m_path.lineTo(p1);
+            return;
+        }
+        const int pieces = std::clamp(int(std::ceil(std::abs(delta) / (std::numbers::pi / 2.0) - 1e-9)), 1, 4);
         const double step = delta / pieces;
         const double handle = 4.0 / 3.0 * std::tan(step / 4.0);
         for (int i = 0; i < pieces; ++i) {
@@ -324,9 +343,11 @@ private:
     QChar m_previous;
 };
 
-// The transform list of one element, composed so that the rightmost item applies first;
-// std::nullopt when the text is not a valid list (the element is then drawn untransformed).
-std::optional<QTransform> parseTransformList(QStringView text)
+// The transform list of one element, composed so that the rightmost item applies first.
+// std::nullopt when the list is not well formed (the element is then drawn untransformed); a
+// number that does not read makes `badNumber` that token, since ignoring it would move or size
+// the shapes other than drawn.
+std::optional<QTransform> parseTransformList(QStringView text, QString *badNumber)
 {
     QTransform total;
     qsizetype pos = 0;
@@ -338,9 +359,12 @@ std::optional<QTransform> parseTransformList(QStringView text)
         QList<double> args;
         for (const QString &token : match.captured(2).trimmed().split(pointSeparatorPattern(), Qt::SkipEmptyParts)) {
             bool ok = false;
-            args.append(token.toDouble(&ok));
-            if (!ok)
+            const double value = token.toDouble(&ok);
+            if (!ok || !std::isfinite(value)) {
+                *badNumber = token;
                 return std::nullopt;
+            }
+            args.append(value);
         }
         const qsizetype n = args.size();
         QTransform item;
@@ -372,49 +396,323 @@ std::optional<QTransform> parseTransformList(QStringView text)
     return total;
 }
 
-double numberAttribute(const QXmlStreamAttributes &attributes, QLatin1StringView name)
+// Elements whose content is drawn only where a `use` refers to it, never where it stands.
+bool holdsUndrawnContent(QStringView element)
 {
-    return attributes.value(name).toDouble();
+    return element == u"defs" || element == u"clipPath" || element == u"mask" || element == u"symbol"
+        || element == u"marker" || element == u"pattern";
 }
 
-QPolygonF pointsAttribute(const QXmlStreamAttributes &attributes)
+// The value a presentation property has on one element: its `style` declaration when there is
+// one, else the attribute of that name; lower-cased and trimmed, empty when neither is given.
+QString presentationValue(const QXmlStreamAttributes &attributes, QLatin1StringView property)
 {
-    const QStringList tokens = attributes.value(QLatin1StringView("points"))
-                                   .toString()
-                                   .trimmed()
-                                   .split(pointSeparatorPattern(), Qt::SkipEmptyParts);
-    QPolygonF points;
-    for (qsizetype i = 0; i + 1 < tokens.size(); i += 2)
-        points.append(QPointF(tokens[i].toDouble(), tokens[i + 1].toDouble()));
-    return points;
+    QString value;
+    if (attributes.hasAttribute(property))
+        value = attributes.value(property).toString();
+    const QStringView style = attributes.value(QLatin1StringView("style"));
+    for (const QStringView declaration : style.split(u';')) {
+        const qsizetype colon = declaration.indexOf(u':');
+        if (colon > 0 && declaration.left(colon).trimmed() == property) {
+            value = declaration.mid(colon + 1).toString();
+            value.remove(QLatin1StringView("!important"));
+        }
+    }
+    return value.trimmed().toLower();
 }
+
+// The id a `use` element refers to: its href (plain or in the XLink namespace) after "#";
+// empty when there is none.
+QString useTarget(const QXmlStreamAttributes &attributes)
+{
+    for (const QXmlStreamAttribute &attribute : attributes) {
+        if (attribute.name() == u"href") {
+            const QStringView href = attribute.value().trimmed();
+            return href.startsWith(u'#') ? href.mid(1).toString() : href.toString();
+        }
+    }
+    return {};
+}
+
+// How many elements one drawing may draw, counting each time a `use` draws its target again:
+// far more than any drawing of parts holds, and reached within a second.
+constexpr qsizetype kMaxDrawnElements = 1'000'000;
+
+// A `use` that draws a `use` that draws ...: deeper than this is taken as a reference loop.
+constexpr int kMaxUseDepth = 32;
+
+// The document's elements in document order, read whole before any is drawn so that a `use`
+// may refer to an element that comes after it.
+class SvgDocument
+{
+public:
+    SvgReadError read(QIODevice &device)
+    {
+        QXmlStreamReader xml(&device);
+        QList<qsizetype> open;
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::EndElement) {
+                if (!open.isEmpty())
+                    m_nodes[open.takeLast()].end = m_nodes.size();
+                continue;
+            }
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            Node node{xml.name().toString(), xml.attributes(), 0};
+            const QStringView id = node.attributes.value(QLatin1StringView("id"));
+            if (!id.isEmpty() && !m_ids.contains(id.toString()))
+                m_ids.insert(id.toString(), m_nodes.size());
+            open.append(m_nodes.size());
+            m_nodes.append(std::move(node));
+        }
+        SvgReadError error;
+        if (xml.hasError()) {
+            error.text = xml.errorString();
+            if (error.text.endsWith(u'.'))
+                error.text.chop(1);
+            error.line = xml.lineNumber();
+        }
+        for (const qsizetype i : open)
+            m_nodes[i].end = m_nodes.size();
+        return error;
+    }
+
+    // Hands every element that is drawn to `visit`; the refusal when the drawing cannot be
+    // drawn as written, else empty.
+    QString walk(const SvgElementVisitor &visit)
+    {
+        m_visit = &visit;
+        m_drawn = 0;
+        m_useChain.clear();
+        m_refusal.clear();
+        drawRange(0, m_nodes.size(), State{}, false);
+        return m_refusal;
+    }
+
+private:
+    struct Node {
+        QString name;
+        QXmlStreamAttributes attributes;
+        qsizetype end; // one past the last descendant
+    };
+
+    // What an element hands down to its children.
+    struct State {
+        QTransform toDrawing;
+        bool visible = true;
+    };
+
+    // Draws the elements [first, end) as the children of an element in `outer`; with
+    // `asTarget`, the first element is a use's target and is drawn even where it stands in
+    // undrawn content.
+    void drawRange(qsizetype first, qsizetype end, const State &outer, bool asTarget)
+    {
+        // Open ancestors within the range: where each one's descendants end, and its state.
+        QList<std::pair<qsizetype, State>> open;
+        for (qsizetype i = first; i < end && m_refusal.isEmpty();) {
+            while (!open.isEmpty() && open.last().first <= i)
+                open.removeLast();
+            const State &parent = open.isEmpty() ? outer : open.last().second;
+            const Node &node = m_nodes[i];
+            const bool target = asTarget && i == first;
+            if ((holdsUndrawnContent(node.name) && !target)
+                || presentationValue(node.attributes, QLatin1StringView("display")) == u"none") {
+                i = node.end;
+                continue;
+            }
+            if (++m_drawn > kMaxDrawnElements) {
+                m_refusal = tooLargeRefusal(QStringLiteral("use"), double(m_drawn), double(kMaxDrawnElements),
+                                            PartImportController::tr("elements"));
+                return;
+            }
+            State own = parent;
+            if (!applyOwnTransform(node, own))
+                return;
+            const QString visibility = presentationValue(node.attributes, QLatin1StringView("visibility"));
+            if (visibility == u"hidden" || visibility == u"collapse")
+                own.visible = false;
+            else if (visibility == u"visible")
+                own.visible = true;
+            if (own.visible)
+                (*m_visit)(node.name, node.attributes, own.toDrawing);
+            if (node.name == u"use")
+                drawUse(node, own);
+            open.append({node.end, own});
+            ++i;
+        }
+    }
+
+    bool applyOwnTransform(const Node &node, State &state)
+    {
+        if (!node.attributes.hasAttribute(QLatin1StringView("transform")))
+            return true;
+        QString badNumber;
+        if (const auto own = parseTransformList(node.attributes.value(QLatin1StringView("transform")), &badNumber))
+            state.toDrawing = *own * state.toDrawing;
+        if (badNumber.isNull())
+            return true;
+        m_refusal = notANumberRefusal(node.name + QStringLiteral(" transform"), badNumber);
+        return false;
+    }
+
+    // A use draws its target as if it stood in its place, moved by the use's x and y.
+    void drawUse(const Node &use, const State &state)
+    {
+        const QString id = useTarget(use.attributes);
+        if (id.isEmpty())
+            return;
+        const auto found = m_ids.constFind(id);
+        if (found == m_ids.cend()) {
+            m_refusal = missingValueRefusal(QStringLiteral("use"), QStringLiteral("\"#%1\"").arg(id));
+            return;
+        }
+        if (m_useChain.contains(*found) || m_useChain.size() >= kMaxUseDepth) {
+            m_refusal = importRefusal(PartImportController::tr("File is damaged or incomplete"),
+                                      QStringLiteral("use"),
+                                      PartImportController::tr("\"#%1\" refers back to itself").arg(id));
+            return;
+        }
+        State placed = state;
+        double offset[2] = {0.0, 0.0};
+        const QLatin1StringView axes[2] = {QLatin1StringView("x"), QLatin1StringView("y")};
+        for (int k = 0; k < 2; ++k) {
+            if (!use.attributes.hasAttribute(axes[k]))
+                continue;
+            bool ok = false;
+            const QStringView text = use.attributes.value(axes[k]);
+            offset[k] = text.toDouble(&ok);
+            if (!ok || !std::isfinite(offset[k])) {
+                m_refusal = notANumberRefusal(QStringLiteral("use ") + axes[k], text.toString());
+                return;
+            }
+        }
+        placed.toDrawing = QTransform::fromTranslate(offset[0], offset[1]) * state.toDrawing;
+        m_useChain.append(*found);
+        drawRange(*found, m_nodes[*found].end, placed, true);
+        m_useChain.removeLast();
+    }
+
+    QList<Node> m_nodes;
+    QHash<QString, qsizetype> m_ids;
+    const SvgElementVisitor *m_visit = nullptr;
+    qsizetype m_drawn = 0;
+    QList<qsizetype> m_useChain;
+    QString m_refusal;
+};
+
+// Reads the numeric attributes of one shape element. The first value that cannot be used
+// becomes the refusal, and every later read gives 0.
+class ShapeAttributes
+{
+public:
+    ShapeAttributes(QStringView element, const QXmlStreamAttributes &attributes)
+        : m_element(element), m_attributes(attributes)
+    {
+    }
+
+    // A value the shape cannot be drawn without (a size, a radius).
+    double required(QLatin1StringView name)
+    {
+        if (m_refusal.isEmpty() && !m_attributes.hasAttribute(name))
+            m_refusal = missingValueRefusal(m_element.toString(), name);
+        return optional(name);
+    }
+
+    // A value that reads 0 when it is left out (a position).
+    double optional(QLatin1StringView name)
+    {
+        if (!m_refusal.isEmpty() || !m_attributes.hasAttribute(name))
+            return 0.0;
+        const QStringView text = m_attributes.value(name);
+        return checked(finiteNumber(text), m_element.toString() + u' ' + name, text.toString());
+    }
+
+    QPolygonF points()
+    {
+        const QStringList tokens = m_attributes.value(QLatin1StringView("points"))
+                                       .toString()
+                                       .trimmed()
+                                       .split(pointSeparatorPattern(), Qt::SkipEmptyParts);
+        QPolygonF points;
+        for (qsizetype i = 0; i + 1 < tokens.size() && m_refusal.isEmpty(); i += 2)
+            points.append(QPointF(pointNumber(tokens[i]), pointNumber(tokens[i + 1])));
+        return points;
+    }
+
+    QPainterPath pathData()
+    {
+        QString badNumber;
+        QPainterPath path = svgPathData(m_attributes.value(QLatin1StringView("d")).toString(), &badNumber);
+        if (!badNumber.isNull())
+            checked(finiteNumber(badNumber), m_element.toString() + QStringLiteral(" d"), badNumber);
+        return path;
+    }
+
+    const QString &refusal() const { return m_refusal; }
+
+private:
+    static std::optional<double> finiteNumber(QStringView text)
+    {
+        bool ok = false;
+        const double value = text.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(value))
+            return std::nullopt;
+        return value;
+    }
+
+    double pointNumber(const QString &token)
+    {
+        return checked(finiteNumber(token), m_element.toString() + QStringLiteral(" points"), token);
+    }
+
+    // The value, or 0 with the refusal set when there is none or it lies beyond the engine's
+    // range (Qt's painter paths drop far larger points without a word).
+    double checked(std::optional<double> value, const QString &place, const QString &text)
+    {
+        if (!m_refusal.isEmpty())
+            return 0.0;
+        if (!value)
+            m_refusal = notANumberRefusal(place, text);
+        else if (std::abs(*value) > NestGeometry::kMaxCoordinateMm)
+            m_refusal = coordinateRangeRefusal(place, std::abs(*value));
+        else
+            return *value;
+        return 0.0;
+    }
+
+    QStringView m_element;
+    const QXmlStreamAttributes &m_attributes;
+    QString m_refusal;
+};
 
 // The outline one element draws in its own coordinates; empty for other elements and for
-// shapes that are not drawn (no size, too few points, no path data).
-QPainterPath shapePath(QStringView element, const QXmlStreamAttributes &attributes)
+// shapes that are not drawn (no size, too few points, no path data). A value the shape cannot
+// be drawn with sets `refusal`.
+QPainterPath shapePath(QStringView element, const QXmlStreamAttributes &attributes, QString *refusal)
 {
     QPainterPath path;
+    ShapeAttributes values(element, attributes);
     if (element == u"rect") {
-        const double w = numberAttribute(attributes, QLatin1StringView("width"));
-        const double h = numberAttribute(attributes, QLatin1StringView("height"));
+        const double w = values.required(QLatin1StringView("width"));
+        const double h = values.required(QLatin1StringView("height"));
+        const double x = values.optional(QLatin1StringView("x"));
+        const double y = values.optional(QLatin1StringView("y"));
         if (w > 0.0 && h > 0.0)
-            path.addRect(numberAttribute(attributes, QLatin1StringView("x")),
-                         numberAttribute(attributes, QLatin1StringView("y")), w, h);
+            path.addRect(x, y, w, h);
     } else if (element == u"circle") {
-        const double r = numberAttribute(attributes, QLatin1StringView("r"));
+        const double r = values.required(QLatin1StringView("r"));
+        const QPointF centre(values.optional(QLatin1StringView("cx")), values.optional(QLatin1StringView("cy")));
         if (r > 0.0)
-            path.addEllipse(QPointF(numberAttribute(attributes, QLatin1StringView("cx")),
-                                    numberAttribute(attributes, QLatin1StringView("cy"))),
-                            r, r);
+            path.addEllipse(centre, r, r);
     } else if (element == u"ellipse") {
-        const double rx = numberAttribute(attributes, QLatin1StringView("rx"));
-        const double ry = numberAttribute(attributes, QLatin1StringView("ry"));
+        const double rx = values.required(QLatin1StringView("rx"));
+        const double ry = values.required(QLatin1StringView("ry"));
+        const QPointF centre(values.optional(QLatin1StringView("cx")), values.optional(QLatin1StringView("cy")));
         if (rx > 0.0 && ry > 0.0)
-            path.addEllipse(QPointF(numberAttribute(attributes, QLatin1StringView("cx")),
-                                    numberAttribute(attributes, QLatin1StringView("cy"))),
-                            rx, ry);
+            path.addEllipse(centre, rx, ry);
     } else if (element == u"polygon" || element == u"polyline") {
-        const QPolygonF points = pointsAttribute(attributes);
+        const QPolygonF points = values.points();
         if (points.size() >= 3) {
             path.addPolygon(points);
             // A polyline stays open; only the gap rule of the loop closing may close it.
@@ -422,11 +720,11 @@ QPainterPath shapePath(QStringView element, const QXmlStreamAttributes &attribut
                 path.closeSubpath();
         }
     } else if (element == u"path") {
-        const QString d = attributes.value(QLatin1StringView("d")).toString();
-        if (!d.isEmpty())
-            path = svgPathData(d);
+        if (!attributes.value(QLatin1StringView("d")).isEmpty())
+            path = values.pathData();
     }
-    return path;
+    *refusal = values.refusal();
+    return refusal->isEmpty() ? path : QPainterPath();
 }
 
 } // namespace
@@ -443,41 +741,17 @@ SvgPathToken nextSvgPathToken(QStringView d, qsizetype from)
     return {};
 }
 
-QPainterPath svgPathData(const QString &d)
+QPainterPath svgPathData(const QString &d, QString *badNumber)
 {
-    return PathDataReader().read(d);
+    return PathDataReader().read(d, badNumber);
 }
 
 SvgReadError visitSvgElements(QIODevice &device, const SvgElementVisitor &visit)
 {
-    // One entry per open element: the transform from its coordinates to the drawing's.
-    QList<QTransform> transforms{QTransform()};
-    QXmlStreamReader xml(&device);
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::EndElement) {
-            if (transforms.size() > 1)
-                transforms.removeLast();
-            continue;
-        }
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        const QXmlStreamAttributes attributes = xml.attributes();
-        QTransform toDrawing = transforms.last();
-        if (attributes.hasAttribute(QLatin1StringView("transform"))) {
-            if (const auto own = parseTransformList(attributes.value(QLatin1StringView("transform"))))
-                toDrawing = *own * toDrawing;
-        }
-        transforms.append(toDrawing);
-        visit(xml.name(), attributes, toDrawing);
-    }
-    SvgReadError error;
-    if (xml.hasError()) {
-        error.text = xml.errorString();
-        if (error.text.endsWith(u'.'))
-            error.text.chop(1);
-        error.line = xml.lineNumber();
-    }
+    SvgDocument document;
+    SvgReadError error = document.read(device);
+    if (error.isEmpty())
+        error.refusal = document.walk(visit);
     return error;
 }
 
@@ -496,16 +770,31 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
 
     QList<QPolygonF> loops;
     QList<SkippedOutline> skipped;
+    QString refusal;
     const SvgReadError error = visitSvgElements(
         file, [&](QStringView element, const QXmlStreamAttributes &attributes, const QTransform &toDrawing) {
-            const QPainterPath shape = shapePath(element, attributes);
-            if (!shape.isEmpty())
-                pathToClosedLoops(toDrawing.map(shape), loops, skipped);
+            if (!refusal.isEmpty())
+                return;
+            const QPainterPath shape = shapePath(element, attributes, &refusal);
+            if (shape.isEmpty())
+                return;
+            const QPainterPath drawn = toDrawing.map(shape);
+            // Coordinates past the engine's range would vanish from the outlines without a word.
+            if (const double largest = largestPathCoordinate(drawn); !(largest <= NestGeometry::kMaxCoordinateMm)) {
+                refusal = coordinateRangeRefusal(element.toString(), largest);
+                return;
+            }
+            pathToClosedLoops(drawn, loops, skipped);
         });
     // The shapes before the error are only part of the drawing: a cut-off outline, a missing hole.
     if (!error.isEmpty())
         return fail(PartImportController::tr("File is damaged or incomplete (XML error on line %1: %2)")
                         .arg(QString::number(error.line), error.text));
+    // A shape that cannot be drawn as written would leave a part without an outline or a hole.
+    if (!error.refusal.isEmpty())
+        return fail(error.refusal);
+    if (!refusal.isEmpty())
+        return fail(refusal);
 
     // Nesting a part without one of its outlines would cut something else than was drawn.
     if (const QString tooDetailed = tooDetailedOutlineReason(skipped); !tooDetailed.isEmpty())

@@ -69,7 +69,8 @@ TEST_F(SvgImport, shapesAndPathsBecomeParts)
         {"polyline closed by the gap rule", "<polyline points=\"0,0 100,0 100,50 0,50 0,0.3\"/>", 100, 50},
         {"namespaced element by local name",
          "<svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\"><svg:rect width=\"8\" height=\"9\"/></svg:svg>", 8, 9},
-        {"shapes inside groups and definitions", "<g><defs><rect width=\"12\" height=\"4\"/></defs></g>", 12, 4},
+        {"shapes inside groups, from definitions by use",
+         "<g><defs><rect id=\"r\" width=\"12\" height=\"4\"/></defs><use href=\"#r\"/></g>", 12, 4},
     };
     for (const auto &tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -96,11 +97,13 @@ TEST_F(SvgImport, failureReasons)
         {"open path beside a sliver", "<path d=\"M 0 0 L 50 0 L 50 50\"/><path d=\"M 0 0 L 20 0 z\"/>", openOnly},
         {"nothing drawable", "<text x=\"1\" y=\"1\">plate</text>", noGeometry},
         {"flat path is a sliver", "<path d=\"M 0 0 L 20 0 z\"/>", noGeometry},
-        {"width with a unit reads 0", "<rect width=\"100mm\" height=\"20\"/>", noGeometry},
+        {"width with a unit is not a number", "<rect width=\"100mm\" height=\"20\"/>",
+         QStringLiteral("File is damaged or incomplete (rect width: \"100mm\" is not a number)")},
         {"upper-case element name", "<RECT width=\"100\" height=\"20\"/>", noGeometry},
         {"too few polygon points", "<polygon points=\"0,0 10,0 10\"/>", noGeometry},
         {"empty path data", "<path d=\"\"/>", noGeometry},
-        {"coordinates beyond any sheet", "<rect transform=\"scale(1e200)\" width=\"10\" height=\"10\"/>", noGeometry},
+        {"coordinates beyond any sheet", "<rect transform=\"scale(1e200)\" width=\"10\" height=\"10\"/>",
+         QStringLiteral("Coordinate out of range (rect: 1e+201 mm; at most 1e+09 mm)")},
     };
     for (const auto &tc : cases) {
         SCOPED_TRACE(tc.name);

@@ -26,8 +26,10 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
                                   QString *reason);
 
 // The outline that an SVG path's "d" text draws, in its own coordinates. Unusable data
-// loses only what it spoils. Time linear in the length of the text. Thread-safe.
-QPainterPath svgPathData(const QString &d);
+// loses only what it spoils. With `badNumber` given, a number too large for a double ends the
+// reading: the path is empty and `badNumber` holds the number as written. Time linear in the
+// length of the text. Thread-safe.
+QPainterPath svgPathData(const QString &d, QString *badNumber = nullptr);
 
 // One token of SVG path data: a command letter or a number, the characters [start, end).
 struct SvgPathToken {
@@ -47,19 +49,28 @@ struct SvgPathToken {
 SvgPathToken nextSvgPathToken(QStringView d, qsizetype from);
 
 // Why an SVG document could not be read to its end: the XML reader's error text, without its
-// closing full stop, and the line it stopped on. Empty when the document was read whole.
+// closing full stop, and the line it stopped on (empty when the document was read whole).
+// `refusal` says why a well-formed document could not be drawn as written: a transform or use
+// offset that is not a number, a use whose target is missing or that refers back to itself, or
+// more drawn elements than the import takes; empty when it was drawn whole.
 struct SvgReadError {
     QString text;
     qint64 line = 0;
+    QString refusal;
     bool isEmpty() const { return text.isEmpty(); }
 };
 
-// Reads an SVG document to its end or its first XML error and hands every start element to
-// `visit`: its name as written, its attributes, and the transform from its coordinates to the
-// drawing's, made of its own `transform` attribute and those of its ancestors (a list that is
-// not valid leaves the element with its parent's transform). Elements before an error have been
-// visited when it is returned; callers that must not use part of a drawing drop what they
-// gathered. Any thread.
+// Reads an SVG document whole and, when it is well formed, hands every element that is drawn to
+// `visit`, in document order: its local name, its attributes, and the transform from its
+// coordinates to the drawing's, made of its own `transform` attribute and those of its
+// ancestors (a list that is not well formed leaves the element with its parent's transform).
+// What is never drawn is not visited: the content of defs, clipPath, mask, symbol, marker and
+// pattern, elements with display none and their descendants, and elements whose visibility is
+// hidden or collapse (inherited; a descendant may be visible again). A `use` draws its target
+// (with its descendants) after the use itself, moved by the use's x and y and transforms, with
+// the use's visibility as inherited; its target may lie in undrawn content. A clip path does not
+// cut what it clips. On an XML error nothing is visited; on a refusal the walk stops there.
+// Any thread.
 using SvgElementVisitor = std::function<void(QStringView element,
                                              const QXmlStreamAttributes &attributes,
                                              const QTransform &toDrawing)>;
