@@ -1,8 +1,10 @@
 // The parts library's DXF reader: one drawing file to named parts with holes and measures; also
 // the drawing read and the reference-frame rule that the nesting controller's own import shares.
 #include "dxfImport.h"
+#include "importRefusal.h"
 #include "partImportController.h"
 #include "partMeasures.h"
+#include "polygonNestingGeometry.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -28,8 +30,16 @@ QList<ImportedPart> blockToParts(DxfBlock &block, QString *refusal)
     block.cleanDxfPaths();
     QList<QPolygonF> loops;
     QList<SkippedOutline> skipped;
-    for (const QPainterPath &path : block.paths)
+    for (const QPainterPath &path : block.paths) {
+        // The reader refuses coordinates out of range as written; these come from scales and
+        // sizes applied to them, and would vanish from the outlines without a word.
+        if (const double largest = largestPathCoordinate(path); !(largest <= NestGeometry::kMaxCoordinateMm)) {
+            *refusal = coordinateRangeRefusal(importText(QT_TRANSLATE_NOOP("PartImportController", "outline")),
+                                              largest);
+            return {};
+        }
         pathToClosedLoops(path, loops, skipped);
+    }
     *refusal = tooDetailedOutlineReason(skipped);
     if (!refusal->isEmpty())
         return {};
@@ -51,6 +61,28 @@ void setReason(QString *reason, const char *text)
 }
 
 } // namespace
+
+QString dxfProblemReason(const DxfReadProblem &problem)
+{
+    // A value outside any record (a section name) is placed by its position alone.
+    const QString entity = problem.entity.empty() ? importText(QT_TRANSLATE_NOOP("PartImportController", "value"))
+                                                  : QString::fromStdString(problem.entity);
+    const QString place = problem.binary
+        ? importText(QT_TRANSLATE_NOOP("PartImportController", "%1 at byte %2")).arg(entity).arg(problem.at)
+        : importText(QT_TRANSLATE_NOOP("PartImportController", "%1 on line %2")).arg(entity).arg(problem.at);
+    const QString group = importText(QT_TRANSLATE_NOOP("PartImportController", "group %1")).arg(problem.code);
+    switch (problem.kind) {
+    case DxfReadProblem::NotANumber:
+        return notANumberRefusal(place + QStringLiteral(", ") + group, QString::fromStdString(problem.text));
+    case DxfReadProblem::Missing:
+        return missingValueRefusal(place, group);
+    case DxfReadProblem::OutOfRange:
+        return coordinateRangeRefusal(place, problem.magnitude);
+    case DxfReadProblem::None:
+        break;
+    }
+    return importText(QT_TRANSLATE_NOOP("PartImportController", "File is damaged or incomplete"));
+}
 
 QList<QPolygonF> withoutReferenceFrames(const QList<QPolygonF> &loops,
                                        QList<DroppedFrame> *dropped)
@@ -127,7 +159,8 @@ QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, Q
         setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "File could not be opened"));
         return {};
     case DxfReadOutcome::Damaged:
-        setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "File is damaged or incomplete"));
+        if (reason)
+            *reason = dxfProblemReason(receiver.dxfFile->problem());
         return {};
     case DxfReadOutcome::Complete:
         break;

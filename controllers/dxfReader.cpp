@@ -3,6 +3,7 @@
 #include "dxfReaderGroups.h"
 
 #include <QFile>
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -27,7 +28,19 @@ public:
     }
 
     // True when the file was read up to its EOF marker without a damaged group.
-    bool run() { return walkSections() && m_sawEof && !m_stream.failed(); }
+    bool run()
+    {
+        const bool complete = walkSections() && m_sawEof && !m_stream.failed();
+        if (m_stream.failedOnValue() && m_problem.kind == DxfReadProblem::None) {
+            m_problem.kind = DxfReadProblem::NotANumber;
+            m_problem.code = m_stream.badGroup().code;
+            m_problem.text = m_stream.badGroup().text;
+            placeProblem();
+        }
+        return complete && m_problem.kind == DxfReadProblem::None;
+    }
+
+    const DxfReadProblem &problem() const { return m_problem; }
 
 private:
     bool walkSections()
@@ -85,6 +98,8 @@ private:
     // ends before the next record starts: the record is then incomplete and must not be used.
     bool readRecord(Record *record)
     {
+        m_recordType = m_look.text;
+        m_recordAt = m_look.at;
         record->type = m_look.text;
         record->groups.clear();
         while (advance()) {
@@ -121,6 +136,8 @@ private:
         while (!(m_look.code == 0)) {
             if (m_look.code == 9) {
                 current = m_look.text;
+                m_recordType = current;
+                m_recordAt = m_look.at;
             } else if (!current.empty()) {
                 addHeaderValue(&header, current, m_look);
             }
@@ -225,6 +242,8 @@ private:
             }
             if (!readRecord(&record))
                 return false;
+            if (!usable(record))
+                return false;
             if (blocksSection && record.type == "BLOCK") {
                 if (blockOpen)
                     m_context.receiver->endBlock();
@@ -250,7 +269,7 @@ private:
         std::vector<Record> vertices;
         while (m_look.code == 0 && m_look.text == "VERTEX") {
             vertices.emplace_back();
-            if (!readRecord(&vertices.back()))
+            if (!readRecord(&vertices.back()) || !usable(vertices.back()))
                 return false;
         }
         if (m_look.code == 0 && m_look.text == "SEQEND") {
@@ -262,7 +281,29 @@ private:
         return true;
     }
 
+    // False, with the problem noted, when the record's values cannot make its geometry; the
+    // read stops there, as at a damaged group.
+    bool usable(const Record &record)
+    {
+        const DxfReadProblem problem = DxfRead::entityProblem(record);
+        if (problem.kind == DxfReadProblem::None)
+            return true;
+        m_problem = problem;
+        placeProblem();
+        return false;
+    }
+
+    void placeProblem()
+    {
+        m_problem.entity = m_recordType;
+        m_problem.at = m_recordAt;
+        m_problem.binary = m_stream.binary();
+    }
+
     GroupStream &m_stream;
+    DxfReadProblem m_problem;
+    std::string m_recordType;
+    std::int64_t m_recordAt = 0;
     DxfRead::TextDecoder m_decoder;
     DxfRead::EntityContext m_context;
     Group m_look;
@@ -280,10 +321,11 @@ bool dxfRW::read(DRW_Interface *receiver, bool applyExt)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray data = file.readAll();
-    return readData(data, receiver, applyExt);
+    m_problem = {};
+    return readData(data, receiver, applyExt, &m_problem);
 }
 
-bool dxfRW::readData(const QByteArray &data, DRW_Interface *receiver, bool applyExt)
+bool dxfRW::readData(const QByteArray &data, DRW_Interface *receiver, bool applyExt, DxfReadProblem *problem)
 {
     if (!receiver)
         return false;
@@ -291,7 +333,10 @@ bool dxfRW::readData(const QByteArray &data, DRW_Interface *receiver, bool apply
         std::unique_ptr<GroupStream> stream =
             DxfRead::isBinaryDxf(data) ? DxfRead::makeBinaryStream(data) : DxfRead::makeAsciiStream(data);
         SectionReader reader(*stream, receiver, applyExt);
-        return reader.run();
+        const bool complete = reader.run();
+        if (problem)
+            *problem = reader.problem();
+        return complete;
     } catch (const std::exception &) {
         // Only allocation failure can get here; what was delivered stays delivered.
         return false;
@@ -303,12 +348,16 @@ bool DRW_Header::getInteger(const std::string &name, std::int64_t *out) const
     auto it = vars.find(name);
     if (it == vars.end())
         return false;
-    if (it->second.type == DRW_Variant::Integer)
+    if (it->second.type == DRW_Variant::Integer) {
         *out = it->second.integer;
-    else if (it->second.type == DRW_Variant::Double)
-        *out = static_cast<std::int64_t>(it->second.real);
-    else
+        return true;
+    }
+    // A code written as a real: only a value that an integer holds is taken (a NaN or 1e300
+    // would not convert), and it is read as the integer it is written as.
+    const double real = it->second.real;
+    if (it->second.type != DRW_Variant::Double || !(std::abs(real) < 9.0e18) || real != std::trunc(real))
         return false;
+    *out = static_cast<std::int64_t>(real);
     return true;
 }
 

@@ -82,6 +82,7 @@ public:
             if (!nextLine(&codeLine))
                 return false; // a clean end between groups (blank lines at the end included)
         } while (trimmed(codeLine).empty());
+        const std::int64_t codeAt = m_line;
         std::int64_t code = 0;
         std::string_view valueLine;
         if (!parseInteger(codeLine, &code) || code < -10 || code > 1071 || !nextLine(&valueLine)) {
@@ -92,17 +93,18 @@ public:
         group->text.clear();
         group->real = 0.0;
         group->integer = 0;
+        group->at = codeAt;
         switch (valueTypeOf(group->code)) {
         case ValueType::Double:
             if (!parseDouble(valueLine, &group->real))
-                m_failed = true;
+                failOnValue(*group, std::string(trimmed(valueLine)));
             break;
         case ValueType::Int16:
         case ValueType::Int32:
         case ValueType::Int64:
         case ValueType::Bool:
             if (!parseInteger(valueLine, &group->integer))
-                m_failed = true;
+                failOnValue(*group, std::string(trimmed(valueLine)));
             group->real = static_cast<double>(group->integer);
             break;
         case ValueType::String:
@@ -115,6 +117,8 @@ public:
         return !m_failed;
     }
 
+    bool binary() const override { return false; }
+
 private:
     bool nextLine(std::string_view *line)
     {
@@ -124,11 +128,13 @@ private:
         const qsizetype stop = end < 0 ? m_data.size() : end;
         *line = std::string_view(m_data.constData() + m_pos, static_cast<size_t>(stop - m_pos));
         m_pos = stop + 1;
+        ++m_line;
         return true;
     }
 
     const QByteArray &m_data;
     qsizetype m_pos = 0;
+    std::int64_t m_line = 0; // lines read so far: the number of the last one
 };
 
 }

@@ -24,6 +24,7 @@ public:
     {
         if (m_failed || m_pos >= m_data.size())
             return false;
+        const std::int64_t groupAt = m_pos;
         int code = 0;
         if (m_twoByteCodes) {
             if (!readInt(2, &code))
@@ -37,12 +38,16 @@ public:
         group->text.clear();
         group->real = 0.0;
         group->integer = 0;
+        group->at = groupAt;
         switch (valueTypeOf(code)) {
         case ValueType::String:
             return readString(&group->text) || fail();
         case ValueType::Double:
-            if (!readDouble(&group->real))
+            if (!readDouble(&group->real)) {
+                if (m_pos - groupAt > 8)
+                    failOnValue(*group, std::isnan(group->real) ? "nan" : group->real < 0 ? "-inf" : "inf");
                 return fail();
+            }
             return true;
         case ValueType::Int16:
             return readInteger(2, group) || fail();
@@ -67,6 +72,8 @@ public:
         }
         return fail();
     }
+
+    bool binary() const override { return true; }
 
 private:
     bool fail()

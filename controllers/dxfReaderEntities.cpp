@@ -2,6 +2,9 @@
 // stored in an object coordinate system to world coordinates when asked to.
 #include "dxfReaderGroups.h"
 
+#include "polygonNestingGeometry.h"
+
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -487,6 +490,38 @@ void deliverCurves(const Record &r, EntityContext &c)
     }
 }
 
+}
+
+DxfReadProblem entityProblem(const Record &r)
+{
+    // The entities whose points become outlines; others (viewports, images) may hold any value.
+    static constexpr const char *outlineTypes[] = {
+        "LINE", "ARC", "CIRCLE", "ELLIPSE", "LWPOLYLINE", "POLYLINE", "VERTEX", "SPLINE", "POINT",
+        "INSERT", "TRACE", "SOLID", "3DFACE", "TEXT", "MTEXT", "LEADER", "HATCH", "DIMENSION",
+    };
+    DxfReadProblem problem;
+    if (std::none_of(std::begin(outlineTypes), std::end(outlineTypes),
+                     [&](const char *type) { return r.type == type; }))
+        return problem;
+    const bool curve = r.type == "CIRCLE" || r.type == "ARC";
+    bool hasRadius = false;
+    for (const Group &g : r.groups) {
+        // x and y of points (z is dropped), and a circle's radius.
+        const bool planar = (g.code >= 10 && g.code <= 18) || (g.code >= 20 && g.code <= 28);
+        const bool radius = curve && g.code == 40;
+        hasRadius = hasRadius || radius;
+        if ((planar || radius) && std::abs(g.real) > NestGeometry::kMaxCoordinateMm) {
+            problem.kind = DxfReadProblem::OutOfRange;
+            problem.code = g.code;
+            problem.magnitude = std::abs(g.real);
+            return problem;
+        }
+    }
+    if (curve && !hasRadius) {
+        problem.kind = DxfReadProblem::Missing;
+        problem.code = 40;
+    }
+    return problem;
 }
 
 void deliverEntity(const Record &r, EntityContext &c)

@@ -9,5 +9,7 @@ orbelant_add_gtest(partImportTest
     ${CMAKE_CURRENT_LIST_DIR}/svgImportTest.cpp
   LABELS import)
 orbelant_add_gtest(partImportFilesTest
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/partImportFilesTest.cpp
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/partImportFilesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/drawnGeometryCasesTest.cpp
   LABELS import threads)

@@ -213,7 +213,9 @@ TEST(PartImportFiles, damagedDrawingsBecomeFailedRowsThatSayWhy)
          upToAndWith(flange, "44.1941", flange.indexOf("CIRCLE", secondCircle + 1)), dxfReason},
         {"ascii without its end marker", "flange.dxf",
          upToAndWith(flange, "ENDSEC\n", flangeEntities), dxfReason},
-        {"ascii with a damaged value", "flange.dxf", flangeSpoiled, dxfReason},
+        // The reason names the entity holding the value, where it starts, and the value.
+        {"ascii with a damaged value", "flange.dxf", flangeSpoiled,
+         dxfReason + QStringLiteral(" (CIRCLE on line 1081, group 40: \"nine\" is not a number)")},
         {"binary cut inside the bore", "hex.dxf", upToAndWith(hex, hexCircle, hex.indexOf("ENTITIES")), dxfReason},
         {"binary cut inside the objects", "hex.dxf", hex.left(hex.indexOf("MATERIAL", hex.indexOf("ENTITIES"))), dxfReason},
         {"binary without its last byte", "hex.dxf", hex.chopped(1), dxfReason},

@@ -169,6 +169,11 @@ class PartImportController;
 // gives no part at all. `controller` is not used. Any thread.
 QList<ImportedPart> importDxfFile(PartImportController *controller, const QString &path, QString *reason);
 
+// The reason a drawing whose read stopped at `problem` is refused, naming the entity, where it
+// starts and the value; "File is damaged or incomplete" alone for Kind None (a truncated or
+// malformed file).
+QString dxfProblemReason(const DxfReadProblem &problem);
+
 // How far the reader got through a drawing file.
 enum class DxfReadOutcome {
     Complete,  // read up to its EOF marker without a damaged group

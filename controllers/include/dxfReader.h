@@ -4,7 +4,22 @@
 #include "dxfEntities.h"
 
 #include <QByteArray>
+#include <cstdint>
 #include <string>
+
+// Why a read stopped at a value it could not use. `entity` is the record the value belongs to
+// (an entity type, or a header variable name), `at` where that record starts: a line number in
+// an ASCII file, a byte offset in a binary one.
+struct DxfReadProblem {
+    enum Kind { None, NotANumber, Missing, OutOfRange };
+    Kind kind = None;
+    std::string entity;
+    std::int64_t at = 0;
+    bool binary = false;
+    int code = 0;          // the group concerned (NotANumber, Missing)
+    std::string text;      // the value as written (NotANumber)
+    double magnitude = 0;  // the coordinate's absolute value in mm (OutOfRange)
+};
 
 class dxfRW {
 public:
@@ -15,12 +30,20 @@ public:
     // in file order, on the calling thread. With applyExt, entities stored in an object coordinate
     // system (extrusion other than (0, 0, 1)) arrive in world coordinates.
     // Returns false when the file cannot be opened, is not DXF, or ends in a malformed or truncated
-    // group; everything complete before that point has been delivered. Never throws.
+    // group; everything complete before that point has been delivered. Also false, with
+    // problem() set, at the first value that does not read as a number, a CIRCLE or ARC without
+    // its radius, or a coordinate of an outline entity beyond NestGeometry::kMaxCoordinateMm:
+    // that entity is not delivered. Never throws.
     bool read(DRW_Interface *receiver, bool applyExt);
 
     // The same for a drawing already in memory (the bytes of a complete file).
-    static bool readData(const QByteArray &data, DRW_Interface *receiver, bool applyExt);
+    static bool readData(const QByteArray &data, DRW_Interface *receiver, bool applyExt,
+                         DxfReadProblem *problem = nullptr);
+
+    // Why the last read stopped early at a value; Kind None when it did not.
+    const DxfReadProblem &problem() const { return m_problem; }
 
 private:
     std::string m_fileName;
+    DxfReadProblem m_problem;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dxfEntities.h"
+#include "dxfReader.h"
 
 #include <QByteArray>
 #include <cstdint>
@@ -22,6 +23,7 @@ struct Group {
     std::string text;
     double real = 0.0;
     std::int64_t integer = 0;
+    std::int64_t at = 0; // where the group starts: its code's line (ASCII) or byte offset (binary)
 };
 
 // A source of groups over a whole file held in memory. next() returns false at the end of the data
@@ -31,9 +33,24 @@ public:
     virtual ~GroupStream() = default;
     virtual bool next(Group *group) = 0;
     bool failed() const { return m_failed; }
+    // Set when the stream failed on a value that does not read as its type: the group's code
+    // and where it starts, and its value as written ("NaN", "1e400", "nine").
+    bool failedOnValue() const { return m_badValue; }
+    const Group &badGroup() const { return m_badGroup; }
+    virtual bool binary() const = 0;
 
 protected:
+    void failOnValue(const Group &group, std::string text)
+    {
+        m_failed = true;
+        m_badValue = true;
+        m_badGroup = group;
+        m_badGroup.text = std::move(text);
+    }
+
     bool m_failed = false;
+    bool m_badValue = false;
+    Group m_badGroup;
 };
 
 std::unique_ptr<GroupStream> makeAsciiStream(const QByteArray &data);
@@ -77,6 +94,10 @@ struct EntityContext {
     const TextDecoder *decoder = nullptr;
     bool applyExt = false;
 };
+
+// Why the groups of one entity cannot make the geometry they describe, or Kind None. Only the
+// kind and its value are set; the reader adds the entity and where it starts.
+DxfReadProblem entityProblem(const Record &record);
 
 // Builds the record of an entity and calls the receiver's operation for it; unknown types are skipped.
 void deliverEntity(const Record &record, EntityContext &context);
