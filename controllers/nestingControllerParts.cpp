@@ -5,6 +5,7 @@
 #include "partImportController.h"
 
 #include <QMap>
+#include <QSet>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -38,6 +39,12 @@ int rescaledQuantity(NestingPartEntry &part, int oldMachine, int newMachine)
     }
     const qint64 scaled = (part.qtyBase * newMachine + part.qtyBaseMachine / 2) / part.qtyBaseMachine;
     return int(std::clamp<qint64>(scaled, 1, kMaxPartQuantity));
+}
+
+// The notice for a quantity that was asked for beyond the job's range and stored clamped.
+QString clampedQuantityNotice(const QString &what, qint64 asked, int stored, int low, int high)
+{
+    return QStringLiteral("%1 set to %2 (asked: %3; %4 to %5)").arg(what).arg(stored).arg(asked).arg(low).arg(high);
 }
 
 } // namespace
@@ -196,6 +203,10 @@ void NestingController::setPartQuantity(int row, int qty)
     emit totalQuantityChanged();
     emit partEdited(row);
     scheduleAutosave();
+    // A field below 1 shows 1 at once; a large number cut down is easily missed.
+    if (qty > kMaxPartQuantity)
+        emit noticeReported(clampedQuantityNotice(QStringLiteral("Quantity of %1").arg(m_parts[row].name), qty,
+                                                  kMaxPartQuantity, 1, kMaxPartQuantity));
 }
 
 void NestingController::setPartChecked(int row, bool checked)
@@ -218,6 +229,9 @@ void NestingController::setMachineQuantity(int qty)
 {
     const int newMachine = std::clamp(qty, kMinMachineQuantity, kMaxMachineQuantity);
     const int oldMachine = m_machineQuantity;
+    if (qty > kMaxMachineQuantity)
+        emit noticeReported(clampedQuantityNotice(QStringLiteral("Machine quantity"), qty, newMachine,
+                                                  kMinMachineQuantity, kMaxMachineQuantity));
     if (newMachine == oldMachine)
         return;
     for (NestingPartEntry &part : m_parts) {
@@ -288,13 +302,36 @@ void NestingController::adoptPartsFromLibrary(const PartImportController &import
     const QList<bool> &selected = importer.selectedFlags();
     QList<NestingPartEntry> adopted;
     adopted.reserve(records.size());
+    // Rows the job holds at its largest quantity already were told of when they were adopted.
+    QSet<QString> heldAtMost;
+    for (const NestingPartEntry &part : std::as_const(m_parts)) {
+        if (part.qty == kMaxPartQuantity)
+            heldAtMost.insert(part.partId);
+    }
+    int newlyClamped = 0;
+    int largestAsked = 0;
     for (qsizetype row = 0; row < records.size(); ++row) {
         // Rows beyond the end of the selection list count as selected.
         if (row < selected.size() && !selected.at(row))
             continue;
         adopted.append(entryFromLibraryRow(records.at(row)));
+        if (records.at(row).qty > kMaxPartQuantity && !heldAtMost.contains(adopted.last().partId)) {
+            ++newlyClamped;
+            largestAsked = std::max(largestAsked, records.at(row).qty);
+        }
     }
     m_parts = std::move(adopted);
+    if (newlyClamped > 0)
+        emit noticeReported(newlyClamped == 1
+                                ? QStringLiteral("Quantity set to %1 for 1 part of the library (asked: %2; "
+                                                 "a job holds 1 to %1)")
+                                      .arg(kMaxPartQuantity)
+                                      .arg(largestAsked)
+                                : QStringLiteral("Quantity set to %1 for %2 parts of the library (asked: up to %3; "
+                                                 "a job holds 1 to %1)")
+                                      .arg(kMaxPartQuantity)
+                                      .arg(newlyClamped)
+                                      .arg(largestAsked));
     const int machine =
         std::clamp(importer.machineQuantity(), kMinMachineQuantity, kMaxMachineQuantity);
     if (machine != m_machineQuantity) {

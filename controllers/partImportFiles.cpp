@@ -112,15 +112,33 @@ QString tooDetailedOutlineReason(const QList<SkippedOutline> &skipped)
         .arg(kMaxOutlineVertices);
 }
 
-int quantityFromBaseName(const QString &baseName)
+namespace {
+
+// The leading number of a base name as written, or an empty text when it has none.
+QString leadingCountText(const QString &baseName)
 {
     static const QRegularExpression leadingCount(QStringLiteral(R"(^\s*(\d+)\s*[_\-xX])"));
     const QRegularExpressionMatch match = leadingCount.match(baseName);
-    if (!match.hasMatch())
-        return 1;
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+} // namespace
+
+int quantityFromBaseName(const QString &baseName)
+{
     bool ok = false;
-    const int qty = match.captured(1).toInt(&ok);
+    const int qty = leadingCountText(baseName).toInt(&ok);
     return ok && qty >= 1 && qty <= kMaxQuantityFromName ? qty : 1;
+}
+
+QString nameQuantityNote(const QString &baseName)
+{
+    const QString count = leadingCountText(baseName);
+    if (count.isEmpty() || quantityFromBaseName(baseName) != 1 || count.toLongLong() == 1)
+        return {};
+    // A count that no integer holds is shown by its first digits.
+    const QString shown = count.size() > 12 ? count.left(12) + QChar(0x2026) : count;
+    return PartImportController::tr("Quantity set to 1 (file name: %1; 1 to %2)").arg(shown).arg(kMaxQuantityFromName);
 }
 
 FileImportResult importOneFile(PartImportController *controller, const QString &fileUrl)
@@ -143,6 +161,7 @@ FileImportResult importOneFile(PartImportController *controller, const QString &
         return failedFile(info, reason);
 
     const int qty = quantityFromBaseName(info.baseName());
+    const QString qtyNote = nameQuantityNote(info.baseName());
     for (ImportedPart &part : parts) {
         part.partId = newPartId();
         part.fileName = info.fileName();
@@ -151,6 +170,8 @@ FileImportResult importOneFile(PartImportController *controller, const QString &
             part.name = info.baseName().trimmed();
         part.qty = qty;
         noteSkippedOutlines(part);
+        if (!qtyNote.isEmpty())
+            part.statusNote = part.statusNote.isEmpty() ? qtyNote : part.statusNote + QStringLiteral(" \u00B7 ") + qtyNote;
     }
     FileImportResult result;
     result.fileParts = std::move(parts);

@@ -173,8 +173,13 @@ int runRegressionMode(QGuiApplication &app, const QStringList &arguments, const 
     const QStringList drawings = listRegressionDrawings(folder);
     for (const QString &path : drawings)
         importer.importFile(path);
-    if (options.machineQuantity)
+    if (options.machineQuantity) {
         importer.setMachineQuantity(*options.machineQuantity);
+        if (importer.machineQuantity() != *options.machineQuantity)
+            writeErrorLine(QStringLiteral("machine quantity set to %1 (asked: %2; 1 to 9999)")
+                               .arg(importer.machineQuantity())
+                               .arg(*options.machineQuantity));
+    }
     const int adopted = controller.adoptImportedParts();
     writeErrorLine(QStringLiteral("imported %1 part rows from %2 files; adopted %3")
                        .arg(importer.count())

@@ -350,3 +350,30 @@ TEST_F(NestingControllerTest, adoptedQuantitiesAreCappedAndPlaceholderSheetsPrun
     EXPECT_EQ(sheetNames(), QStringList({"Sheet 1"}));
     EXPECT_EQ(log.names.last(), "sheetsChanged");
 }
+
+// A library row of 50,000 once went into the job as 9,999 without a word, and so did a machine
+// quantity of a billion; each is told once, when it happens.
+TEST_F(NestingControllerTest, quantitiesCutToTheJobRangeAreToldOnce)
+{
+    PartImportController library;
+    library.restoreParts({storedPart("Many", 50000, kSquare), storedPart("Few", 3, kSquare)}, 1);
+    controller->setPartImportController(&library);
+    QSignalSpy notices(controller.get(), &NestingController::noticeReported);
+
+    EXPECT_EQ(controller->adoptImportedParts(), 2);
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices[0][0].toString(),
+              QStringLiteral("Quantity set to 9999 for 1 part of the library (asked: 50000; a job holds 1 to 9999)"));
+    controller->adoptImportedParts();
+    EXPECT_EQ(notices.count(), 1);
+
+    controller->setMachineQuantity(1000000000);
+    ASSERT_EQ(notices.count(), 2);
+    EXPECT_EQ(notices[1][0].toString(), QStringLiteral("Machine quantity set to 9999 (asked: 1000000000; 1 to 9999)"));
+    controller->setPartQuantity(1, 20000);
+    ASSERT_EQ(notices.count(), 3);
+    EXPECT_EQ(notices[2][0].toString(), QStringLiteral("Quantity of Few set to 9999 (asked: 20000; 1 to 9999)"));
+    controller->setPartQuantity(1, 0);
+    controller->setMachineQuantity(5);
+    EXPECT_EQ(notices.count(), 3);
+}

@@ -67,6 +67,31 @@ TEST(PartImportFiles, quantityFromTheFileName)
         EXPECT_EQ(quantityFromBaseName(QString::fromUtf8(c.baseName)), c.qty) << c.baseName;
 }
 
+// A leading number the name cannot give as a quantity once became 1 without a word.
+TEST(PartImportFiles, aQuantityTheFileNameCannotHaveIsNoted)
+{
+    struct Case {
+        const char *fileName;
+        int qty;
+        QString note;
+    } cases[] = {
+        {"100000_plate.dxf", 1, QStringLiteral("Quantity set to 1 (file name: 100000; 1 to 99999)")},
+        {"0_plate.dxf", 1, QStringLiteral("Quantity set to 1 (file name: 0; 1 to 99999)")},
+        {"99999_plate.dxf", 99999, {}},
+        {"1_plate.dxf", 1, {}},
+        {"plate.dxf", 1, {}},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        PartImportController pc;
+        pc.importFile(writeDrawing(dir, QString::fromLatin1(c.fileName), plate()));
+        ASSERT_EQ(pc.count(), 1) << c.fileName;
+        EXPECT_EQ(pc.records()[0].qty, c.qty) << c.fileName;
+        EXPECT_EQ(pc.records()[0].status, PartLoaded) << c.fileName;
+        EXPECT_EQ(pc.records()[0].statusNote, c.note) << c.fileName;
+    }
+}
+
 TEST(PartImportFiles, importFileFillsTheRowsOfOneDrawing)
 {
     QTemporaryDir dir;

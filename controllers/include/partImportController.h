@@ -172,6 +172,12 @@ FileImportResult importOneFile(PartImportController *controller, const QString &
 // "x" or "X" (blanks allowed around it); 1 otherwise. Thread-safe.
 int quantityFromBaseName(const QString &baseName);
 
+// The row note when a base name's leading number is not a quantity of 1 to 99999 (0, 100000,
+// more digits than an integer holds), so that the quantity 1 given instead is told: "Quantity
+// set to 1 (file name: 100000; 1 to 99999)". Empty when the name asks for nothing or for a
+// quantity it gets. Thread-safe.
+QString nameQuantityNote(const QString &baseName);
+
 // A text that begins with "file:" is read as a URL and becomes its local file path; any other
 // text comes back unchanged.
 QString fileUrlToLocalPath(const QString &text);
