@@ -269,7 +269,8 @@ private:
             return;
         rx = std::abs(rx);
         ry = std::abs(ry);
-        if (rx == 0.0 || ry == 0.0) {
+        // Radii whose squares underflow draw a straight line, as zero radii do.
+        if (!(rx * rx > 0.0) || !(ry * ry > 0.0)) {
             m_path.lineTo(p1);
             return;
         }
@@ -288,6 +289,10 @@ private:
         const double rx2 = rx * rx;
         const double ry2 = ry * ry;
         const double denominator = rx2 * y1 * y1 + ry2 * x1 * x1;
+        if (!(denominator > 0.0)) {
+            m_path.lineTo(p1);
+            return;
+        }
         double coefficient = std::sqrt(std::max(0.0, (rx2 * ry2 - denominator) / denominator));
         if (largeArc == sweep)
             coefficient = -coefficient;
