@@ -1,13 +1,17 @@
 // Cost of importing one DXF drawing into parts: a perforated plate (one contour, 5,000 round
 // holes), a grid of 2,500 squares drawn as 10,000 separate LINEs in shuffled order and
 // direction, the way drawings exported from CAM programs often arrive, and one outline of far
-// more vertices than the engine takes.
+// more vertices than the engine takes; and small drawings that ask for far more work than their
+// size (arrays and nestings of inserts, turning hatch arcs, long texts, nested circles, plates of
+// tens of thousands of holes, a spline of a very high degree).
 #include "dxfImport.h"
+#include "importLimitDrawings.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -119,6 +123,105 @@ void BM_denseOutline(benchmark::State &state) { importFile(state, denseOutline(i
 BENCHMARK(BM_denseOutline)->ArgName("vertices")->Arg(100000)->Arg(2100000)->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// Drawings that ask for far more work than their size: each imports with its rows or is refused
+// with its reason, and the time is what it takes to get there.
+void importLimitDrawing(benchmark::State &state, const QByteArray &content, qsizetype expectedParts,
+                        const char *expectedReason)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("drawing.dxf"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size()) {
+        state.SkipWithError("cannot write the drawing");
+        return;
+    }
+    f.close();
+    for (auto _ : state) {
+        QString reason;
+        const QList<ImportedPart> parts = importDxfFile(nullptr, path, &reason);
+        if (parts.size() != expectedParts || !reason.startsWith(QLatin1StringView(expectedReason))) {
+            state.SkipWithError(qPrintable(QStringLiteral("unexpected outcome: %1 part(s), %2").arg(parts.size()).arg(reason)));
+            return;
+        }
+        int holes = 0;
+        for (const ImportedPart &part : parts)
+            holes += part.holeCount;
+        state.counters["parts"] = double(parts.size());
+        state.counters["holes"] = double(holes);
+        benchmark::DoNotOptimize(parts);
+    }
+}
+
+using namespace ImportLimitDrawings;
+
+void BM_insertArray10000(benchmark::State &state)
+{
+    importLimitDrawing(state, array(square(0, 0, 8) + circle(4, 4, 2), 100, 100, 10, 10), 10000, "");
+}
+BENCHMARK(BM_insertArray10000)->Unit(benchmark::kMillisecond);
+
+void BM_insertArray1e10Refused(benchmark::State &state)
+{
+    importLimitDrawing(state, array(square(0, 0, 8), 100000, 100000, 10, 10), 0, "Drawing too large");
+}
+BENCHMARK(BM_insertArray1e10Refused)->Unit(benchmark::kMillisecond);
+
+void BM_insertFanOutRefused(benchmark::State &state) { importLimitDrawing(state, fanOut(10), 0, "Drawing too large"); }
+BENCHMARK(BM_insertFanOutRefused)->Unit(benchmark::kMillisecond);
+
+// A block of n vertices in an array of copies × copies.
+void BM_detailedBlockArrayRefused(benchmark::State &state)
+{
+    const int copies = int(state.range(1));
+    importLimitDrawing(state, array(roundPolygon(int(state.range(0)), 4), copies, copies, 10, 10), 0,
+                       "Drawing too large");
+}
+BENCHMARK(BM_detailedBlockArrayRefused)->ArgNames({"vertices", "copies"})->Args({400, 450})->Args({2000, 450})
+    ->Args({2000, 100})->Unit(benchmark::kMillisecond);
+
+void BM_insertRowsFarApartRefused(benchmark::State &state)
+{
+    importLimitDrawing(state, array(square(0, 0, 8), 2000, 3, 10, 1e20), 0, "Coordinate out of range");
+}
+BENCHMARK(BM_insertRowsFarApartRefused)->Unit(benchmark::kMillisecond);
+
+void BM_hatchTurningArcs(benchmark::State &state)
+{
+    importLimitDrawing(state, turningHatch(int(state.range(0)), 1000), 1, "");
+}
+BENCHMARK(BM_hatchTurningArcs)->ArgName("edges")->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_longText(benchmark::State &state) { importLimitDrawing(state, longText(100000), 0, "Drawing too large"); }
+BENCHMARK(BM_longText)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_concentricCircles(benchmark::State &state)
+{
+    importLimitDrawing(state, concentricCircles(5000), 100, "");
+}
+BENCHMARK(BM_concentricCircles)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_perforatedPlateHoles(benchmark::State &state)
+{
+    importLimitDrawing(state, ImportLimitDrawings::perforatedPlate(int(state.range(0)), int(state.range(1))), 1, "");
+}
+BENCHMARK(BM_perforatedPlateHoles)->ArgNames({"columns", "rows"})->Args({170, 170})->Args({400, 250})
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_highDegreeSplineRefused(benchmark::State &state)
+{
+    importLimitDrawing(state, highDegreeSpline(1000), 0, "Bad value in the drawing");
+}
+BENCHMARK(BM_highDegreeSplineRefused)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+// Text outlines need the font database of a GUI application.
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

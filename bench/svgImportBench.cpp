@@ -2,6 +2,7 @@
 // turn, in the compact form drawing programs write), read into a painter path, and a whole file
 // holding such a path imported.
 #include "svgImport.h"
+#include "importLimitDrawings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,6 +75,30 @@ void BM_importFileWithLongPath(benchmark::State &state)
     }
 }
 BENCHMARK(BM_importFileWithLongPath)->ArgName("segments")->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A rectangle in a group whose transform list holds this many translations.
+void BM_importFileWithLongTransformList(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("transforms.svg"));
+    QFile file(path);
+    const QByteArray content = ImportLimitDrawings::longTransformList(int(state.range(0)));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+        state.SkipWithError("cannot write the drawing");
+        return;
+    }
+    file.close();
+    for (auto _ : state) {
+        QString reason;
+        const QList<ImportedPart> parts = importSvgFile(nullptr, path, &reason);
+        if (parts.size() != 1) {
+            state.SkipWithError(qPrintable(QStringLiteral("unexpected outcome: %1 part(s), %2").arg(parts.size()).arg(reason)));
+            return;
+        }
+        benchmark::DoNotOptimize(parts);
+    }
+}
+BENCHMARK(BM_importFileWithLongTransformList)->ArgName("items")->Arg(40000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

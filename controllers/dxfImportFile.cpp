@@ -4,6 +4,8 @@
 #include "importRefusal.h"
 #include "partImportController.h"
 #include "partMeasures.h"
+#include "importCancel.h"
+#include "loopSearch.h"
 #include "polygonNestingGeometry.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,8 @@ namespace {
 constexpr int kFrameMaxPoints = 6;
 constexpr int kCurveMinPoints = 20;
 constexpr double kFrameMinShare = 0.3;
+// How far outside a loop a vertex may lie and still count as inside it.
+constexpr double kFrameToleranceMm = 0.25;
 
 QString importText(const char *text)
 {
@@ -31,6 +35,8 @@ QList<ImportedPart> blockToParts(DxfBlock &block, QString *refusal)
     QList<QPolygonF> loops;
     QList<SkippedOutline> skipped;
     for (const QPainterPath &path : block.paths) {
+        if (ImportCancel::requested())
+            return {};
         // The reader refuses coordinates out of range as written; these come from scales and
         // sizes applied to them, and would vanish from the outlines without a word.
         if (const double largest = largestPathCoordinate(path); !(largest <= NestGeometry::kMaxCoordinateMm)) {
@@ -87,26 +93,41 @@ QString dxfProblemReason(const DxfReadProblem &problem)
 QList<QPolygonF> withoutReferenceFrames(const QList<QPolygonF> &loops,
                                        QList<DroppedFrame> *dropped)
 {
-    QList<double> areas;
-    QList<QPainterPath> paths;
-    for (const QPolygonF &loop : loops) {
-        areas.append(loopArea(loop));
-        paths.append(outlinePath(loop));
+    const qsizetype n = loops.size();
+    QList<double> areas(n);
+    QList<QRectF> reach(n);
+    QList<qsizetype> curves;
+    for (qsizetype i = 0; i < n; ++i) {
+        areas[i] = loopArea(loops[i]);
+        // A loop holds only what lies within its box grown by the outline tolerance.
+        reach[i] = loops[i].boundingRect().adjusted(-kFrameToleranceMm, -kFrameToleranceMm, kFrameToleranceMm,
+                                                    kFrameToleranceMm);
+        if (loops[i].size() >= kCurveMinPoints)
+            curves.append(i);
     }
+    const HolderCandidates search(reach, &curves);
+    std::vector<qsizetype> found;
+    QHash<qsizetype, QPainterPath> paths;
     // The curved loop that holds loop j as its frame, or -1.
     auto frameHolder = [&](qsizetype j) -> qsizetype {
         if (loops[j].size() > kFrameMaxPoints || !(areas[j] > 0.0))
             return -1;
-        for (qsizetype i = 0; i < loops.size(); ++i) {
-            if (i == j || loops[i].size() < kCurveMinPoints || !(areas[i] > areas[j]))
+        found.clear();
+        search.candidates(loops[j].boundingRect(), found);
+        std::sort(found.begin(), found.end());
+        for (const qsizetype i : found) {
+            if (i == j || !(areas[i] > areas[j]) || areas[j] / areas[i] < kFrameMinShare)
                 continue;
-            if (areas[j] / areas[i] >= kFrameMinShare && loopInsideLoop(paths[i], loops[i], loops[j]))
+            auto path = paths.find(i);
+            if (path == paths.end())
+                path = paths.insert(i, outlinePath(loops[i]));
+            if (loopInsideLoop(*path, loops[i], loops[j]))
                 return i;
         }
         return -1;
     };
     QList<QPolygonF> kept;
-    for (qsizetype j = 0; j < loops.size(); ++j) {
+    for (qsizetype j = 0; j < n; ++j) {
         const qsizetype holder = frameHolder(j);
         if (holder < 0)
             kept.append(loops[j]);
@@ -124,9 +145,14 @@ DxfReadOutcome readDxfDrawing(DU_DXF_Reader &receiver, const QString &path)
     // The reader answers false alike for a file it cannot open and for one it cannot read to the
     // end; only the second is a damaged drawing. The file is opened once only: a pipe gives its
     // data to one reader.
-    if (!receiver.dxfFile->read(&receiver, true))
+    const bool read = receiver.dxfFile->read(&receiver, true);
+    if (ImportCancel::requested())
+        return DxfReadOutcome::Cancelled;
+    if (!read)
         return info.exists() && info.isReadable() ? DxfReadOutcome::Damaged : DxfReadOutcome::NotOpened;
     receiver.finishRead();
+    if (!receiver.refusal.isEmpty())
+        return DxfReadOutcome::Refused;
 
     // Blocks that hold text are cleaned only once, with the others' second pass: glyph outlines
     // gain nothing from a first one.
@@ -162,6 +188,13 @@ QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, Q
         if (reason)
             *reason = dxfProblemReason(receiver.dxfFile->problem());
         return {};
+    case DxfReadOutcome::Cancelled:
+        setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "Import cancelled"));
+        return {};
+    case DxfReadOutcome::Refused:
+        if (reason)
+            *reason = receiver.refusal;
+        return {};
     case DxfReadOutcome::Complete:
         break;
     }
@@ -173,11 +206,15 @@ QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, Q
     QString refusal;
     consumeModelSpaceBlocks(receiver, [&](DxfBlock &block) {
         QString blockRefusal;
-        if (refusal.isEmpty())
+        if (refusal.isEmpty() && !ImportCancel::requested())
             result.append(blockToParts(block, &blockRefusal));
         if (!blockRefusal.isEmpty())
             refusal = blockRefusal;
     });
+    if (ImportCancel::requested()) {
+        setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "Import cancelled"));
+        return {};
+    }
     // Nesting a part without one of its outlines would cut something else than was drawn.
     if (!refusal.isEmpty()) {
         if (reason)

@@ -2,7 +2,10 @@
 // polylines, solids, dimensions, inserts and hatches as painter paths.
 #include "dxfImport.h"
 #include "dxfImportGeometry.h"
+#include "importCancel.h"
+#include "polygonNestingGeometry.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QLineF>
 #include <algorithm>
@@ -56,6 +59,20 @@ void appendBulgedVertices(QPainterPath &path, const QList<QPointF> &points, cons
         segment(i - 1, i);
     if (closed)
         segment(static_cast<int>(points.size()) - 1, 0);
+}
+
+QString importText(const char *text) { return QCoreApplication::translate("PartImportController", text); }
+
+// A refusal in the import's form: what went wrong, then where and how.
+QString importReason(const char *headline, const QString &place, const QString &problem)
+{
+    return QStringLiteral("%1 (%2: %3)").arg(importText(headline), place, problem);
+}
+
+// A count as a whole number, also past the range of the integer types.
+QString countText(double count)
+{
+    return count < 9.0e18 ? QString::number(qint64(count)) : QString::number(count, 'g', 3);
 }
 
 void segment(QPainterPath &path, QPointF a, QPointF b)
@@ -315,6 +332,12 @@ void DU_DXF_Reader::addSpline(const DRW_Spline *spline)
     if (!spline)
         return;
     ensureModelSpace();
+    if (spline->degree > kMaxSplineDegree) {
+        refuse(importReason(QT_TRANSLATE_NOOP("PartImportController", "Bad value in the drawing"),
+                            QStringLiteral("SPLINE"),
+                            importText("degree %1; at most %2").arg(spline->degree).arg(kMaxSplineDegree)));
+        return;
+    }
     const QPainterPath path = DxfGeometry::splineOutline(*spline);
     if (path.elementCount() > 0)
         addToCurrentBlock(path);
@@ -402,6 +425,12 @@ void DU_DXF_Reader::addHatch(const DRW_Hatch *hatch)
                 // from the first to the second. The arc is exact, like every other arc, so that a
                 // boundary along a drawn outline repeats it.
                 double a0 = e.staangle, a1 = e.endangle;
+                // Angles far outside one turn name the same points as their remainder, as for an
+                // ARC; kept as written, their turns would multiply the outline.
+                if (std::fabs(a0) > 4 * kPi || std::fabs(a1) > 4 * kPi) {
+                    a0 = std::fmod(a0, 2 * kPi);
+                    a1 = std::fmod(a1, 2 * kPi);
+                }
                 if (e.isccw) {
                     if (a1 < a0)
                         a1 += 2 * kPi;
@@ -458,34 +487,139 @@ void DU_DXF_Reader::addInsert(const DRW_Insert &insert)
             currentBlock->inserts.append(insert);
         return;
     }
+    if (!refusal.isEmpty())
+        return;
     const QString name = QString::fromStdString(insert.name);
     if (!blocksByName.contains(name)) {
         qWarning() << "Block not found for insertion:" << name;
         return;
     }
     ensureModelSpace();
+    const QString entity = QStringLiteral("INSERT of block \"%1\"").arg(name);
+    // Everything the insert would place is counted first, so that a drawing past the limits is
+    // refused before it takes the time and memory that placing would.
     QList<const DxfBlock *> stack;
-    placeInsert(insert, QTransform(), 0, stack);
+    const InsertCost cost = insertCost(insert, 0, stack);
+    auto over = [&](double placed, double adding, double limit, const char *what) {
+        if (placed + adding <= limit)
+            return false;
+        refuse(importReason(QT_TRANSLATE_NOOP("PartImportController", "Drawing too large to import"), entity,
+                            importText("%1 %2; at most %3")
+                                .arg(countText(placed + adding), importText(what), countText(limit))));
+        return true;
+    };
+    if (over(m_inserted.outlines, cost.outlines, kMaxInsertedOutlines, QT_TRANSLATE_NOOP("PartImportController", "outlines"))
+        || over(m_inserted.elements, cost.elements, kMaxInsertedElements,
+                QT_TRANSLATE_NOOP("PartImportController", "path elements"))
+        || over(m_inserted.copies, cost.copies, kMaxInsertedCopies, QT_TRANSLATE_NOOP("PartImportController", "copies")))
+        return;
+    m_inserted.copies += cost.copies;
+    m_inserted.outlines += cost.outlines;
+    m_inserted.elements += cost.elements;
+    stack.clear();
+    placeInsert(insert, QTransform(), 0, stack, entity);
+}
+
+bool DU_DXF_Reader::spendGlyphs(const QString &text, const char *entity)
+{
+    if (!refusal.isEmpty())
+        return false;
+    qsizetype letters = 0;
+    for (const QChar c : text)
+        letters += c.isSpace() ? 0 : 1;
+    m_glyphs += letters;
+    if (m_glyphs <= kMaxTextGlyphs)
+        return true;
+    refuse(importReason(QT_TRANSLATE_NOOP("PartImportController", "Drawing too large to import"),
+                        QString::fromLatin1(entity),
+                        importText("%1 letters; at most %2").arg(m_glyphs).arg(kMaxTextGlyphs)));
+    return false;
+}
+
+void DU_DXF_Reader::refuse(const QString &reason)
+{
+    if (refusal.isEmpty())
+        refusal = reason;
+}
+
+DU_DXF_Reader::InsertCost DU_DXF_Reader::insertCost(const DRW_Insert &insert, int depth,
+                                                    QList<const DxfBlock *> &stack)
+{
+    // The same blocks are skipped here as by placeInsert, so the count is what would be placed.
+    const DxfBlock *block = blocksByName.value(QString::fromStdString(insert.name));
+    if (!block || stack.contains(block) || depth >= kMaxInsertDepth)
+        return {};
+    const double copies = double(std::max(1, insert.colcount)) * double(std::max(1, insert.rowcount));
+    const InsertCost one = blockCost(*block, depth, stack);
+    return {copies * (1.0 + one.copies), copies * one.outlines, copies * one.elements};
+}
+
+DU_DXF_Reader::InsertCost DU_DXF_Reader::blockCost(const DxfBlock &block, int depth, QList<const DxfBlock *> &stack)
+{
+    // A block's own cost does not depend on where it is inserted, except for the inserts it skips
+    // as self-inserting or too deep; only a block met at the top of a count is kept for reuse.
+    if (depth == 0) {
+        if (const auto it = m_blockCosts.constFind(&block); it != m_blockCosts.cend())
+            return *it;
+    }
+    InsertCost cost;
+    for (const QPainterPath &path : block.paths) {
+        cost.outlines += 1;
+        cost.elements += path.elementCount();
+    }
+    for (const QPainterPath &path : block.annotations) {
+        cost.outlines += 1;
+        cost.elements += path.elementCount();
+    }
+    stack.append(&block);
+    for (const DRW_Insert &nested : block.inserts) {
+        const InsertCost n = insertCost(nested, depth + 1, stack);
+        cost.copies += n.copies;
+        cost.outlines += n.outlines;
+        cost.elements += n.elements;
+        // Past any limit the exact figure does not matter; stop before it costs time.
+        if (cost.copies > kMaxInsertedCopies || cost.outlines > kMaxInsertedOutlines
+            || cost.elements > kMaxInsertedElements)
+            break;
+    }
+    stack.removeLast();
+    if (depth == 0)
+        m_blockCosts.insert(&block, cost);
+    return cost;
+}
+
+const QRectF &DU_DXF_Reader::blockBounds(const DxfBlock &block)
+{
+    auto it = m_blockBounds.find(&block);
+    if (it == m_blockBounds.end()) {
+        QRectF bounds;
+        for (const QPainterPath &path : block.paths)
+            bounds = bounds.isNull() ? path.controlPointRect() : bounds.united(path.controlPointRect());
+        for (const QPainterPath &path : block.annotations)
+            bounds = bounds.isNull() ? path.controlPointRect() : bounds.united(path.controlPointRect());
+        it = m_blockBounds.insert(&block, bounds);
+    }
+    return *it;
 }
 
 // Places every copy of an insert (arrays included); outer maps the insert's own coordinates to
-// model space.
-void DU_DXF_Reader::placeInsert(const DRW_Insert &insert, const QTransform &outer, int depth,
-                                QList<const DxfBlock *> &stack)
+// model space. False when a copy was refused and placing stopped.
+bool DU_DXF_Reader::placeInsert(const DRW_Insert &insert, const QTransform &outer, int depth,
+                                QList<const DxfBlock *> &stack, const QString &entity)
 {
     const QString name = QString::fromStdString(insert.name);
     const DxfBlock *block = blocksByName.value(name);
     if (!block) {
         qWarning() << "Block not found for insertion:" << name;
-        return;
+        return true;
     }
     if (stack.contains(block)) {
         qWarning() << "Block inserts itself, skipped:" << name;
-        return;
+        return true;
     }
     if (depth >= kMaxInsertDepth) {
         qWarning() << "Nested inserts deeper than" << kMaxInsertDepth << "levels skipped:" << name;
-        return;
+        return true;
     }
     const int columns = std::max(1, insert.colcount);
     const int rows = std::max(1, insert.rowcount);
@@ -493,14 +627,9 @@ void DU_DXF_Reader::placeInsert(const DRW_Insert &insert, const QTransform &oute
     const QPointF along(std::cos(insert.angle), std::sin(insert.angle));
     const QPointF across(-along.y(), along.x());
     stack.append(block);
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            // Every copy costs, also of an empty block, so that no count in the file can keep
-            // this loop going.
-            if (!spendInsertBudget()) {
-                stack.removeLast();
-                return;
-            }
+    bool placed = true;
+    for (int row = 0; row < rows && placed; ++row) {
+        for (int column = 0; column < columns && placed; ++column) {
             const QPointF at = xy(insert.basePoint) + along * (column * insert.colspace)
                                + across * (row * insert.rowspace);
             // Block coordinates relative to the base point, scaled, turned and moved to the copy.
@@ -509,37 +638,38 @@ void DU_DXF_Reader::placeInsert(const DRW_Insert &insert, const QTransform &oute
             t.rotate(degrees);
             t.scale(insert.xscale, insert.yscale);
             t.translate(-block->basePoint.x(), -block->basePoint.y());
-            placeBlock(*block, t * outer, depth, stack);
+            placed = placeBlock(*block, t * outer, depth, stack, entity);
         }
     }
     stack.removeLast();
+    return placed;
 }
 
-void DU_DXF_Reader::placeBlock(const DxfBlock &block, const QTransform &transform, int depth,
-                               QList<const DxfBlock *> &stack)
+bool DU_DXF_Reader::placeBlock(const DxfBlock &block, const QTransform &transform, int depth,
+                               QList<const DxfBlock *> &stack, const QString &entity)
 {
-    for (const QPainterPath &path : block.paths) {
-        if (!spendInsertBudget())
-            return;
-        addToCurrentBlock(transform.map(path));
-    }
-    for (const QPainterPath &path : block.annotations) {
-        if (!spendInsertBudget())
-            return;
-        addAnnotation(transform.map(path));
-    }
-    for (const DRW_Insert &nested : block.inserts)
-        placeInsert(nested, transform, depth + 1, stack);
-}
-
-bool DU_DXF_Reader::spendInsertBudget()
-{
-    if (m_insertedPaths >= kMaxInsertedPaths) {
-        if (!m_insertBudgetWarned)
-            qWarning() << "Too many inserted outlines, the rest skipped:" << kMaxInsertedPaths;
-        m_insertBudgetWarned = true;
+    if (ImportCancel::requested())
         return false;
+    const QRectF &bounds = blockBounds(block);
+    if (!bounds.isNull()) {
+        // A copy placed far out would be beyond what the clean-up and the engine can measure.
+        const QRectF at = transform.mapRect(bounds);
+        const double farthest = std::max({std::fabs(at.left()), std::fabs(at.right()), std::fabs(at.top()),
+                                          std::fabs(at.bottom())});
+        if (!(farthest <= NestGeometry::kMaxCoordinateMm)) {
+            refuse(importReason(QT_TRANSLATE_NOOP("PartImportController", "Coordinate out of range"), entity,
+                                importText("%1 mm; at most %2 mm")
+                                    .arg(QString::number(farthest, 'g', 3), QString::number(NestGeometry::kMaxCoordinateMm, 'g', 3))));
+            return false;
+        }
     }
-    ++m_insertedPaths;
+    for (const QPainterPath &path : block.paths)
+        addToCurrentBlock(transform.map(path));
+    for (const QPainterPath &path : block.annotations)
+        addAnnotation(transform.map(path));
+    for (const DRW_Insert &nested : block.inserts) {
+        if (!placeInsert(nested, transform, depth + 1, stack, entity))
+            return false;
+    }
     return true;
 }

@@ -140,10 +140,13 @@ void DU_DXF_Reader::addText(const DRW_Text &text)
     if (!inBlock)
         ensureModelSpace();
     QPainterPath outline;
+    const QString letters = QString::fromStdString(text.text);
+    if (!spendGlyphs(letters, "TEXT"))
+        return;
     if (usableHeight(text.height)) {
         const QFont font = referenceFont(dxfTextFontFamily(QString::fromStdString(text.style)));
         QPainterPath glyphs;
-        glyphs.addText(QPointF(0, 0), font, QString::fromStdString(text.text));
+        glyphs.addText(QPointF(0, 0), font, letters);
         // Baseline on the insertion point, glyphs upright in a y-up drawing.
         const double scale = text.height / kReferencePointSize;
         QTransform t;
@@ -161,7 +164,7 @@ void DU_DXF_Reader::addMText(const DRW_MText &text)
     if (!inBlock)
         ensureModelSpace();
     const QString raw = QString::fromStdString(text.text);
-    if (raw.isEmpty())
+    if (raw.isEmpty() || !spendGlyphs(raw, "MTEXT"))
         return;
     QPainterPath outline;
     if (usableHeight(text.height)) {

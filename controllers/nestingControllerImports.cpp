@@ -223,7 +223,13 @@ int NestingController::importDxf(const QString &fileUrl)
         return 0;
     }
     DU_DXF_Reader receiver;
-    if (readDxfDrawing(receiver, path) != DxfReadOutcome::Complete) {
+    const DxfReadOutcome outcome = readDxfDrawing(receiver, path);
+    if (outcome == DxfReadOutcome::Refused) {
+        emit errorReported(QStringLiteral("DXF file %1 was not imported — %2.")
+                               .arg(QFileInfo(path).fileName(), receiver.refusal));
+        return 0;
+    }
+    if (outcome != DxfReadOutcome::Complete) {
         emit errorReported(QStringLiteral("DXF file %1 is damaged or incomplete — nothing was imported.")
                                .arg(QFileInfo(path).fileName()));
         return 0;

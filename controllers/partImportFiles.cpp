@@ -1,6 +1,7 @@
 // Drawing files to library rows: the per-file routine, the synchronous import and the
 // background import with its progress, cancel and merge.
 #include "partImportController.h"
+#include "importCancel.h"
 #include "partIds.h"
 #include "dxfImport.h"
 #include "svgImport.h"
@@ -223,10 +224,15 @@ void PartImportController::startImportThread(const QStringList &entries)
     QThread *thread = QThread::create([self, guard, entries, generation] {
         QList<FileImportResult> results;
         results.reserve(entries.size());
+        // The readers stop inside a file when asked; the file cut short is left out.
+        ImportCancel::setFlag(&self->m_cancelRequested);
         for (qsizetype i = 0; i < entries.size(); ++i) {
             if (self->m_cancelRequested.load())
                 break;
-            results.append(importOneFile(self, entries[i]));
+            FileImportResult result = importOneFile(self, entries[i]);
+            if (self->m_cancelRequested.load())
+                break;
+            results.append(std::move(result));
             const QString next = i + 1 < entries.size() ? fileNameOf(entries[i + 1]) : QString();
             QMetaObject::invokeMethod(self, [guard, done = int(i + 1), next] {
                 if (!guard)

@@ -1,5 +1,7 @@
 // Grouping of closed loops into parts, and part measures.
 #include "partMeasures.h"
+#include "importCancel.h"
+#include "loopSearch.h"
 
 #include <QLineF>
 
@@ -23,22 +25,22 @@ double distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
     return QLineF(p, a + t * ab).length();
 }
 
-// Painter paths of candidate loops, built only when a candidate is first tested.
-class LazyPaths
+// Prepared outlines of candidate loops, built only when a candidate is first tested.
+class LazyRegions
 {
 public:
-    explicit LazyPaths(const QList<QPolygonF> &loops) : m_loops(loops), m_paths(loops.size()) {}
+    explicit LazyRegions(const QList<QPolygonF> &loops) : m_loops(loops), m_regions(loops.size()) {}
 
-    const QPainterPath &at(qsizetype i)
+    const LoopRegion &at(qsizetype i)
     {
-        if (!m_paths[i])
-            m_paths[i] = outlinePath(m_loops[i]);
-        return *m_paths[i];
+        if (!m_regions[i])
+            m_regions[i].emplace(m_loops[i]);
+        return *m_regions[i];
     }
 
 private:
     const QList<QPolygonF> &m_loops;
-    QList<std::optional<QPainterPath>> m_paths;
+    QList<std::optional<LoopRegion>> m_regions;
 };
 
 } // namespace
@@ -76,19 +78,40 @@ bool loopInsideLoop(const QPainterPath &outerPath, const QPolygonF &outer, const
 
 namespace {
 
-// The smallest of `candidates` (indices in ascending area order) that holds loop j: strictly
-// larger in area, its bounding rectangle around j's, and j inside its outline. -1 when none.
-qsizetype smallestHolder(qsizetype j, const QList<qsizetype> &ascending, const QList<double> &area,
-                         const QList<QRectF> &rect, const QList<QPolygonF> &loops, LazyPaths &paths)
+// The loops that may hold others, with the rank of each in ascending area order.
+struct HolderSearch {
+    HolderSearch(const QList<qsizetype> &ascending, const QList<QRectF> &rect, qsizetype n)
+        : candidates(rect, &ascending), rank(n, -1)
+    {
+        for (qsizetype r = 0; r < ascending.size(); ++r)
+            rank[ascending[r]] = r;
+    }
+    HolderCandidates candidates;
+    QList<qsizetype> rank;
+    std::vector<qsizetype> found; // scratch
+};
+
+// The smallest searched loop that holds loop j: strictly larger in area, its bounding rectangle
+// around j's, and j inside its outline; the earlier in ascending order on equal areas. -1 when
+// none.
+qsizetype smallestHolder(qsizetype j, HolderSearch &search, const QList<double> &area, const QList<QRectF> &rect,
+                         const QList<QPolygonF> &loops, LazyRegions &regions)
 {
-    // Only loops past j's own area can hold it.
-    auto it = std::upper_bound(ascending.cbegin(), ascending.cend(), area[j],
-                               [&](double a, qsizetype c) { return a < area[c]; });
-    for (; it != ascending.cend(); ++it) {
-        const qsizetype c = *it;
-        if (c == j || !(area[c] > area[j]) || !rect[c].contains(rect[j]))
-            continue;
-        if (loopInsideLoop(paths.at(c), loops[c], loops[j]))
+    std::vector<qsizetype> &found = search.found;
+    found.clear();
+    search.candidates.candidates(rect[j], found);
+    // Only the cheap tests for all; the outline test in ascending order until one holds.
+    auto kept = std::remove_if(found.begin(), found.end(), [&](qsizetype c) {
+        return c == j || !(area[c] > area[j]) || !rect[c].contains(rect[j]);
+    });
+    found.erase(kept, found.end());
+    auto later = [&](qsizetype a, qsizetype b) { return search.rank[a] > search.rank[b]; };
+    std::make_heap(found.begin(), found.end(), later);
+    while (!found.empty()) {
+        std::pop_heap(found.begin(), found.end(), later);
+        const qsizetype c = found.back();
+        found.pop_back();
+        if (regions.at(c).holds(loops[j], kOutlineToleranceMm))
             return c;
     }
     return -1;
@@ -125,10 +148,15 @@ QList<ImportedPart> loopsToParts(const QList<QPolygonF> &loops, QList<QRectF> *p
     // even depth is material (a contour, or an island in a hole) and starts a part; a loop at odd
     // depth is a hole of the part just outside it. A loop drawn twice (the inner copy within 1 %
     // of its parent's area) takes its parent's depth and part.
-    LazyPaths paths(loops);
+    LazyRegions regions(loops);
+    HolderSearch search(ascending, rect, n);
     QList<qsizetype> parent(n);
-    for (qsizetype j = 0; j < n; ++j)
-        parent[j] = smallestHolder(j, ascending, area, rect, loops, paths);
+    for (qsizetype j = 0; j < n; ++j) {
+        // What a cancelled import gets back is thrown away.
+        if (ImportCancel::requested())
+            return parts;
+        parent[j] = smallestHolder(j, search, area, rect, loops, regions);
+    }
     QList<int> depth(n, 0);
     QList<qsizetype> owner(n);
     for (auto it = ascending.crbegin(); it != ascending.crend(); ++it) {
@@ -147,15 +175,19 @@ QList<ImportedPart> loopsToParts(const QList<QPolygonF> &loops, QList<QRectF> *p
         }
     }
 
+    // The loops of each part, its outer loop left out, in input order.
+    QList<QList<qsizetype>> members(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (owner[i] != i)
+            members[owner[i]].append(i);
+    }
     for (auto it = ascending.crbegin(); it != ascending.crend(); ++it) {
         const qsizetype o = *it;
         if (owner[o] != o)
             continue;
         QList<QPolygonF> partLoops{loops[o]};
-        for (qsizetype i = 0; i < n; ++i) {
-            if (i != o && owner[i] == o)
-                partLoops.append(loops[i]);
-        }
+        for (const qsizetype i : std::as_const(members[o]))
+            partLoops.append(loops[i]);
         const QRectF bounds = loopsBounds(partLoops);
         ImportedPart part;
         part.qty = 1;
@@ -199,7 +231,8 @@ void computePartMeasures(ImportedPart &part)
         ascending.append(i);
     }
     std::stable_sort(ascending.begin(), ascending.end(), [&](qsizetype a, qsizetype b) { return area[a] < area[b]; });
-    LazyPaths paths(loops);
+    LazyRegions regions(loops);
+    HolderSearch search(ascending, rect, n);
     // Depth 0 is the contour's material: the contour's own copy lies there, the loops inside the
     // contour directly are holes (depth 1), an island in a hole is material again (depth 2), and so
     // on. A copy of a loop (within 1 % of its area) shares the depth of the loop around it and is
@@ -209,7 +242,7 @@ void computePartMeasures(ImportedPart &part)
     double islandArea = 0.0;
     for (auto it = ascending.crbegin(); it != ascending.crend(); ++it) {
         const qsizetype k = *it;
-        const qsizetype p = smallestHolder(k, ascending, area, rect, loops, paths);
+        const qsizetype p = smallestHolder(k, search, area, rect, loops, regions);
         if (p < 0) {
             copy[k] = isTwin(area[k], part.contourArea);
             depth[k] = copy[k] ? 0 : 1;
@@ -238,6 +271,12 @@ void attributeSkippedOutlines(const QList<SkippedOutline> &skipped, const QList<
     if (!parts || parts->isEmpty() || skipped.isEmpty())
         return;
     const qsizetype n = std::min(partBounds.size(), parts->size());
+    QList<QRectF> grown(n);
+    for (qsizetype i = 0; i < n; ++i)
+        grown[i] = partBounds[i].adjusted(-kOutlineToleranceMm, -kOutlineToleranceMm, kOutlineToleranceMm,
+                                          kOutlineToleranceMm);
+    const HolderCandidates search(grown);
+    std::vector<qsizetype> found;
     for (const SkippedOutline &record : skipped) {
         if (record.kind == SkippedOutline::TooDetailed)
             continue;
@@ -245,14 +284,15 @@ void attributeSkippedOutlines(const QList<SkippedOutline> &skipped, const QList<
         // A simplified outline is one of the part's own loops, so its part holds all of it; the
         // centre alone could fall on a smaller part lying in a notch of its box.
         const bool whole = record.kind == SkippedOutline::Simplified;
+        found.clear();
+        search.candidates(whole ? record.box : QRectF(centre, centre), found);
+        std::sort(found.begin(), found.end());
         qsizetype winner = -1;
         double winnerSize = 0.0;
-        for (qsizetype i = 0; i < n; ++i) {
+        for (const qsizetype i : found) {
             const QRectF &b = partBounds[i];
-            const QRectF grown = b.adjusted(-kOutlineToleranceMm, -kOutlineToleranceMm,
-                                            kOutlineToleranceMm, kOutlineToleranceMm);
             const double size = b.width() * b.height();
-            const bool holds = whole ? grown.contains(record.box) : grown.contains(centre);
+            const bool holds = whole ? grown[i].contains(record.box) : grown[i].contains(centre);
             if (holds && (winner < 0 || size < winnerSize)) {
                 winner = i;
                 winnerSize = size;

@@ -357,7 +357,12 @@ std::optional<QTransform> parseTransformList(QStringView text, QString *badNumbe
     QTransform total;
     qsizetype pos = 0;
     for (;;) {
-        const QRegularExpressionMatch match = transformItemPattern().match(text.mid(pos).toString());
+        // One item is matched at a time, up to its closing parenthesis: handing the matcher the
+        // whole rest of the list for every item would cost the square of the list's length.
+        const qsizetype close = text.indexOf(u')', pos);
+        if (close < 0)
+            break;
+        const QRegularExpressionMatch match = transformItemPattern().match(text.sliced(pos, close + 1 - pos));
         if (!match.hasMatch())
             break;
         const QString name = match.captured(1);

@@ -19,3 +19,6 @@ orbelant_add_gtest(dxfFileImportTest
     ${CMAKE_CURRENT_LIST_DIR}/dxfFileImportTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dxfImportCasesTest.cpp
   LABELS import)
+orbelant_add_gtest(importLimitsTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/importLimitsTest.cpp
+  LABELS import)

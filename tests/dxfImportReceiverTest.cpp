@@ -298,9 +298,8 @@ TEST(DxfReceiver, nestedInsertsExpandWithDepthCapAndSelfInsertSkipped)
     EXPECT_EQ(log.lines(QtWarningMsg), QStringList{"Block inserts itself, skipped: \"LOOP\""});
 }
 
-TEST(DxfReceiver, hugeInsertArraysStopAtTheBudget)
+TEST(DxfReceiver, hugeInsertArraysAreRefusedBeforeAnythingIsPlaced)
 {
-    MessageCapture log;
     DU_DXF_Reader r;
     r.addBlock(blockNamed("EMPTY"));
     r.endBlock();
@@ -313,9 +312,10 @@ TEST(DxfReceiver, hugeInsertArraysStopAtTheBudget)
         huge.colspace = huge.rowspace = 1;
         r.addInsert(huge);
     }
-    EXPECT_LE(modelPaths(r).size(), DU_DXF_Reader::kMaxInsertedPaths);
-    EXPECT_EQ(log.lines(QtWarningMsg),
-              QStringList{"Too many inserted outlines, the rest skipped: 200000"});
+    // Copies of an empty block cost time too; the first refusal stands.
+    EXPECT_TRUE(modelPaths(r).isEmpty());
+    EXPECT_EQ(r.refusal.toStdString(),
+              "Drawing too large to import (INSERT of block \"EMPTY\": 4000000000000000000 copies; at most 200000)");
 }
 
 TEST(DxfReceiver, hatchLoops)

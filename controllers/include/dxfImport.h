@@ -6,6 +6,7 @@
 #include "importedPart.h"
 
 #include <QList>
+#include <QHash>
 #include <QMap>
 #include <QPainterPath>
 #include <QPointF>
@@ -139,11 +140,25 @@ public:
     double unitToMm = 1.0;   // millimetres per drawing unit
     QSizeF drawingSizeMm;
 
+    // Set when the drawing asks for more than the import can take (the first such entity says
+    // what and how much); the read goes on, but nothing more is expanded and the file is refused.
+    QString refusal;
+
     // Nested inserts deeper than this are not expanded.
     static constexpr int kMaxInsertDepth = 16;
-    // Copies and paths all inserts of one drawing may place together; arrays and nesting multiply
-    // quickly.
-    static constexpr qsizetype kMaxInsertedPaths = 200'000;
+    // What all inserts of one drawing may place together, counted before anything is placed:
+    // arrays and nesting multiply quickly, and a few bytes of file can ask for billions of
+    // copies. Outlines are the paths placed; path elements bound the memory they take.
+    static constexpr double kMaxInsertedOutlines = 200'000;
+    static constexpr double kMaxInsertedElements = 4'000'000;
+    // Copies placed, also of blocks that hold nothing, so that no count in the file can keep the
+    // expansion going.
+    static constexpr double kMaxInsertedCopies = 200'000;
+    // Letters the texts of one drawing may draw: each becomes outlines of some hundreds of points,
+    // and parts of their own.
+    static constexpr qsizetype kMaxTextGlyphs = 10'000;
+    // Splines of a higher degree cost more to evaluate than any drawing needs.
+    static constexpr int kMaxSplineDegree = 25;
 
 private:
     void addToCurrentBlock(const QPainterPath &path);
@@ -151,12 +166,28 @@ private:
     void finishChain();
     void closeChainIfLooped();
     void closeSolidStrip();
-    void placeBlock(const DxfBlock &block, const QTransform &transform, int depth, QList<const DxfBlock *> &stack);
-    bool spendInsertBudget();
-    void placeInsert(const DRW_Insert &insert, const QTransform &outer, int depth, QList<const DxfBlock *> &stack);
+    // What one insert would place: copies, outlines and path elements, nested inserts included.
+    struct InsertCost {
+        double copies = 0;
+        double outlines = 0;
+        double elements = 0;
+    };
+    InsertCost insertCost(const DRW_Insert &insert, int depth, QList<const DxfBlock *> &stack);
+    InsertCost blockCost(const DxfBlock &block, int depth, QList<const DxfBlock *> &stack);
+    const QRectF &blockBounds(const DxfBlock &block);
+    void refuse(const QString &reason);
+    // Counts the letters of one text entity; false, with the drawing refused, past the limit.
+    bool spendGlyphs(const QString &text, const char *entity);
+    bool placeBlock(const DxfBlock &block, const QTransform &transform, int depth, QList<const DxfBlock *> &stack,
+                    const QString &entity);
+    bool placeInsert(const DRW_Insert &insert, const QTransform &outer, int depth, QList<const DxfBlock *> &stack,
+                     const QString &entity);
 
-    qsizetype m_insertedPaths = 0;
-    bool m_insertBudgetWarned = false;
+    InsertCost m_inserted;
+    qsizetype m_glyphs = 0;
+    // Per BLOCK definition, valid until a BLOCK is defined again.
+    QHash<const DxfBlock *, InsertCost> m_blockCosts;
+    QHash<const DxfBlock *, QRectF> m_blockBounds;
 };
 
 class PartImportController;
@@ -179,13 +210,15 @@ enum class DxfReadOutcome {
     Complete,  // read up to its EOF marker without a damaged group
     NotOpened, // the file could not be opened
     Damaged,   // not DXF, cut off before its EOF marker, or holding a malformed group
+    Refused,   // read whole, but asking for more than the import takes: the receiver's `refusal`
+    Cancelled, // the import running on this thread was cancelled during the read
 };
 
 // Reads one DXF drawing (a local path) into a fresh receiver: the reader's read with entity
 // extrusions applied, the pending chain filed, and every model-space block without text cleaned
 // once. Only a `Complete` read is worth importing: after `Damaged` the receiver holds what came
 // before the damage, which looks like a drawing but is not the whole of it, and its blocks are
-// left uncleaned. Any thread.
+// left uncleaned; after `Refused` nothing is cleaned either. Any thread.
 DxfReadOutcome readDxfDrawing(DU_DXF_Reader &receiver, const QString &path);
 
 // Hands each model-space block of `receiver` to `visit`, in order, and frees it afterwards;

@@ -1,0 +1,58 @@
+// Searches among the loops of one drawing that stay fast when it holds a great many: which
+// rectangles may hold a given one, and whether a point lies inside or near one loop's outline.
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPolygonF>
+#include <QRectF>
+
+#include <vector>
+
+// The rectangles of a list, found by a rectangle they hold. Each rectangle is filed in the cells
+// of the one grid level whose cells are at least its size, so that a query looks at one cell per
+// level and meets only rectangles of its neighbourhood, whatever the coordinates' magnitude.
+class HolderCandidates
+{
+public:
+    // Files rects[i] for every i of `members` (all of them when `members` is null).
+    explicit HolderCandidates(const QList<QRectF> &rects, const QList<qsizetype> *members = nullptr);
+
+    // Appends to `out` the index of every filed rectangle that may hold `rect` (contain it, edges
+    // included): each one that does is listed exactly once, some that do not may be listed too.
+    void candidates(const QRectF &rect, std::vector<qsizetype> &out) const;
+
+private:
+    static constexpr int kLevels = 20;
+    int levelOf(const QRectF &rect) const;
+    qint64 cellOf(double v, double origin, int level) const;
+    static quint64 key(int level, qint64 x, qint64 y);
+
+    QPointF m_origin;
+    double m_extent = 1.0;
+    QHash<quint64, QList<qsizetype>> m_cells;
+};
+
+// One explicitly closed loop prepared for many point tests: its edges sorted into horizontal
+// bands, so that a test looks at the edges of its band rather than at all of them.
+class LoopRegion
+{
+public:
+    explicit LoopRegion(const QPolygonF &loop);
+
+    // True when every vertex of `inner` lies inside the loop (odd-even) or within `tolerance` mm
+    // of one of its edges.
+    bool holds(const QPolygonF &inner, double tolerance) const;
+
+private:
+    bool inside(const QPointF &p) const;
+    bool nearEdge(const QPointF &p, double tolerance) const;
+    qsizetype bandOf(double y) const;
+
+    QPolygonF m_loop;
+    QRectF m_box;
+    qsizetype m_bands = 1;
+    double m_bandHeight = 1.0;
+    std::vector<qsizetype> m_bandStart; // edges of band b: m_bandEdges[m_bandStart[b] .. m_bandStart[b + 1])
+    std::vector<qsizetype> m_bandEdges; // edge i runs from m_loop[i - 1] to m_loop[i]
+};

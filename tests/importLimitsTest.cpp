@@ -1,0 +1,127 @@
+// Small drawings that ask the import for a great deal of work: each imports whole or is refused
+// with a reason that says what and how much, within a few seconds.
+#include "dxfImport.h"
+#include "importCancel.h"
+#include "importLimitDrawings.h"
+#include "svgImport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ImportLimitDrawings;
+
+struct LimitCase {
+    const char *name;
+    std::function<QByteArray()> make;
+    qsizetype rows;     // parts imported; 0 for a refused drawing
+    int holes;          // holes of all parts together
+    const char *reason; // the refusal, empty for a drawing that imports
+};
+
+// Far more than any of these drawings takes once its work is bounded, far less than any took
+// before.
+constexpr qint64 kSecondsAllowed = 15;
+
+const LimitCase kCases[] = {
+    {"array_10000_copies", [] { return array(square(0, 0, 8) + circle(4, 4, 2), 100, 100, 10, 10); }, 10000, 10000, ""},
+    {"array_1e10_copies", [] { return array(square(0, 0, 8), 100000, 100000, 10, 10); }, 0, 0,
+     "Drawing too large to import (INSERT of block \"CELL\": 10000000000 outlines; at most 200000)"},
+    {"fan_out_10_levels", [] { return fanOut(10); }, 0, 0,
+     "Drawing too large to import (INSERT of block \"L10\": 3486784401 outlines; at most 200000)"},
+    {"block_400_vertices_450x450", [] { return array(roundPolygon(400, 4), 450, 450, 10, 10); }, 0, 0,
+     "Drawing too large to import (INSERT of block \"CELL\": 202500 outlines; at most 200000)"},
+    {"block_2000_vertices_450x450", [] { return array(roundPolygon(2000, 4), 450, 450, 10, 10); }, 0, 0,
+     "Drawing too large to import (INSERT of block \"CELL\": 202500 outlines; at most 200000)"},
+    {"block_2000_vertices_100x100", [] { return array(roundPolygon(2000, 4), 100, 100, 10, 10); }, 0, 0,
+     "Drawing too large to import (INSERT of block \"CELL\": 20010000 path elements; at most 4000000)"},
+    {"rows_1e20_apart", [] { return array(square(0, 0, 8), 2000, 3, 10, 1e20); }, 0, 0,
+     "Coordinate out of range (INSERT of block \"CELL\": 1e+20 mm; at most 1e+09 mm)"},
+    {"hatch_300_turning_arcs", [] { return turningHatch(300, 1000); }, 1, 0, ""},
+    {"hatch_1000_turning_arcs", [] { return turningHatch(1000, 1000); }, 1, 0, ""},
+    {"text_5000_glyphs", [] { return longText(5000); }, 5000, 5000, ""},
+    {"text_100000_glyphs", [] { return longText(100000); }, 0, 0,
+     "Drawing too large to import (TEXT: 100000 letters; at most 10000)"},
+    {"concentric_5000_circles", [] { return concentricCircles(5000); }, 100, 99, ""},
+    {"plate_28900_holes", [] { return perforatedPlate(170, 170); }, 1, 28900, ""},
+    {"plate_100000_holes", [] { return perforatedPlate(400, 250); }, 1, 100000, ""},
+    {"spline_degree_1000", [] { return highDegreeSpline(1000); }, 0, 0,
+     "Bad value in the drawing (SPLINE: degree 1000; at most 25)"},
+};
+
+class ImportLimit : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(ImportLimit, importsOrRefusesInTime)
+{
+    const LimitCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("drawing.dxf"));
+    QFile file(path);
+    const QByteArray content = c.make();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    file.close();
+
+    QElapsedTimer clock;
+    clock.start();
+    QString reason;
+    const QList<ImportedPart> parts = importDxfFile(nullptr, path, &reason);
+    const qint64 seconds = clock.elapsed() / 1000;
+
+    int holes = 0;
+    for (const ImportedPart &part : parts)
+        holes += part.holeCount;
+    EXPECT_EQ(reason.toStdString(), c.reason);
+    EXPECT_EQ(parts.size(), c.rows);
+    EXPECT_EQ(holes, c.holes);
+    EXPECT_LT(seconds, kSecondsAllowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, ImportLimit, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<LimitCase> &info) { return std::string(info.param.name); });
+
+TEST(ImportLimitCancel, aRaisedCancelFlagStopsTheImportInsideTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("drawing.dxf"));
+    QFile file(path);
+    const QByteArray content = array(square(0, 0, 8), 100, 100, 10, 10);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    file.close();
+
+    std::atomic<bool> cancel{true};
+    ImportCancel::setFlag(&cancel);
+    QString reason;
+    EXPECT_TRUE(importDxfFile(nullptr, path, &reason).isEmpty());
+    EXPECT_EQ(reason.toStdString(), "Import cancelled");
+
+    // The flag belongs to the import of this thread only while it is raised.
+    cancel = false;
+    reason.clear();
+    EXPECT_EQ(importDxfFile(nullptr, path, &reason).size(), 10000) << reason.toStdString();
+    ImportCancel::setFlag(nullptr);
+}
+
+TEST(ImportLimitSvg, longTransformListImportsInTime)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("drawing.svg"));
+    QFile file(path);
+    const QByteArray content = longTransformList(40000);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    file.close();
+
+    QElapsedTimer clock;
+    clock.start();
+    QString reason;
+    const QList<ImportedPart> parts = importSvgFile(nullptr, path, &reason);
+    EXPECT_LT(clock.elapsed(), 2000);
+    ASSERT_EQ(parts.size(), 1) << reason.toStdString();
+    EXPECT_NEAR(parts[0].bounds.width(), 100.0, 1e-6);
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+// Drawings that ask the import for a great deal of work in a small file: arrays of inserts,
+// nested fan-outs, hatches whose arcs turn many times, long texts, nested circles, perforated
+// plates, a spline of a very high degree and a long SVG transform list. Shared by the import
+// tests and the import benchmarks.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace ImportLimitDrawings {
+
+inline QByteArray number(double v) { return QByteArray::number(v, 'g', 17); }
+
+inline QByteArray drawing(const QByteArray &entities, const QByteArray &blocks = {})
+{
+    QByteArray out;
+    if (!blocks.isEmpty())
+        out += "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n";
+    return out + "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+inline QByteArray block(const QByteArray &name, const QByteArray &entities)
+{
+    return "0\nBLOCK\n8\n0\n2\n" + name + "\n70\n0\n10\n0\n20\n0\n" + entities + "0\nENDBLK\n8\n0\n";
+}
+
+inline QByteArray circle(double x, double y, double r)
+{
+    return "0\nCIRCLE\n8\n0\n10\n" + number(x) + "\n20\n" + number(y) + "\n40\n" + number(r) + "\n";
+}
+
+inline QByteArray square(double x, double y, double side)
+{
+    QByteArray out = "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n";
+    const double xs[] = {x, x + side, x + side, x};
+    const double ys[] = {y, y, y + side, y + side};
+    for (int i = 0; i < 4; ++i)
+        out += "10\n" + number(xs[i]) + "\n20\n" + number(ys[i]) + "\n";
+    return out;
+}
+
+// A closed polygon of n vertices around (r, r) with radius r.
+inline QByteArray roundPolygon(int n, double r)
+{
+    QByteArray out = "0\nLWPOLYLINE\n8\n0\n90\n" + QByteArray::number(n) + "\n70\n1\n";
+    for (int i = 0; i < n; ++i) {
+        const double t = 2.0 * std::numbers::pi * i / n;
+        out += "10\n" + number(r + r * std::cos(t)) + "\n20\n" + number(r + r * std::sin(t)) + "\n";
+    }
+    return out;
+}
+
+inline QByteArray insert(const QByteArray &name, double x, double y, long long columns = 1, long long rows = 1,
+                         double columnPitch = 0.0, double rowPitch = 0.0)
+{
+    return "0\nINSERT\n8\n0\n2\n" + name + "\n10\n" + number(x) + "\n20\n" + number(y) + "\n70\n"
+           + QByteArray::number(columns) + "\n71\n" + QByteArray::number(rows) + "\n44\n" + number(columnPitch)
+           + "\n45\n" + number(rowPitch) + "\n";
+}
+
+// One INSERT of a block holding `cell`, in columns × rows copies at the given pitch.
+inline QByteArray array(const QByteArray &cell, long long columns, long long rows, double columnPitch, double rowPitch)
+{
+    return drawing(insert("CELL", 0, 0, columns, rows, columnPitch, rowPitch), block("CELL", cell));
+}
+
+// A square inserted through `levels` blocks, each placing the one below in a 3 × 3 array.
+inline QByteArray fanOut(int levels)
+{
+    QByteArray blocks = block("L0", square(0, 0, 1));
+    for (int level = 1; level <= levels; ++level) {
+        const double pitch = 2.0 * std::pow(3.0, level - 1);
+        blocks += block("L" + QByteArray::number(level),
+                        insert("L" + QByteArray::number(level - 1), 0, 0, 3, 3, pitch, pitch));
+    }
+    return drawing(insert("L" + QByteArray::number(levels), 0, 0), blocks);
+}
+
+// A HATCH whose one boundary is a circle of radius 50 made of `edges` arc edges, each turning
+// `turns` extra whole turns before it ends.
+inline QByteArray turningHatch(int edges, int turns)
+{
+    QByteArray out = "0\nHATCH\n8\n0\n10\n0\n20\n0\n2\nSOLID\n70\n1\n91\n1\n92\n1\n93\n" + QByteArray::number(edges) + "\n";
+    for (int k = 0; k < edges; ++k) {
+        const double from = 360.0 * k / edges;
+        const double to = 360.0 * (k + 1) / edges + 360.0 * turns;
+        out += "72\n2\n10\n0\n20\n0\n40\n50\n50\n" + number(from) + "\n51\n" + number(to) + "\n73\n1\n";
+    }
+    return drawing(out + "97\n0\n");
+}
+
+// One TEXT of `glyphs` letters O, 10 mm high.
+inline QByteArray longText(int glyphs)
+{
+    return drawing("0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n10\n1\n" + QByteArray(glyphs, 'O') + "\n");
+}
+
+// Circles of radius 1, 2, … `count` mm around one centre.
+inline QByteArray concentricCircles(int count)
+{
+    QByteArray out;
+    for (int r = 1; r <= count; ++r)
+        out += circle(0, 0, r);
+    return drawing(out);
+}
+
+// A plate with columns × rows holes of 6 mm on a 10 mm pitch.
+inline QByteArray perforatedPlate(int columns, int rows)
+{
+    QByteArray out = "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n" + number(10.0 * columns) + "\n20\n0\n10\n"
+                     + number(10.0 * columns) + "\n20\n" + number(10.0 * rows) + "\n10\n0\n20\n" + number(10.0 * rows)
+                     + "\n";
+    out.reserve(qsizetype(columns) * rows * 48);
+    for (int i = 0; i < columns; ++i)
+        for (int j = 0; j < rows; ++j)
+            out += circle(5 + 10 * i, 5 + 10 * j, 3);
+    return drawing(out);
+}
+
+// A clamped SPLINE of the given degree with twice as many control points, along a square's sides.
+inline QByteArray highDegreeSpline(int degree)
+{
+    const int n = 2 * degree;
+    QByteArray out = "0\nSPLINE\n8\n0\n70\n8\n71\n" + QByteArray::number(degree) + "\n72\n"
+                     + QByteArray::number(n + degree + 1) + "\n73\n" + QByteArray::number(n) + "\n";
+    // Clamped: the first and last degree + 1 knots repeat, the others run evenly between.
+    for (int i = 0; i < n + degree + 1; ++i) {
+        const int inner = std::clamp(i - degree, 0, n - degree);
+        out += "40\n" + number(double(inner) / (n - degree)) + "\n";
+    }
+    for (int i = 0; i < n; ++i) {
+        const double t = 4.0 * i / (n - 1);
+        const double x = t < 1 ? t : t < 2 ? 1 : t < 3 ? 3 - t : 0;
+        const double y = t < 1 ? 0 : t < 2 ? t - 1 : t < 3 ? 1 : 4 - t;
+        out += "10\n" + number(100 * x) + "\n20\n" + number(100 * y) + "\n";
+    }
+    return drawing(out);
+}
+
+// An SVG rectangle inside a group whose transform list holds `items` translations.
+inline QByteArray longTransformList(int items)
+{
+    QByteArray list;
+    list.reserve(qsizetype(items) * 20);
+    for (int i = 0; i < items; ++i)
+        list += "translate(0.001,0) ";
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\"><g transform=\"" + list
+           + "\"><rect x=\"0\" y=\"0\" width=\"100\" height=\"50\"/></g></svg>\n";
+}
+
+} // namespace ImportLimitDrawings
