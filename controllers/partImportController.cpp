@@ -41,6 +41,7 @@ PartImportController::~PartImportController()
 {
     if (m_importThread) {
         m_cancelRequested = true;
+        m_stopRequested = true;
         m_importThread->wait();
     }
 }

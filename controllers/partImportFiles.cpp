@@ -224,15 +224,12 @@ void PartImportController::startImportThread(const QStringList &entries)
     QThread *thread = QThread::create([self, guard, entries, generation] {
         QList<FileImportResult> results;
         results.reserve(entries.size());
-        // The readers stop inside a file when asked; the file cut short is left out.
-        ImportCancel::setFlag(&self->m_cancelRequested);
+        // Closing the program stops the readers inside a file; its results are not used.
+        ImportCancel::setFlag(&self->m_stopRequested);
         for (qsizetype i = 0; i < entries.size(); ++i) {
             if (self->m_cancelRequested.load())
                 break;
-            FileImportResult result = importOneFile(self, entries[i]);
-            if (self->m_cancelRequested.load())
-                break;
-            results.append(std::move(result));
+            results.append(importOneFile(self, entries[i]));
             const QString next = i + 1 < entries.size() ? fileNameOf(entries[i + 1]) : QString();
             QMetaObject::invokeMethod(self, [guard, done = int(i + 1), next] {
                 if (!guard)

@@ -2,12 +2,16 @@
 // with a reason that says what and how much, within a few seconds.
 #include "dxfImport.h"
 #include "importCancel.h"
+#include "partImportController.h"
 #include "importLimitDrawings.h"
 #include "svgImport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -104,6 +108,30 @@ TEST(ImportLimitCancel, aRaisedCancelFlagStopsTheImportInsideTheFile)
     reason.clear();
     EXPECT_EQ(importDxfFile(nullptr, path, &reason).size(), 10000) << reason.toStdString();
     ImportCancel::setFlag(nullptr);
+}
+
+TEST(ImportLimitCancel, closingTheImporterStopsTheFileInProgress)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rings.dxf"));
+    QFile file(path);
+    const QByteArray content = concentricCircles(5000);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    file.close();
+    // Read to its end, this drawing takes several seconds.
+    QElapsedTimer whole;
+    whole.start();
+    QString reason;
+    ASSERT_EQ(importDxfFile(nullptr, path, &reason).size(), 100) << reason.toStdString();
+    const qint64 wholeMs = whole.elapsed();
+
+    auto importer = std::make_unique<PartImportController>();
+    ASSERT_EQ(importer->importFiles(QStringList{path}), 1);
+    QThread::msleep(qMin<qint64>(wholeMs / 5, 1000));
+    QElapsedTimer closing;
+    closing.start();
+    importer.reset();
+    EXPECT_LT(closing.elapsed(), wholeMs / 2);
 }
 
 TEST(ImportLimitSvg, longTransformListImportsInTime)

@@ -49,7 +49,7 @@ private:
     bool nearEdge(const QPointF &p, double tolerance) const;
     qsizetype bandOf(double y) const;
 
-    QPolygonF m_loop;
+    const QPolygonF m_loop; // const, so that reading it never detaches a copy
     QRectF m_box;
     qsizetype m_bands = 1;
     double m_bandHeight = 1.0;

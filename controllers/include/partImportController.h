@@ -144,6 +144,9 @@ private:
 
     QPointer<QThread> m_importThread;
     std::atomic<bool> m_cancelRequested{false};
+    // Raised when the controller goes: the import thread then stops inside the file it reads
+    // (a Cancel lets that file finish).
+    std::atomic<bool> m_stopRequested{false};
     int m_importDone = 0;
     int m_importTotal = 0;
     QString m_importCurrentFile;
