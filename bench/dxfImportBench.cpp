@@ -139,7 +139,9 @@ void importLimitDrawing(benchmark::State &state, const QByteArray &content, qsiz
     for (auto _ : state) {
         QString reason;
         const QList<ImportedPart> parts = importDxfFile(nullptr, path, &reason);
-        if (parts.size() != expectedParts || !reason.startsWith(QLatin1StringView(expectedReason))) {
+        const QLatin1StringView wanted(expectedReason);
+        const bool reasonAsExpected = wanted.isEmpty() ? reason.isEmpty() : reason.startsWith(wanted);
+        if (parts.size() != expectedParts || !reasonAsExpected) {
             state.SkipWithError(qPrintable(QStringLiteral("unexpected outcome: %1 part(s), %2").arg(parts.size()).arg(reason)));
             return;
         }
