@@ -74,16 +74,20 @@ QByteArray shuffledLines()
     return drawing(e);
 }
 
+bool writeDrawing(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+}
+
 void importFile(benchmark::State &state, const QByteArray &content, qsizetype expectedParts)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("drawing.dxf"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size()) {
+    if (!writeDrawing(path, content)) {
         state.SkipWithError("cannot write the drawing");
         return;
     }
-    f.close();
     qsizetype outerVertices = 0;
     for (auto _ : state) {
         QString reason;
@@ -130,12 +134,10 @@ void importLimitDrawing(benchmark::State &state, const QByteArray &content, qsiz
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("drawing.dxf"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size()) {
+    if (!writeDrawing(path, content)) {
         state.SkipWithError("cannot write the drawing");
         return;
     }
-    f.close();
     for (auto _ : state) {
         QString reason;
         const QList<ImportedPart> parts = importDxfFile(nullptr, path, &reason);

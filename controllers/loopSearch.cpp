@@ -77,8 +77,6 @@ void HolderCandidates::candidates(const QRectF &rect, std::vector<qsizetype> &ou
     }
 }
 
-namespace {
-
 double distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
 {
     const QPointF ab = b - a;
@@ -88,8 +86,6 @@ double distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
     const double t = std::clamp(QPointF::dotProduct(p - a, ab) / lengthSquared, 0.0, 1.0);
     return QLineF(p, a + t * ab).length();
 }
-
-} // namespace
 
 LoopRegion::LoopRegion(const QPolygonF &loop) : m_loop(loop), m_box(loop.boundingRect())
 {

@@ -15,16 +15,6 @@ namespace {
 constexpr double kOutlineToleranceMm = 0.25;
 constexpr double kDuplicateContourShare = 0.01;
 
-double distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
-{
-    const QPointF ab = b - a;
-    const double lengthSquared = QPointF::dotProduct(ab, ab);
-    if (lengthSquared <= 0.0)
-        return QLineF(p, a).length();
-    const double t = std::clamp(QPointF::dotProduct(p - a, ab) / lengthSquared, 0.0, 1.0);
-    return QLineF(p, a + t * ab).length();
-}
-
 // Prepared outlines of candidate loops, built only when a candidate is first tested.
 class LazyRegions
 {

@@ -58,6 +58,12 @@ const LimitCase kCases[] = {
      "Bad value in the drawing (SPLINE: degree 1000; at most 25)"},
 };
 
+bool writeDrawing(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
 class ImportLimit : public testing::TestWithParam<LimitCase> {};
 
 TEST_P(ImportLimit, importsOrRefusesInTime)
@@ -65,10 +71,7 @@ TEST_P(ImportLimit, importsOrRefusesInTime)
     const LimitCase &c = GetParam();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("drawing.dxf"));
-    QFile file(path);
-    const QByteArray content = c.make();
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
-    file.close();
+    ASSERT_TRUE(writeDrawing(path, c.make()));
 
     QElapsedTimer clock;
     clock.start();
@@ -92,10 +95,7 @@ TEST(ImportLimitCancel, aRaisedCancelFlagStopsTheImportInsideTheFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("drawing.dxf"));
-    QFile file(path);
-    const QByteArray content = array(square(0, 0, 8), 100, 100, 10, 10);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
-    file.close();
+    ASSERT_TRUE(writeDrawing(path, array(square(0, 0, 8), 100, 100, 10, 10)));
 
     std::atomic<bool> cancel{true};
     ImportCancel::setFlag(&cancel);
@@ -114,10 +114,7 @@ TEST(ImportLimitCancel, closingTheImporterStopsTheFileInProgress)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("rings.dxf"));
-    QFile file(path);
-    const QByteArray content = concentricCircles(5000);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
-    file.close();
+    ASSERT_TRUE(writeDrawing(path, concentricCircles(5000)));
     // Read to its end, this drawing takes several seconds.
     QElapsedTimer whole;
     whole.start();
@@ -138,10 +135,7 @@ TEST(ImportLimitSvg, longTransformListImportsInTime)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("drawing.svg"));
-    QFile file(path);
-    const QByteArray content = longTransformList(40000);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
-    file.close();
+    ASSERT_TRUE(writeDrawing(path, longTransformList(40000)));
 
     QElapsedTimer clock;
     clock.start();

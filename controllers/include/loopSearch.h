@@ -9,6 +9,9 @@
 
 #include <vector>
 
+// The distance from p to the segment from a to b (to a when they coincide).
+double distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b);
+
 // The rectangles of a list, found by a rectangle they hold. Each rectangle is filed in the cells
 // of the one grid level whose cells are at least its size, so that a query looks at one cell per
 // level and meets only rectangles of its neighbourhood, whatever the coordinates' magnitude.
