@@ -56,7 +56,8 @@ qint64 HolderCandidates::cellOf(double v, double origin, int level) const
 {
     const double cells = double(qint64(1) << level);
     const double at = std::floor((v - origin) / m_extent * cells);
-    return qint64(std::clamp(at, 0.0, cells - 1.0));
+    // Written so that a value that is not a number lands in the first cell.
+    return at > 0.0 ? qint64(std::min(at, cells - 1.0)) : 0;
 }
 
 quint64 HolderCandidates::key(int level, qint64 x, qint64 y)
@@ -129,7 +130,7 @@ LoopRegion::LoopRegion(const QPolygonF &loop) : m_loop(loop), m_box(loop.boundin
 qsizetype LoopRegion::bandOf(double y) const
 {
     const double at = std::floor((y - m_box.top()) / m_bandHeight);
-    return qsizetype(std::clamp(at, 0.0, double(m_bands - 1)));
+    return at > 0.0 ? qsizetype(std::min(at, double(m_bands - 1))) : 0;
 }
 
 bool LoopRegion::inside(const QPointF &p) const
