@@ -14,12 +14,16 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QStandardPaths>
 #include <QtDebug>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -93,24 +97,6 @@ bool holdsAnyCataloguedPartsFile(const QString &jobsFolder, const QJsonArray &en
             return true;
     }
     return !anyExpected;
-}
-
-// For each entry, whether some entry after it (an older job: the catalogue runs from the newest
-// to the oldest) still finds its parts file. A job deleted on its own, whose catalogue write
-// did not land, leaves the files of older jobs behind; a jobs folder moved away, emptied or
-// replaced keeps no file of a job older than the loss. So only the first case is evidence that
-// a missing parts file is gone for good.
-QList<bool> olderJobKeepsItsFile(const QString &jobsFolder, const QJsonArray &entries)
-{
-    QList<bool> older(entries.size(), false);
-    bool found = false;
-    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
-        older[i] = found;
-        const QJsonObject entry = entries.at(i).toObject();
-        if (!found && reliesOnPartsFile(entry) && partsFileExists(jobsFolder, entry))
-            found = true;
-    }
-    return older;
 }
 
 } // namespace
@@ -193,30 +179,40 @@ bool NestingController::writeDataFileAtomically(const QString &path,
 bool NestingController::writeJsonAtomically(const QString &path, const QJsonDocument &document,
                                              QString *error, QJsonDocument::JsonFormat format)
 {
-    QSaveFile file(path);
-    // Unbuffered, so a short write shows in the count below and not only inside the commit,
-    // which would not notice it.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    const auto fail = [error](const QString &text) {
         if (error)
-            *error = file.errorString();
+            *error = text;
         return false;
-    }
+    };
+    // A link is written through, as an editor would, so the file it names is replaced.
+    const QFileInfo target(path);
+    const QString finalPath = target.isSymLink() ? target.symLinkTarget() : path;
+    // The text goes to a temporary file beside the target under a name of our own, so that a
+    // start after a kill can tell what is left of our writes from anything a person put there.
+    QTemporaryFile file(finalPath + JobStoreRecovery::kPartialWriteMarker
+                        + QStringLiteral("XXXXXX"));
+    if (!file.open())
+        return fail(file.errorString());
     const QByteArray text = document.toJson(format);
-    // A short write (a full disk, a file size limit) is no error to the save file, which
-    // would then commit a truncated document; it is cancelled here so the old file stays.
-    if (file.write(text) != text.size()) {
-        if (error)
-            *error = file.error() != QFileDevice::NoError
-                         ? file.errorString()
-                         : QStringLiteral("Only part of the file could be written.");
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    // A short write (a full disk, a file size limit) shows in the count or in the flush; the
+    // temporary file then goes and the old file stays.
+    if (file.write(text) != text.size() || !file.flush())
+        return fail(file.error() != QFileDevice::NoError
+                        ? file.errorString()
+                        : QStringLiteral("Only part of the file could be written."));
+    if (::fsync(file.handle()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    const QFileInfo old(finalPath);
+    file.setPermissions(old.exists() ? old.permissions()
+                                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                           | QFileDevice::ReadUser | QFileDevice::WriteUser
+                                           | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    // The rename replaces the old file in one step: a reader sees the old or the new text.
+    if (::rename(QFile::encodeName(file.fileName()).constData(),
+                 QFile::encodeName(finalPath).constData())
+        != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    file.setAutoRemove(false);
     return true;
 }
 
@@ -239,22 +235,77 @@ void NestingController::loadSavedJobsFromDisk()
 
     QFile file(cataloguePath);
     bool usedDefaults = false;
-    if (!file.open(QIODevice::ReadOnly)) {
+    const bool catalogueMissing = !QFileInfo::exists(cataloguePath);
+    QByteArray text;
+    if (file.open(QIODevice::ReadOnly)) {
+        text = file.readAll();
+        file.close();
+    } else if (catalogueMissing && JobStoreRecovery::hasJobFiles(jobsFolder)) {
+        // The job files are the truth: a catalogue that is gone while they are there is
+        // listed again from them, as a damaged one is.
+        text = "[]";
+        qWarning().noquote() << QStringLiteral("The saved-job catalogue %1 is missing; the job "
+                                               "list is rebuilt from the job files.")
+                                    .arg(QDir::toNativeSeparators(cataloguePath));
+        m_startupNotices.append(QStringLiteral("The saved-jobs catalogue was missing — the job "
+                                               "list was rebuilt from the job files."));
+    } else if (catalogueMissing) {
         file.setFileName(QStringLiteral(":/defaults/jobs.json"));
         if (!file.open(QIODevice::ReadOnly))
             return;
         usedDefaults = true;
+        text = file.readAll();
+        file.close();
     }
-    const QByteArray text = file.readAll();
-    file.close();
+    // A catalogue that is there but cannot be opened reads as damaged: it is kept aside, not
+    // written over.
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
     const bool readable = parseError.error == QJsonParseError::NoError && document.isArray();
     if (!readable && usedDefaults)
         return;
-    const QJsonArray elements =
+    QJsonArray elements =
         readable ? document.array() : recoverDamagedCatalogue(cataloguePath, text);
-    bool changed = !readable;
+    bool changed = !readable || catalogueMissing;
+    if (readable) {
+        // An entry whose id is no text at all (a number, null) cannot be told apart from a new
+        // job, and listing it under a fresh id would leave its files to no entry: the file as
+        // it is is kept aside, the entry leaves the list, and its job is listed below from its
+        // own files.
+        const qsizetype before = elements.size();
+        for (qsizetype i = elements.size() - 1; i >= 0; --i) {
+            const QJsonValue id = elements.at(i).toObject().value(kKeyJobId);
+            if (!id.isUndefined() && !id.isString())
+                elements.removeAt(i);
+        }
+        if (elements.size() != before) {
+            keepBrokenEntriesAside(cataloguePath, int(before - elements.size()));
+            changed = true;
+        }
+        // Every parts file that no entry names is listed from its own files: a kill between a
+        // new job's parts file and its catalogue write, a catalogue write that failed, a
+        // catalogue rebuilt while the jobs folder was away. With nothing to add the entries
+        // keep their order.
+        const QJsonArray withUnlisted =
+            JobStoreRecovery::rebuildCatalogue({elements, {}}, jobsFolder);
+        const int found = int(withUnlisted.size() - elements.size());
+        if (found > 0) {
+            elements = withUnlisted;
+            changed = true;
+            if (!catalogueMissing) {
+                qWarning().noquote()
+                    << QStringLiteral("%1 job(s) in %2 were in no entry of the saved-job "
+                                      "catalogue; they are listed again from their own files.")
+                           .arg(found)
+                           .arg(QDir::toNativeSeparators(jobsFolder));
+                m_startupNotices.append(
+                    QStringLiteral("%1 job(s) missing from the saved-jobs catalogue were found "
+                                   "in the jobs folder — they are listed again from their own "
+                                   "files.")
+                        .arg(found));
+            }
+        }
+    }
 
     // A jobs folder that is gone as a whole (a removed drive, a permissions fault, a mount
     // point with nothing mounted) says nothing about single jobs: dropping entries or result
@@ -275,7 +326,6 @@ void NestingController::loadSavedJobsFromDisk()
                               "files; the saved-job catalogue is kept as it is.")
                    .arg(QDir::toNativeSeparators(jobsFolder));
     }
-    const QList<bool> olderKeepsFile = olderJobKeepsItsFile(jobsFolder, elements);
 
     m_savedJobs.clear();
     const QString now = JobStoreText::utcNow();
@@ -319,11 +369,13 @@ void NestingController::loadSavedJobsFromDisk()
             const bool isDemo = entry.value(QStringLiteral("isDemo")).toBool();
             const bool partsFileMissing = !isDemo && !newId && !keepsInlineData
                                           && !QFileInfo::exists(jobFilePath(jobId));
-            if (partsFileMissing && !olderKeepsFile.at(index)) {
-                // As with a missing folder, nothing is known of this job's files: its entry
-                // and its result marks stay as they are.
-                qWarning("Keeping job \"%s\" although its parts file is missing: no older job "
-                         "has its parts file either.",
+            if (partsFileMissing) {
+                // Files away for one start (a partly restored backup, a folder being copied)
+                // must not cost the job: the entry and its result marks stay as they are, it
+                // opens as soon as its files are back, and the user removes it if they never
+                // come.
+                qWarning("Keeping job \"%s\" although its parts file is missing; it opens again "
+                         "once the file is back.",
                          qUtf8Printable(entry.value(kKeyName).toString()));
                 m_savedJobs.append(entry.toVariantMap());
                 continue;
@@ -346,13 +398,6 @@ void NestingController::loadSavedJobsFromDisk()
                         changed = true;
                     }
                 }
-            }
-            if (partsFileMissing) {
-                qWarning("Dropping job \"%s\": its parts file is missing.",
-                         qUtf8Printable(entry.value(kKeyName).toString()));
-                QFile::remove(resultFilePath(jobId));
-                changed = true;
-                continue;
             }
         }
         m_savedJobs.append(entry.toVariantMap());
@@ -388,6 +433,31 @@ QJsonArray NestingController::recoverDamagedCatalogue(const QString &cataloguePa
                              "and the job list was rebuilt from the job files.")
                   .arg(where));
     return rebuilt;
+}
+
+void NestingController::keepBrokenEntriesAside(const QString &cataloguePath, int count)
+{
+    const QString keptAs = JobStoreRecovery::keepAside(cataloguePath);
+    const QString where = QDir::toNativeSeparators(keptAs);
+    qWarning().noquote()
+        << QStringLiteral("%1 entry(s) of the saved-job catalogue %2 have no usable job id; "
+                          "they leave the list, and their jobs are listed from the job "
+                          "files.%3")
+               .arg(count)
+               .arg(QDir::toNativeSeparators(cataloguePath),
+                    keptAs.isEmpty() ? QStringLiteral(" The catalogue could not be kept aside.")
+                                     : QStringLiteral(" The catalogue is kept as %1.").arg(where));
+    m_startupNotices.append(
+        keptAs.isEmpty()
+            ? QStringLiteral("%1 entry(s) of the saved-jobs catalogue could not be read — their "
+                             "jobs were listed from the job files, but the catalogue could not "
+                             "be kept aside.")
+                  .arg(count)
+            : QStringLiteral("%1 entry(s) of the saved-jobs catalogue could not be read — the "
+                             "catalogue was kept as %2, and their jobs were listed from the "
+                             "job files.")
+                  .arg(count)
+                  .arg(where));
 }
 
 void NestingController::changeEachJob(const std::function<bool(QVariantMap &)> &change)

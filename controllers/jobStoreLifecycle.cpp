@@ -171,7 +171,9 @@ QString NestingController::adoptJobNamed(const QString &name)
 
 void NestingController::renameSavedJobById(const QString &jobId, const QString &newName)
 {
-    const int index = acceptJobId(jobId) ? savedJobIndex(jobId) : -1;
+    // The name lives in the catalogue alone, so an entry whose id names no file is renamed
+    // like any other.
+    const int index = savedJobIndex(jobId);
     if (index < 0) {
         emit errorReported(QStringLiteral("No such job."));
         return;
@@ -195,13 +197,25 @@ void NestingController::renameSavedJobById(const QString &jobId, const QString &
 
 void NestingController::deleteSavedJobById(const QString &jobId)
 {
-    const int index = acceptJobId(jobId) ? savedJobIndex(jobId) : -1;
+    const int index = savedJobIndex(jobId);
     if (index < 0)
         return;
     // No queued autosave may land after the files are gone.
     m_savePool.waitForDone();
-    QFile::remove(jobFilePath(jobId));
-    QFile::remove(resultFilePath(jobId));
+    // The files go before the entry: the start lists every parts file that no entry names, so
+    // a parts file left behind would bring the job back. An entry whose id names no file has
+    // none to remove.
+    if (isValidJobId(jobId)) {
+        const QString partsPath = jobFilePath(jobId);
+        QFile parts(partsPath);
+        if (!parts.remove() && QFileInfo::exists(partsPath)) {
+            emit errorReported(QStringLiteral("Could not delete the job's files: %1 — the job "
+                                              "stays in the list.")
+                                   .arg(parts.errorString()));
+            return;
+        }
+        QFile::remove(resultFilePath(jobId));
+    }
     if (jobId == m_currentJobId) {
         m_currentJobId.clear();
         dropBaseline();

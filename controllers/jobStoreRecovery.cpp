@@ -296,11 +296,24 @@ QJsonArray rebuildCatalogue(const Salvage &salvage, const QString &jobsFolder)
     return catalogue;
 }
 
+bool hasJobFiles(const QString &jobsFolder)
+{
+    const QString suffix = QStringLiteral(".json");
+    const QStringList files = QDir(jobsFolder).entryList({QStringLiteral("*.json")}, QDir::Files);
+    return std::any_of(files.cbegin(), files.cend(), [&suffix](const QString &file) {
+        return NestingController::isValidJobId(file.chopped(suffix.size()));
+    });
+}
+
 void removeTemporaryCopies(const QString &dataFolder, const QString &jobsFolder)
 {
-    static const QRegularExpression catalogueCopy(QStringLiteral("^jobs\\.json\\.[A-Za-z0-9]{6}$"));
+    // Earlier builds left "<target>.XXXXXX"; a name of that form may as well be one a person
+    // gave a copy ("jobs.json.backup"), so those are left alone.
+    static const QString marker = QRegularExpression::escape(kPartialWriteMarker);
+    static const QRegularExpression catalogueCopy(
+        QStringLiteral("^jobs\\.json%1[A-Za-z0-9]{6}$").arg(marker));
     static const QRegularExpression jobFileCopy(
-        QStringLiteral("^(.+?)(?:\\.result)?\\.json\\.[A-Za-z0-9]{6}$"));
+        QStringLiteral("^(.+?)(?:\\.result)?\\.json%1[A-Za-z0-9]{6}$").arg(marker));
     const auto removeMatching = [](const QString &folder, const auto &isCopy) {
         const QDir dir(folder);
         for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {

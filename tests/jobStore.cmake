@@ -4,6 +4,7 @@ orbelant_add_gtest(jobStoreTest
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreCatalogueTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreStartupTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/jobStorePartsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreLifecycleTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreSummariesTest.cpp

@@ -4,6 +4,7 @@
 #include "jobStoreFixture.h"
 
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QTest>
 
 namespace {
@@ -40,7 +41,7 @@ TEST_F(JobStoreTest, withoutAppImageTheConfigurationLocationIsCreatedAndUsed)
     EXPECT_FALSE(QFileInfo::exists(config + "/jobs.json"));
 }
 
-TEST_F(JobStoreTest, startUpRepairMigratesResetsDropsAndMarksInterrupted)
+TEST_F(JobStoreTest, startUpRepairMigratesResetsKeepsAndMarksInterrupted)
 {
     const QJsonArray inlineParts{QJsonObject{{"name", "Old"}, {"qty", 3}},
                                  QJsonObject{{"name", "Older"}, {"qty", 0}}};
@@ -66,9 +67,13 @@ TEST_F(JobStoreTest, startUpRepairMigratesResetsDropsAndMarksInterrupted)
     MessageCapture log;
     start();
 
-    EXPECT_EQ(jobNames(), QStringList({"Inline", "Exported", "Demo", "Running", "Nested"}));
-    EXPECT_TRUE(log.contains("Dropping job \"Gone\": its parts file is missing."));
-    EXPECT_FALSE(QFileInfo::exists(resultFile(kIdC)));
+    // A job whose parts file is missing stays listed as it was, with its stored layout: the
+    // file may come back, and the user removes the entry if it does not.
+    EXPECT_EQ(jobNames(),
+              QStringList({"Inline", "Exported", "Gone", "Demo", "Running", "Nested"}));
+    EXPECT_TRUE(log.linesStartingWith("Dropping job").isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(resultFile(kIdC)));
+    EXPECT_EQ(controller->jobById(kIdC).value("status").toString(), "nested");
 
     const QVariantMap migrated = controller->savedJobs().at(0).toMap();
     const QString newId = migrated.value("jobId").toString();
@@ -410,9 +415,9 @@ TEST_F(JobStoreTest, jobsFolderMovedAwayKeepsTheOlderEntriesAfterANewJob)
     EXPECT_TRUE(controller->loadSavedJobById(kIdA));
 }
 
-// A job whose files were removed while jobs older than it kept theirs was deleted: a delete
-// whose catalogue write did not land leaves such an entry behind.
-TEST_F(JobStoreTest, anEntryIsDroppedOnlyWhenAnOlderJobKeptItsFiles)
+// Regression: a job whose files were removed while jobs older than it kept theirs was
+// dropped, and its stored layout deleted, although the files may be back at the next start.
+TEST_F(JobStoreTest, entriesWithoutTheirPartsFilesAreNeverDropped)
 {
     writePartsFile(kIdA);
     writeBytes(resultFile(kIdB), "{}");
@@ -423,40 +428,53 @@ TEST_F(JobStoreTest, anEntryIsDroppedOnlyWhenAnOlderJobKeptItsFiles)
                     QJsonObject{{"jobId", kIdD}, {"name", "Older than every file"}}});
     MessageCapture log;
     start();
-    EXPECT_EQ(jobNames(), QStringList({"Oldest", "Older than every file"}));
-    EXPECT_EQ(log.linesStartingWith("Dropping job").size(), 2);
+    EXPECT_EQ(jobNames(),
+              QStringList({"Newest, gone", "Gone", "Oldest", "Older than every file"}));
+    EXPECT_TRUE(log.linesStartingWith("Dropping job").isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(resultFile(kIdB)));
+    EXPECT_TRUE(QFileInfo::exists(resultFile(kIdC)));
+    // Removing one by hand takes its files with it.
+    controller->deleteSavedJobById(kIdB);
+    EXPECT_EQ(jobNames(), QStringList({"Newest, gone", "Oldest", "Older than every file"}));
     EXPECT_FALSE(QFileInfo::exists(resultFile(kIdB)));
-    EXPECT_FALSE(QFileInfo::exists(resultFile(kIdC)));
 }
 
 // Regression: a kill while a file of the data folder was written (where the file system
-// cannot write a file without a name) left its temporary copy beside it for good.
-TEST_F(JobStoreTest, temporaryCopiesOfTheDataFilesAreRemovedAtStart)
+// cannot write a file without a name) left its temporary copy beside it for good; and the
+// clean-up then took any six-letter suffix for one, removing copies the user had made.
+TEST_F(JobStoreTest, onlyWhatOurOwnWritesLeaveIsRemovedAtStart)
 {
     writePartsFile(kIdA);
     writeCatalogue({QJsonObject{{"jobId", kIdA}, {"name", "A"}, {"status", "draft"}}});
-    const QStringList leftovers{dataFolder() + "/jobs.json.AbCdEf",
-                                dataFolder() + "/jobs.json.Qx4711",
-                                jobsFolder() + "/" + kIdA + ".json.xYzWvU",
-                                jobsFolder() + "/" + kIdB + ".result.json.Ab1234",
-                                jobsFolder() + "/demo-2.json.QwErTy"};
-    const QStringList others{dataFolder() + "/jobs.json.bak",
-                             dataFolder() + "/jobs.json.AbCdE",
-                             dataFolder() + "/jobs.json.AbCdEfG",
-                             dataFolder() + "/jobs.json.Ab-dEf",
+    const QString partial = ".orbelant-partial-";
+    const QStringList leftovers{dataFolder() + "/jobs.json" + partial + "AbCdEf",
+                                dataFolder() + "/jobs.json" + partial + "Qx4711",
+                                jobsFolder() + "/" + kIdA + ".json" + partial + "xYzWvU",
+                                jobsFolder() + "/" + kIdB + ".result.json" + partial + "Ab1234",
+                                jobsFolder() + "/demo-2.json" + partial + "QwErTy"};
+    const QStringList others{dataFolder() + "/jobs.json.backup",
+                             jobsFolder() + "/" + kIdA + ".json.before",
+                             jobsFolder() + "/" + kIdA + ".result.json.copy01",
+                             // The form earlier builds left: it cannot be told from a name
+                             // a person typed.
+                             dataFolder() + "/jobs.json.AbCdEf",
+                             jobsFolder() + "/" + kIdA + ".json.xYzWvU",
+                             dataFolder() + "/jobs.json.bak",
+                             dataFolder() + "/jobs.json" + partial + "AbCdE",
+                             dataFolder() + "/jobs.json" + partial + "AbCdEfG",
                              dataFolder() + "/jobs.json.20240501-083000.damaged",
-                             dataFolder() + "/notes.json.AbCdEf",
-                             dataFolder() + "/" + kIdA + ".json.AbCdEf",
-                             jobsFolder() + "/jobs.json.AbCdEf",
-                             jobsFolder() + "/notes.json.AbCdEf",
-                             jobsFolder() + "/" + kIdA + ".json.AbCdEf.keep",
-                             jobsFolder() + "/../../" + kIdA + ".json.AbCdEf",
-                             jobsFolder() + "/{" + kIdA + "}.json.AbCdEf",
-                             jobsFolder() + "/" + kIdA + ".dxf.AbCdEf"};
+                             dataFolder() + "/notes.json" + partial + "AbCdEf",
+                             dataFolder() + "/" + kIdA + ".json" + partial + "AbCdEf",
+                             jobsFolder() + "/jobs.json" + partial + "AbCdEf",
+                             jobsFolder() + "/notes.json" + partial + "AbCdEf",
+                             jobsFolder() + "/" + kIdA + ".json" + partial + "AbCdEf.keep",
+                             jobsFolder() + "/../../" + kIdA + ".json" + partial + "AbCdEf",
+                             jobsFolder() + "/{" + kIdA + "}.json" + partial + "AbCdEf",
+                             jobsFolder() + "/" + kIdA + ".dxf" + partial + "AbCdEf"};
     for (const QString &path : leftovers + others)
         writeBytes(path, "x");
     // A folder of that form is not a temporary copy.
-    const QString folder = jobsFolder() + "/" + kIdC + ".json.AbCdEf";
+    const QString folder = jobsFolder() + "/" + kIdC + ".json" + partial + "AbCdEf";
     ASSERT_TRUE(QDir().mkpath(folder));
 
     start();
@@ -467,6 +485,29 @@ TEST_F(JobStoreTest, temporaryCopiesOfTheDataFilesAreRemovedAtStart)
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_TRUE(QFileInfo::exists(partsFile(kIdA)));
     EXPECT_EQ(jobNames(), QStringList({"A"}));
+}
+
+// What a kill between writing and replacing leaves is of the form the start removes.
+TEST_F(JobStoreTest, anUnfinishedWriteLeavesOnlyAMarkedTemporaryFile)
+{
+    const QString target = dataFolder() + "/jobs.json";
+    writeBytes(target, "[]");
+    {
+        FileSizeLimit limit(64);
+        EXPECT_FALSE(NestingController::writeJsonAtomically(target, largeDocument()));
+    }
+    EXPECT_EQ(readBytes(target), "[]");
+    EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Files), QStringList({"jobs.json"}));
+
+    // A temporary file as the write makes it, left by a kill before the rename.
+    QTemporaryFile left(target + ".orbelant-partial-XXXXXX");
+    ASSERT_TRUE(left.open());
+    left.setAutoRemove(false);
+    left.close();
+    ASSERT_TRUE(QFileInfo::exists(left.fileName())) << left.fileName().toStdString();
+    start();
+    EXPECT_FALSE(QFileInfo::exists(left.fileName())) << left.fileName().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target));
 }
 
 // Regression: an entry whose id could not be used got a new id and was then dropped in the same
@@ -588,13 +629,17 @@ TEST_F(JobStoreTest, pathTraversalIdTouchesNoFileOutsideTheDataFolder)
 
     QSignalSpy errors(controller.get(), &NestingController::errorReported);
     EXPECT_FALSE(controller->hasStoredResult(hostile));
-    controller->deleteSavedJobById(hostile);
     EXPECT_TRUE(controller->duplicateSavedJob(hostile).isEmpty());
-    controller->renameSavedJobById(hostile, "X");
     EXPECT_TRUE(controller->jobFilePath(hostile).isEmpty());
     EXPECT_TRUE(controller->resultFilePath(hostile).isEmpty());
-    EXPECT_EQ(errors.count(), 2);
-    EXPECT_GE(log.linesStartingWith("Refusing job id \"../../victim\"").size(), 4);
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_GE(log.linesStartingWith("Refusing job id \"../../victim\"").size(), 3);
+    // The entry is the user's to rename or remove; neither forms a path from its id.
+    controller->renameSavedJobById(hostile, "X");
+    EXPECT_EQ(jobNames(), QStringList({"X"}));
+    controller->deleteSavedJobById(hostile);
+    EXPECT_TRUE(controller->savedJobs().isEmpty());
+    EXPECT_EQ(errors.count(), 1);
 
     EXPECT_EQ(readBytes(victimParts), "parts");
     EXPECT_EQ(readBytes(victimResult), "result");

@@ -37,10 +37,18 @@ QString keepAside(const QString &path);
 // the counts and summaries of its parts file. Newest first by "createdAt".
 QJsonArray rebuildCatalogue(const Salvage &salvage, const QString &jobsFolder);
 
-// Removes the temporary copies that an atomic write leaves beside its target when the process
-// ends before the commit (where the file system cannot hold a file without a name):
-// "jobs.json.XXXXXX" in `dataFolder`, "<job id>.json.XXXXXX" and "<job id>.result.json.XXXXXX"
-// in `jobsFolder`, each X a letter or digit. Only regular files of exactly these forms go.
+// Whether `jobsFolder` holds at least one parts file "<job id>.json".
+bool hasJobFiles(const QString &jobsFolder);
+
+// What the atomic writes of the data folder put between a target's name and the random
+// letters of their temporary file: "<target>.orbelant-partial-XXXXXX".
+inline const QString kPartialWriteMarker = QStringLiteral(".orbelant-partial-");
+
+// Removes what atomic writes of the data folder leave when the process ends before the rename:
+// "jobs.json<marker>XXXXXX" in `dataFolder`, "<job id>.json<marker>XXXXXX" and
+// "<job id>.result.json<marker>XXXXXX" in `jobsFolder`, each X a letter or digit. Nothing
+// without the marker goes, however much it looks like a temporary copy: a person may have
+// named it so.
 void removeTemporaryCopies(const QString &dataFolder, const QString &jobsFolder);
 
 } // namespace JobStoreRecovery

@@ -468,6 +468,9 @@ private:
     // file at `cataloguePath` aside, rebuilds the entries from what is left of the text and
     // from the job files beside it, and queues the notice for the user.
     QJsonArray recoverDamagedCatalogue(const QString &cataloguePath, const QByteArray &text);
+    // Keeps the readable catalogue with `count` entries that name no job aside, and tells the
+    // user once.
+    void keepBrokenEntriesAside(const QString &cataloguePath, int count);
     // Gives every entry left with a run in progress the status "interrupted".
     void markInterruptedRuns();
     // Whether an id from the interface may name a job's files; logs a warning for one that
