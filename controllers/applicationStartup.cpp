@@ -29,10 +29,17 @@
 #include <QQmlContext>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSettings>
+#include <QSysInfo>
 #include <QTextStream>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <optional>
+
+#include <cerrno>
+#include <csignal>
 
 // Start-up timings (first splash frame, main window built, its first frame), off by default:
 // QT_LOGGING_RULES="orbelant.startup.debug=true".
@@ -126,10 +133,27 @@ QDate applicationBuildDate()
     return parseBuildDate(QString::fromLatin1(__DATE__));
 }
 
+namespace {
+
+bool processIsAlive(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+} // namespace
+
 std::unique_ptr<QLockFile> acquireInstanceLock(const QString &dataFolder, QString *writeError)
 {
     QDir().mkpath(dataFolder);
     const QString path = QDir(dataFolder).filePath(QStringLiteral("orbelant.lock"));
+    // A folder under the lock's name can never be taken over: it is no lock at all.
+    if (QFileInfo(path).isDir()) {
+        if (writeError)
+            *writeError = QStringLiteral("a folder has that name");
+        return nullptr;
+    }
     auto lock = std::make_unique<QLockFile>(path);
     // Never stale by age: only a lock without a living owner is taken over.
     lock->setStaleLockTime(0);
@@ -151,13 +175,30 @@ std::unique_ptr<QLockFile> acquireInstanceLock(const QString &dataFolder, QStrin
         qint64 owner = 0;
         QString host;
         QString application;
-        if (attempt > 1 || lock->getLockInfo(&owner, &host, &application))
+        if (lock->getLockInfo(&owner, &host, &application)) {
+            // A lock whose owner is gone is taken over by the lock itself; when it is still
+            // there, writing the new one failed (a full disk), and the start must say so and
+            // not that another instance runs.
+            if (host == QSysInfo::machineHostName() && !processIsAlive(owner)) {
+                if (writeError)
+                    *writeError = QStringLiteral("the disk may be full");
+            }
+            return nullptr;
+        }
+        if (attempt > 1)
             return nullptr;
         // Two starts taking over at once must not remove the lock the other has just made, so
         // the removal has a lock of its own and looks at the file again under it.
         QLockFile removal(path + QStringLiteral(".rmlock"));
-        if (!removal.tryLock(0))
+        if (!removal.tryLock(0)) {
+            // Taking over needs a lock of its own, which a full disk does not let be written.
+            if (removal.error() != QLockFile::LockFailedError && writeError) {
+                *writeError = removal.error() == QLockFile::PermissionError
+                    ? QStringLiteral("permission denied")
+                    : QStringLiteral("the disk may be full");
+            }
             return nullptr;
+        }
         if (!lock->getLockInfo(&owner, &host, &application)) {
             qWarning("Taking over the instance lock %s, which names no owner.",
                      qUtf8Printable(QDir::toNativeSeparators(path)));
@@ -243,6 +284,28 @@ void setUpHandOver(QQuickWindow *splash, QQuickWindow *mainWindow, const Startup
     });
 }
 
+// Shows `message` in a window of its own and waits until the user closes it. The window needs
+// nothing of the interface, which does not exist yet.
+void showRefusedStart(const QUrl &url, const QString &message)
+{
+    QQmlApplicationEngine engine;
+    const QSettings settings;
+    engine.setInitialProperties(
+        {{QStringLiteral("message"), message},
+         {QStringLiteral("dark"), settings.value(QStringLiteral("Appearance/darkMode")).toBool()}});
+    engine.load(url);
+    QQuickWindow *window = firstRootWindow(engine);
+    if (!window)
+        return;
+    QEventLoop loop;
+    QObject::connect(window, &QWindow::visibleChanged, &loop, [window, &loop] {
+        if (!window->isVisible())
+            loop.quit();
+    });
+    if (window->isVisible())
+        loop.exec();
+}
+
 } // namespace
 
 int runStartup(QGuiApplication &app, const QStringList &arguments, const StartupOptions &options)
@@ -260,20 +323,33 @@ int runStartup(QGuiApplication &app, const QStringList &arguments, const Startup
     if (!instanceLock) {
         const QString lockPath =
             QDir::toNativeSeparators(QDir(dataFolder).filePath(QStringLiteral("orbelant.lock")));
-        const QString message = lockError.isEmpty()
-            ? QCoreApplication::translate("QObject",
-                                          "Orbelant is already running with the data folder %1.")
-                  .arg(QDir::toNativeSeparators(dataFolder))
-            : QCoreApplication::translate("QObject",
-                                          "Could not write the instance lock %1 — Orbelant does "
-                                          "not start without it, so that no two windows share "
-                                          "one data folder.")
-                  .arg(lockPath);
+        QString message;
+        if (lockError.isEmpty())
+            message = QCoreApplication::translate(
+                          "QObject", "Orbelant is already running with the data folder %1.")
+                          .arg(QDir::toNativeSeparators(dataFolder));
+        else if (QFileInfo(lockPath).isDir())
+            message = QCoreApplication::translate(
+                          "QObject", "The instance lock %1 is a folder — move or rename it, "
+                                     "then start Orbelant again.")
+                          .arg(lockPath);
+        else
+            message = QCoreApplication::translate(
+                          "QObject", "Could not write the instance lock %1 — Orbelant does not "
+                                     "start without it, so that no two windows share one data "
+                                     "folder.")
+                          .arg(lockPath);
         QTextStream(stderr) << message << Qt::endl;
         if (!lockError.isEmpty())
             qWarning("Could not write the instance lock %s: %s", qUtf8Printable(lockPath),
                      qUtf8Printable(lockError));
-        return regressionFolder ? kAlreadyRunningRegressionExitCode : kAlreadyRunningExitCode;
+        if (regressionFolder)
+            return kAlreadyRunningRegressionExitCode;
+        // A start from the desktop has no terminal to read: the window says it too. The page
+        // tour runs unattended and has nobody to close it.
+        if (!arguments.contains(QStringLiteral("--smoke-pages")))
+            showRefusedStart(options.refusedStartUrl, message);
+        return kAlreadyRunningExitCode;
     }
 
     // Each object is a local without a parent, declared in the order of creation, so they are

@@ -339,7 +339,7 @@ TEST(InstanceLock, secondStartOnTheSameDataFolderStops)
     const QString expected = QStringLiteral("Orbelant is already running with the data folder %1.")
                                  .arg(dataFolder);
 
-    const ProgramRun window = runProgram(home, {});
+    const ProgramRun window = runProgram(home, {QStringLiteral("--smoke-pages")});
     EXPECT_EQ(window.exitCode, 1);
     EXPECT_TRUE(window.errorLines.contains(expected)) << window.errorLines.join('\n').toStdString();
 
@@ -369,7 +369,7 @@ TEST(InstanceLock, runningWindowKeepsOthersOutUntilKilled)
         QThread::msleep(20);
     ASSERT_TRUE(QFileInfo::exists(lockPath));
 
-    EXPECT_EQ(runProgram(home, {}).exitCode, 1);
+    EXPECT_EQ(runProgram(home, {QStringLiteral("--smoke-pages")}).exitCode, 1);
 
     ::kill(pid_t(first.processId()), SIGKILL);
     first.waitForFinished();
@@ -452,4 +452,82 @@ TEST(InstanceLock, noStartWithoutALock)
                        "start without it, so that no two windows share one data folder.")
             .arg(dataFolder);
     EXPECT_TRUE(run.errorLines.contains(expected)) << run.errorLines.join('\n').toStdString();
+}
+
+// Regression: a window start that was refused ended after a tenth of a second with the reason
+// only on standard error, which nobody sees when the program is started from the desktop.
+TEST(InstanceLock, refusedWindowStartShowsWhyInAWindow)
+{
+    QTemporaryDir home;
+    qputenv("APPIMAGE", home.filePath(QStringLiteral("Orbelant.AppImage")).toUtf8());
+    const QString dataFolder = home.filePath(QStringLiteral("Varnisk-data"));
+    const std::unique_ptr<QLockFile> held = acquireInstanceLock(dataFolder);
+    ASSERT_TRUE(held && held->isLocked());
+    StartupOptions options = recordingOptions();
+    options.refusedStartUrl = fixture("RecordingRefusal.qml");
+    MessageCapture capture;
+    EXPECT_EQ(runStartup(*qApp, {QStringLiteral("orbelant")}, options), kAlreadyRunningExitCode);
+    const QString expected = QStringLiteral("refused Orbelant is already running with the data "
+                                            "folder %1.")
+                                 .arg(dataFolder);
+    EXPECT_TRUE(capture.lines().contains(expected)) << capture.lines().join('\n').toStdString();
+}
+
+// Regression: with the disk full, a lock left by a process that is gone could not be taken
+// over, and the start said another instance was running; a folder named like the lock said so
+// for ever.
+TEST(InstanceLock, aLockThatCannotBeTakenOverSaysWhy)
+{
+    QProcess finished;
+    finished.start(QStringLiteral("true"));
+    ASSERT_TRUE(finished.waitForFinished());
+    const QByteArray deadOwner = QByteArray::number(finished.processId()) + "\norbelant\n"
+                                 + QSysInfo::machineHostName().toUtf8() + '\n';
+    struct Case {
+        const char *name;
+        bool folder;
+        bool diskFull;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"owner gone, disk full", false, true,
+         QStringLiteral("Could not write the instance lock %1 — Orbelant does not start without "
+                        "it, so that no two windows share one data folder.")},
+        {"a folder of that name", true, false,
+         QStringLiteral("The instance lock %1 is a folder — move or rename it, then start "
+                        "Orbelant again.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        const QString dataFolder = home.filePath(QStringLiteral("Varnisk-data"));
+        const QString lockPath = dataFolder + QStringLiteral("/orbelant.lock");
+        QDir().mkpath(dataFolder);
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(lockPath));
+        } else {
+            QFile file(lockPath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(deadOwner);
+        }
+        ProgramRun run;
+        {
+            std::unique_ptr<FileSizeLimit> full;
+            if (c.diskFull)
+                full = std::make_unique<FileSizeLimit>(0);
+            QString error;
+            EXPECT_EQ(acquireInstanceLock(dataFolder, &error), nullptr);
+            EXPECT_FALSE(error.isEmpty());
+            run = runProgram(home, {QStringLiteral("--smoke-pages")});
+        }
+        EXPECT_EQ(run.exitCode, kAlreadyRunningExitCode);
+        EXPECT_TRUE(run.errorLines.contains(c.expected.arg(lockPath)))
+            << run.errorLines.join('\n').toStdString();
+        // Once the disk has room again the lock is taken over.
+        if (c.diskFull) {
+            QString error;
+            const std::unique_ptr<QLockFile> lock = acquireInstanceLock(dataFolder, &error);
+            EXPECT_TRUE(lock && lock->isLocked()) << error.toStdString();
+        }
+    }
 }

@@ -65,6 +65,9 @@ struct StartupOptions {
     AppFontFamilies fonts;
     QUrl splashUrl{QStringLiteral("qrc:/app/SplashScreen.qml")};
     QUrl mainUrl{QStringLiteral("qrc:/app/RootPage.qml")};
+    // The window that says why the start was refused (another instance, no lock); it gets
+    // `message` and `dark` and closes itself when the user is done.
+    QUrl refusedStartUrl{QStringLiteral("qrc:/app/StartRefused.qml")};
     QString demoCataloguePath{QStringLiteral(":/data/demo-jobs.json")};
     // The updater's configuration; UpdateManager::defaultConfig when empty.
     std::function<UpdateManager::Config()> updaterConfig;
