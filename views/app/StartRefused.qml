@@ -27,6 +27,11 @@ Window {
     color: surface
     visible: true
 
+    Component.onCompleted: {
+        x = Screen.virtualX + (Screen.width - width) / 2
+        y = Screen.virtualY + (Screen.height - height) / 3
+    }
+
     Shortcut {
         sequences: [StandardKey.Cancel, "Return", "Enter"]
         onActivated: root.close()
