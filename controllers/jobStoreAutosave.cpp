@@ -302,6 +302,6 @@ void NestingController::autosaveAfterPlacement()
     // job made for them: that job is the run's, and it holds the layout.
     if (savedJobIndex(m_runJobId) < 0 && savedJobIndex(m_currentJobId) >= 0) {
         m_runJobId = m_currentJobId;
-        markRunFinished(true);
+        m_runMarksSet = true;
     }
 }

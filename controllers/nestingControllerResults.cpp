@@ -218,8 +218,12 @@ void NestingController::onWorkerPreliminary(const QList<SheetNestResult> &sheetR
     m_isRunning = false;
     emit isRunningChanged();
 
-    markRunFinished(true);
+    // The window now calls the nest finished, so its layout is stored at once; the job keeps
+    // its running mark until the run ends, so a crash during the later stages leaves it
+    // "interrupted" with this layout.
     autosaveAfterPlacement();
+    storeNestResult();
+    markPlacementResult();
 
     if (m_placementLimitNoticed) {
         m_placementLimitNoticed = false;

@@ -73,6 +73,24 @@ void NestingController::markRunFinished(bool withResult)
         false);
 }
 
+void NestingController::markPlacementResult()
+{
+    // A job made for the run's loose parts after placement carries the marks from here on.
+    m_runMarksSet = true;
+    changeJobEntry(
+        m_runJobId,
+        [](QVariantMap &entry) {
+            entry.insert(kKeyStatus, kNested);
+            entry.insert(kKeyLastResultAt, JobStoreText::utcNow());
+            entry.remove(kKeyLastExportedAt);
+            entry.insert(kKeyRunInProgress, true);
+            if (!entry.contains(kKeyRunStartedAt))
+                entry.insert(kKeyRunStartedAt, JobStoreText::utcNow());
+            return true;
+        },
+        false);
+}
+
 void NestingController::clearExportedMark()
 {
     changeJobEntry(

@@ -63,8 +63,9 @@ TEST_F(JobStoreTest, killedDuringAutosavesLeavesWholeFiles)
 }
 
 // Regression: a kill while the sheets of a finished placement were being consolidated left a
-// "nested" job without its layout, which the next start turned back into a draft. A kill while
-// a job that has a layout is nested again leaves it "interrupted" with that layout.
+// "nested" job without its layout, which the next start turned back into a draft; a kill right
+// after placement, before the first compaction, still did. A kill at any point of a run leaves
+// the job "interrupted" with the last layout stored.
 TEST_F(JobStoreTest, killedDuringARunReopensWithTheLastStoredLayout)
 {
     struct Case {
@@ -73,7 +74,9 @@ TEST_F(JobStoreTest, killedDuringARunReopensWithTheLastStoredLayout)
         // Where the reopened layout's copies start (see runKillPoint).
         double x0;
     };
-    const Case cases[] = {{"placing", "interrupted", 100.0}, {"consolidating", "nested", 7.5}};
+    const Case cases[] = {{"placing", "interrupted", 100.0},
+                          {"placed", "interrupted", 0.0},
+                          {"consolidating", "interrupted", 7.5}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.point);
         controller.reset();

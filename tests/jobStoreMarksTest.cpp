@@ -138,7 +138,7 @@ TEST_F(RunRecordsTest, markJobExportedWithoutCurrentJobWritesNothing)
     EXPECT_EQ(readBytes(catalogue()), before);
 }
 
-TEST_F(RunRecordsTest, runNestMarksTheJobAndThePreliminaryResultEndsTheMark)
+TEST_F(RunRecordsTest, runNestMarksTheJobUntilTheRunEndsAndStoresThePlacedLayout)
 {
     writeBytes(resultFile(kIdA), "{}");
     startWith({savedEntry(kIdA, "A", "exported", {{"lastExportedAt", "2021-01-01T10:00:00Z"}})});
@@ -153,18 +153,25 @@ TEST_F(RunRecordsTest, runNestMarksTheJobAndThePreliminaryResultEndsTheMark)
 
     emit worker->preliminaryResult({looseSheet("X", 300, 200, {placedSquare("a", 0, 0, 0)})}, 40,
                                    1);
+    // The window calls the nest finished: its layout is stored now, and the job stays marked
+    // as running until the run ends, so a crash before then comes back "interrupted".
     entry = job(kIdA);
-    EXPECT_FALSE(entry.contains("runInProgress"));
-    EXPECT_FALSE(entry.contains("runStartedAt"));
+    EXPECT_TRUE(entry.value("runInProgress").toBool());
+    EXPECT_TRUE(entry.value("runStartedAt").toString().endsWith('Z'));
     EXPECT_EQ(entry.value("status").toString(), "nested");
     EXPECT_TRUE(entry.value("lastResultAt").toString().endsWith('Z'));
     EXPECT_FALSE(entry.contains("lastExportedAt"));
+    EXPECT_TRUE(entry.value("hasResult").toBool());
+    const QJsonObject stored = QJsonDocument::fromJson(readBytes(resultFile(kIdA))).object();
+    EXPECT_EQ(stored.value("sheets").toArray().size(), 1);
     onDisk = QJsonDocument::fromJson(readBytes(catalogue())).array().first().toObject();
-    EXPECT_FALSE(onDisk.contains("runInProgress"));
+    EXPECT_TRUE(onDisk.value("runInProgress").toBool());
     EXPECT_EQ(onDisk.value("status").toString(), "nested");
 
     emit worker->finished({looseSheet("X", 300, 200, {placedSquare("a", 0, 0, 0)})}, 40, 1);
     waitForThreadEnd();
+    EXPECT_FALSE(job(kIdA).contains("runInProgress"));
+    EXPECT_FALSE(job(kIdA).contains("runStartedAt"));
     EXPECT_TRUE(job(kIdA).value("hasResult").toBool());
     EXPECT_TRUE(QFileInfo::exists(resultFile(kIdA)));
 }

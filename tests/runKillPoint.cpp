@@ -1,6 +1,8 @@
 // A program for the crash tests of nest runs: in the data folder its environment names it takes
 // a job through nest runs whose worker is a stand-in, up to the point its argument names, then
 // prints that point and waits to be killed.
+//   "placed": the run's placement is done (the first preliminary result, copies 0 to 2 placed
+//             from x = 0 mm) and nothing after it has come yet.
 //   "consolidating": the run's placement is done and its first compaction reported (the second
 //                    preliminary result, copies 0 to 2 placed from x = 7.5 mm); the final result
 //                    never comes.
@@ -49,7 +51,8 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     const QString point = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (point != QLatin1String("consolidating") && point != QLatin1String("placing"))
+    if (point != QLatin1String("consolidating") && point != QLatin1String("placing")
+        && point != QLatin1String("placed"))
         return 2;
 
     NestingController controller;
@@ -83,12 +86,13 @@ int main(int argc, char **argv)
     controller.runNest();
     if (!worker)
         return 1;
-    if (point == QLatin1String("consolidating")) {
+    if (point != QLatin1String("placing")) {
         emit worker->preliminaryResult(placedCopies(controller, 0.0), requested, 3);
         if (!waitUntilSaved(controller))
             return 1;
-        emit worker->preliminaryResult(placedCopies(controller, 7.5), requested, 3);
     }
+    if (point == QLatin1String("consolidating"))
+        emit worker->preliminaryResult(placedCopies(controller, 7.5), requested, 3);
     std::printf("%s\n", qPrintable(point));
     std::fflush(stdout);
     for (;;)

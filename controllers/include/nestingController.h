@@ -583,6 +583,9 @@ private:
     // autosave after placement. They act on the job that was current when the run started.
     void markRunStarted();
     void markRunFinished(bool withResult);
+    // Placement has given the run's job a layout: it is "nested", and stays marked as running
+    // until the run ends, so a crash in the later stages leaves it "interrupted".
+    void markPlacementResult();
     void clearExportedMark();
     void storeNestResult();
     void autosaveAfterPlacement();
