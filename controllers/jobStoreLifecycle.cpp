@@ -200,6 +200,11 @@ void NestingController::deleteSavedJobById(const QString &jobId)
     const int index = savedJobIndex(jobId);
     if (index < 0)
         return;
+    // The open job is left first, as opening another one leaves it, and that is refused while
+    // a run owns it.
+    const bool deletingOpenJob = jobId == m_currentJobId;
+    if (deletingOpenJob && refuseOpenDuringRun())
+        return;
     // No queued autosave may land after the files are gone.
     m_savePool.waitForDone();
     // The files go before the entry: the start lists every parts file that no entry names, so
@@ -216,12 +221,20 @@ void NestingController::deleteSavedJobById(const QString &jobId)
         }
         QFile::remove(resultFilePath(jobId));
     }
-    if (jobId == m_currentJobId) {
+    if (deletingOpenJob) {
         m_currentJobId.clear();
         dropBaseline();
+        emit currentJobChanged();
+        // Nothing of the job stays on show, so no later save can write it back as a new job.
+        startPartList({});
+        showEmptyResult(0.0, 0.0);
+        m_progressCur = 0;
+        m_progressTot = 0;
+        m_progressPlaced = 0;
+        emit progressChanged();
         if (m_autosaveTimer)
             m_autosaveTimer->stop();
-        emit currentJobChanged();
+        m_editAwaitingSave = false;
     }
     m_savedJobs.removeAt(index);
     saveJobsCatalogue();

@@ -1,6 +1,8 @@
 // Creating, naming, renaming, copying and deleting saved jobs.
 #include "jobStoreFixture.h"
 
+#include <QTest>
+
 #include <QFileInfo>
 
 TEST_F(JobStoreTest, emptyNamesTakeTheFirstFreeNestJobNumber)
@@ -147,11 +149,47 @@ TEST_F(JobStoreTest, deletingTheCurrentJobLeavesNoFilesAndNoCurrentJob)
     controller->deleteSavedJobById(id);
     EXPECT_EQ(current.count(), 1);
     EXPECT_TRUE(controller->currentJobId().isEmpty());
-    EXPECT_TRUE(controller->hasUnsavedParts());
+    // The job is left as a whole: no parts of it stay behind to be saved as a new job.
+    EXPECT_FALSE(controller->hasUnsavedParts());
     EXPECT_FALSE(QFileInfo::exists(partsFile(id)));
     EXPECT_FALSE(QFileInfo::exists(resultFile(id)));
     EXPECT_TRUE(controller->savedJobs().isEmpty());
     EXPECT_EQ(readBytes(catalogue()).trimmed(), "[\n]");
+}
+
+// Regression: deleting the open job kept its parts and layout on the nesting page, and the
+// next autosave wrote them back as a new draft.
+TEST_F(JobStoreTest, deletingTheOpenNestedJobLeavesItFirst)
+{
+    writePartsFile(kIdA);
+    const QJsonObject group{{"name", "P"}, {"sourceItemId", 0},
+                            {"contour", QJsonArray{0, 0, 10, 0, 10, 10}}};
+    writeJson(resultFile(kIdA),
+              QJsonDocument(QJsonObject{
+                  {"version", 1}, {"jobId", kIdA},
+                  {"sheets", QJsonArray{QJsonObject{{"name", "S1"}, {"width", 100},
+                                                    {"height", 50}, {"placedCopies", 1},
+                                                    {"groups", QJsonArray{group}}}}}}));
+    writeCatalogue({QJsonObject{{"jobId", kIdA}, {"name", "Open"}, {"status", "nested"},
+                                {"hasResult", true}}});
+    start();
+    ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+    ASSERT_EQ(controller->resultSheets().size(), 1);
+    ASSERT_FALSE(controller->parts().isEmpty());
+
+    controller->deleteSavedJobById(kIdA);
+    EXPECT_TRUE(controller->currentJobId().isEmpty());
+    EXPECT_TRUE(controller->parts().isEmpty());
+    EXPECT_TRUE(controller->resultSheets().isEmpty());
+    EXPECT_TRUE(controller->savedJobs().isEmpty());
+    // Nothing of it is written again: not by the autosave of an edit the page makes next (it
+    // applies its stock settings), not at shut-down.
+    controller->setSpacing(7.0);
+    QTest::qWait(1200);
+    controller.reset();
+    EXPECT_TRUE(QJsonDocument::fromJson(readBytes(catalogue())).array().isEmpty());
+    EXPECT_TRUE(QDir(jobsFolder()).entryList(QDir::Files).isEmpty())
+        << QDir(jobsFolder()).entryList(QDir::Files).join(' ').toStdString();
 }
 
 TEST_F(JobStoreTest, adoptJobNamedFindsOrCreatesTheJob)
