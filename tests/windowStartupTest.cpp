@@ -377,15 +377,24 @@ TEST(InstanceLock, runningWindowKeepsOthersOutUntilKilled)
     EXPECT_EQ(next.exitCode, 0) << next.errorLines.join('\n').toStdString();
 }
 
+// The text of a lock whose owner, a process of this host, has ended; empty when no process
+// could be run.
+QByteArray lockOfAProcessThatIsGone()
+{
+    QProcess finished;
+    finished.start(QStringLiteral("true"));
+    if (!finished.waitForFinished())
+        return {};
+    return QByteArray::number(finished.processId()) + "\norbelant\n"
+           + QSysInfo::machineHostName().toUtf8() + '\n';
+}
+
 // Regression: a lock file left empty by a kill between creating and writing it, or holding
 // no owner that can be read, kept every later start out with "already running".
 TEST(InstanceLock, aLockWithoutALivingOwnerIsTakenOver)
 {
-    QProcess finished;
-    finished.start(QStringLiteral("true"));
-    ASSERT_TRUE(finished.waitForFinished());
-    const QByteArray deadOwner = QByteArray::number(finished.processId()) + "\norbelant\n"
-                                 + QSysInfo::machineHostName().toUtf8() + '\n';
+    const QByteArray deadOwner = lockOfAProcessThatIsGone();
+    ASSERT_FALSE(deadOwner.isEmpty());
     struct Case {
         const char *name;
         QByteArray content;
@@ -478,11 +487,8 @@ TEST(InstanceLock, refusedWindowStartShowsWhyInAWindow)
 // for ever.
 TEST(InstanceLock, aLockThatCannotBeTakenOverSaysWhy)
 {
-    QProcess finished;
-    finished.start(QStringLiteral("true"));
-    ASSERT_TRUE(finished.waitForFinished());
-    const QByteArray deadOwner = QByteArray::number(finished.processId()) + "\norbelant\n"
-                                 + QSysInfo::machineHostName().toUtf8() + '\n';
+    const QByteArray deadOwner = lockOfAProcessThatIsGone();
+    ASSERT_FALSE(deadOwner.isEmpty());
     struct Case {
         const char *name;
         bool folder;
