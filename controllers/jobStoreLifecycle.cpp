@@ -200,11 +200,11 @@ void NestingController::deleteSavedJobById(const QString &jobId)
     const int index = savedJobIndex(jobId);
     if (index < 0)
         return;
-    // The open job is left first, as opening another one leaves it, and that is refused while
-    // a run owns it.
+    // The open job is left first, as opening another one leaves it; a run of it is stopped,
+    // and what it reports after this is stored for no job.
     const bool deletingOpenJob = jobId == m_currentJobId;
-    if (deletingOpenJob && refuseOpenDuringRun())
-        return;
+    if (deletingOpenJob && m_workerThread)
+        cancel();
     // No queued autosave may land after the files are gone.
     m_savePool.waitForDone();
     // The files go before the entry: the start lists every parts file that no entry names, so
