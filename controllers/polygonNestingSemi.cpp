@@ -188,6 +188,11 @@ CacheUsage startingRasterCacheUsage()
     return {static_cast<std::size_t>(cache.entries.size()), cache.bytes};
 }
 
+void clearFixedSpanCache()
+{
+    fixedSpanCache().clear();
+}
+
 bool usesBestOfBatch(const PolygonNesting &engine, int positionCount)
 {
     return engine.interlock && positionCount <= 700 && !engine.skipInterlock;

@@ -169,6 +169,48 @@ TEST(ShapeCache, keysOnExactCoordinateBits)
     EXPECT_EQ(shapeCacheEntries(), 3);
 }
 
+// The trial threads of every job share the shape cache. Each case prepares a plate and then the
+// plate changed in one part of its outline; the second answer must be the changed shape's own.
+TEST(ShapeCache, shapesThatDifferInOneLoopGetTheirOwnEntries)
+{
+    const Group plate = group(rect(0, 0, 10, 5), {rect(2, 1, 3, 2)});
+    const auto changed = [&plate](auto change) {
+        Group g = plate;
+        change(g);
+        return g;
+    };
+    struct Case {
+        const char *what;
+        Group shape;
+    } const cases[] = {
+        {"a contour corner", changed([](Group &g) { g.contour[2] = QPointF(12, 5); })},
+        {"a contour point more", changed([](Group &g) { g.contour.insert(2, QPointF(11, 2.5)); })},
+        {"a hole corner", changed([](Group &g) { g.holes[0][1] = QPointF(6, 1); })},
+        {"no hole", changed([](Group &g) { g.holes.clear(); })},
+        {"a second hole", changed([](Group &g) { g.holes.append(rect(6, 1, 2, 2)); })},
+    };
+    const auto expectShape = [](const Prepared &got, const Prepared &want, const char *what) {
+        EXPECT_EQ(got.points, want.points) << what;
+        EXPECT_EQ(got.clipPaths, want.clipPaths) << what;
+        EXPECT_EQ(got.bounds, want.bounds) << what;
+        EXPECT_EQ(got.holes.size(), want.holes.size()) << what;
+        EXPECT_EQ(got.allEdges.size(), want.allEdges.size()) << what;
+    };
+    Prepared plateShape;
+    ASSERT_TRUE(buildPrepared(plate, plateShape, {}, false));
+    for (const Case &c : cases) {
+        Prepared own;
+        ASSERT_TRUE(buildPrepared(c.shape, own, {}, false)) << c.what;
+        ASSERT_NE(own.clipPaths, plateShape.clipPaths) << c.what << ": the case cannot tell";
+        Prepared first;
+        ASSERT_TRUE(prepareShape(plate, first, {})) << c.what;
+        expectShape(first, plateShape, c.what);
+        Prepared second;
+        ASSERT_TRUE(prepareShape(c.shape, second, {})) << c.what;
+        expectShape(second, own, c.what);
+    }
+}
+
 TEST(ShapeCache, aFullCacheStartsAgainWithTheNextShape)
 {
     clearShapeCache();

@@ -74,6 +74,44 @@ TEST(PartGroups, groupingTable)
         expectGroups(c);
 }
 
+// How the loops of a copy group is kept for the whole process and shared by every job. Each case
+// groups a plate with a hole and then the same copy with one of its loops changed; the second
+// grouping must follow the changed loops.
+TEST(PartGroups, copiesThatDifferInOneLoopAreGroupedByTheirOwnLoops)
+{
+    const QPolygonF outer = rect(0, 0, 100, 100);
+    const QPolygonF inner = rect(10, 10, 20, 20);
+    struct Shape {
+        QPolygonF contour;
+        QList<QPolygonF> holes;
+    };
+    struct Case {
+        const char *what;
+        QList<QPolygonF> loops;
+        QList<Shape> groups;
+    } const cases[] = {
+        {"the hole moved out of the contour", {outer, rect(110, 10, 20, 20)},
+         {{outer, {}}, {rect(110, 10, 20, 20), {}}}},
+        {"the contour shrunk off the hole", {rect(40, 40, 60, 60), inner},
+         {{rect(40, 40, 60, 60), {}}, {inner, {}}}},
+        {"the loops listed the other way round", {inner, outer}, {{outer, {inner}}}},
+        {"a second hole", {outer, inner, rect(50, 50, 20, 20)}, {{outer, {inner, rect(50, 50, 20, 20)}}}},
+        {"a second contour", {outer, inner, rect(200, 0, 50, 50)}, {{outer, {inner}}, {rect(200, 0, 50, 50), {}}}},
+    };
+    PolygonNesting engine({}, {}, {}, {}, 30, 60, 0.15, 0);
+    for (const Case &c : cases) {
+        const auto plate = engine.groupPolygons({outer, inner}, {}, {1, 1});
+        ASSERT_EQ(plate.size(), 1) << c.what;
+        EXPECT_EQ(plate[0].holes, QList<QPolygonF>{inner}) << c.what;
+        const auto groups = engine.groupPolygons(c.loops, {}, QList<int>(c.loops.size(), 1));
+        ASSERT_EQ(groups.size(), c.groups.size()) << c.what;
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            EXPECT_EQ(groups[i].contour, c.groups[i].contour) << c.what << ", group " << i;
+            EXPECT_EQ(groups[i].holes, c.groups[i].holes) << c.what << ", group " << i;
+        }
+    }
+}
+
 TEST(PartGroups, holeGoesToTheSmallestContainingContour)
 {
     // Two overlapping contours of one id, neither containing the other, both contain the

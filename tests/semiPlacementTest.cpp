@@ -181,6 +181,95 @@ TEST(SemiPlacement, fixedGroupsLeaveTheSpansOfTheirOwnSheetAndSpacing)
     }
 }
 
+namespace {
+
+// The starting raster of fixed groups, built on a thread of its own so that the thread's cache
+// of whole starting rasters is empty and only the process's cache of group spans can answer.
+NestRaster::ColumnSpans startingRasterOnANewThread(double spacing, const NestRaster::RasterGeometry &geometry,
+                                                   const QList<Group> &fixed)
+{
+    NestRaster::ColumnSpans columns;
+    std::thread worker([&] {
+        PolygonNesting engine = makeEngine(600, 400, spacing);
+        const QList<int> order;
+        const QList<Group> none;
+        NestRaster::SemiPlacementRun run(engine, none, order, geometry);
+        run.buildStartingRaster(fixed);
+        columns = run.raster.columns;
+    });
+    worker.join();
+    return columns;
+}
+
+bool sameColumns(const NestRaster::ColumnSpans &a, const NestRaster::ColumnSpans &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t k = 0; k < a.size(); ++k) {
+        if (a[k].size() != b[k].size())
+            return false;
+        for (size_t i = 0; i < a[k].size(); ++i) {
+            if (a[k][i].lo != b[k][i].lo || a[k][i].hi != b[k][i].hi)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// Engine calls of different jobs share the spans of the groups they set on the sheet. Each case
+// sets the same groups twice, the second time with one input of their spans changed; the second
+// raster must be what a build with nothing cached gives. The sheet's width and height do not
+// enter a group's spans (they are not clipped to the sheet; the column count is its own input).
+TEST(SemiPlacement, groupSpanCacheKeepsRequestsThatDifferInOneInputApart)
+{
+    struct Request {
+        double spacing;
+        NestRaster::RasterGeometry geometry;
+        QList<Group> fixed;
+    };
+    const Request base{4.0, NestRaster::rasterGeometryFor(QRectF(0, 0, 600, 400), 2.0, 4.0),
+                       {group(circle(300, 200, 90), 100),
+                        group(rect(40, 30, 120, 80), 101, {rect(70, 50, 40, 30)})}};
+    const auto changed = [&base](auto change) {
+        Request r = base;
+        change(r);
+        return r;
+    };
+    struct Case {
+        const char *input;
+        Request request;
+    } const cases[] = {
+        {"sheet left", changed([](Request &r) { r.geometry.box.moveLeft(10); })},
+        {"sheet top", changed([](Request &r) { r.geometry.box.moveTop(5); })},
+        {"cell", changed([](Request &r) { r.geometry.cell = 3.0; })},
+        {"column count", changed([](Request &r) { r.geometry.columnCount = 180; })},
+        {"spacing", changed([](Request &r) {
+             r.spacing = 6.0;
+             r.geometry.halfSpacing = 3.0;
+         })},
+        {"contour", changed([](Request &r) { r.fixed[0].contour = circle(300, 200, 80); })},
+        {"hole", changed([](Request &r) { r.fixed[1].holes[0].translate(20, 0); })},
+        {"no hole", changed([](Request &r) { r.fixed[1].holes.clear(); })},
+        {"second hole", changed([](Request &r) { r.fixed[1].holes.append(rect(120, 40, 20, 50)); })},
+    };
+    const auto spans = [](const Request &r) {
+        return startingRasterOnANewThread(r.spacing, r.geometry, r.fixed);
+    };
+    NestRaster::clearFixedSpanCache();
+    const NestRaster::ColumnSpans baseSpans = spans(base);
+    for (const Case &c : cases) {
+        NestRaster::clearFixedSpanCache();
+        const NestRaster::ColumnSpans own = spans(c.request);
+        ASSERT_FALSE(sameColumns(own, baseSpans)) << c.input << ": the case cannot tell";
+        NestRaster::clearFixedSpanCache();
+        EXPECT_TRUE(sameColumns(spans(base), baseSpans)) << c.input;
+        EXPECT_TRUE(sameColumns(spans(c.request), own)) << c.input;
+    }
+    NestRaster::clearFixedSpanCache();
+}
+
 TEST(SemiPlacement, cachedStartingRasterPlacesAsAFreshOne)
 {
     std::thread worker([] {

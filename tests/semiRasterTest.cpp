@@ -183,6 +183,126 @@ TEST(SemiRaster, shapeKeysMatchSameOutlinesWhereverTheyStand)
               QStringLiteral("3:50:1,0;100,0;100,100"));
 }
 
+namespace {
+
+// Field by field, nothing within a tolerance: a cached array must be the one a build gives.
+void expectSameDiscs(const DiscArray &got, const DiscArray &want, const char *what)
+{
+    for (size_t j = 0; j < 4; ++j) {
+        const Disc &a = got[j];
+        const Disc &b = want[j];
+        EXPECT_EQ(a.valid, b.valid) << what << ", disc " << j;
+        EXPECT_EQ(a.angle, b.angle) << what << ", disc " << j;
+        EXPECT_EQ(a.minX, b.minX) << what << ", disc " << j;
+        EXPECT_EQ(a.minY, b.minY) << what << ", disc " << j;
+        EXPECT_EQ(a.width, b.width) << what << ", disc " << j;
+        EXPECT_EQ(a.height, b.height) << what << ", disc " << j;
+        EXPECT_EQ(a.orientationPenalty, b.orientationPenalty) << what << ", disc " << j;
+        ASSERT_EQ(a.columnCount, b.columnCount) << what << ", disc " << j;
+        ASSERT_EQ(a.columns.size(), b.columns.size()) << what << ", disc " << j;
+        for (size_t k = 0; k < a.columns.size(); ++k) {
+            ASSERT_EQ(a.columns[k].size(), b.columns[k].size()) << what << ", disc " << j << " column " << k;
+            for (size_t i = 0; i < a.columns[k].size(); ++i) {
+                EXPECT_EQ(a.columns[k][i].lo, b.columns[k][i].lo) << what << ", disc " << j << " column " << k;
+                EXPECT_EQ(a.columns[k][i].hi, b.columns[k][i].hi) << what << ", disc " << j << " column " << k;
+            }
+        }
+    }
+}
+
+bool discsDiffer(const DiscArray &a, const DiscArray &b)
+{
+    for (size_t j = 0; j < 4; ++j) {
+        if (a[j].valid != b[j].valid || a[j].minX != b[j].minX || a[j].minY != b[j].minY
+            || a[j].height != b[j].height || a[j].orientationPenalty != b[j].orientationPenalty
+            || a[j].columnCount != b[j].columnCount)
+            return true;
+        for (size_t k = 0; k < a[j].columns.size(); ++k) {
+            if (a[j].columns[k].size() != b[j].columns[k].size())
+                return true;
+            for (size_t i = 0; i < a[j].columns[k].size(); ++i) {
+                if (a[j].columns[k][i].lo != b[j].columns[k][i].lo || a[j].columns[k][i].hi != b[j].columns[k][i].hi)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+struct DiscRequest {
+    Group group;
+    bool rectangleLike;
+    double cell;
+    double sheetHeight;
+    double spacing;
+};
+
+} // namespace
+
+// Runs of different jobs share the disc cache, so a request must never be answered with the
+// discs of another that differs from it in one thing only. Each case asks for a plate first and
+// then for the plate changed in one input of its discs; the second answer must be what a build
+// of that request gives.
+TEST(SemiRaster, discCacheKeepsRequestsThatDifferInOneInputApart)
+{
+    // 60 × 30 with a 10 × 10 hole; grown by 1 it stacks three high on a 100 mm sheet lying and
+    // once standing, so the standing orientations carry a penalty there but not on a 64 mm one.
+    const DiscRequest plate{group(rect(0, 0, 60, 30), 1, {rect(20, 10, 10, 10)}), false, 2.0, 100.0, 2.0};
+    const auto changed = [&plate](auto change) {
+        DiscRequest r = plate;
+        change(r);
+        return r;
+    };
+    struct Case {
+        const char *input;
+        DiscRequest request;
+    } const cases[] = {
+        {"rectangle flag", changed([](DiscRequest &r) { r.rectangleLike = true; })},
+        {"cell", changed([](DiscRequest &r) { r.cell = 3.0; })},
+        {"sheet height", changed([](DiscRequest &r) { r.sheetHeight = 64.0; })},
+        {"spacing", changed([](DiscRequest &r) { r.spacing = 4.0; })},
+        {"contour", changed([](DiscRequest &r) { r.group.contour = rect(0, 0, 70, 30); })},
+        {"contour position", changed([](DiscRequest &r) { r.group.contour.translate(0.5, 0); })},
+        {"hole", changed([](DiscRequest &r) { r.group.holes[0] = rect(35, 10, 10, 10); })},
+        {"no hole", changed([](DiscRequest &r) { r.group.holes.clear(); })},
+        {"second hole", changed([](DiscRequest &r) { r.group.holes.append(rect(40, 8, 8, 14)); })},
+    };
+    const auto build = [](const DiscRequest &r) {
+        return buildDiscs(r.group, r.rectangleLike, r.cell, r.sheetHeight, r.spacing * 0.5);
+    };
+    const auto cached = [](const DiscRequest &r) {
+        return cachedDiscs(r.group, r.rectangleLike, r.cell, r.sheetHeight, r.spacing);
+    };
+    const DiscArray plateDiscs = build(plate);
+    for (const Case &c : cases) {
+        const DiscArray own = build(c.request);
+        ASSERT_TRUE(discsDiffer(own, plateDiscs)) << c.input << ": the case cannot tell";
+        expectSameDiscs(*cached(plate), plateDiscs, c.input);
+        expectSameDiscs(*cached(c.request), own, c.input);
+    }
+}
+
+// A stop during a build leaves every disc invalid (the shape then fits nowhere in the stopped
+// call); the next request, unstopped, must build the shape whole rather than find that.
+TEST(SemiRaster, discBuildCutShortByStopIsNotKept)
+{
+    // Each case lets the stop test answer false this many times first: at once, in the middle
+    // of the first orientation's columns, in a later orientation.
+    for (const int allowed : {0, 5, 70}) {
+        const Group plate = group(rect(0, 0, 80 + allowed * 0.001, 40), 1, {circle(40, 20, 10, 24)});
+        int asked = 0;
+        const NestGeometry::StopTest stop = [&asked, allowed] { return ++asked > allowed; };
+        const DiscArrayPtr stopped = cachedDiscs(plate, false, 2.0, 500.0, 2.0, stop);
+        EXPECT_GT(asked, allowed) << allowed;
+        for (const Disc &d : *stopped)
+            EXPECT_FALSE(d.valid) << allowed;
+        const DiscArrayPtr next = cachedDiscs(plate, false, 2.0, 500.0, 2.0);
+        ASSERT_TRUE((*next)[0].valid) << allowed;
+        expectSameDiscs(*next, buildDiscs(plate, false, 2.0, 500.0, 1.0), "after a stop");
+        EXPECT_EQ(cachedDiscs(plate, false, 2.0, 500.0, 2.0), next) << allowed;
+    }
+}
+
 TEST(SemiRaster, discCacheKeysOnAbsoluteCoordinatesIsSharedAndStartsAgainWhenFull)
 {
     clearDiscCache();

@@ -133,6 +133,9 @@ private:
 
 // Per-thread cache of starting rasters, for diagnostics and tests.
 CacheUsage startingRasterCacheUsage();
+// Empties the process's cache of the spans of groups set on the sheet, so that a test can
+// compare what it gets with a fresh build.
+void clearFixedSpanCache();
 // QUILLON_PREPAIR: on when unset, else on when its integer value is not 0. Read once per
 // process.
 bool prePairingSwitch();
