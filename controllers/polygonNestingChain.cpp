@@ -240,6 +240,13 @@ std::uint64_t chainSearchRuns()
     return g_searchRuns.load();
 }
 
+void clearChainMemo()
+{
+    ChainMemo &memo = chainMemo();
+    QMutexLocker locker(&memo.lock);
+    memo.results.clear();
+}
+
 ChainResult chainSearch(const QString &signature, const QList<QPolygonF> &loops, double angle,
                         double spacing, const std::function<bool()> &stop)
 {

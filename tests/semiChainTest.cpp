@@ -59,6 +59,8 @@ TEST(SemiChain, memoKeysRoundAngleAndSpacing)
 
 TEST(SemiChain, repeatedRequestRunsTheSearchOnce)
 {
+    // A full memo from earlier cases would compute every request again.
+    clearChainMemo();
     const QPolygonF triangle({QPointF(0, 0), QPointF(20, 0), QPointF(0, 20)});
     const std::uint64_t before = chainSearchRuns();
     const ChainResult first = chainSearch(QStringLiteral("t"), {triangle}, 0.0, 2.000);
@@ -73,6 +75,7 @@ TEST(SemiChain, repeatedRequestRunsTheSearchOnce)
 
 TEST(SemiChain, memoStopsStoringAtItsLimit)
 {
+    clearChainMemo();
     for (int i = 0; i < kChainMemoLimit + 50; ++i)
         chainSearch(QStringLiteral("degenerate-%1").arg(i), {}, 0.0, 1.0);
     EXPECT_EQ(chainMemoSize(), kChainMemoLimit);
@@ -80,12 +83,19 @@ TEST(SemiChain, memoStopsStoringAtItsLimit)
     const std::uint64_t before = chainSearchRuns();
     chainSearch(QStringLiteral("degenerate-%1").arg(kChainMemoLimit + 10), {}, 0.0, 1.0);
     EXPECT_EQ(chainSearchRuns(), before + 1);
+    clearChainMemo();
 }
 
 TEST(SemiChain, stoppedSearchIsNotRemembered)
 {
+    clearChainMemo();
     const QPolygonF l = lShape(60, 40);
     const ChainResult stopped = chainSearch(QStringLiteral("l"), {l}, 0.0, 2.0, [] { return true; });
     EXPECT_FALSE(stopped.found);
     EXPECT_EQ(chainMemoSize(), 0);
+    // The next request searches in full and finds the pair the stop cut short.
+    const std::uint64_t before = chainSearchRuns();
+    EXPECT_TRUE(chainSearch(QStringLiteral("l"), {l}, 0.0, 2.0).found);
+    EXPECT_EQ(chainSearchRuns(), before + 1);
+    EXPECT_EQ(chainMemoSize(), 1);
 }

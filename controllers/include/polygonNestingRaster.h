@@ -230,5 +230,7 @@ inline constexpr int kChainMemoLimit = 4096;
 // Number of stored memo entries and of searches actually run, for diagnostics and tests.
 int chainMemoSize();
 std::uint64_t chainSearchRuns();
+// Empties the memo, so that a test that counts its entries starts from none.
+void clearChainMemo();
 
 } // namespace NestRaster
