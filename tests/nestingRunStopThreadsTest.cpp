@@ -4,7 +4,6 @@
 #include "nestingWorker.h"
 
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -58,10 +57,20 @@ TEST(NestRunStopThreads, longGeometryPreparationEndsWithinASecondOfTheStop)
         worker->moveToThread(&thread);
         QObject::connect(&thread, &QThread::started, worker.get(), &NestingWorker::run);
         QElapsedTimer clock;
+        // The run's end is seen on the worker's thread: the handler keeps the first result and
+        // only then publishes the time, so the test thread reads the result after it has seen
+        // the time. A signal spy would be filled on the worker's thread while this one polls it.
+        std::atomic<int> finishedCount{0};
+        QList<SheetNestResult> firstResult;
         std::atomic<qint64> endedAt{-1};
         QObject::connect(worker.get(), &NestingWorker::finished, worker.get(),
-                         [&] { endedAt.store(clock.elapsed()); }, Qt::DirectConnection);
-        QSignalSpy finished(worker.get(), &NestingWorker::finished);
+                         [&](const QList<SheetNestResult> &result) {
+                             if (finishedCount.fetch_add(1) == 0) {
+                                 firstResult = result;
+                                 endedAt.store(clock.elapsed());
+                             }
+                         },
+                         Qt::DirectConnection);
         clock.start();
         thread.start();
 
@@ -73,13 +82,13 @@ TEST(NestRunStopThreads, longGeometryPreparationEndsWithinASecondOfTheStop)
         ASSERT_LT(endedAt.load(), 0) << c.what << ": the run ended before the stop";
         const qint64 stopAt = clock.elapsed();
         worker->requestStop();
-        while (finished.isEmpty() && clock.elapsed() < 600000)
-            finished.wait(1000);
+        while (endedAt.load() < 0 && clock.elapsed() < 600000)
+            QThread::msleep(5);
         thread.quit();
         thread.wait();
 
-        ASSERT_EQ(finished.count(), 1) << c.what;
+        ASSERT_EQ(finishedCount.load(), 1) << c.what;
         EXPECT_LT(endedAt.load() - stopAt, 1000) << c.what;
-        EXPECT_TRUE(finished.first().at(0).value<QList<SheetNestResult>>().isEmpty()) << c.what;
+        EXPECT_TRUE(firstResult.isEmpty()) << c.what;
     }
 }
