@@ -10,6 +10,7 @@ find_package(Qt6 REQUIRED COMPONENTS Svg)
 add_executable(renderSvg ${PROJECT_SOURCE_DIR}/tools/renderSvg.cpp)
 target_compile_options(renderSvg PRIVATE ${ORBELANT_WARNINGS})
 target_link_libraries(renderSvg PRIVATE Qt6::Gui Qt6::Svg)
+orbelant_build_tool(renderSvg)
 
 set(_machine_svg ${PROJECT_SOURCE_DIR}/art/machine.svg)
 set(_machine_png ${CMAKE_BINARY_DIR}/images/photos/machine.png)

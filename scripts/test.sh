@@ -12,9 +12,11 @@ export QT_QPA_PLATFORM=offscreen
 case "$mode" in
   --tsan)
     export BUILD_DIR=build-tsan
-    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/qtHandOver.tsan.supp"
-    bash scripts/build.sh -DORBELANT_SANITIZE=thread -DORBELANT_BUILD_BENCH=OFF
-    ctest --test-dir build-tsan --output-on-failure -j "${BUILD_JOBS:-$(nproc)}" -L threads
+    # Only the programs this run starts: a build of everything under the sanitizer takes hours.
+    BUILD_TARGETS=orbelant_thread_tests bash scripts/build.sh -DORBELANT_SANITIZE=thread -DORBELANT_BUILD_BENCH=OFF
+    # The options reach the tests only, not the tools the build runs.
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/qtHandOver.tsan.supp" \
+      ctest --test-dir build-tsan --output-on-failure -j "${BUILD_JOBS:-$(nproc)}" -L threads
     ;;
   --asan)
     export BUILD_DIR=build-asan ASAN_OPTIONS="detect_leaks=0"
