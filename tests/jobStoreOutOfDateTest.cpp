@@ -193,12 +193,15 @@ TEST_F(OutOfDateTest, outOfDateSurvivesReopeningAndRestarting)
         ASSERT_FALSE(controller->nestResultSheets().isEmpty());
         EXPECT_EQ(controller->resultOutOfDate(), c.outOfDate) << "after reopening";
 
+        // The status as a job list left it: opening the job settles it again.
+        controller->setJobStatus(kIdA, "nested");
         controller.reset();
         startWithStandInWorker();
         controller->setEdgeMargin(c.marginAfterRestart);
         ASSERT_TRUE(controller->loadSavedJobById(kIdA));
         ASSERT_FALSE(controller->nestResultSheets().isEmpty());
         EXPECT_EQ(controller->resultOutOfDate(), c.outOfDate) << "after a restart";
+        EXPECT_EQ(job(kIdA).value("status").toString(), c.outOfDate ? "draft" : "nested");
     }
 }
 

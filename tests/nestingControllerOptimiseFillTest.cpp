@@ -138,8 +138,8 @@ TEST_F(FollowUpRunTest, theSeedIsInWorkerFormAndComesBackUnchanged)
     emit worker->finished(nested, 6, 6);
     waitForThreadEnd();
     const QVariantList before = controller->resultSheets();
-    controller->setEdgeMargins(0, 0, 0, 0);
-
+    // Other margins now would make the nest out of date, and an out-of-date nest is not
+    // optimised: the seed's margins come from its sheets alone.
     startOptimise();
     ASSERT_EQ(worker->inputLayout.size(), 3);
     for (qsizetype i = 0; i < 3; ++i) {
