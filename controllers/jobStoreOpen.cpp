@@ -171,6 +171,8 @@ bool NestingController::openSavedJob(const QString &jobId, const QString &name)
         m_autosaveTimer->stop();
     m_editAwaitingSave = false;
     setSaveState(QStringLiteral("saved"), QString());
+    // Judged against the job as it opened: the job lists show whether its nest still holds.
+    settleStatusOfShownJob();
     steps.step(QStringLiteral("notify views"));
     steps.total();
     return true;

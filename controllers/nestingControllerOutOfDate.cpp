@@ -130,20 +130,21 @@ void NestingController::refreshResultOutOfDate()
                         m_resultMargins);
     const bool outOfDate = !m_nestResults.isEmpty()
         && (stockChanged || settingsChanged || partsDifferFromResult());
-    if (outOfDate != m_resultOutOfDate) {
-        m_resultOutOfDate = outOfDate;
-        emit resultOutOfDateChanged();
-    }
-    // The job lists show the status at once, also for a job opened out of date. A run in
-    // progress settles the status itself, and an edit of the part set is settled by the save,
-    // which may put it into a job of its own and leave this one as it was nested.
-    const bool partSetKept = !m_baselineValid || jobPartKeys(m_parts) == m_baselinePartKeys;
-    if (!m_isRunning && !m_isConsolidating && m_runJobId == m_currentJobId && partSetKept) {
-        changeJobEntry(
-            m_runJobId,
-            [this](QVariantMap &entry) { return markEntryOutOfDate(m_runJobId, entry); },
-            false);
-    }
+    if (outOfDate == m_resultOutOfDate)
+        return;
+    m_resultOutOfDate = outOfDate;
+    emit resultOutOfDateChanged();
+}
+
+void NestingController::settleStatusOfShownJob()
+{
+    // A run in progress settles the status itself; a result of another job is not judged
+    // against this job's parts.
+    if (m_isRunning || m_isConsolidating || m_runJobId != m_currentJobId)
+        return;
+    changeJobEntry(
+        m_runJobId, [this](QVariantMap &entry) { return markEntryOutOfDate(m_runJobId, entry); },
+        false);
 }
 
 bool NestingController::markEntryOutOfDate(const QString &jobId, QVariantMap &entry) const

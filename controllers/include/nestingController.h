@@ -574,6 +574,9 @@ private:
     // current again; the stored layout and its figures are left as they are. True when the
     // entry changed.
     bool markEntryOutOfDate(const QString &jobId, QVariantMap &entry) const;
+    // The same for the entry of the shown result's job, at once: when a job is opened, and
+    // when the edge margins change (they arm no save).
+    void settleStatusOfShownJob();
     QString partKeyOf(const PlacedGroup &group) const;
     QHash<QString, int> requestedByKey() const;
     // Density in g/cm³ for a material name: the user's override, else the built-in table.
