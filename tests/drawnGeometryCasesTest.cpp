@@ -138,7 +138,7 @@ TEST(DrawnGeometryCases, aDrawingImportsAsDrawnOrIsRefusedWithTheElement)
         {"DXF coordinate of 1e12", "far.dxf", farCircle, 1, 0, "failed",
          QStringLiteral("Coordinate out of range (%1: 1e+12 mm; at most 1e+09 mm)").arg(dxfPlace(farCircle, "CIRCLE"))},
         {"DXF insert scaled out of range", "scaled.dxf", scaledInsert, 1, 0, "failed",
-         QStringLiteral("Coordinate out of range (outline: 1.2e+12 mm; at most 1e+09 mm)")},
+         QStringLiteral("Coordinate out of range (INSERT of block \"HOLE\": 1.2e+12 mm; at most 1e+09 mm)")},
         // Written as a real, the units code was converted to an integer it cannot be.
         {"DXF units as a huge real", "units.dxf", unitsAsReal, 1, 1, "loaded", {}},
     };
