@@ -118,14 +118,12 @@ TEST_F(NestingControllerTest, chiralPartsNestedByTheWorkerAndRestoredAreTheirPar
     controller->setSheetSize(0, 400, 300);
     controller->setSheetEnabled(0, true);
     controller->setEdgeMargins(7, 11, 3, 19);
-    // Saving the loose parts makes their job and writes its file here, on this thread, so no
-    // autosave is left for the run's start to send to the save thread: the run thread is then
-    // the only one posting to this thread, which keeps ThreadSanitizer clear of Qt's own event
-    // queue (two threads posting at once look unordered there).
-    controller->saveNow();
-    ASSERT_EQ(controller->saveState(), "saved");
-    const QString jobId = controller->ensureJobForLoadedParts();
-    ASSERT_FALSE(jobId.isEmpty());
+    // The parts are run while no job owns them: the job is then made, and its file written, on
+    // this thread when placement ends. A job that existed before the run would instead be saved
+    // by the save thread at that point, while the run thread still posts its later results here;
+    // two threads posting to this thread look unordered to ThreadSanitizer inside Qt's own event
+    // queue. So the run thread stays the only one posting here until it has ended.
+    ASSERT_TRUE(controller->currentJobId().isEmpty());
 
     QPointer<QThread> thread;
     controller->setWorkerStarter([&thread](QThread &t, NestingWorker &) {
@@ -137,6 +135,8 @@ TEST_F(NestingControllerTest, chiralPartsNestedByTheWorkerAndRestoredAreTheirPar
     QSignalSpy gone(thread.data(), &QObject::destroyed);
     ASSERT_TRUE(gone.wait(60000));
     ASSERT_EQ(controller->resultSummary(), "Placed 12 / 12 parts across 1 sheet");
+    const QString jobId = controller->currentJobId();
+    ASSERT_FALSE(jobId.isEmpty());
     {
         SCOPED_TRACE("shown");
         expectShownPartsAreTheirParts(controller->nestResultSheets(), parts, 6, 7, 11, 3, 19);
