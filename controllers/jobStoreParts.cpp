@@ -149,8 +149,13 @@ NestingPartEntry NestingController::partFromJson(const QJsonObject &object)
         part.bounds = QRectF();
     } else {
         part.valid = flagOr(object, QStringLiteral("valid"), true);
-        part.bounds = QRectF(0.0, 0.0, numberOr(object, QStringLiteral("bboxW"), 0.0),
-                             numberOr(object, QStringLiteral("bboxH"), 0.0));
+        // A file that leaves the size out (written by hand or by an older build) gets the size
+        // of the outlines, so that the part can still be nested and matched with its layout.
+        QRectF outline;
+        for (const QPolygonF &loop : std::as_const(part.polygons))
+            outline = outline.united(loop.boundingRect());
+        part.bounds = QRectF(0.0, 0.0, numberOr(object, QStringLiteral("bboxW"), outline.width()),
+                             numberOr(object, QStringLiteral("bboxH"), outline.height()));
     }
     return part;
 }
