@@ -331,7 +331,7 @@ bool NestingController::exportSheetSummary(const QString &fileUrl, int sheetInde
     page.drawSheetPanel(tableHeight);
     page.drawYieldPanel();
     page.drawPartTable(tableHeight);
-    page.drawFooter(m_spacing);
+    page.drawFooter(m_resultSpacing);
 
     if (!document.finish(&error)) {
         emit errorReported(error);

@@ -245,6 +245,17 @@ TEST_F(SheetSummaryTest, unequalMarginsAreListedSideBySide)
         << text.toStdString();
 }
 
+// The footer says what the layout was cut with: a spacing set after the nest is the next run's.
+TEST_F(SheetSummaryTest, theFooterGivesTheSpacingTheLayoutWasNestedWith)
+{
+    showBracketResult();
+    controller->setSpacing(8);
+    ASSERT_TRUE(controller->resultOutOfDate());
+    const QString text = PdfProbe(exportSheet(1)).pageText(1);
+    EXPECT_TRUE(text.contains("Part spacing 5.00 mm")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Part spacing 8.00 mm")) << text.toStdString();
+}
+
 TEST_F(SheetSummaryTest, longNamesAreElidedAndAnEmptySheetHasNoRows)
 {
     showBracketResult();

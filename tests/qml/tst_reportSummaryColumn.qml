@@ -27,6 +27,7 @@ TestCase {
         failOnWarning(/Binding loop/)
         Theme.windowWidth = 1920
         nester.spacing = 5
+        nester.resultSpacing = 5
         nester.minReusableRemnant = 200
         nester.currentJobName = ""
         partImporter.parts = [Fx.part("p1", "Bracket")]
@@ -267,10 +268,13 @@ TestCase {
         compare(value(host, "jobNameRow"), "Unsaved")
         compare(value(host, "spacingRow"), "5.0 mm")
         nester.currentJobName = "<i>Order</i> 42"
-        nester.spacing = 2.25
+        nester.resultSpacing = 2.25
         const name = part(part(host, "jobNameRow"), "value")
         compare(name.text, "<i>Order</i> 42")
         compare(name.textFormat, Text.PlainText)
+        compare(value(host, "spacingRow"), "2.3 mm")
+        // The job's spacing edited after the nest: the row keeps what the layout was made with.
+        nester.spacing = 8
         compare(value(host, "spacingRow"), "2.3 mm")
         compare(part(host, "materialRow").children[1].textFormat, Text.PlainText)
     }

@@ -65,8 +65,9 @@ ScrollView {
     }
     readonly property string jobNameText: hasEngine && nester.currentJobName
                                           ? String(nester.currentJobName) : qsTr("Unsaved")
-    readonly property string spacingText: hasEngine ? Number(nester.spacing).toFixed(1) + " mm"
-                                                    : dash
+    // The spacing the shown layout was nested with, not the one the job asks for now.
+    readonly property string spacingText: !hasEngine ? dash
+        : Number(sheet !== null ? nester.resultSpacing : nester.spacing).toFixed(1) + " mm"
 
     function fmt(name, value) {
         return host ? host[name](value) : dash
