@@ -223,9 +223,9 @@ TestCase {
         tryCompare(question, "opened", true)
         compare(question.title, "Export an out-of-date nest?")
         compare(question.contentItem.text,
-                "The parts or sheets changed after this nest was made, so the file will not "
-                + "match the job as it is now.\n\nNest again to bring it up to date, or export "
-                + "this layout as it is.")
+                "The parts, sheets, part spacing or edge margins changed after this nest was "
+                + "made, so the file will not match the job as it is now.\n\nNest again to bring "
+                + "it up to date, or export this layout as it is.")
         compare(actions.opened, [])
         if (data.answer === "")
             keyClick(Qt.Key_Escape)

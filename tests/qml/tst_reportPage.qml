@@ -329,8 +329,8 @@ TestCase {
         nester.resultOutOfDate = true
         verify(strip.visible)
         compare(part(page, "outOfDateText").text,
-                "This nest is out of date: the parts or sheets changed after it was nested. "
-                + "Nest again before you cut from it.")
+                "This nest is out of date: the parts, sheets, part spacing or edge margins "
+                + "changed after it was nested. Nest again before you cut from it.")
         compare(part(page, "outOfDateText").textFormat, Text.PlainText)
         mouseClick(part(page, "exportDxfButton"))
         tryCompare(part(page, "outOfDateExportDialog"), "opened", true)

@@ -250,8 +250,8 @@ TestCase {
         nester.resultOutOfDate = true
         const page = makePage([sheet(0), sheet(1)], data.requested)
         const toolbar = part(page, "pageToolbar")
-        compare(toolbar.subtitle, "The parts or sheets changed after this nest. It is out of date "
-                                  + "and must be nested again.")
+        compare(toolbar.subtitle, "The parts, sheets, part spacing or edge margins changed "
+                                  + "after this nest. It is out of date and must be nested again.")
         compare(toolbar.badgeText, "OUT OF DATE")
         verify(Qt.colorEqual(part(toolbar, "badge").color, Theme.warning))
         const label = part(page, "listLabel")

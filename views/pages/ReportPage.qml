@@ -318,7 +318,8 @@ Item {
                 }
             }
 
-            // The parts or the stock changed after this layout was nested; its exports ask first.
+            // The parts, the stock, the spacing or the edge margins changed after this layout was
+            // nested; its exports ask first.
             Rectangle {
                 objectName: "outOfDateStrip"
                 visible: page.hasEngine && nester.resultOutOfDate === true
@@ -346,7 +347,7 @@ Item {
                     Text {
                         objectName: "outOfDateText"
                         Layout.fillWidth: true
-                        text: qsTr("This nest is out of date: the parts or sheets changed after it was nested. Nest again before you cut from it.")
+                        text: qsTr("This nest is out of date: the parts, sheets, part spacing or edge margins changed after it was nested. Nest again before you cut from it.")
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: Theme.warning

@@ -30,8 +30,8 @@ Item {
                                      ? Number(sheets[0].nestCount) : 0
     readonly property bool hasRepeats: nestCount > 0 && nestCount !== sheetCount
 
-    // The parts or the stock changed after this layout was nested: what it lacks against the
-    // job as it is now is no shortfall of the nest, so none is counted.
+    // The parts, the stock or the settings changed after this layout was nested: what it lacks
+    // against the job as it is now is no shortfall of the nest, so none is counted.
     readonly property bool outOfDate: hasEngine && hasResult && nester.resultOutOfDate === true
     readonly property var _counts: Fig.partCounts(sheets, hasEngine ? nester.totalQuantity : 0,
                                                   hasEngine)
@@ -187,7 +187,7 @@ Item {
             title: qsTr("Nesting Results")
             subtitle: !page.hasResult ? qsTr("No nest has been run yet.")
                     : page.outOfDate
-                      ? qsTr("The parts or sheets changed after this nest. It is out of date and must be nested again.")
+                      ? qsTr("The parts, sheets, part spacing or edge margins changed after this nest. It is out of date and must be nested again.")
                       : qsTr("Nesting completed successfully. %1 sheet%2 used.")
                             .arg(page.sheetCount).arg(page.sheetCount === 1 ? "" : "s")
             badgeText: !page.hasResult ? "" : page.outOfDate ? qsTr("OUT OF DATE")

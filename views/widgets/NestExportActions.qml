@@ -186,7 +186,7 @@ Item {
 
         contentItem: Label {
             objectName: "outOfDateExportMessage"
-            text: qsTr("The parts or sheets changed after this nest was made, so the file will not match the job as it is now.\n\nNest again to bring it up to date, or export this layout as it is.")
+            text: qsTr("The parts, sheets, part spacing or edge margins changed after this nest was made, so the file will not match the job as it is now.\n\nNest again to bring it up to date, or export this layout as it is.")
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             color: Theme.muted
