@@ -33,6 +33,16 @@ QString pathData(int segments)
     return d + QStringLiteral("v40H0z");
 }
 
+// Writes the drawing the benchmark imports; false, with the benchmark skipped, when it cannot.
+bool writeDrawing(const QString &path, const QByteArray &content, benchmark::State &state)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size())
+        return true;
+    state.SkipWithError("cannot write the drawing");
+    return false;
+}
+
 void BM_pathData(benchmark::State &state)
 {
     const QString d = pathData(int(state.range(0)));
@@ -55,14 +65,9 @@ void BM_importFileWithLongPath(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("band.svg"));
-    QFile file(path);
-    const QByteArray content = "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\""
-                               + pathData(int(state.range(0))).toUtf8() + "\"/></svg>";
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
-        state.SkipWithError("cannot write the drawing");
+    if (!writeDrawing(path, "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\""
+                                + pathData(int(state.range(0))).toUtf8() + "\"/></svg>", state))
         return;
-    }
-    file.close();
     for (auto _ : state) {
         QString reason;
         const QList<ImportedPart> parts = importSvgFile(nullptr, path, &reason);
@@ -81,13 +86,8 @@ void BM_importFileWithLongTransformList(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("transforms.svg"));
-    QFile file(path);
-    const QByteArray content = ImportLimitDrawings::longTransformList(int(state.range(0)));
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
-        state.SkipWithError("cannot write the drawing");
+    if (!writeDrawing(path, ImportLimitDrawings::longTransformList(int(state.range(0))), state))
         return;
-    }
-    file.close();
     for (auto _ : state) {
         QString reason;
         const QList<ImportedPart> parts = importSvgFile(nullptr, path, &reason);

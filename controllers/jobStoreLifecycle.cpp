@@ -227,12 +227,7 @@ void NestingController::deleteSavedJobById(const QString &jobId)
         emit currentJobChanged();
         // Nothing of the job stays on show, so no later save can write it back as a new job.
         startPartList({});
-        forgetRunOutcome();
-        showEmptyResult(0.0, 0.0);
-        m_progressCur = 0;
-        m_progressTot = 0;
-        m_progressPlaced = 0;
-        emit progressChanged();
+        showNoResult();
         if (m_autosaveTimer)
             m_autosaveTimer->stop();
         m_editAwaitingSave = false;

@@ -353,6 +353,13 @@ void NestingController::clearResult()
         emit cancelingChanged();
         stopWorker();
     }
+    showNoResult();
+    if (!m_currentJobId.isEmpty())
+        discardJobResult(m_currentJobId);
+}
+
+void NestingController::showNoResult()
+{
     showEmptyResult(0.0, 0.0);
     m_progressCur = 0;
     m_progressTot = 0;
@@ -360,8 +367,6 @@ void NestingController::clearResult()
     emit progressChanged();
     // The run's time goes with its result, also when a stopped consolidation reports late.
     forgetRunOutcome();
-    if (!m_currentJobId.isEmpty())
-        discardJobResult(m_currentJobId);
 }
 
 void NestingController::forgetRunOutcome()

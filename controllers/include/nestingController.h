@@ -555,6 +555,9 @@ private:
     // Drops the elapsed time and the consolidation text of the last run: they describe the
     // run of the job that was shown, not the one shown next. Not during a run.
     void forgetRunOutcome();
+    // Shows no result at all: the empty result of no size, the progress counters at 0 and the
+    // last run's outcome forgotten, each announced. Stops nothing and touches no stored result.
+    void showNoResult();
     void buildResultLists() const;
     // Out of date: the parts now nestable differ in copies or names from those the result's
     // copy table was built for, or the stock, spacing or edge margins differ from those noted
