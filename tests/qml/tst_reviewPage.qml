@@ -261,7 +261,7 @@ TestCase {
         compare(part(page, "verdictMark").text, "!")
         compare(part(page, "verdictHeadline").text, "This nest is out of date.")
         compare(part(page, "verdictAdvice").text,
-                "Nest again to match the job's parts and sheets before you export it.")
+                "Nest again to match the job's parts, sheets, part spacing and edge margins before you export it.")
         const verdict = part(page, "verdictCard")
         verify(Qt.colorEqual(verdict.color, Theme.warningSoft))
         verify(Qt.colorEqual(verdict.border.color, Theme.warning))

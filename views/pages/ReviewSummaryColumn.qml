@@ -267,7 +267,7 @@ Flickable {
                         objectName: "verdictAdvice"
                         Layout.fillWidth: true
                         text: pane._outOfDate
-                              ? qsTr("Nest again to match the job's parts and sheets before you export it.")
+                              ? qsTr("Nest again to match the job's parts, sheets, part spacing and edge margins before you export it.")
                             : pane._partial
                               ? qsTr("Add a sheet or reduce the quantity, then nest again.")
                               : qsTr("You can now review the nests or export the result.")
