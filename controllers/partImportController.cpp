@@ -258,6 +258,9 @@ void PartImportController::clear()
 void PartImportController::setMachineQuantity(int qty)
 {
     const int n = clampedMachineQuantity(qty);
+    // Below the range only 0 or less can be asked, which means the least there is.
+    if (qty > kMaxMachineQuantity)
+        emit noticeReported(tr("Machine quantity set to %1 (asked: %2; 1 to %3)").arg(n).arg(qty).arg(kMaxMachineQuantity));
     if (n == m_machineQuantity)
         return;
     Q_ASSERT(m_quantityBases.size() == m_records.size());

@@ -136,6 +136,37 @@ TEST(PartImportController, machineQuantityIsClamped)
     EXPECT_EQ(c.machineQuantity(), 1);
 }
 
+// A machine quantity above the range once became 9999 without a word. Whoever sets one is told
+// what was kept, also when it was kept already; 0 becoming 1 is not worth a notice.
+TEST(PartImportController, machineQuantityAboveTheRangeIsTold)
+{
+    const struct {
+        int start;
+        int asked;
+        int kept;
+        const char *notice;
+    } cases[] = {
+        {1, 1000000000, 9999, "Machine quantity set to 9999 (asked: 1000000000; 1 to 9999)"},
+        {9999, 10000, 9999, "Machine quantity set to 9999 (asked: 10000; 1 to 9999)"},
+        {4, 9999, 9999, ""},
+        {4, 0, 1, ""},
+        {4, -7, 1, ""},
+        {4, 12, 12, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.asked);
+        PartImportController importer;
+        importer.setMachineQuantity(c.start);
+        QSignalSpy notices(&importer, &PartImportController::noticeReported);
+        importer.setMachineQuantity(c.asked);
+        EXPECT_EQ(importer.machineQuantity(), c.kept);
+        ASSERT_EQ(notices.count(), *c.notice ? 1 : 0);
+        if (*c.notice) {
+            EXPECT_EQ(notices[0][0].toString(), QString::fromUtf8(c.notice));
+        }
+    }
+}
+
 // Rescaling 3 → 1 → 3 once turned a quantity of 7 into 6; each row now scales from the
 // quantity it was given, and quantity edits on the way become the new base.
 TEST(PartImportController, rescalingRoundTripKeepsQuantities)
@@ -283,7 +314,8 @@ TEST(PartImportController, interfaceOrderSeenByTheInterface)
     EXPECT_STREQ(meta.className(), "PartImportController");
     const QStringList expectedMethods{
         "partsChanged()", "machineQuantityChanged()", "importFailed(QString,QString)",
-        "importFinished(int,int)", "importProgressChanged()", "restoreParts(QVariantList,int)",
+        "importFinished(int,int)", "importProgressChanged()", "noticeReported(QString)",
+        "restoreParts(QVariantList,int)",
         "restoreParts(QVariantList)", "importFile(QString)", "importFiles(QVariant)", "cancelImport()",
         "setQuantity(int,int)", "setName(int,QString)", "setMaterial(int,QString)",
         "setThickness(int,QString)", "fillBlankStock(QString,double)", "setImportStock(QString,double)",

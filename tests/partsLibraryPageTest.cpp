@@ -395,6 +395,52 @@ TEST_F(PartsLibraryPageTest, typedZeroAppliesTheSmallestValue)
     }
 }
 
+// A typed value above the range could not be typed at all, and set otherwise it became 9999
+// without a word. Now it is applied as 9999 and told once, also at 9999 already; 0 becomes 1
+// without a notice, and a step at the limit tells nothing.
+TEST_F(PartsLibraryPageTest, aTypedMachineQuantityAboveTheRangeIsToldOnce)
+{
+    const QString told = QStringLiteral("Machine quantity set to 9999 (asked: 100000; 1 to 9999)");
+    const struct {
+        const char *typed;
+        int start;
+        int applied;
+        QString notice;
+    } cases[] = {
+        {"100000", 1, 9999, told},
+        {"100000", 9999, 9999, told},
+        {"0", 4, 1, {}},
+        {"12", 1, 12, {}},
+    };
+    createPage({preset(QStringLiteral("Mild Steel"), QStringLiteral("2"))});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    seedLibrary({sample("12x bracket.dxf")});
+    QSignalSpy notices(importer.get(), &PartImportController::noticeReported);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        importer->setMachineQuantity(c.start);
+        notices.clear();
+        typeMachineQuantity(QString::fromLatin1(c.typed));
+        // Enter lets go of the field where the value is one to apply; the loss of focus
+        // commits again and must not tell again.
+        click("searchField");
+        EXPECT_EQ(importer->machineQuantity(), c.applied);
+        EXPECT_EQ(textOf("qtyInput"), QString::number(c.applied));
+        ASSERT_EQ(notices.count(), c.notice.isEmpty() ? 0 : 1);
+        if (!c.notice.isEmpty()) {
+            EXPECT_EQ(notices[0][0].toString(), c.notice);
+        }
+    }
+
+    importer->setMachineQuantity(9999);
+    notices.clear();
+    click("qtyInput");
+    QCoreApplication::processEvents();
+    QTest::keyClick(host.get(), Qt::Key_Up);
+    EXPECT_EQ(notices.count(), 0);
+    EXPECT_EQ(textOf("qtyInput"), QStringLiteral("9999"));
+}
+
 // The machine quantity belongs to the library, not to its rows: removing them keeps it, a new
 // library starts at 1 and an opened job brings its own without touching the stored rows.
 TEST_F(PartsLibraryPageTest, fieldFollowsTheLibrarysMachineQuantity)

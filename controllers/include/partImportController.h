@@ -108,7 +108,8 @@ public:
     // Replaces the library with a demo job's parts rebuilt from their outline lists. Returns
     // the number of rows, or 0 (nothing changed) when the job has no parts.
     Q_INVOKABLE int loadDemoJob(const QVariant &job);
-    // Clamped to 1..9999; every row's quantity follows, rounded halves up.
+    // Clamped to 1..9999; every row's quantity follows, rounded halves up. A value above the
+    // range is told through `noticeReported`, also when 9999 is already set.
     Q_INVOKABLE void setMachineQuantity(int qty);
 
 signals:
@@ -117,6 +118,9 @@ signals:
     void importFailed(const QString &fileName, const QString &reason);
     void importFinished(int added, int failed);
     void importProgressChanged();
+    // What the user should know of a request that was done otherwise than asked: a machine
+    // quantity kept within its range, an import cancelled before all its files were read.
+    void noticeReported(const QString &message);
 
 private:
     // What a row's quantity was when it was last set, and at which machine quantity, so that

@@ -114,12 +114,14 @@ TestCase {
         nester.errorReported("Disk full.")
         nester.errorReported("Disk full.")
         nester.noticeReported("Run finished.")
+        partImporter.noticeReported("Import cancelled while reading b.dxf \u2014 2 file(s) not imported.")
         win.notify("Exported DXF.")
         win.notify("")
         // Newest first; repeats are kept, the empty message is dropped.
         compare(ActivityLog.entries.map(function (e) { return e.message + "/" + e.severity }),
-                ["Exported DXF./" + Toast.Info, "Run finished./" + Toast.Info,
-                 "Disk full./" + Toast.Error, "Disk full./" + Toast.Error])
+                ["Exported DXF./" + Toast.Info,
+                 "Import cancelled while reading b.dxf \u2014 2 file(s) not imported./" + Toast.Info,
+                 "Run finished./" + Toast.Info, "Disk full./" + Toast.Error, "Disk full./" + Toast.Error])
     }
 
     function test_unknownRouteIsRefused() {

@@ -491,6 +491,7 @@ ApplicationWindow {
     Connections {
         target: typeof partImporter !== "undefined" ? partImporter : null
         ignoreUnknownSignals: true
+        function onNoticeReported(message) { ActivityLog.append(message, Toast.Info) }
         function onImportFinished(added, failed) {
             if (added === 0 && failed === 0)
                 return

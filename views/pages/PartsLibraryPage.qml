@@ -915,12 +915,13 @@ Item {
 
                                 // Sends the number at the start of `value` (a number or a text) and
                                 // shows the importer's value again. A value the importer would clamp
-                                // to the one it holds is not sent: it would change nothing.
+                                // to the one it holds is not sent, as it would change nothing, unless
+                                // it lies above the range: the importer then says what it kept.
                                 function commit(value) {
                                     const number = parseInt(String(value), 10)
                                     if (root.importer && !isNaN(number)
-                                            && Math.max(1, Math.min(9999, number))
-                                               !== root.importer.machineQuantity)
+                                            && (number > 9999 || Math.max(1, number)
+                                                                 !== root.importer.machineQuantity))
                                         root.importer.setMachineQuantity(number)
                                     sync()
                                 }
@@ -932,9 +933,11 @@ Item {
                                         qtyInput.text = shown
                                 }
 
-                                // Each step starts from the applied value, never from the typed text.
+                                // Each step starts from the applied value, never from the typed text,
+                                // and stays within the range: a step past a limit asks for nothing.
                                 function step(delta) {
-                                    commit((root.importer ? root.importer.machineQuantity : 1) + delta)
+                                    const from = root.importer ? root.importer.machineQuantity : 1
+                                    commit(Math.max(1, Math.min(9999, from + delta)))
                                 }
 
                                 Layout.preferredWidth: 148
@@ -1000,14 +1003,16 @@ Item {
                                     selectionColor: Theme.primary
                                     selectedTextColor: Theme.textOnPrimary
                                     inputMethodHints: Qt.ImhDigitsOnly
+                                    // Any count an int holds may be typed: the importer keeps it
+                                    // within 1..9999 and says so when it was more.
                                     validator: IntValidator {
                                         bottom: 1
-                                        top: 9999
+                                        top: 2147483647
                                         // Digits only: a group separator would read as another number.
                                         locale: "C"
                                     }
 
-                                    // Only for a value in 1..9999; the loss of focus that follows
+                                    // Only for a value of 1 or more; the loss of focus that follows
                                     // finds it applied and sends nothing more.
                                     onAccepted: {
                                         machineQtyField.commit(text)

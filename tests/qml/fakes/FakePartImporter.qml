@@ -20,6 +20,7 @@ CallLog {
     signal importFailed(string fileName, string reason)
     signal importFinished(int added, int failed)
     signal importProgressChanged()
+    signal noticeReported(string message)
 
     onImportingChanged: importProgressChanged()
     onImportDoneChanged: importProgressChanged()
