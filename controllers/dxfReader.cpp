@@ -1,6 +1,7 @@
 // The DXF reader's driver: opens the file, walks its sections and hands complete records on.
 #include "dxfReader.h"
 #include "dxfReaderGroups.h"
+#include "importCancel.h"
 
 #include <QFile>
 #include <cmath>
@@ -86,6 +87,11 @@ private:
 
     bool advance()
     {
+        // A cancelled import reads no further: the file then ends here, incomplete.
+        if (m_checkpoint.stop()) {
+            m_hasLook = false;
+            return false;
+        }
         m_hasLook = m_stream.next(&m_look);
         if (m_hasLook && m_look.code == 0 && m_look.text == "EOF")
             m_sawEof = true;
@@ -309,6 +315,7 @@ private:
     Group m_look;
     bool m_hasLook = false;
     bool m_sawEof = false;
+    ImportCancel::Checkpoint m_checkpoint;
 };
 
 }

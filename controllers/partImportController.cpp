@@ -41,7 +41,6 @@ PartImportController::~PartImportController()
 {
     if (m_importThread) {
         m_cancelRequested = true;
-        m_stopRequested = true;
         m_importThread->wait();
     }
 }

@@ -96,6 +96,17 @@ void noteSkippedOutlines(ImportedPart &part)
         part.statusNote = notes.join(QStringLiteral(" \u00B7 "));
 }
 
+// What an import cancelled before its last file says: the file the reader gave up, when it
+// was inside one, and how many files gave no row for it (that one included).
+QString cancelledImportNotice(const QString &stoppedFile, int notImported)
+{
+    if (stoppedFile.isEmpty())
+        return PartImportController::tr("Import cancelled \u2014 %n file(s) not imported.", nullptr, notImported);
+    return PartImportController::tr("Import cancelled while reading %1 \u2014 %n file(s) not imported.", nullptr,
+                                    notImported)
+        .arg(stoppedFile);
+}
+
 } // namespace
 
 QString tooDetailedOutlineReason(const QList<SkippedOutline> &skipped)
@@ -224,12 +235,23 @@ void PartImportController::startImportThread(const QStringList &entries)
     QThread *thread = QThread::create([self, guard, entries, generation] {
         QList<FileImportResult> results;
         results.reserve(entries.size());
-        // Closing the program stops the readers inside a file; its results are not used.
-        ImportCancel::setFlag(&self->m_stopRequested);
+        // Cancel and closing the program stop the readers inside the file they read.
+        ImportCancel::setFlag(&self->m_cancelRequested);
+        QString stoppedFile;
+        int notImported = 0;
         for (qsizetype i = 0; i < entries.size(); ++i) {
-            if (self->m_cancelRequested.load())
+            if (self->m_cancelRequested.load()) {
+                notImported = int(entries.size() - i);
                 break;
-            results.append(importOneFile(self, entries[i]));
+            }
+            FileImportResult result = importOneFile(self, entries[i]);
+            // A drawing read in part is not a part: the file gives no row.
+            if (ImportCancel::takeStopped()) {
+                stoppedFile = result.fileName;
+                notImported = int(entries.size() - i);
+                break;
+            }
+            results.append(std::move(result));
             const QString next = i + 1 < entries.size() ? fileNameOf(entries[i + 1]) : QString();
             QMetaObject::invokeMethod(self, [guard, done = int(i + 1), next] {
                 if (!guard)
@@ -240,11 +262,15 @@ void PartImportController::startImportThread(const QStringList &entries)
                 emit guard->importProgressChanged();
             }, Qt::QueuedConnection);
         }
-        QMetaObject::invokeMethod(self, [guard, results = std::move(results), generation] {
+        ImportCancel::setFlag(nullptr);
+        QMetaObject::invokeMethod(self, [guard, results = std::move(results), generation, stoppedFile, notImported] {
             if (!guard)
                 return;
-            guard->mergeImportResults(guard->m_libraryGeneration == generation ? results
-                                                                               : QList<FileImportResult>());
+            // An import overtaken by a new library is dropped whole; its cancel is of no interest.
+            if (guard->m_libraryGeneration == generation)
+                guard->mergeImportResults(results, stoppedFile, notImported);
+            else
+                guard->mergeImportResults({}, {}, 0);
         }, Qt::QueuedConnection);
     });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
@@ -252,7 +278,8 @@ void PartImportController::startImportThread(const QStringList &entries)
     thread->start(QThread::InheritPriority);
 }
 
-void PartImportController::mergeImportResults(const QList<FileImportResult> &results)
+void PartImportController::mergeImportResults(const QList<FileImportResult> &results, const QString &stoppedFile,
+                                              int notImported)
 {
     const qsizetype firstNewRow = m_records.size();
     int added = 0;
@@ -284,4 +311,6 @@ void PartImportController::mergeImportResults(const QList<FileImportResult> &res
     }
     emit importProgressChanged();
     emit importFinished(added, failed);
+    if (notImported > 0)
+        emit noticeReported(cancelledImportNotice(stoppedFile, notImported));
 }

@@ -2,6 +2,7 @@
 #include "svgImport.h"
 
 #include "partImportController.h"
+#include "importCancel.h"
 #include "importRefusal.h"
 #include "partMeasures.h"
 #include "polygonNestingGeometry.h"
@@ -105,7 +106,11 @@ public:
     QPainterPath read(QStringView d, QString *badNumber)
     {
         qsizetype pos = 0;
+        ImportCancel::Checkpoint checkpoint;
         for (;;) {
+            // What a cancelled import gets back is thrown away.
+            if (checkpoint.stop())
+                return {};
             const SvgPathToken token = nextSvgPathToken(d, pos);
             if (token.kind == SvgPathToken::End)
                 break;
@@ -460,7 +465,9 @@ public:
     {
         QXmlStreamReader xml(&device);
         QList<qsizetype> open;
-        while (!xml.atEnd()) {
+        // A large drawing, or one still arriving through a pipe, is given up between tokens.
+        ImportCancel::Checkpoint checkpoint;
+        while (!xml.atEnd() && !checkpoint.stop()) {
             const QXmlStreamReader::TokenType token = xml.readNext();
             if (token == QXmlStreamReader::EndElement) {
                 if (!open.isEmpty())
@@ -520,7 +527,7 @@ private:
     {
         // Open ancestors within the range: where each one's descendants end, and its state.
         QList<std::pair<qsizetype, State>> open;
-        for (qsizetype i = first; i < end && m_refusal.isEmpty();) {
+        for (qsizetype i = first; i < end && m_refusal.isEmpty() && !m_checkpoint.stop();) {
             while (!open.isEmpty() && open.last().first <= i)
                 open.removeLast();
             const State &parent = open.isEmpty() ? outer : open.last().second;
@@ -609,6 +616,8 @@ private:
     qsizetype m_drawn = 0;
     QList<qsizetype> m_useChain;
     QString m_refusal;
+    // Shared by the walks of the use targets, so that a cancel ends them all.
+    ImportCancel::Checkpoint m_checkpoint;
 };
 
 // Reads the numeric attributes of one shape element. The first value that cannot be used
@@ -760,7 +769,7 @@ SvgReadError visitSvgElements(QIODevice &device, const SvgElementVisitor &visit)
 {
     SvgDocument document;
     SvgReadError error = document.read(device);
-    if (error.isEmpty())
+    if (error.isEmpty() && !ImportCancel::requested())
         error.refusal = document.walk(visit);
     return error;
 }
@@ -783,7 +792,8 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
     QString refusal;
     const SvgReadError error = visitSvgElements(
         file, [&](QStringView element, const QXmlStreamAttributes &attributes, const QTransform &toDrawing) {
-            if (!refusal.isEmpty())
+            // One shape can take long to flatten and simplify.
+            if (!refusal.isEmpty() || ImportCancel::requested())
                 return;
             const QPainterPath shape = shapePath(element, attributes, &refusal);
             if (shape.isEmpty())
@@ -796,6 +806,8 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
             }
             pathToClosedLoops(drawn, loops, skipped);
         });
+    if (ImportCancel::requested())
+        return fail(PartImportController::tr("Import cancelled"));
     // The shapes before the error are only part of the drawing: a cut-off outline, a missing hole.
     if (!error.isEmpty())
         return fail(PartImportController::tr("File is damaged or incomplete (XML error on line %1: %2)")
@@ -818,6 +830,8 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
     }
     QList<QRectF> partBounds;
     QList<ImportedPart> parts = loopsToParts(loops, &partBounds);
+    if (ImportCancel::requested())
+        return fail(PartImportController::tr("Import cancelled"));
     attributeSkippedOutlines(skipped, partBounds, &parts);
     return parts;
 }

@@ -91,23 +91,47 @@ TEST_P(ImportLimit, importsOrRefusesInTime)
 INSTANTIATE_TEST_SUITE_P(Drawings, ImportLimit, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<LimitCase> &info) { return std::string(info.param.name); });
 
+// Squares of 8 mm on a 10 mm pitch, in one row.
+QByteArray svgSquares(int count)
+{
+    QByteArray out = "<svg xmlns=\"http://www.w3.org/2000/svg\">\n";
+    for (int i = 0; i < count; ++i)
+        out += "<rect x=\"" + QByteArray::number(10 * i) + "\" y=\"0\" width=\"8\" height=\"8\"/>\n";
+    return out + "</svg>\n";
+}
+
 TEST(ImportLimitCancel, aRaisedCancelFlagStopsTheImportInsideTheFile)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("drawing.dxf"));
-    ASSERT_TRUE(writeDrawing(path, array(square(0, 0, 8), 100, 100, 10, 10)));
+    using Reader = QList<ImportedPart> (*)(PartImportController *, const QString &, QString *);
+    const struct {
+        const char *file;
+        QByteArray content;
+        Reader read;
+        qsizetype parts;
+    } cases[] = {
+        {"drawing.dxf", array(square(0, 0, 8), 100, 100, 10, 10), importDxfFile, 10000},
+        {"drawing.svg", svgSquares(5000), importSvgFile, 5000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        ASSERT_TRUE(writeDrawing(path, c.content));
 
-    std::atomic<bool> cancel{true};
-    ImportCancel::setFlag(&cancel);
-    QString reason;
-    EXPECT_TRUE(importDxfFile(nullptr, path, &reason).isEmpty());
-    EXPECT_EQ(reason.toStdString(), "Import cancelled");
+        std::atomic<bool> cancel{true};
+        ImportCancel::setFlag(&cancel);
+        QString reason;
+        EXPECT_TRUE(c.read(nullptr, path, &reason).isEmpty());
+        EXPECT_EQ(reason.toStdString(), "Import cancelled");
+        EXPECT_TRUE(ImportCancel::takeStopped());
 
-    // The flag belongs to the import of this thread only while it is raised.
-    cancel = false;
-    reason.clear();
-    EXPECT_EQ(importDxfFile(nullptr, path, &reason).size(), 10000) << reason.toStdString();
-    ImportCancel::setFlag(nullptr);
+        // The flag belongs to the import of this thread only while it is raised.
+        cancel = false;
+        reason.clear();
+        EXPECT_EQ(c.read(nullptr, path, &reason).size(), c.parts) << reason.toStdString();
+        EXPECT_FALSE(ImportCancel::takeStopped());
+        ImportCancel::setFlag(nullptr);
+    }
 }
 
 TEST(ImportLimitCancel, closingTheImporterStopsTheFileInProgress)

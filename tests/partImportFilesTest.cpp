@@ -12,10 +12,17 @@
 #include <QJsonArray>
 #include <QJSEngine>
 #include <QJSValue>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +59,65 @@ bool waitForFinished(QSignalSpy &finished, int count = 1)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return true;
 }
+
+// Writes an SVG drawing of ever more circles into a pipe from a thread of its own, until the
+// reader closes the pipe or 64 MiB have gone in (the drawing is then ended and the pipe
+// closed). Opening waits at most 20 s for the reader.
+class PipeFeed
+{
+public:
+    explicit PipeFeed(const QString &path) : m_thread([this, path] { run(path); }) {}
+    ~PipeFeed() { m_thread.join(); }
+
+    qint64 written() const { return m_written.load(); }
+    // The feed wrote all it had: the reader kept reading to the end.
+    bool ended() const { return m_ended.load(); }
+
+private:
+    static constexpr qint64 kLimit = 64 * 1024 * 1024;
+
+    void run(const QString &path)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        int fd = -1;
+        // Without a reader a non-blocking open fails at once, so a reader that never comes
+        // cannot hold the test.
+        while (fd < 0 && waited.elapsed() < 20000) {
+            fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                QThread::msleep(5);
+        }
+        if (fd < 0)
+            return;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        if (!send(fd, "<svg xmlns=\"http://www.w3.org/2000/svg\">\n"))
+            return void(::close(fd));
+        for (int i = 0; m_written.load() < kLimit; ++i) {
+            QByteArray chunk;
+            for (int k = 0; k < 1000; ++k)
+                chunk += "<circle cx=\"" + QByteArray::number(10 * (i * 1000 + k)) + "\" cy=\"5\" r=\"2\"/>\n";
+            if (!send(fd, chunk))
+                return void(::close(fd));
+        }
+        send(fd, "</svg>\n");
+        m_ended = true;
+        ::close(fd);
+    }
+
+    // False once the reader has closed its end.
+    bool send(int fd, const QByteArray &data)
+    {
+        const ssize_t n = ::write(fd, data.constData(), size_t(data.size()));
+        if (n > 0)
+            m_written += n;
+        return n == data.size();
+    }
+
+    std::atomic<qint64> m_written{0};
+    std::atomic<bool> m_ended{false};
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -433,7 +499,9 @@ TEST(PartImportFiles, threadedImportMergesAllFilesAtTheEnd)
     EXPECT_GE(progress.count(), 5);
 }
 
-TEST(PartImportFiles, cancelDuringTheSecondFileKeepsTheFirstTwo)
+// Cancel reaches the reader inside the file it is reading: that file gives no row (a drawing
+// read in part is not a part), the file before it is kept and the one after it is not read.
+TEST(PartImportFiles, cancelStopsTheFileInProgressAndKeepsTheFilesBefore)
 {
     QTemporaryDir dir;
     const QString first = writeDrawing(dir, QStringLiteral("a.dxf"), plate());
@@ -444,6 +512,7 @@ TEST(PartImportFiles, cancelDuringTheSecondFileKeepsTheFirstTwo)
     const QString third = writeDrawing(dir, QStringLiteral("c.dxf"), plate());
     PartImportController c;
     QSignalSpy finished(&c, &PartImportController::importFinished);
+    QSignalSpy notices(&c, &PartImportController::noticeReported);
     ASSERT_EQ(c.importFiles(QVariantList{first, second, third}), 3);
     const int writer = ::open(QFile::encodeName(second).constData(), O_WRONLY); // waits for the reader
     ASSERT_GE(writer, 0);
@@ -452,11 +521,44 @@ TEST(PartImportFiles, cancelDuringTheSecondFileKeepsTheFirstTwo)
     EXPECT_EQ(::write(writer, content.constData(), size_t(content.size())), content.size());
     ::close(writer);
     ASSERT_TRUE(waitForFinished(finished));
-    EXPECT_EQ(finished[0][0].toInt(), 2);
+    EXPECT_EQ(finished[0][0].toInt(), 1);
     EXPECT_EQ(finished[0][1].toInt(), 0);
-    ASSERT_EQ(c.count(), 2);
-    EXPECT_EQ(c.records()[1].fileName, QStringLiteral("b.dxf"));
+    ASSERT_EQ(c.count(), 1);
+    EXPECT_EQ(c.records()[0].fileName, QStringLiteral("a.dxf"));
+    EXPECT_EQ(c.importDone(), 1);
     EXPECT_FALSE(c.importing());
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices[0][0].toString(),
+              QStringLiteral("Import cancelled while reading b.dxf \u2014 2 file(s) not imported."));
+}
+
+// A drawing that keeps coming through a pipe never ends by itself: only a reader that asks
+// for the cancel inside the file stops it.
+TEST(PartImportFiles, cancelStopsADrawingThatIsStillArriving)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("feed.svg"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    PartImportController c;
+    QSignalSpy finished(&c, &PartImportController::importFinished);
+    QSignalSpy notices(&c, &PartImportController::noticeReported);
+    ASSERT_EQ(c.importFiles(QStringList{path}), 1);
+    PipeFeed feed(path);
+    // Far more than a pipe holds has gone in, so the reader is well inside the drawing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feed.written() >= 1024 * 1024 || feed.ended(); }, 20000));
+    ASSERT_FALSE(feed.ended());
+    QElapsedTimer stopping;
+    stopping.start();
+    c.cancelImport();
+    ASSERT_TRUE(waitForFinished(finished));
+    EXPECT_LT(stopping.elapsed(), 2000);
+    EXPECT_EQ(finished[0][0].toInt(), 0);
+    EXPECT_EQ(finished[0][1].toInt(), 0);
+    EXPECT_EQ(c.count(), 0);
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices[0][0].toString(),
+              QStringLiteral("Import cancelled while reading feed.svg \u2014 1 file(s) not imported."));
 }
 
 TEST(PartImportFiles, clearDuringAnImportDiscardsItsRows)

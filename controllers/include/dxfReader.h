@@ -33,7 +33,8 @@ public:
     // group; everything complete before that point has been delivered. Also false, with
     // problem() set, at the first value that does not read as a number, a CIRCLE or ARC without
     // its radius, or a coordinate of an outline entity beyond NestGeometry::kMaxCoordinateMm:
-    // that entity is not delivered. Never throws.
+    // that entity is not delivered. Also false when an import cancel on the calling thread
+    // (ImportCancel) stops the reading. Never throws.
     bool read(DRW_Interface *receiver, bool applyExt);
 
     // The same for a drawing already in memory (the bytes of a complete file).

@@ -80,7 +80,9 @@ public:
     // at the end in one step, unless the library was cleared or replaced meanwhile. Returns the
     // number of files queued; 0 (nothing started) for no files or while an import runs.
     Q_INVOKABLE int importFiles(const QVariant &fileUrls);
-    // Asks a running threaded import to stop before its next file.
+    // Asks a running threaded import to stop, inside the file it is reading: that file and the
+    // ones after it give no row, the files read before are added, and `noticeReported` says
+    // which file was stopped and how many were not imported.
     Q_INVOKABLE void cancelImport();
     // Quantity below 1 becomes 1; no upper limit.
     Q_INVOKABLE void setQuantity(int row, int qty);
@@ -142,15 +144,16 @@ private:
     bool applyMachineQuantity(int qty);
     void rebuildLoopCache();
     void appendFileResult(const FileImportResult &result, int *added);
-    void mergeImportResults(const QList<FileImportResult> &results);
+    // Adds the files read whole; `stoppedFile` is the one a cancel stopped inside (empty when
+    // the cancel came between files) and `notImported` counts it and the files not started.
+    void mergeImportResults(const QList<FileImportResult> &results, const QString &stoppedFile, int notImported);
     void startImportThread(const QStringList &entries);
     QVariantMap rowMap(qsizetype row) const;
 
     QPointer<QThread> m_importThread;
+    // Raised by Cancel and when the controller goes: the import thread then stops inside the
+    // file it reads.
     std::atomic<bool> m_cancelRequested{false};
-    // Raised when the controller goes: the import thread then stops inside the file it reads
-    // (a Cancel lets that file finish).
-    std::atomic<bool> m_stopRequested{false};
     int m_importDone = 0;
     int m_importTotal = 0;
     QString m_importCurrentFile;

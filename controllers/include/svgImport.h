@@ -21,14 +21,16 @@ class PartImportController;
 // its ancestors; units, viewBox and styles are not read. An empty list means failure, and the
 // reason is then written through `reason` when it is given; a document that is not well-formed
 // XML to its end gives no part, and the reason names the XML error and its line. `controller` is not used. Reads
-// only the given file; any thread.
+// only the given file; any thread. An import cancel on the calling thread (ImportCancel) stops
+// the reading inside the file: no part, and the reason "Import cancelled".
 QList<ImportedPart> importSvgFile(PartImportController *controller, const QString &path,
                                   QString *reason);
 
 // The outline that an SVG path's "d" text draws, in its own coordinates. Unusable data
 // loses only what it spoils. With `badNumber` given, a number too large for a double ends the
 // reading: the path is empty and `badNumber` holds the number as written. Time linear in the
-// length of the text. Thread-safe.
+// length of the text. Thread-safe; an import cancel on the calling thread (ImportCancel) ends
+// the reading with an empty path.
 QPainterPath svgPathData(const QString &d, QString *badNumber = nullptr);
 
 // One token of SVG path data: a command letter or a number, the characters [start, end).
@@ -70,7 +72,8 @@ struct SvgReadError {
 // (with its descendants) after the use itself, moved by the use's x and y and transforms, with
 // the use's visibility as inherited; its target may lie in undrawn content. A clip path does not
 // cut what it clips. On an XML error nothing is visited; on a refusal the walk stops there.
-// Any thread.
+// An import cancel on the calling thread (ImportCancel) stops the reading and the walk, so
+// that what was visited is only part of the drawing. Any thread.
 using SvgElementVisitor = std::function<void(QStringView element,
                                              const QXmlStreamAttributes &attributes,
                                              const QTransform &toDrawing)>;

@@ -194,15 +194,28 @@ TestCase {
         const card = part("busyCard")
         compare(card.width, 420)
         verify(stop.mapToItem(card, stop.width, 0).x > card.width - 30, "Stop sits on the right")
+
+        // After the second file, before the import ends.
+        partImporter.importDone = 2
+        compare(part("busyLabel").text, "Reading files 3 of 3")
+        compare(bar.value, 2)
+
+        // Stop is asked once; the card says so until the import has ended.
         mouseClick(stop)
         compare(partImporter.callCount("cancelImport"), 1)
-
-        // After the third file, before the import ends.
-        partImporter.importDone = 3
-        compare(part("busyLabel").text, "Reading files 3 of 3")
-        compare(bar.value, 3)
+        compare(part("busyLabel").text, "Stopping \u2014 the files read so far are kept")
+        verify(!stop.enabled)
+        mouseClick(stop)
+        compare(partImporter.callCount("cancelImport"), 1)
         partImporter.importing = false
         verify(!overlay().visible)
+
+        // The next import starts afresh.
+        partImporter.importDone = 0
+        partImporter.importing = true
+        compare(part("busyLabel").text, "Reading files 1 of 3")
+        verify(stop.enabled)
+        partImporter.importing = false
     }
 
     function test_importOutlastsABusyAction() {

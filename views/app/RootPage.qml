@@ -650,9 +650,16 @@ ApplicationWindow {
 
         readonly property bool _hasImporter: typeof partImporter !== "undefined"
                                              && partImporter !== null
+        // Stop was pressed during the import on show; the next import starts without it.
+        property bool _stopAsked: false
         readonly property int _importDone: win.importing && _hasImporter ? partImporter.importDone : 0
         readonly property int _importTotal: win.importing && _hasImporter ? partImporter.importTotal
                                                                           : 0
+
+        Connections {
+            target: win
+            function onImportingChanged() { busyOverlay._stopAsked = false }
+        }
 
         // Takes every press, wheel turn and hover, so nothing beneath can start another action.
         MouseArea {
@@ -695,11 +702,12 @@ ApplicationWindow {
                         Layout.fillWidth: true
                         // Carries job names.
                         textFormat: Text.PlainText
-                        text: win.importing
-                              ? qsTr("Reading files %1 of %2")
-                                .arg(Math.min(busyOverlay._importDone + 1, busyOverlay._importTotal))
-                                .arg(busyOverlay._importTotal)
-                              : win.busyText
+                        text: !win.importing ? win.busyText
+                              : busyOverlay._stopAsked
+                                ? qsTr("Stopping \u2014 the files read so far are kept")
+                                : qsTr("Reading files %1 of %2")
+                                  .arg(Math.min(busyOverlay._importDone + 1, busyOverlay._importTotal))
+                                  .arg(busyOverlay._importTotal)
                         color: Theme.text
                         font.family: Theme.fontUi
                         font.pixelSize: Theme.fontBody
@@ -733,10 +741,13 @@ ApplicationWindow {
                     objectName: "busyStop"
                     Layout.alignment: Qt.AlignRight
                     visible: win.importing
+                    enabled: !busyOverlay._stopAsked
                     text: qsTr("Stop")
                     onClicked: {
-                        if (busyOverlay._hasImporter)
-                            partImporter.cancelImport()
+                        if (!busyOverlay._hasImporter)
+                            return
+                        busyOverlay._stopAsked = true
+                        partImporter.cancelImport()
                     }
                 }
             }
