@@ -72,9 +72,48 @@ QPolygonF swapBack(const QPolygonF &ring, double height)
     return out;
 }
 
+void swapBack(PlacedGroup &group, double height)
+{
+    group.contour = swapBack(group.contour, height);
+    for (QPolygonF &hole : group.holes)
+        hole = swapBack(hole, height);
+}
+
 PlacedGroup toPlacedGroup(const PolygonNesting::PolygonGroup &group)
 {
     return {group.contour, group.holes, group.name, group.id};
+}
+
+// What an engine call placed, as an attempt on the W x H sheet: from the quarter-turned
+// container (`turned`) it is mapped back first. Numbered `attempt` for the winner line.
+BestAttempt attemptOf(EngineCall &call, bool turned, double height, int attempt)
+{
+    BestAttempt out;
+    out.groups.reserve(call.groups.size());
+    for (const PolygonNesting::PolygonGroup &group : std::as_const(call.groups))
+        out.groups.append(toPlacedGroup(group));
+    if (turned) {
+        for (PlacedGroup &group : out.groups)
+            swapBack(group, height);
+        for (QPolygonF &ring : call.solution)
+            ring = swapBack(ring, height);
+    }
+    out.solution = std::move(call.solution);
+    out.solutionNames = std::move(call.solutionNames);
+    out.area = groupsNetArea(out.groups);
+    out.extent = groupsRightExtent(out.groups);
+    out.attempt = attempt;
+    return out;
+}
+
+// Makes `candidate` the kept attempt when it beats it; the kept attempt's stop mark stays.
+void keepBetter(BestAttempt &best, BestAttempt &&candidate)
+{
+    if (!attemptBeats(candidate.area, candidate.extent, best.area, best.extent))
+        return;
+    const bool stopped = best.stopped;
+    best = std::move(candidate);
+    best.stopped = stopped;
 }
 
 QList<int> idsOfGroups(const QList<PolygonNesting::PolygonGroup> &groups)
@@ -233,33 +272,12 @@ BestAttempt runAttempts(NestingWorker &worker, SheetEngine &engine, double width
                                        k == 0 ? firstProgress : std::function<void(int, int, int)>());
         if (k == 0)
             firstAttemptMs = timer.elapsed();
-        if (call.stopped || worker.isStopRequested()) {
+        // A stopped call answers what it had placed by then; that competes like an attempt.
+        const bool stopped = call.stopped || worker.isStopRequested();
+        keepBetter(best, attemptOf(call, settings.swapAxes, height, k));
+        if (stopped) {
             best.stopped = true;
             return best;
-        }
-
-        QList<PlacedGroup> groups;
-        groups.reserve(call.groups.size());
-        for (const PolygonNesting::PolygonGroup &group : std::as_const(call.groups))
-            groups.append(toPlacedGroup(group));
-        if (settings.swapAxes) {
-            for (PlacedGroup &group : groups) {
-                group.contour = swapBack(group.contour, height);
-                for (QPolygonF &hole : group.holes)
-                    hole = swapBack(hole, height);
-            }
-            for (QPolygonF &ring : call.solution)
-                ring = swapBack(ring, height);
-        }
-        const double area = groupsNetArea(groups);
-        const double extent = groupsRightExtent(groups);
-        if (attemptBeats(area, extent, best.area, best.extent)) {
-            best.solution = std::move(call.solution);
-            best.solutionNames = std::move(call.solutionNames);
-            best.groups = std::move(groups);
-            best.area = area;
-            best.extent = extent;
-            best.attempt = k;
         }
     }
     if (best.attempt >= 0)
@@ -329,8 +347,10 @@ void exactOrderOracle(NestingWorker &worker, SheetEngine &engine, double width, 
         const QPolygonF container({QPointF(0, 0), QPointF(cw, 0), QPointF(cw, ch),
                                    QPointF(0, ch)});
         for (qsizetype j = 0; j < orders; ++j) {
-            if (worker.isStopRequested())
+            if (worker.isStopRequested()) {
+                best.stopped = true;
                 return;
+            }
             // The lane attempts' settings, on the no-fit-polygon placer.
             AttemptSettings settings = structuralSettings(0);
             settings.placementMode = 0;
@@ -340,8 +360,11 @@ void exactOrderOracle(NestingWorker &worker, SheetEngine &engine, double width, 
             EngineCall call = engine.place(container,
                                            entriesInIdOrder(bigPool, plan.recipeOrders[j]),
                                            settings, {});
-            if (call.stopped || worker.isStopRequested())
+            if (call.stopped || worker.isStopRequested()) {
+                keepBetter(best, attemptOf(call, turned, height, best.attempt));
+                best.stopped = true;
                 return;
+            }
             QSet<int> placed;
             for (const PolygonNesting::PolygonGroup &group : std::as_const(call.groups)) {
                 if (group.id >= 0)
@@ -355,11 +378,8 @@ void exactOrderOracle(NestingWorker &worker, SheetEngine &engine, double width, 
             BestAttempt replay;
             for (const PolygonNesting::PolygonGroup &group : std::as_const(call.groups)) {
                 PlacedGroup placedGroup = toPlacedGroup(group);
-                if (turned) {
-                    placedGroup.contour = swapBack(placedGroup.contour, height);
-                    for (QPolygonF &hole : placedGroup.holes)
-                        hole = swapBack(hole, height);
-                }
+                if (turned)
+                    swapBack(placedGroup, height);
                 replay.solution.append(placedGroup.contour);
                 replay.solution.append(placedGroup.holes);
                 replay.solutionNames.append(placedGroup.name);

@@ -2,9 +2,11 @@
 // commit, the pool bookkeeping between sheets, and the filler-only sheets at the end.
 #include "nestingPlacement.h"
 #include "nestingRepeatFill.h"
+#include "nestingSheetMoves.h"
 #include "nestingStructural.h"
 #include "nestingWorker.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QVariantMap>
 
@@ -76,6 +78,45 @@ void commitSheet(NestingWorker &worker, NestRun &run, SheetNestResult sheet)
     emit worker.liveResult(stripWorkerLists(run.results));
 }
 
+// The sheet in hand when a stop came. No later stage checks it before the cancelled run shows
+// it, so it is checked here: every group a copy its source lists took from the pools, each
+// once, and the exact placement check. A sheet without groups is left out silently.
+void commitInterruptedSheet(NestingWorker &worker, NestRun &run, SheetNestResult sheet,
+                            int sheetNumber)
+{
+    if (sheet.groups.isEmpty())
+        return;
+    const char *fault = !groupsMatchSources(sheet)
+        ? "its parts are not each a waiting copy placed once"
+        : !sheetPlacementValid(sheet, worker.spacing)
+        ? "parts lie outside the sheet or closer than the spacing"
+        : nullptr;
+    if (fault) {
+        qWarning().noquote() << QStringLiteral("Nest run stopped: sheet %1, which was being "
+                                               "placed, is left out — %2")
+                                    .arg(sheetNumber)
+                                    .arg(QLatin1String(fault));
+        return;
+    }
+    commitSheet(worker, run, std::move(sheet));
+}
+
+// The sheet of `type` an attempt makes: the type's name (with its use number after the first),
+// size, the groups and the entries of `pool` they are copies of.
+SheetNestResult attemptSheet(const RunSheet &type, int countBefore, QList<PlacedGroup> groups,
+                             const UnitLists &pool)
+{
+    SheetNestResult sheet;
+    sheet.name = sheetCopyName(type.name, countBefore, countBefore + 1);
+    sheet.width = type.width;
+    sheet.height = type.height;
+    sheet.groups = std::move(groups);
+    const QSet<int> placed = groupIds(sheet.groups);
+    sheet.placedCopies = int(placed.size());
+    setSourceLists(sheet, selectEntries(pool, placed, true));
+    return sheet;
+}
+
 // Jobs from this many copies, with more than kStructuralMinWaiting big copies waiting, plan
 // their sheets structurally before the attempts.
 constexpr int kStructuralMinCopies = 200;
@@ -100,12 +141,15 @@ bool placeOneSheet(NestingWorker &worker, NestRun &run, SheetEngine &engine,
     const UnitLists attemptPool = offeredPool(state.bigPool, plan);
     BestAttempt best = runAttempts(worker, engine, type.width, type.height, attemptPool,
                                    sheetNumber, relay, plan.structural, plan.recipeOrders);
-    if (best.stopped)
-        return true;
-    if (plan.structural && groupIds(copiesOfPool(best.groups, state.bigPool)) != plan.plannedSet) {
+    if (!best.stopped && plan.structural
+        && groupIds(copiesOfPool(best.groups, state.bigPool)) != plan.plannedSet)
         exactOrderOracle(worker, engine, type.width, type.height, state.bigPool, plan, best);
-        if (worker.isStopRequested())
-            return true;
+    // Whatever the engine answered goes to the checks unfiltered: a stray group fails them.
+    if (best.stopped || worker.isStopRequested()) {
+        commitInterruptedSheet(worker, run,
+                               attemptSheet(type, countBefore, best.groups, state.bigPool),
+                               sheetNumber);
+        return true;
     }
     // A sheet that holds no copy of the pool is empty, whatever else the engine put on it.
     QList<PlacedGroup> copies = copiesOfPool(best.groups, state.bigPool);
@@ -115,16 +159,10 @@ bool placeOneSheet(NestingWorker &worker, NestRun &run, SheetEngine &engine,
         return false;
     }
 
-    SheetNestResult sheet;
-    sheet.name = sheetCopyName(type.name, countBefore, countBefore + 1);
-    sheet.width = type.width;
-    sheet.height = type.height;
+    SheetNestResult sheet = attemptSheet(type, countBefore, std::move(copies), state.bigPool);
     sheet.flatPolygons = best.solution;
     sheet.flatNames = best.solutionNames;
-    sheet.groups = std::move(copies);
     const QSet<int> placed = groupIds(sheet.groups);
-    sheet.placedCopies = int(placed.size());
-    setSourceLists(sheet, selectEntries(state.bigPool, placed, true));
     if (checkPartialSkeleton(plan, placed, state)) {
         state.useCounts[typeIndex] = countBefore;
         return false;
@@ -135,8 +173,10 @@ bool placeOneSheet(NestingWorker &worker, NestRun &run, SheetEngine &engine,
     if (!state.fillerPool.ids.isEmpty()) {
         fill = repeatAwareFill(worker, run, state, engine, plan, sheet, sheetNumber,
                                run.repeatCandidate);
-        if (fill.stopped)
+        if (fill.stopped) {
+            commitInterruptedSheet(worker, run, std::move(sheet), sheetNumber);
             return true;
+        }
         if (fill.retry) {
             state.useCounts[typeIndex] = countBefore;
             return false;
@@ -146,6 +186,10 @@ bool placeOneSheet(NestingWorker &worker, NestRun &run, SheetEngine &engine,
     if (fill.repeatCount == 1 && !worker.isStopRequested()) {
         UnitLists rest = selectEntries(state.bigPool, placed, false);
         compactAndRefill(worker, engine, sheet, rest, sheetNumber);
+    }
+    if (worker.isStopRequested()) {
+        commitInterruptedSheet(worker, run, std::move(sheet), sheetNumber);
+        return true;
     }
 
     const QSet<int> onSheet(sheet.sourceIds.cbegin(), sheet.sourceIds.cend());

@@ -1,9 +1,11 @@
 // The placement loop's own rules, driven by stand-in engines: stock choice, sheet names,
 // quantity limits, the trend, filler-only sheets, the best-of-K attempts with the quarter-turned
-// sheet, and the refill's drawing lists.
+// sheet, the refill's drawing lists, and what a stop leaves of the sheet being built.
+#include "nestingPasses.h"
 #include "nestingPlacement.h"
 #include "nestingWorker.h"
 
+#include "exactGeometry.h"
 #include "messageCapture.h"
 #include "sheetEngineFakes.h"
 
@@ -80,6 +82,84 @@ struct Work {
 
 const QList<RunSheet> kTwoStocks{{QStringLiteral("Small"), 2000, 1000, 1, true},
                                  {QStringLiteral("Large"), 3000, 1500, 1, true}};
+
+// One rectangular part of an engine answer.
+struct Piece {
+    int id;
+    double x, y, w, h;
+};
+
+QList<PolygonNesting::PolygonGroup> answerOf(const QList<Piece> &pieces)
+{
+    QList<PolygonNesting::PolygonGroup> groups;
+    for (const Piece &p : pieces)
+        groups.append({rectRing(p.x, p.y, p.w, p.h), {}, QStringLiteral("P"), {}, p.id});
+    return groups;
+}
+
+// Plates of 500 x 500 in a row from the sheet's corner, 10 mm apart, ids from 0.
+QList<Piece> platesInARow(int count)
+{
+    QList<Piece> pieces;
+    for (int i = 0; i < count; ++i)
+        pieces.append({i, 510.0 * i, 0, 500, 500});
+    return pieces;
+}
+
+// Answers `answers[k]` on the k-th place call and `fillAnswer` on every fill call. The call
+// named by `stopAtPlace` or `stopAtFill` raises the worker's stop while it places and reports
+// itself stopped, answering what it had placed by then, as the engine does.
+class StoppingEngine : public SheetEngine
+{
+public:
+    explicit StoppingEngine(NestingWorker &worker) : m_worker(worker) {}
+
+    QList<QList<PolygonNesting::PolygonGroup>> answers;
+    QList<PolygonNesting::PolygonGroup> fillAnswer;
+    int stopAtPlace = -1;
+    bool stopAtFill = false;
+    QList<AttemptSettings> settings;
+    int fillCalls = 0;
+
+    EngineCall place(const QPolygonF &, const UnitLists &, const AttemptSettings &s,
+                     const std::function<void(int, int, int)> &) override
+    {
+        EngineCall call;
+        call.groups = answers.value(settings.size());
+        call.stopped = interrupt(settings.size() == stopAtPlace);
+        settings.append(s);
+        return call;
+    }
+
+    EngineCall fillAround(const QPolygonF &, const UnitLists &,
+                          const QList<PolygonNesting::PolygonGroup> &) override
+    {
+        ++fillCalls;
+        EngineCall call;
+        call.groups = fillAnswer;
+        call.stopped = interrupt(stopAtFill);
+        return call;
+    }
+
+private:
+    bool interrupt(bool now)
+    {
+        if (now)
+            m_worker.requestStop();
+        return now;
+    }
+
+    NestingWorker &m_worker;
+};
+
+QList<int> sortedIds(const QList<PlacedGroup> &groups)
+{
+    QList<int> ids;
+    for (const PlacedGroup &group : groups)
+        ids.append(group.sourceItemId);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
 
 } // namespace
 
@@ -208,6 +288,128 @@ TEST(PlacementLoop, sheetHoldingNoCopyOfThePoolCountsAsEmpty)
     EXPECT_TRUE(run.results.isEmpty());
     EXPECT_EQ(live.count(), 0);
     EXPECT_EQ(engine.containers.size(), 5) << "one sheet's attempts, then the stock is excluded";
+}
+
+// Regression: a Stop while the first sheet was being packed threw the sheet away, so the
+// cancelled run showed no layout. The sheet in hand at the stop is committed, checked first,
+// and nothing more is placed.
+TEST(PlacementLoop, aStopWhileASheetIsBuiltCommitsWhatItHoldsOnceItPassesTheChecks)
+{
+    enum class JobKind {
+        Plates,        // 20 plates of 500 x 500, ids 0 to 19, nothing else
+        PlatesAndTabs, // the plates and 30 tabs of 50 x 50 that fill the sheets
+        LaneRecipe,    // two large plate types in a 2 + 2 lane recipe (ids 0, 1 and 8, 9)
+    };
+    struct Case {
+        const char *what;
+        JobKind job;
+        QList<QList<Piece>> answers;
+        int stopAtPlace;
+        QList<Piece> fillAnswer;
+        bool stopAtFill;
+        bool stopInFillerFill;
+        qsizetype placeCalls; // none after the one the stop interrupted
+        QList<int> kept;      // the one committed sheet's copies; empty: no sheet
+        bool warns;
+    };
+    const Case cases[] = {
+        {"inside the first attempt: the copies placed so far", JobKind::Plates,
+         {platesInARow(3)}, 0, {}, false, false, 1, {0, 1, 2}, false},
+        {"inside a later attempt that had placed less: the earlier attempt", JobKind::Plates,
+         {platesInARow(4), platesInARow(1)}, 1, {}, false, false, 2, {0, 1, 2, 3}, false},
+        {"inside a later attempt that had placed more: its copies", JobKind::Plates,
+         {platesInARow(2), platesInARow(5)}, 1, {}, false, false, 2, {0, 1, 2, 3, 4}, false},
+        {"before a later attempt placed anything: the earlier attempt", JobKind::Plates,
+         {platesInARow(2), {}}, 1, {}, false, false, 2, {0, 1}, false},
+        // On the 1500 x 3000 container; unmapped, the plate would lie below the sheet.
+        {"inside the quarter-turned attempt: its copy mapped back", JobKind::Plates,
+         {{}, {}, {}, {}, {{0, 100, 2400, 500, 500}}}, 4, {}, false, false, 5, {0}, false},
+        {"inside the exact-order oracle: the attempts' sheet, no retry", JobKind::LaneRecipe,
+         {{{0, 0, 0, 1400, 600}}, {{0, 0, 0, 1400, 600}}, {{0, 0, 0, 1400, 600}},
+          {{0, 0, 0, 1400, 600}}, {{0, 0, 0, 1400, 600}}, {}},
+         5, {}, false, false, 6, {0}, false},
+        {"inside the filler fill: the sheet as it stood", JobKind::PlatesAndTabs,
+         {platesInARow(2)}, -1, {}, false, true, 5, {0, 1}, false},
+        {"inside the refill: the sheet as it stood", JobKind::Plates, {platesInARow(2)}, -1,
+         {{2, 1100, 0, 500, 500}}, true, false, 5, {0, 1}, false},
+        {"a copy twice: no sheet", JobKind::Plates,
+         {platesInARow(2) + QList<Piece>{{1, 1100, 0, 500, 500}}}, 0, {}, false, false, 1, {},
+         true},
+        {"a copy that is not waiting: no sheet", JobKind::Plates,
+         {platesInARow(2) + QList<Piece>{{99, 1100, 0, 500, 500}}}, 0, {}, false, false, 1, {},
+         true},
+        {"two copies overlapping: no sheet", JobKind::Plates,
+         {{{0, 0, 0, 500, 500}, {1, 100, 100, 500, 500}}}, 0, {}, false, false, 1, {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Job job;
+        if (c.job == JobKind::LaneRecipe) {
+            const RectJob lanes = laneRecipeJob();
+            job.polygons = lanes.polygons;
+            job.names = lanes.names;
+            job.ids = lanes.ids;
+        } else {
+            addCopies(job.polygons, job.names, job.ids, 20, 500, 500, QStringLiteral("Plate"), 0);
+            if (c.job == JobKind::PlatesAndTabs)
+                addCopies(job.polygons, job.names, job.ids, 30, 50, 50, QStringLiteral("Tab"), 20);
+        }
+        job.sheets = {{QStringLiteral("S"), 3000, 1500, 1, true}};
+        NestingWorker worker = makeWorker(job);
+        NestRun run = preparedRun(worker);
+        StoppingEngine engine(worker);
+        for (const QList<Piece> &answer : c.answers)
+            engine.answers.append(answerOf(answer));
+        engine.stopAtPlace = c.stopAtPlace;
+        engine.fillAnswer = answerOf(c.fillAnswer);
+        engine.stopAtFill = c.stopAtFill;
+        int fillerCandidates = 0;
+        if (c.stopInFillerFill) {
+            run.repeatCandidate = [&](RepeatContext &, int, const QHash<int, int> &) {
+                ++fillerCandidates;
+                worker.requestStop();
+                return RepeatCandidate{};
+            };
+        }
+        QSignalSpy live(&worker, &NestingWorker::liveResult);
+        MessageCapture capture;
+        runPlacementLoop(worker, run, engine);
+
+        ASSERT_TRUE(worker.isStopRequested());
+        EXPECT_EQ(engine.settings.size(), c.placeCalls);
+        EXPECT_EQ(engine.fillCalls, c.stopAtFill ? 1 : 0);
+        if (c.stopInFillerFill) {
+            EXPECT_GT(fillerCandidates, 0) << "the stop came in the filler fill";
+        }
+        EXPECT_EQ(capture.lines(QtWarningMsg).isEmpty(), !c.warns)
+            << qPrintable(capture.lines(QtWarningMsg).join(QLatin1Char('\n')));
+        if (c.kept.isEmpty()) {
+            EXPECT_TRUE(run.results.isEmpty());
+            EXPECT_EQ(live.count(), 0);
+            continue;
+        }
+        EXPECT_EQ(run.results.size(), 1);
+        if (run.results.size() != 1)
+            continue;
+        const SheetNestResult &sheet = run.results.first();
+        EXPECT_EQ(sortedIds(sheet.groups), c.kept);
+        QList<int> sources = sheet.sourceIds;
+        std::sort(sources.begin(), sources.end());
+        EXPECT_EQ(sources, c.kept);
+        EXPECT_EQ(sheet.placedCopies, c.kept.size());
+        QList<PolygonNesting::PolygonGroup> placed;
+        for (const PlacedGroup &group : sheet.groups)
+            placed.append({group.contour, group.holes, group.name, {}, group.sourceItemId});
+        EXPECT_EQ(ExactCheck::layoutProblems(placed, sheet.width, sheet.height, job.spacing),
+                  QStringList());
+        EXPECT_EQ(live.count(), 1);
+        const auto shown = live.isEmpty() ? QList<SheetNestResult>()
+                                          : live.first().first().value<QList<SheetNestResult>>();
+        EXPECT_EQ(shown.size(), 1);
+        if (!shown.isEmpty()) {
+            EXPECT_EQ(sortedIds(shown.first().groups), c.kept);
+        }
+    }
 }
 
 TEST(PlacementLoop, atMostFiftyFillerOnlySheetsWithoutLiveResults)

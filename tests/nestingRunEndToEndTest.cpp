@@ -1,5 +1,6 @@
 // A whole nest run with the real engine on its own thread: 10 frames with holes, 40 plates and
-// 10 tabs on a 3000 x 1500 sheet, checked through its signals, its final lines and its dump.
+// 10 tabs on a 3000 x 1500 sheet, checked through its signals, its final lines and its dump;
+// chiral parts; and a run stopped while its first sheet is packed.
 #include "nestingWorker.h"
 
 #include "congruence.h"
@@ -155,4 +156,66 @@ TEST(NestRunEndToEnd, chiralPartsComeOutAsTheirPartsTurnedAndMoved)
         EXPECT_EQ(ExactCheck::layoutProblems(groups, sheet.width, sheet.height, 5.0), QStringList());
     }
     EXPECT_EQ(copies, 16);
+}
+
+// Regression: a Stop while the first sheet was still being packed ended the run with no sheet
+// at all. 120 brackets on one sheet; the stop comes from the progress report once 40 are placed.
+TEST(NestRunEndToEnd, aStopWhileTheFirstSheetIsPackedHandsOverWhatItHolds)
+{
+    constexpr int kCopies = 120;
+    constexpr int kStopAfter = 40;
+    constexpr double kSpacing = 5.0;
+    const Congruence::Shape bracket = Congruence::lBracket(160, 60, 20);
+    QList<QPolygonF> polygons;
+    QList<QString> names;
+    QList<int> ids;
+    for (int id = 0; id < kCopies; ++id) {
+        for (const QPolygonF &loop : Congruence::loopsOf(bracket)) {
+            polygons << loop;
+            names << "Bracket";
+            ids << id;
+        }
+    }
+    NestingWorker worker(polygons, names, ids, QList<RunSheet>{{"Sheet", 3000, 1500, 1, true}},
+                         kSpacing);
+    EngineSlot slot;
+    worker.engineSlot = &slot;
+    // Direct: the report and the stop happen on the worker's thread, inside the engine's call.
+    QObject::connect(&worker, &NestingWorker::progress, &worker, [&worker](int, int placed, int) {
+        if (placed >= kStopAfter && !worker.isStopRequested())
+            worker.requestStop();
+    }, Qt::DirectConnection);
+    QThread thread;
+    worker.moveToThread(&thread);
+    QObject::connect(&thread, &QThread::started, &worker, &NestingWorker::run);
+    QSignalSpy live(&worker, &NestingWorker::liveResult);
+    QSignalSpy preliminary(&worker, &NestingWorker::preliminaryResult);
+    QSignalSpy finished(&worker, &NestingWorker::finished);
+    thread.start();
+    ASSERT_TRUE(finished.wait(60000));
+    thread.quit();
+    thread.wait();
+
+    ASSERT_TRUE(worker.isStopRequested()) << "the first sheet took every copy before the stop";
+    EXPECT_EQ(preliminary.count(), 0);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_TRUE(sheetsOf(finished).isEmpty()) << "the controller keeps the live sheets";
+    ASSERT_EQ(live.count(), 1);
+    const auto sheets = live.first().first().value<QList<SheetNestResult>>();
+    ASSERT_EQ(sheets.size(), 1);
+    const SheetNestResult &sheet = sheets.first();
+    QSet<int> seen;
+    QList<PolygonNesting::PolygonGroup> groups;
+    for (const PlacedGroup &group : sheet.groups) {
+        EXPECT_TRUE(group.sourceItemId >= 0 && group.sourceItemId < kCopies)
+            << group.sourceItemId;
+        EXPECT_FALSE(seen.contains(group.sourceItemId)) << "copy " << group.sourceItemId;
+        seen.insert(group.sourceItemId);
+        EXPECT_EQ(Congruence::mismatch(bracket, Congruence::shapeOf(group)), QString());
+        groups.append({group.contour, group.holes, group.name, {}, group.sourceItemId});
+    }
+    EXPECT_GE(seen.size(), kStopAfter);
+    EXPECT_LT(seen.size(), kCopies);
+    EXPECT_EQ(ExactCheck::layoutProblems(groups, sheet.width, sheet.height, kSpacing),
+              QStringList());
 }

@@ -63,7 +63,9 @@ struct EngineRequest {
 // What one engine call left: the flat solution lists and the placed groups, in the coordinates
 // of the container it was given; `placedIds` the ids (0 or more) of the placed groups. `stopped`
 // tells that a stop (the worker's flag or the request's `externalCancel`) was seen by the time
-// the call returned; what such a call placed must not be used.
+// the call returned; such a call answers what it had placed by then, which is not the answer
+// to the request: only the sheet a stop interrupts may keep it, after the checks of a kept
+// sheet.
 struct EngineCall {
     QList<QPolygonF> solution;
     QList<QString> solutionNames;
@@ -187,7 +189,9 @@ struct BestAttempt {
     double area = -1.0;
     double extent = 1e18;
     int attempt = -1;
-    bool stopped = false; // the stop flag ended the attempts; the run must end
+    // The stop flag ended the attempts; the run must end. The kept attempt is then the best of
+    // the finished attempts and what the interrupted one had placed.
+    bool stopped = false;
 };
 
 // True when an attempt of net `area` and right `extent` beats the kept one: clearly more
@@ -196,7 +200,8 @@ bool attemptBeats(double area, double extent, double bestArea, double bestExtent
 
 // Up to five engine runs on the W x H sheet with the table of settings (the last one on the
 // sheet turned by a quarter, mapped back), keeping the best. Stops early at 86 % fill or when
-// the first run took longer than 3 s. `sheetNumber` is 1-based, for the winner line.
+// the first run took longer than 3 s, and at a stop (see `BestAttempt::stopped`). `sheetNumber`
+// is 1-based, for the winner line.
 // With `structural` set (a lane recipe) every attempt keeps the given order on the plain
 // outline placer, and with `recipeOrders` attempt K gets the pool in order min(K, orders - 1),
 // the quarter-turned attempt order 0.
@@ -218,4 +223,8 @@ void compactAndRefill(NestingWorker &worker, SheetEngine &engine, SheetNestResul
 // filler-only sheets for the fillers left, into `run.results` (full records with source lists);
 // emits the trend and live results per sheet.
 // Returns early, with the stop flag set, when a stop was requested; the caller ends the run.
+// The sheet a stop interrupts (in its attempts, the oracle, the filler fill or the refill) is
+// committed as it stood, unless it fails the checks of a kept sheet: every group a copy of
+// the waiting pools, each once, and the exact placement check at the spacing; a failing sheet
+// is dropped with a warning. Nothing is placed after the stop.
 void runPlacementLoop(NestingWorker &worker, NestRun &run, SheetEngine &engine);
