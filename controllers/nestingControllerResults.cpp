@@ -108,6 +108,7 @@ void NestingController::restoreFullSheetGeometry(QList<SheetNestResult> &sheets)
 void NestingController::showResult(const QList<SheetNestResult> &sheets)
 {
     m_nestResults = sheets;
+    m_resultPartial = false;
     if (sheets.isEmpty()) {
         m_firstSheetOutlines.clear();
         m_firstSheetNames.clear();
@@ -123,6 +124,7 @@ void NestingController::showResult(const QList<SheetNestResult> &sheets)
 void NestingController::clearShownResult(double sheetW, double sheetH)
 {
     m_nestResults.clear();
+    m_resultPartial = false;
     m_firstSheetOutlines.clear();
     m_firstSheetNames.clear();
     m_resultSummary.clear();
@@ -307,6 +309,7 @@ void NestingController::onWorkerFinished(const QList<SheetNestResult> &sheetResu
         }
         if (!keepResult)
             m_resultSummary = QStringLiteral("Nest cancelled.");
+        m_resultPartial = !keepResult && !m_nestResults.isEmpty();
         m_runLimitReached = false;
         m_resultListsStale = true;
         emit isRunningChanged();

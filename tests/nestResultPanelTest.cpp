@@ -131,6 +131,29 @@ TEST_F(ResultPanelRunTest, aStopBeforeAnySheetLeavesNoResultAndNeverSettles)
     EXPECT_EQ(settles->count(), 0);
 }
 
+// Regression: the layout a Stop during placement kept was titled "Nest complete" beside the
+// summary "Nest cancelled.".
+TEST_F(ResultPanelRunTest, theLayoutAStopDuringPlacementKeptIsNotCalledComplete)
+{
+    createPanel();
+    startRun();
+    emit worker->liveResult(sheets(1));
+    controller->cancel();
+    EXPECT_EQ(title(), "Stopping…");
+    emit worker->finished({}, 40, 0);
+    waitForThreadEnd();
+    EXPECT_EQ(panel->property("sheetCount").toInt(), 1);
+    EXPECT_EQ(text("detail"), "Nest cancelled.");
+    EXPECT_EQ(title(), "Partial nest");
+
+    // The next run that ends normally is complete again.
+    startRun();
+    EXPECT_EQ(title(), "Nesting…");
+    emit worker->finished(sheets(1), 40, 2);
+    waitForThreadEnd();
+    EXPECT_EQ(title(), "Nest complete");
+}
+
 // Opening the page over a finished nest reports it settled once, as the panel comes up.
 TEST_F(ResultPanelRunTest, aPanelCreatedOverASettledResultReportsItOnce)
 {

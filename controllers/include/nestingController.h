@@ -90,6 +90,7 @@ class NestingController : public QObject
     Q_PROPERTY(double resultSheetW READ resultSheetW NOTIFY resultChanged)
     Q_PROPERTY(double resultSheetH READ resultSheetH NOTIFY resultChanged)
     Q_PROPERTY(bool resultOutOfDate READ resultOutOfDate NOTIFY resultOutOfDateChanged)
+    Q_PROPERTY(bool resultPartial READ resultPartial NOTIFY resultChanged)
     // The spacing the shown result was nested with.
     Q_PROPERTY(double resultSpacing READ resultSpacing NOTIFY resultChanged)
     Q_PROPERTY(QStringList fillerParts READ fillerParts NOTIFY fillerPartsChanged)
@@ -140,6 +141,8 @@ public:
     double resultSheetH() const { return m_resultSheetH; }
     // A result is shown, and the parts or the stock it was nested from have changed since.
     bool resultOutOfDate() const { return m_resultOutOfDate; }
+    // The shown result is what a nest run stopped during placement had placed: part of a nest.
+    bool resultPartial() const { return m_resultPartial; }
     double resultSpacing() const { return m_resultSpacing; }
     QStringList fillerParts() const;
     QVariantList utilizationTrend() const { return m_utilizationTrend; }
@@ -696,6 +699,7 @@ private:
     double m_resultSpacing = 0.0;
     QMarginsF m_resultMargins;
     bool m_resultOutOfDate = false;
+    bool m_resultPartial = false;
     // The views are rebuilt lazily on read, hence mutable.
     mutable bool m_resultListsStale = true;
     mutable QVariantList m_resultSheetsCache;

@@ -67,6 +67,7 @@ TestCase {
         nester.resultSummary = ""
         nester.currentJobId = ""
         nester.resultOutOfDate = false
+        nester.resultPartial = false
     }
 
     function init() { resetNester() }

@@ -23,6 +23,8 @@ Card {
     readonly property int sheetCount: sheets ? sheets.length : 0
     readonly property bool hasResult: sheetCount > 0
     readonly property bool settled: hasResult && !running && !consolidating && !canceling
+    // The layout shown is what a stop during placement kept, not a finished nest.
+    readonly property bool partial: hasEngine && hasResult && nester.resultPartial === true
     property int currentSheet: 0
     // The height below which the drawing or the chips would run out of the card; a host that
     // cannot give it scrolls instead.
@@ -138,6 +140,7 @@ Card {
                         text: panel.canceling ? qsTr("Stopping…")
                             : panel.running ? qsTr("Nesting…")
                             : panel.consolidating ? qsTr("Optimising…")
+                            : panel.partial ? qsTr("Partial nest")
                             : panel.hasResult ? qsTr("Nest complete") : qsTr("No result yet")
                         color: Theme.text
                         font.family: Theme.fontUi

@@ -33,6 +33,7 @@ CallLog {
     property double resultSheetW: 0
     property double resultSheetH: 0
     property bool resultOutOfDate: false
+    property bool resultPartial: false
     property var fillerParts: []
     property var utilizationTrend: []
     property double minReusableRemnant: 0
@@ -70,6 +71,7 @@ CallLog {
     onResultSheetWChanged: resultChanged()
     onResultSheetHChanged: resultChanged()
     onResultSpacingChanged: resultChanged()
+    onResultPartialChanged: resultChanged()
     onCurrentJobIdChanged: currentJobChanged()
     onCurrentJobNameChanged: currentJobChanged()
 
