@@ -272,6 +272,23 @@ TEST(NfpPlacement, slideMovesAPartAtTheHighEdgeOnlyInX)
     EXPECT_EQ(boundsOf(placed[0]), QRectF(204, 450, 100, 50));
 }
 
+// A stopped call answers what it had placed: the worker keeps that on a sheet a stop
+// interrupts.
+TEST(NfpPlacement, stopDuringTheRunReturnsThePlacementsSoFar)
+{
+    const QList<PolygonGroup> groups = MixedParts::parts(60);
+    PolygonNesting engine(rectangle(0, 0, 3000, 1500), {}, {}, {}, 30, 60, 0.15, 3.0);
+    engine.nfpCandidateLimit = 128;
+    engine.progressCallback = [&](int, int placed, int) {
+        if (placed == 10)
+            engine.cancelFlag = true;
+    };
+    const QList<PolygonGroup> placed = engine.nfpPlacement(groups, inputOrder(groups.size()), nullptr);
+    EXPECT_GE(placed.size(), 10);
+    EXPECT_LT(placed.size(), groups.size());
+    EXPECT_EQ(ExactCheck::layoutProblems(placed, 3000, 1500, 3.0), QStringList());
+}
+
 TEST(NfpPlacement, exhaustedTimeBudgetReturnsTheValidPartialLayout)
 {
     const QList<PolygonGroup> groups = MixedParts::parts(60);
