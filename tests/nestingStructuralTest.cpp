@@ -365,21 +365,42 @@ TEST(ExactOrderOracle, successOnTheTurnedSheetIsMappedBack)
 
 TEST(ExactOrderOracle, stopEndsTheReplay)
 {
-    NestingWorker worker = idleWorker();
-    StructuralPlan plan;
-    plan.structural = true;
-    plan.plannedSet = {1, 2};
-    plan.recipeOrders = {{1, 2}, {2, 1}};
-    ScriptedEngine engine;
-    engine.answers = {{placedBox(1, 0, 0), placedBox(2, 200, 0)}};
-    engine.onPlace = [&] { worker.requestStop(); };
-    BestAttempt best;
-    MessageCapture capture;
-    exactOrderOracle(worker, engine, 3000, 1500, poolOf({1, 2}), plan, best);
+    // The run the stop cuts short places copy 1 only. What it placed competes with the kept
+    // attempt as any attempt would: the sheet keeps the better of the two.
+    struct Case {
+        const char *what;
+        QList<PolygonNesting::PolygonGroup> kept;
+        QList<int> expected;
+    };
+    const Case cases[] = {
+        {"over an empty attempt the cut-short run is taken", {}, {1}},
+        {"an attempt holding more is kept", {placedBox(1, 0, 0), placedBox(2, 200, 0)}, {1, 2}},
+    };
+    for (const Case &c : cases) {
+        NestingWorker worker = idleWorker();
+        StructuralPlan plan;
+        plan.structural = true;
+        plan.plannedSet = {1, 2};
+        plan.recipeOrders = {{1, 2}, {2, 1}};
+        ScriptedEngine engine;
+        engine.answers = {{placedBox(1, 500, 0)}};
+        engine.onPlace = [&] { worker.requestStop(); };
+        BestAttempt best;
+        for (const PolygonNesting::PolygonGroup &g : c.kept)
+            best.groups.append({g.contour, g.holes, g.name, g.id});
+        best.area = groupsNetArea(best.groups);
+        best.extent = groupsRightExtent(best.groups);
+        MessageCapture capture;
+        exactOrderOracle(worker, engine, 3000, 1500, poolOf({1, 2}), plan, best);
 
-    EXPECT_EQ(engine.containers.size(), 1);
-    EXPECT_TRUE(best.groups.isEmpty()) << "a run the stop cut short is not taken";
-    EXPECT_TRUE(capture.lines().isEmpty());
+        EXPECT_EQ(engine.containers.size(), 1) << c.what;
+        EXPECT_TRUE(best.stopped) << c.what;
+        QList<int> ids;
+        for (const PlacedGroup &g : std::as_const(best.groups))
+            ids.append(g.sourceItemId);
+        EXPECT_EQ(ids, c.expected) << c.what;
+        EXPECT_TRUE(capture.lines().isEmpty()) << c.what;
+    }
 }
 
 TEST(PartialSkeleton, discardsUntilTwentyFourInARow)
