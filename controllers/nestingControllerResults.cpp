@@ -309,7 +309,9 @@ void NestingController::onWorkerFinished(const QList<SheetNestResult> &sheetResu
         }
         if (!keepResult)
             m_resultSummary = QStringLiteral("Nest cancelled.");
-        m_resultPartial = !keepResult && !m_nestResults.isEmpty();
+        // A stopped fill run leaves the layout it was filling as it was, partial or not.
+        if (!m_fillRunActive)
+            m_resultPartial = !keepResult && !m_nestResults.isEmpty();
         m_runLimitReached = false;
         m_resultListsStale = true;
         emit isRunningChanged();

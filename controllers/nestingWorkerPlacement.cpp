@@ -79,8 +79,9 @@ void commitSheet(NestingWorker &worker, NestRun &run, SheetNestResult sheet)
 }
 
 // The sheet in hand when a stop came. No later stage checks it before the cancelled run shows
-// it, so it is checked here: every group a copy its source lists took from the pools, each
-// once, and the exact placement check. A sheet without groups is left out silently.
+// it, so it is checked here: each group a copy that the sheet's source lists took from the
+// pools, no copy twice, and the exact placement check. A sheet without groups is left out
+// without a word.
 void commitInterruptedSheet(NestingWorker &worker, NestRun &run, SheetNestResult sheet,
                             int sheetNumber)
 {

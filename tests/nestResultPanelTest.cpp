@@ -152,6 +152,22 @@ TEST_F(ResultPanelRunTest, theLayoutAStopDuringPlacementKeptIsNotCalledComplete)
     emit worker->finished(sheets(1), 40, 2);
     waitForThreadEnd();
     EXPECT_EQ(title(), "Nest complete");
+
+    // A fill run stopped on that nest leaves the finished layout shown, still complete.
+    NestingPartEntry tab;
+    tab.name = QStringLiteral("Tab");
+    tab.qty = 2;
+    tab.valid = true;
+    tab.polygons = {QPolygonF(QRectF(0, 0, 20, 20))};
+    tab.bounds = QRectF(0, 0, 20, 20);
+    controller->appendFillerEntries({tab});
+    controller->runFillFreeSpace();
+    ASSERT_TRUE(worker);
+    controller->cancel();
+    emit worker->finished({}, 2, 0);
+    waitForThreadEnd();
+    EXPECT_EQ(panel->property("sheetCount").toInt(), 1);
+    EXPECT_EQ(title(), "Nest complete");
 }
 
 // Opening the page over a finished nest reports it settled once, as the panel comes up.
