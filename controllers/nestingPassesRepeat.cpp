@@ -141,13 +141,21 @@ private:
     void compactAndRefill();
     void score();
 
+    // A stopped call answers what it had placed by then; every caller checks an answer before
+    // it uses it.
     EngineCall runEngine(EngineRequest request)
     {
         request.spacing = spacing();
-        EngineCall call = m_engine.run(request);
-        if (call.stopped || stopping())
+        return m_engine.run(request);
+    }
+    // The progress report of a call that places copies around `around`, which count as placed
+    // already, as do the run's committed copies.
+    std::function<void(int, int, int)> progressAround(const QList<PlacedGroup> &around) const
+    {
+        if (m_ctx.runCopies <= 0)
             return {};
-        return call;
+        return m_ctx.worker->placementProgressRelay(
+            m_ctx.committedCopies + int(idsOf(around).size()), m_ctx.runCopies);
     }
     bool answerUsable(const QList<PlacedGroup> &groups, const QSet<int> &allowed,
                       const QList<PlacedGroup> &around, const char *what) const;
@@ -261,6 +269,7 @@ void RepeatCandidateBuilder::fillAroundAnchors()
     if (!m_quota.isEmpty())
         request.settings.rasterResolution = kRasterCell;
     request.fixedGroups = m_ctx.sheetObstacles;
+    request.progress = progressAround(m_ctx.anchorSheet.groups);
     const EngineCall call = runEngine(request);
     const QSet<int> allowed(m_selected.ids.cbegin(), m_selected.ids.cend());
     if (!answerUsable(placedAll(call.groups), allowed, m_ctx.anchorSheet.groups, "fill"))
@@ -480,6 +489,7 @@ void RepeatCandidateBuilder::compactAndRefill()
         if (!m_quota.isEmpty())
             request.settings.rasterResolution = kRasterCell;
         request.fixedGroups = obstaclesOf(sheet.groups, true);
+        request.progress = progressAround(sheet.groups);
         EngineCall call = runEngine(request);
         const qint64 left = kRefillTotalMs - clock.elapsedMs();
         const QSet<int> candidateIds(candidates.ids.cbegin(), candidates.ids.cend());

@@ -3,6 +3,7 @@
 #include "nestingCompaction.h"
 #include "nestingIdentity.h"
 #include "nestingPlacement.h"
+#include "nestingSheetMoves.h"
 #include "nestingStructural.h"
 #include "nestingWorker.h"
 
@@ -106,14 +107,24 @@ BestAttempt attemptOf(EngineCall &call, bool turned, double height, int attempt)
     return out;
 }
 
-// Makes `candidate` the kept attempt when it beats it; the kept attempt's stop mark stays.
-void keepBetter(BestAttempt &best, BestAttempt &&candidate)
+// What a stopped run placed from `offered`, checked before it competes with the kept attempt:
+// a partial that fails the checks of a kept sheet never replaces a finished attempt. Marks
+// `best` stopped.
+void keepStoppedPartial(BestAttempt &best, BestAttempt &&partial, const UnitLists &offered,
+                        double width, double height, double spacing)
 {
-    if (!attemptBeats(candidate.area, candidate.extent, best.area, best.extent))
+    best.stopped = true;
+    const QSet<int> waiting(offered.ids.cbegin(), offered.ids.cend());
+    if (const char *fault = stoppedLayoutFault(partial.groups, waiting, width, height, spacing)) {
+        qWarning().noquote() << QStringLiteral("Nest run stopped: what the interrupted engine "
+                                               "run had placed is not kept — %1")
+                                    .arg(QLatin1String(fault));
         return;
-    const bool stopped = best.stopped;
-    best = std::move(candidate);
-    best.stopped = stopped;
+    }
+    if (!attemptBeats(partial.area, partial.extent, best.area, best.extent))
+        return;
+    best = std::move(partial);
+    best.stopped = true;
 }
 
 QList<int> idsOfGroups(const QList<PolygonNesting::PolygonGroup> &groups)
@@ -238,6 +249,28 @@ bool attemptBeats(double area, double extent, double bestArea, double bestExtent
     return area > bestArea + 1.0 || (area > bestArea - 1.0 && extent < bestExtent - 1e-6);
 }
 
+const char *stoppedLayoutFault(const QList<PlacedGroup> &groups, const QSet<int> &waiting,
+                               double width, double height, double spacing)
+{
+    QSet<int> seen;
+    for (const PlacedGroup &group : groups) {
+        if (group.sourceItemId < 0)
+            return "a part without a copy id";
+        if (seen.contains(group.sourceItemId))
+            return "a copy placed twice";
+        if (!waiting.contains(group.sourceItemId))
+            return "a copy that is not waiting";
+        seen.insert(group.sourceItemId);
+    }
+    SheetNestResult sheet;
+    sheet.width = width;
+    sheet.height = height;
+    sheet.groups = groups;
+    if (!sheetPlacementValid(sheet, spacing))
+        return "parts outside the sheet or closer than the spacing";
+    return nullptr;
+}
+
 BestAttempt runAttempts(NestingWorker &worker, SheetEngine &engine, double width, double height,
                         const UnitLists &pool, int sheetNumber,
                         const std::function<void(int, int, int)> &firstProgress,
@@ -272,13 +305,16 @@ BestAttempt runAttempts(NestingWorker &worker, SheetEngine &engine, double width
                                        k == 0 ? firstProgress : std::function<void(int, int, int)>());
         if (k == 0)
             firstAttemptMs = timer.elapsed();
-        // A stopped call answers what it had placed by then; that competes like an attempt.
-        const bool stopped = call.stopped || worker.isStopRequested();
-        keepBetter(best, attemptOf(call, settings.swapAxes, height, k));
-        if (stopped) {
-            best.stopped = true;
+        // A stopped call answers what it had placed by then; once checked, that competes like
+        // an attempt.
+        if (call.stopped || worker.isStopRequested()) {
+            keepStoppedPartial(best, attemptOf(call, settings.swapAxes, height, k), attemptPool,
+                               width, height, worker.spacing);
             return best;
         }
+        BestAttempt finished = attemptOf(call, settings.swapAxes, height, k);
+        if (attemptBeats(finished.area, finished.extent, best.area, best.extent))
+            best = std::move(finished);
     }
     if (best.attempt >= 0)
         qDebug() << "Best-of-K winner: sheet" << sheetNumber << kAttemptTable[best.attempt].label
@@ -357,12 +393,11 @@ void exactOrderOracle(NestingWorker &worker, SheetEngine &engine, double width, 
             settings.swapAxes = turned;
             settings.nfpTimeBudgetMs = kOracleBudgetMs;
             settings.nfpCandidateLimit = kOracleCandidateLimit;
-            EngineCall call = engine.place(container,
-                                           entriesInIdOrder(bigPool, plan.recipeOrders[j]),
-                                           settings, {});
+            const UnitLists replayPool = entriesInIdOrder(bigPool, plan.recipeOrders[j]);
+            EngineCall call = engine.place(container, replayPool, settings, {});
             if (call.stopped || worker.isStopRequested()) {
-                keepBetter(best, attemptOf(call, turned, height, best.attempt));
-                best.stopped = true;
+                keepStoppedPartial(best, attemptOf(call, turned, height, best.attempt),
+                                   replayPool, width, height, worker.spacing);
                 return;
             }
             QSet<int> placed;

@@ -78,25 +78,34 @@ void commitSheet(NestingWorker &worker, NestRun &run, SheetNestResult sheet)
     emit worker.liveResult(stripWorkerLists(run.results));
 }
 
+// Why the sheet in hand at a stop may not be kept, or null: each group a copy that the sheet's
+// source lists took from the pools, every such copy on it once, and the exact placement check.
+const char *interruptedSheetFault(const SheetNestResult &sheet, double spacing)
+{
+    const QSet<int> sources(sheet.sourceIds.cbegin(), sheet.sourceIds.cend());
+    if (const char *fault = stoppedLayoutFault(sheet.groups, sources, sheet.width, sheet.height,
+                                               spacing))
+        return fault;
+    return groupsMatchSources(sheet) ? nullptr : "a copy of its source lists is not on it";
+}
+
 // The sheet in hand when a stop came. No later stage checks it before the cancelled run shows
-// it, so it is checked here: each group a copy that the sheet's source lists took from the
-// pools, no copy twice, and the exact placement check. A sheet without groups is left out
-// without a word.
+// it, so it is checked here (interruptedSheetFault). A sheet that fails is left out with a
+// warning, or, given `before` (the sheet as it stood before the step the stop cut short),
+// replaced by that. A sheet without groups is left out without a word.
 void commitInterruptedSheet(NestingWorker &worker, NestRun &run, SheetNestResult sheet,
-                            int sheetNumber)
+                            int sheetNumber, const SheetNestResult *before = nullptr)
 {
     if (sheet.groups.isEmpty())
         return;
-    const char *fault = !groupsMatchSources(sheet)
-        ? "its parts are not each a waiting copy placed once"
-        : !sheetPlacementValid(sheet, worker.spacing)
-        ? "parts lie outside the sheet or closer than the spacing"
-        : nullptr;
-    if (fault) {
-        qWarning().noquote() << QStringLiteral("Nest run stopped: sheet %1, which was being "
-                                               "placed, is left out — %2")
-                                    .arg(sheetNumber)
-                                    .arg(QLatin1String(fault));
+    if (const char *fault = interruptedSheetFault(sheet, worker.spacing)) {
+        const QString what = before
+            ? QStringLiteral("the fillers placed on sheet %1 before the stop are left out")
+            : QStringLiteral("sheet %1, which was being placed, is left out");
+        qWarning().noquote() << QStringLiteral("Nest run stopped: %1 — %2")
+                                    .arg(what.arg(sheetNumber), QLatin1String(fault));
+        if (before)
+            commitInterruptedSheet(worker, run, *before, sheetNumber);
         return;
     }
     commitSheet(worker, run, std::move(sheet));
@@ -132,8 +141,8 @@ bool placeOneSheet(NestingWorker &worker, NestRun &run, SheetEngine &engine,
     const int countBefore = state.useCounts[typeIndex]++;
     const int sheetNumber = int(run.results.size()) + 1;
     const int copyCount = run.tables.copyCount;
-    const auto relay = worker.placementProgressRelay(
-        copyCount - int(state.work.idSet.size()), copyCount);
+    // Only copies on committed sheets and those the running call placed count as placed.
+    const auto relay = worker.placementProgressRelay(countDistinctIds(run.results), copyCount);
 
     StructuralPlan plan;
     if (copyCount >= kStructuralMinCopies && state.work.idSet.size() >= kStructuralMinWaiting)
@@ -172,10 +181,11 @@ bool placeOneSheet(NestingWorker &worker, NestRun &run, SheetEngine &engine,
     // Waiting fillers are offered to every sheet of big parts, in a mix the pools can repeat.
     RepeatFillOutcome fill;
     if (!state.fillerPool.ids.isEmpty()) {
+        const SheetNestResult beforeFill = sheet;
         fill = repeatAwareFill(worker, run, state, engine, plan, sheet, sheetNumber,
                                run.repeatCandidate);
         if (fill.stopped) {
-            commitInterruptedSheet(worker, run, std::move(sheet), sheetNumber);
+            commitInterruptedSheet(worker, run, std::move(sheet), sheetNumber, &beforeFill);
             return true;
         }
         if (fill.retry) {

@@ -314,6 +314,11 @@ RepeatCandidates makeRepeatCandidates(RepeatContext &context, const RepeatFillPl
                                       const std::function<bool()> &stopRequested)
 {
     RepeatCandidates out;
+    // The candidate a stop interrupted is the last one made.
+    const auto stopped = [&] {
+        out.stopped = stopRequested();
+        return out.stopped;
+    };
     const int r = plan.primaryRepeat;
     if (r > 1) {
         const RepeatCandidate balanced = candidate(context, r, plan.balancedQuota);
@@ -321,14 +326,14 @@ RepeatCandidates makeRepeatCandidates(RepeatContext &context, const RepeatFillPl
                                 << quotaText(plan.balancedQuota, partTypeName),
                        balanced, true);
         out.list.append(balanced);
+        if (stopped())
+            return out;
         for (int e = r; e >= 2; --e) {
             const RepeatCandidate target = candidate(context, e, {});
             printCandidate(qDebug() << "Repeat candidate: target" << e, target, true);
             out.list.append(target);
-            if (stopRequested()) {
-                out.stopped = true;
+            if (stopped())
                 return out;
-            }
         }
     }
     double bestValidFill = 0.0;
@@ -341,6 +346,7 @@ RepeatCandidates makeRepeatCandidates(RepeatContext &context, const RepeatFillPl
         printCandidate(qDebug() << "Repeat candidate: unrestricted", unrestricted, false);
         out.unrestricted = int(out.list.size());
         out.list.append(unrestricted);
+        stopped();
     }
     return out;
 }
@@ -471,6 +477,56 @@ void applyRepeatWinner(SheetNestResult &sheet, UnitLists &fillerPool,
     sheet.placedCopies = int(idSet(sheet.sourceIds).size());
 }
 
+namespace {
+
+// Net part area of the sheet with the candidate applied.
+double areaWith(const SheetNestResult &sheet, const RepeatCandidate &candidate)
+{
+    if (!candidate.layout.isEmpty())
+        return groupsNetArea(candidate.layout);
+    QList<PlacedGroup> filled;
+    for (const PolygonNesting::PolygonGroup &g : candidate.filledGroups)
+        filled.append({g.contour, g.holes, g.name, g.id});
+    return groupsNetArea(sheet.groups) + groupsNetArea(filled);
+}
+
+// After a stop no sheet is cut several times, so the candidates, the one the stop cut short
+// among them, compete by the part area they lay onto the sheet alone. The largest whose
+// application passes repeatWinnerFault goes onto the sheet; each larger one that fails is
+// passed over with a warning, and with none left the sheet keeps its layout.
+void applyStoppedFill(SheetNestResult &sheet, UnitLists &fillerPool,
+                      const RepeatCandidates &candidates, const QSet<int> &excludedIds,
+                      double spacing, int sheetNumber)
+{
+    const QList<RepeatCandidate> &list = candidates.list;
+    QList<int> order;
+    QList<double> areas;
+    for (int i = 0; i < list.size(); ++i) {
+        order.append(i);
+        areas.append(areaWith(sheet, list[i]));
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return areas[a] > areas[b]; });
+    for (int i : std::as_const(order)) {
+        const RepeatCandidate &candidate = list[i];
+        if (candidate.layout.isEmpty() && candidate.filledGroups.isEmpty())
+            continue;
+        const QString fault = repeatWinnerFault(sheet, candidate, fillerPool, excludedIds, spacing);
+        if (fault.isEmpty()) {
+            applyRepeatWinner(sheet, fillerPool, candidate);
+            qDebug() << "Repeat-aware fill: sheet" << sheetNumber << "stopped, keeps"
+                     << candidate.addedIds.size() << "fillers, fill"
+                     << fillText(areas[i] / std::max(1e-9, sheet.width * sheet.height));
+            return;
+        }
+        qWarning().noquote() << QStringLiteral("Nest run stopped: a filler fill of sheet %1 is "
+                                               "not kept — %2")
+                                    .arg(sheetNumber)
+                                    .arg(fault);
+    }
+}
+
+} // namespace
+
 RepeatFillOutcome repeatAwareFill(NestingWorker &worker, const NestRun &run,
                                   PlacementState &state, SheetEngine &engine,
                                   const StructuralPlan &plan, SheetNestResult &sheet,
@@ -488,11 +544,15 @@ RepeatFillOutcome repeatAwareFill(NestingWorker &worker, const NestRun &run,
                               plan.planned};
     const RepeatFillPlan fillPlan = planRepeatFill(in);
     RepeatContext context = repeatContextFor(in, fillPlan, worker, &engine);
+    context.committedCopies = countDistinctIds(run.results);
+    context.runCopies = run.tables.copyCount;
     const RepeatCandidateFn ask = candidate ? candidate : RepeatCandidateFn(repeatJointCandidate);
     const RepeatCandidates candidates
         = makeRepeatCandidates(context, fillPlan, run.tables.partTypeName, ask,
                                [&worker] { return worker.isStopRequested(); });
-    if (candidates.stopped) {
+    if (candidates.stopped || worker.isStopRequested()) {
+        applyStoppedFill(sheet, state.fillerPool, candidates, fillPlan.excludedIds,
+                         worker.spacing, sheetNumber);
         outcome.stopped = true;
         return outcome;
     }

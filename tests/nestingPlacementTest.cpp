@@ -37,6 +37,19 @@ struct Job {
     double spacing = 5.0;
 };
 
+// Square "Big" parts (ids from 0) and square "Tab" fillers (ids from `firstTabId`) on one
+// stock of 3000 x 1500 that may be used `quantity` times, or as often as needed.
+Job bigsAndTabs(int bigs, double bigSide, int tabs, double tabSide, int firstTabId,
+                int quantity = 1, bool autoQuantity = true)
+{
+    Job job;
+    addCopies(job.polygons, job.names, job.ids, bigs, bigSide, bigSide, QStringLiteral("Big"), 0);
+    addCopies(job.polygons, job.names, job.ids, tabs, tabSide, tabSide, QStringLiteral("Tab"),
+              firstTabId);
+    job.sheets = {{QStringLiteral("S"), 3000, 1500, quantity, autoQuantity}};
+    return job;
+}
+
 // The run state the placement loop starts from, built by the run's own preparation steps.
 NestRun preparedRun(const NestingWorker &worker)
 {
@@ -152,6 +165,55 @@ private:
     NestingWorker &m_worker;
 };
 
+// The shelf packer that reports its progress as an engine does, one report per copy placed,
+// through whatever progress callback the call carries. While it reports, `ownCopies` is what
+// the running call holds: the copies it placed so far and, for a fill, the copies it fills
+// around.
+class ReportingShelfEngine : public ShelfEngine
+{
+public:
+    explicit ReportingShelfEngine(double spacing) : ShelfEngine(spacing) { fills = true; }
+
+    int ownCopies = 0;
+    bool inFill = false;
+
+    EngineCall run(const EngineRequest &request) override
+    {
+        if (request.entry == EngineEntry::RunGA)
+            return place(request.container, request.pool, request.settings, request.progress);
+        EngineCall call = fillAround(request.container, request.pool, request.fixedGroups);
+        int around = 0;
+        for (const PolygonNesting::PolygonGroup &group : request.fixedGroups)
+            around += group.id >= 0 ? 1 : 0;
+        inFill = true;
+        report(call, around, request.progress);
+        inFill = false;
+        for (const PolygonNesting::PolygonGroup &group : std::as_const(call.groups))
+            call.placedIds.append(group.id);
+        return call;
+    }
+
+    EngineCall place(const QPolygonF &container, const UnitLists &pool, const AttemptSettings &s,
+                     const std::function<void(int, int, int)> &progress) override
+    {
+        EngineCall call = ShelfEngine::place(container, pool, s, progress);
+        report(call, 0, progress);
+        return call;
+    }
+
+private:
+    void report(const EngineCall &call, int around,
+                const std::function<void(int, int, int)> &progress)
+    {
+        const int n = int(call.groups.size());
+        for (int i = 0; i < n && progress; ++i) {
+            ownCopies = around + i + 1;
+            progress(i, i + 1, n);
+        }
+        ownCopies = 0;
+    }
+};
+
 QList<int> sortedIds(const QList<PlacedGroup> &groups)
 {
     QList<int> ids;
@@ -236,10 +298,7 @@ TEST(PlacementLoop, namesSheetsOfOneStockAndHonoursFixedQuantities)
         {"two sheets at most, filler-only sheets included", 2, false, 6, {"S", "S (#2)"}},
     };
     for (const Case &c : cases) {
-        Job job;
-        addCopies(job.polygons, job.names, job.ids, 5, 1000, 1000, QStringLiteral("Big"), 0);
-        addCopies(job.polygons, job.names, job.ids, c.fillers, 50, 50, QStringLiteral("Tab"), 100);
-        job.sheets = {{QStringLiteral("S"), 3000, 1500, c.quantity, c.autoQuantity}};
+        const Job job = bigsAndTabs(5, 1000, c.fillers, 50, 100, c.quantity, c.autoQuantity);
         NestingWorker worker = makeWorker(job);
         NestRun run = preparedRun(worker);
         ShelfEngine engine(job.spacing);
@@ -307,39 +366,76 @@ TEST(PlacementLoop, aStopWhileASheetIsBuiltCommitsWhatItHoldsOnceItPassesTheChec
         int stopAtPlace;
         QList<Piece> fillAnswer;
         bool stopAtFill;
-        bool stopInFillerFill;
+        // The filler fill's candidates in turn; the one numbered `stopAtCandidate` raises the
+        // stop while it places and answers what it had placed by then.
+        QList<QList<Piece>> candidateFills;
+        int stopAtCandidate;
         qsizetype placeCalls; // none after the one the stop interrupted
         QList<int> kept;      // the one committed sheet's copies; empty: no sheet
-        bool warns;
+        int warnings;
     };
+    // Tabs of 50 x 50 in a row below the plates, ids from 20.
+    const auto tabs = [](int count) {
+        QList<Piece> pieces;
+        for (int i = 0; i < count; ++i)
+            pieces.append({20 + i, 60.0 * i, 600, 50, 50});
+        return pieces;
+    };
+    const QList<Piece> tabOnAPlate{{20, 100, 100, 50, 50}};
     const Case cases[] = {
         {"inside the first attempt: the copies placed so far", JobKind::Plates,
-         {platesInARow(3)}, 0, {}, false, false, 1, {0, 1, 2}, false},
+         {platesInARow(3)}, 0, {}, false, {}, -1, 1, {0, 1, 2}, 0},
         {"inside a later attempt that had placed less: the earlier attempt", JobKind::Plates,
-         {platesInARow(4), platesInARow(1)}, 1, {}, false, false, 2, {0, 1, 2, 3}, false},
+         {platesInARow(4), platesInARow(1)}, 1, {}, false, {}, -1, 2, {0, 1, 2, 3}, 0},
         {"inside a later attempt that had placed more: its copies", JobKind::Plates,
-         {platesInARow(2), platesInARow(5)}, 1, {}, false, false, 2, {0, 1, 2, 3, 4}, false},
+         {platesInARow(2), platesInARow(5)}, 1, {}, false, {}, -1, 2, {0, 1, 2, 3, 4}, 0},
         {"before a later attempt placed anything: the earlier attempt", JobKind::Plates,
-         {platesInARow(2), {}}, 1, {}, false, false, 2, {0, 1}, false},
+         {platesInARow(2), {}}, 1, {}, false, {}, -1, 2, {0, 1}, 0},
+        // More material than the finished attempt, but it fails the checks of a kept sheet.
+        {"inside a later attempt whose larger answer overlaps: the earlier attempt",
+         JobKind::Plates,
+         {platesInARow(2), platesInARow(3) + QList<Piece>{{3, 100, 100, 500, 500}}}, 1, {}, false,
+         {}, -1, 2, {0, 1}, 1},
         // On the 1500 x 3000 container; unmapped, the plate would lie below the sheet.
         {"inside the quarter-turned attempt: its copy mapped back", JobKind::Plates,
-         {{}, {}, {}, {}, {{0, 100, 2400, 500, 500}}}, 4, {}, false, false, 5, {0}, false},
+         {{}, {}, {}, {}, {{0, 100, 2400, 500, 500}}}, 4, {}, false, {}, -1, 5, {0}, 0},
         {"inside the exact-order oracle: the attempts' sheet, no retry", JobKind::LaneRecipe,
          {{{0, 0, 0, 1400, 600}}, {{0, 0, 0, 1400, 600}}, {{0, 0, 0, 1400, 600}},
           {{0, 0, 0, 1400, 600}}, {{0, 0, 0, 1400, 600}}, {}},
-         5, {}, false, false, 6, {0}, false},
-        {"inside the filler fill: the sheet as it stood", JobKind::PlatesAndTabs,
-         {platesInARow(2)}, -1, {}, false, true, 5, {0, 1}, false},
+         5, {}, false, {}, -1, 6, {0}, 0},
+        {"inside the exact-order oracle, its larger run overlapping: the attempts' sheet",
+         JobKind::LaneRecipe,
+         {{{0, 0, 0, 1400, 600}}, {{0, 0, 0, 1400, 600}}, {{0, 0, 0, 1400, 600}},
+          {{0, 0, 0, 1400, 600}}, {{0, 0, 0, 1400, 600}},
+          {{0, 0, 0, 1400, 600}, {1, 100, 100, 1400, 600}}},
+         5, {}, false, {}, -1, 6, {0}, 1},
+        {"inside the filler fill before it placed a tab: the sheet as it stood",
+         JobKind::PlatesAndTabs, {platesInARow(2)}, -1, {}, false, {}, 0, 5, {0, 1}, 0},
+        {"inside the filler fill: the plates and the tabs placed so far", JobKind::PlatesAndTabs,
+         {platesInARow(2)}, -1, {}, false, {tabs(3)}, 0, 5, {0, 1, 20, 21, 22}, 0},
+        {"inside a later fill candidate: the larger of the finished and the cut-short fill",
+         JobKind::PlatesAndTabs, {platesInARow(2)}, -1, {}, false, {tabs(2), tabs(4)}, 1, 5,
+         {0, 1, 20, 21, 22, 23}, 0},
+        {"inside the filler fill, a tab on a plate: the sheet as it stood before the fill",
+         JobKind::PlatesAndTabs, {platesInARow(2)}, -1, {}, false, {tabOnAPlate}, 0, 5, {0, 1},
+         1},
+        {"inside the filler fill, a tab twice: the sheet as it stood before the fill",
+         JobKind::PlatesAndTabs, {platesInARow(2)}, -1, {}, false,
+         {tabs(2) + QList<Piece>{{21, 500, 700, 50, 50}}}, 0, 5, {0, 1}, 1},
+        {"inside a later fill candidate whose larger fill overlaps: the finished fill",
+         JobKind::PlatesAndTabs, {platesInARow(2)}, -1, {}, false,
+         {tabs(1), tabs(4) + QList<Piece>{{25, 100, 100, 50, 50}}}, 1, 5,
+         {0, 1, 20}, 1},
         {"inside the refill: the sheet as it stood", JobKind::Plates, {platesInARow(2)}, -1,
-         {{2, 1100, 0, 500, 500}}, true, false, 5, {0, 1}, false},
+         {{2, 1100, 0, 500, 500}}, true, {}, -1, 5, {0, 1}, 0},
         {"a copy twice: no sheet", JobKind::Plates,
-         {platesInARow(2) + QList<Piece>{{1, 1100, 0, 500, 500}}}, 0, {}, false, false, 1, {},
-         true},
+         {platesInARow(2) + QList<Piece>{{1, 1100, 0, 500, 500}}}, 0, {}, false, {}, -1, 1, {},
+         1},
         {"a copy that is not waiting: no sheet", JobKind::Plates,
-         {platesInARow(2) + QList<Piece>{{99, 1100, 0, 500, 500}}}, 0, {}, false, false, 1, {},
-         true},
+         {platesInARow(2) + QList<Piece>{{99, 1100, 0, 500, 500}}}, 0, {}, false, {}, -1, 1, {},
+         1},
         {"two copies overlapping: no sheet", JobKind::Plates,
-         {{{0, 0, 0, 500, 500}, {1, 100, 100, 500, 500}}}, 0, {}, false, false, 1, {}, true},
+         {{{0, 0, 0, 500, 500}, {1, 100, 100, 500, 500}}}, 0, {}, false, {}, -1, 1, {}, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -349,12 +445,10 @@ TEST(PlacementLoop, aStopWhileASheetIsBuiltCommitsWhatItHoldsOnceItPassesTheChec
             job.polygons = lanes.polygons;
             job.names = lanes.names;
             job.ids = lanes.ids;
+            job.sheets = {{QStringLiteral("S"), 3000, 1500, 1, true}};
         } else {
-            addCopies(job.polygons, job.names, job.ids, 20, 500, 500, QStringLiteral("Plate"), 0);
-            if (c.job == JobKind::PlatesAndTabs)
-                addCopies(job.polygons, job.names, job.ids, 30, 50, 50, QStringLiteral("Tab"), 20);
+            job = bigsAndTabs(20, 500, c.job == JobKind::PlatesAndTabs ? 30 : 0, 50, 20);
         }
-        job.sheets = {{QStringLiteral("S"), 3000, 1500, 1, true}};
         NestingWorker worker = makeWorker(job);
         NestRun run = preparedRun(worker);
         StoppingEngine engine(worker);
@@ -364,11 +458,16 @@ TEST(PlacementLoop, aStopWhileASheetIsBuiltCommitsWhatItHoldsOnceItPassesTheChec
         engine.fillAnswer = answerOf(c.fillAnswer);
         engine.stopAtFill = c.stopAtFill;
         int fillerCandidates = 0;
-        if (c.stopInFillerFill) {
-            run.repeatCandidate = [&](RepeatContext &, int, const QHash<int, int> &) {
-                ++fillerCandidates;
-                worker.requestStop();
-                return RepeatCandidate{};
+        if (c.stopAtCandidate >= 0) {
+            run.repeatCandidate = [&](RepeatContext &, int e, const QHash<int, int> &) {
+                RepeatCandidate fill;
+                fill.repeatTarget = e;
+                fill.filledGroups = answerOf(c.candidateFills.value(fillerCandidates));
+                for (const PolygonNesting::PolygonGroup &group : std::as_const(fill.filledGroups))
+                    fill.addedIds.insert(group.id);
+                if (fillerCandidates++ == c.stopAtCandidate)
+                    worker.requestStop();
+                return fill;
             };
         }
         QSignalSpy live(&worker, &NestingWorker::liveResult);
@@ -378,10 +477,10 @@ TEST(PlacementLoop, aStopWhileASheetIsBuiltCommitsWhatItHoldsOnceItPassesTheChec
         ASSERT_TRUE(worker.isStopRequested());
         EXPECT_EQ(engine.settings.size(), c.placeCalls);
         EXPECT_EQ(engine.fillCalls, c.stopAtFill ? 1 : 0);
-        if (c.stopInFillerFill) {
-            EXPECT_GT(fillerCandidates, 0) << "the stop came in the filler fill";
+        if (c.stopAtCandidate >= 0) {
+            EXPECT_EQ(fillerCandidates, c.stopAtCandidate + 1) << "none after the stop";
         }
-        EXPECT_EQ(capture.lines(QtWarningMsg).isEmpty(), !c.warns)
+        EXPECT_EQ(capture.lines(QtWarningMsg).size(), c.warnings)
             << qPrintable(capture.lines(QtWarningMsg).join(QLatin1Char('\n')));
         if (c.kept.isEmpty()) {
             EXPECT_TRUE(run.results.isEmpty());
@@ -412,12 +511,46 @@ TEST(PlacementLoop, aStopWhileASheetIsBuiltCommitsWhatItHoldsOnceItPassesTheChec
     }
 }
 
+// Regression: "291 of 296 parts placed" was shown while the first sheet held two parts, the
+// count taking every waiting filler as placed. 20 plates (10 to a sheet) and 30 tabs that fill
+// the first sheet: no report may count more than the committed sheets and the running call
+// hold, and the fill's own reports raise the count as tabs land.
+TEST(PlacementLoop, progressCountsOnlyCommittedSheetsAndWhatTheRunningCallHolds)
+{
+    const Job job = bigsAndTabs(20, 500, 30, 50, 20);
+    NestingWorker worker = makeWorker(job);
+    NestRun run = preparedRun(worker);
+    ASSERT_EQ(run.fillerUnits.ids.size(), 30);
+    ReportingShelfEngine engine(job.spacing);
+    QStringList overcounts;
+    int fillReportsAboveTheSheet = 0;
+    int reports = 0;
+    QObject::connect(&worker, &NestingWorker::progress, &worker,
+                     [&](int cur, int placed, int total) {
+                         ++reports;
+                         const int committed = countDistinctIds(run.results);
+                         if (placed > committed + engine.ownCopies || cur > total || total != 50)
+                             overcounts.append(QStringLiteral("%1 (%2) of %3 with %4 + %5")
+                                                   .arg(placed)
+                                                   .arg(cur)
+                                                   .arg(total)
+                                                   .arg(committed)
+                                                   .arg(engine.ownCopies));
+                         if (engine.inFill && placed > committed + 10)
+                             ++fillReportsAboveTheSheet;
+                     });
+    runPlacementLoop(worker, run, engine);
+
+    ASSERT_EQ(run.results.size(), 2);
+    EXPECT_EQ(countDistinctIds(run.results), 50);
+    EXPECT_GT(reports, 0);
+    EXPECT_EQ(overcounts, QStringList());
+    EXPECT_GT(fillReportsAboveTheSheet, 0) << "the fill reports the tabs it places";
+}
+
 TEST(PlacementLoop, atMostFiftyFillerOnlySheetsWithoutLiveResults)
 {
-    Job job;
-    addCopies(job.polygons, job.names, job.ids, 1, 1000, 1000, QStringLiteral("Big"), 0);
-    addCopies(job.polygons, job.names, job.ids, 60, 100, 100, QStringLiteral("Tab"), 100);
-    job.sheets = {{QStringLiteral("S"), 3000, 1500, 1, true}};
+    const Job job = bigsAndTabs(1, 1000, 60, 100, 100);
     NestingWorker worker = makeWorker(job);
     NestRun run = preparedRun(worker);
     ASSERT_EQ(run.fillerUnits.ids.size(), 60);

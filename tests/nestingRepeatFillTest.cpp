@@ -416,23 +416,41 @@ TEST(RepeatCandidates, linesOfEachCandidate)
                            "Repeat candidate: unrestricted placed 0 fill \"80.00%\" repeat-cap 3"}));
 }
 
-TEST(RepeatCandidates, aStopAfterATargetCandidateEndsTheGeneration)
+// A stop seen after any candidate, the one it interrupted, ends the generation; that candidate
+// is the last of the list. Regression: a stop during the balanced or the unrestricted
+// candidate went unseen, and the fill went on as if it had finished.
+TEST(RepeatCandidates, aStopAfterAnyCandidateEndsTheGeneration)
 {
-    RepeatFillPlan plan;
-    plan.primaryRepeat = 3;
-    plan.balancedQuota = {{7, 1}};
-    ScriptedCandidates script;
-    bool stop = false;
-    RepeatCandidateFn fn = [&](RepeatContext &ctx, int e, const QHash<int, int> &quota) {
-        if (quota.isEmpty())
-            stop = true; // raised while the first target candidate was made
-        return script.fn()(ctx, e, quota);
+    struct Case {
+        const char *what;
+        int repeat;    // R
+        int stopAtCall; // the candidate call that raises the stop
+        QList<std::pair<int, bool>> calls;
     };
-    RepeatContext context;
-    const RepeatCandidates made = makeRepeatCandidates(context, plan, {}, fn,
-                                                       [&] { return stop; });
-    EXPECT_TRUE(made.stopped);
-    EXPECT_EQ(script.calls, (QList<std::pair<int, bool>>{{3, true}, {3, false}}));
+    const Case cases[] = {
+        {"during the first target candidate", 3, 1, {{3, true}, {3, false}}},
+        {"during the balanced candidate", 3, 0, {{3, true}}},
+        {"during the unrestricted candidate", 1, 0, {{1, false}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RepeatFillPlan plan;
+        plan.primaryRepeat = c.repeat;
+        plan.balancedQuota = {{7, 1}};
+        ScriptedCandidates script;
+        bool stop = false;
+        RepeatCandidateFn fn = [&](RepeatContext &ctx, int e, const QHash<int, int> &quota) {
+            if (int(script.calls.size()) == c.stopAtCall)
+                stop = true; // raised while this candidate was made
+            return script.fn()(ctx, e, quota);
+        };
+        RepeatContext context;
+        const RepeatCandidates made = makeRepeatCandidates(context, plan, {}, fn,
+                                                           [&] { return stop; });
+        EXPECT_TRUE(made.stopped);
+        EXPECT_EQ(script.calls, c.calls);
+        EXPECT_EQ(made.list.size(), c.calls.size());
+    }
 }
 
 TEST(RepeatCandidates, repeatCountOfTheWinner)

@@ -1,6 +1,6 @@
 // A whole nest run with the real engine on its own thread: 10 frames with holes, 40 plates and
 // 10 tabs on a 3000 x 1500 sheet, checked through its signals, its final lines and its dump;
-// chiral parts; and a run stopped while its first sheet is packed.
+// chiral parts; and runs stopped while their first sheet is packed and while it is filled.
 #include "nestingWorker.h"
 
 #include "congruence.h"
@@ -55,6 +55,102 @@ std::unique_ptr<NestingWorker> makeMixedJob()
 QList<SheetNestResult> sheetsOf(const QSignalSpy &spy)
 {
     return spy.at(0).at(0).value<QList<SheetNestResult>>();
+}
+
+// The worker's flat input for copies of known shapes, and the shape of each copy id.
+struct ShapeJob {
+    QList<QPolygonF> polygons;
+    QList<QString> names;
+    QList<int> ids;
+    QHash<int, Congruence::Shape> shapes;
+
+    void add(int id, const Congruence::Shape &shape, const QString &name)
+    {
+        for (const QPolygonF &loop : Congruence::loopsOf(shape)) {
+            polygons << loop;
+            names << name;
+            ids << id;
+        }
+        shapes.insert(id, shape);
+    }
+};
+
+// What a run stopped on its own thread left, and how it ended.
+struct StoppedRun {
+    bool stopped = false;       // the stop came before the run ended
+    int preliminaries = 0;
+    QList<SheetNestResult> finished; // the layout of `finished`; empty when it never came
+    bool finishedOnce = false;
+    QList<QList<SheetNestResult>> live; // every live result, in order
+};
+
+// Runs the worker on a thread of its own and raises its stop from the first progress report
+// that counts `stopAt` copies placed. The connection is direct, so the report and the stop
+// happen on the worker's thread, inside the engine call that reports.
+StoppedRun runStoppedAt(NestingWorker &worker, int stopAt)
+{
+    EngineSlot slot;
+    worker.engineSlot = &slot;
+    QObject::connect(&worker, &NestingWorker::progress, &worker,
+                     [&worker, stopAt](int, int placed, int) {
+                         if (placed >= stopAt && !worker.isStopRequested())
+                             worker.requestStop();
+                     },
+                     Qt::DirectConnection);
+    QThread thread;
+    worker.moveToThread(&thread);
+    QObject::connect(&thread, &QThread::started, &worker, &NestingWorker::run);
+    QSignalSpy live(&worker, &NestingWorker::liveResult);
+    QSignalSpy preliminary(&worker, &NestingWorker::preliminaryResult);
+    QSignalSpy finished(&worker, &NestingWorker::finished);
+    thread.start();
+    const bool ended = finished.wait(60000);
+    thread.quit();
+    thread.wait();
+    worker.engineSlot = nullptr;
+
+    StoppedRun out;
+    out.stopped = worker.isStopRequested();
+    out.preliminaries = int(preliminary.count());
+    out.finishedOnce = ended && finished.count() == 1;
+    if (!finished.isEmpty())
+        out.finished = sheetsOf(finished);
+    for (const QList<QVariant> &signal : std::as_const(live))
+        out.live.append(signal.first().value<QList<SheetNestResult>>());
+    return out;
+}
+
+// The copies on the one sheet a stopped run handed over as its live result, checked
+// independently: each a copy of `shapes` (by copy id) in its own shape, once, and all inside
+// the sheet with `spacing` kept. Empty, with a failure, when the run did not hand one sheet
+// over.
+QSet<int> keptCopies(const StoppedRun &run, const QHash<int, Congruence::Shape> &shapes,
+                     double spacing)
+{
+    EXPECT_TRUE(run.finishedOnce);
+    EXPECT_TRUE(run.finished.isEmpty()) << "the controller keeps the live sheets";
+    if (run.live.size() != 1 || run.live.first().size() != 1) {
+        ADD_FAILURE() << run.live.size() << " live results, not one of one sheet";
+        return {};
+    }
+    const SheetNestResult &sheet = run.live.first().first();
+    QSet<int> seen;
+    QList<PolygonNesting::PolygonGroup> groups;
+    for (const PlacedGroup &group : sheet.groups) {
+        const int id = group.sourceItemId;
+        EXPECT_TRUE(shapes.contains(id)) << "copy " << id;
+        EXPECT_FALSE(seen.contains(id)) << "copy " << id;
+        seen.insert(id);
+        if (shapes.contains(id)) {
+            EXPECT_EQ(Congruence::mismatch(shapes.value(id), Congruence::shapeOf(group)),
+                      QString())
+                << "copy " << id;
+        }
+        groups.append({group.contour, group.holes, group.name, {}, id});
+    }
+    EXPECT_EQ(ExactCheck::layoutProblems(groups, sheet.width, sheet.height, spacing),
+              QStringList());
+    return seen;
 }
 
 } // namespace
@@ -166,56 +262,48 @@ TEST(NestRunEndToEnd, aStopWhileTheFirstSheetIsPackedHandsOverWhatItHolds)
     constexpr int kStopAfter = 40;
     constexpr double kSpacing = 5.0;
     const Congruence::Shape bracket = Congruence::lBracket(160, 60, 20);
-    QList<QPolygonF> polygons;
-    QList<QString> names;
-    QList<int> ids;
-    for (int id = 0; id < kCopies; ++id) {
-        for (const QPolygonF &loop : Congruence::loopsOf(bracket)) {
-            polygons << loop;
-            names << "Bracket";
-            ids << id;
-        }
-    }
-    NestingWorker worker(polygons, names, ids, QList<RunSheet>{{"Sheet", 3000, 1500, 1, true}},
-                         kSpacing);
-    EngineSlot slot;
-    worker.engineSlot = &slot;
-    // Direct: the report and the stop happen on the worker's thread, inside the engine's call.
-    QObject::connect(&worker, &NestingWorker::progress, &worker, [&worker](int, int placed, int) {
-        if (placed >= kStopAfter && !worker.isStopRequested())
-            worker.requestStop();
-    }, Qt::DirectConnection);
-    QThread thread;
-    worker.moveToThread(&thread);
-    QObject::connect(&thread, &QThread::started, &worker, &NestingWorker::run);
-    QSignalSpy live(&worker, &NestingWorker::liveResult);
-    QSignalSpy preliminary(&worker, &NestingWorker::preliminaryResult);
-    QSignalSpy finished(&worker, &NestingWorker::finished);
-    thread.start();
-    ASSERT_TRUE(finished.wait(60000));
-    thread.quit();
-    thread.wait();
+    ShapeJob job;
+    for (int id = 0; id < kCopies; ++id)
+        job.add(id, bracket, QStringLiteral("Bracket"));
+    NestingWorker worker(job.polygons, job.names, job.ids,
+                         QList<RunSheet>{{"Sheet", 3000, 1500, 1, true}}, kSpacing);
+    const StoppedRun run = runStoppedAt(worker, kStopAfter);
 
-    ASSERT_TRUE(worker.isStopRequested()) << "the first sheet took every copy before the stop";
-    EXPECT_EQ(preliminary.count(), 0);
-    ASSERT_EQ(finished.count(), 1);
-    EXPECT_TRUE(sheetsOf(finished).isEmpty()) << "the controller keeps the live sheets";
-    ASSERT_EQ(live.count(), 1);
-    const auto sheets = live.first().first().value<QList<SheetNestResult>>();
-    ASSERT_EQ(sheets.size(), 1);
-    const SheetNestResult &sheet = sheets.first();
-    QSet<int> seen;
-    QList<PolygonNesting::PolygonGroup> groups;
-    for (const PlacedGroup &group : sheet.groups) {
-        EXPECT_TRUE(group.sourceItemId >= 0 && group.sourceItemId < kCopies)
-            << group.sourceItemId;
-        EXPECT_FALSE(seen.contains(group.sourceItemId)) << "copy " << group.sourceItemId;
-        seen.insert(group.sourceItemId);
-        EXPECT_EQ(Congruence::mismatch(bracket, Congruence::shapeOf(group)), QString());
-        groups.append({group.contour, group.holes, group.name, {}, group.sourceItemId});
-    }
-    EXPECT_GE(seen.size(), kStopAfter);
-    EXPECT_LT(seen.size(), kCopies);
-    EXPECT_EQ(ExactCheck::layoutProblems(groups, sheet.width, sheet.height, kSpacing),
-              QStringList());
+    ASSERT_TRUE(run.stopped) << "the first sheet took every copy before the stop";
+    EXPECT_EQ(run.preliminaries, 0);
+    const QSet<int> kept = keptCopies(run, job.shapes, kSpacing);
+    EXPECT_GE(kept.size(), kStopAfter);
+    EXPECT_LT(kept.size(), kCopies);
+}
+
+// Regression: a Stop during the filler fill of the first sheet kept that sheet as it stood
+// before the fill, only the big parts, and the fill reported no progress on the way. Three
+// plates of different sizes (each a sheet-opening part of its own type) and 150 L-brackets
+// that fill around them; the stop comes from the progress report once 30 brackets are placed.
+TEST(NestRunEndToEnd, aStopDuringTheFillerFillKeepsTheFillersPlacedSoFar)
+{
+    constexpr int kBrackets = 150;
+    constexpr int kStopAfter = 30;
+    constexpr double kSpacing = 5.0;
+    const QList<QSizeF> plates{{600, 400}, {700, 300}, {500, 500}};
+    const Congruence::Shape bracket = Congruence::lBracket(80, 50, 15);
+    ShapeJob job;
+    for (int id = 0; id < int(plates.size()); ++id)
+        job.add(id, Congruence::shapeOfLoops({rect(0, 0, plates[id].width(), plates[id].height())}),
+                QStringLiteral("Plate %1").arg(id));
+    const int copies = int(plates.size()) + kBrackets;
+    for (int id = int(plates.size()); id < copies; ++id)
+        job.add(id, bracket, QStringLiteral("Bracket"));
+    NestingWorker worker(job.polygons, job.names, job.ids,
+                         QList<RunSheet>{{"Sheet", 3000, 1500, 1, true}}, kSpacing);
+    // Only the fill can report more than the three plates.
+    const int stopAt = int(plates.size()) + kStopAfter;
+    const StoppedRun run = runStoppedAt(worker, stopAt);
+
+    ASSERT_TRUE(run.stopped) << "the fill never reported 30 brackets placed";
+    const QSet<int> kept = keptCopies(run, job.shapes, kSpacing);
+    for (int id = 0; id < int(plates.size()); ++id)
+        EXPECT_TRUE(kept.contains(id)) << "plate " << id;
+    EXPECT_GE(kept.size(), stopAt);
+    EXPECT_LT(kept.size(), copies);
 }

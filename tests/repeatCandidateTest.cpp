@@ -424,3 +424,42 @@ TEST(RepeatCandidate, unsoundFillAnswersAreNotUsed)
                   1);
     }
 }
+
+// Regression: a stop during the fill around the anchors threw away the copies the stopped
+// engine call had placed, so a Stop kept the sheet without any filler. An anchor of 300 x 300
+// and the target count's quota, which would start the joint trials.
+TEST(RepeatCandidate, aStopDuringTheFillKeepsWhatTheStoppedCallPlacedOnceItPassesTheChecks)
+{
+    struct Case {
+        const char *name;
+        QList<QPointF> corners; // of tiles 100 and 101 in the stopped call's answer
+        QSet<int> kept;
+        int warnings;
+    };
+    const Case cases[] = {
+        {"two tiles beside the anchor", {QPointF(400, 0), QPointF(510, 0)}, {100, 101}, 0},
+        {"a tile on the anchor: none", {QPointF(400, 0), QPointF(100, 100)}, {}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f({{0, QPointF(0, 0), 300, 300, {}, QStringLiteral("Plate")}}, 4);
+        f.ctx.primaryRepeat = 2;
+        f.ctx.sheetsLeft = 2; // two of the four tiles
+        ScriptEngine engine;
+        engine.answer = [&](const EngineRequest &r, int) {
+            f.worker.requestStop();
+            return groupsAt(r.pool, {100, 101}, c.corners);
+        };
+        f.ctx.engine = &engine;
+        MessageCapture capture;
+        const RepeatCandidate candidate = repeatJointCandidate(f.ctx, 2, {{50, 2}});
+
+        EXPECT_EQ(engine.requests.size(), 1) << "no engine work after the stop";
+        EXPECT_EQ(candidate.addedIds, c.kept);
+        QSet<int> filled;
+        for (const Group &g : candidate.filledGroups)
+            filled.insert(g.id);
+        EXPECT_EQ(filled, c.kept);
+        EXPECT_EQ(capture.lines(QtWarningMsg).size(), c.warnings);
+    }
+}

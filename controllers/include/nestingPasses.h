@@ -146,6 +146,10 @@ struct RepeatContext {
     double sheetHeight = 0.0;     // mm
     RepeatClock refillClock;      // compact-and-refill budget, started by the first call
     qint64 repairClockAheadMs = 0; // added to every anchor repair's fresh clock
+    // The run's progress: copies on its committed sheets, and all its copies; with none, the
+    // fill reports no progress.
+    int committedCopies = 0;
+    int runCopies = 0;
 };
 
 struct RepeatCandidate {
@@ -165,6 +169,9 @@ struct RepeatCandidate {
 // of anchors and copies with a repair of a trial that lost one anchor; for counts of 2 or more,
 // compaction and refill within 2 s per sheet. Engine answers that repeat, invent or negate a
 // copy, or do not pass the exact placement check, are not used (with a warning). A stop ends
-// the engine work early; the candidate is still scored. Worker thread.
+// the engine work early; what the stopped call had placed is used like any answer, and the
+// candidate is still scored. The fill and the refill report the worker's `progress` (with
+// `runCopies` set): the committed copies, the copies they place around and their own count as
+// placed. Worker thread.
 RepeatCandidate repeatJointCandidate(RepeatContext &context, int repeatCount,
                                      const QHash<int, int> &quota);

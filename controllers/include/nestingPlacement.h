@@ -198,10 +198,18 @@ struct BestAttempt {
 // material (by more than 1 mm²), or about as much and a shorter layout.
 bool attemptBeats(double area, double extent, double bestArea, double bestExtent);
 
+// Why the groups a stop left on a W x H sheet (mm) may not be kept, or null: a group without a
+// copy id, a copy twice, a copy not among `waiting`, or parts outside the sheet or closer than
+// `spacing` by the exact placement check. No groups, no fault. Any thread.
+const char *stoppedLayoutFault(const QList<PlacedGroup> &groups, const QSet<int> &waiting,
+                               double width, double height, double spacing);
+
 // Up to five engine runs on the W x H sheet with the table of settings (the last one on the
 // sheet turned by a quarter, mapped back), keeping the best. Stops early at 86 % fill or when
-// the first run took longer than 3 s, and at a stop (see `BestAttempt::stopped`). `sheetNumber`
-// is 1-based, for the winner line.
+// the first run took longer than 3 s, and at a stop (see `BestAttempt::stopped`): what the
+// interrupted run had placed competes only when it passes `stoppedLayoutFault` with the pool's
+// copies and the worker's spacing; otherwise it is left out with a warning. `sheetNumber` is
+// 1-based, for the winner line.
 // With `structural` set (a lane recipe) every attempt keeps the given order on the plain
 // outline placer, and with `recipeOrders` attempt K gets the pool in order min(K, orders - 1),
 // the quarter-turned attempt order 0.

@@ -103,7 +103,8 @@ QString fillText(double fill);
 RepeatContext repeatContextFor(const RepeatFillInputs &in, const RepeatFillPlan &plan,
                                NestingWorker &worker, SheetEngine *engine);
 
-// The candidates in the order made, and whether a stop after a target candidate ends the run.
+// The candidates in the order made, and whether a stop ended their generation (the candidate
+// it interrupted is then the last).
 struct RepeatCandidates {
     QList<RepeatCandidate> list;
     int unrestricted = -1; // index of the candidate asked for without a target, or -1
@@ -111,8 +112,8 @@ struct RepeatCandidates {
 };
 
 // With a repeat count above 1: the balanced candidate, then one per target from the repeat
-// count down to 2 (a stop seen after any of them ends the generation); then the unrestricted
-// candidate unless an accepted one reached 87 % fill. Prints a line per candidate.
+// count down to 2; then the unrestricted candidate unless an accepted one reached 87 % fill.
+// A stop seen after any candidate ends the generation. Prints a line per candidate.
 RepeatCandidates makeRepeatCandidates(RepeatContext &context, const RepeatFillPlan &plan,
                                       const QHash<int, QString> &partTypeName,
                                       const RepeatCandidateFn &candidate,
@@ -149,14 +150,17 @@ void applyRepeatWinner(SheetNestResult &sheet, UnitLists &fillerPool,
 
 // How the fill left the sheet.
 struct RepeatFillOutcome {
-    bool stopped = false; // the run ends
+    bool stopped = false; // the run ends; the sheet holds what the fill had placed
     bool retry = false;   // the sheet is discarded for another recipe
     int repeatCount = 1;  // 1: the sheet goes on to compact-and-refill
 };
 
 // The whole fill of one built sheet (number `sheetNumber`) while filler copies wait: plan,
 // candidates through `candidate` (empty: repeatJointCandidate on `engine`), winner, retry or
-// checked application, and the "Repeat-aware fill" line. Worker thread.
+// checked application, and the "Repeat-aware fill" line. After a stop the candidates made,
+// the interrupted one with what it had placed, compete by the part area they add; the largest
+// that passes repeatWinnerFault is applied (each larger one that fails with a warning), else
+// the sheet keeps its layout. Worker thread.
 RepeatFillOutcome repeatAwareFill(NestingWorker &worker, const NestRun &run,
                                   PlacementState &state, SheetEngine &engine,
                                   const StructuralPlan &plan, SheetNestResult &sheet,

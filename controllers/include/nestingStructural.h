@@ -131,7 +131,8 @@ SheetNestResult stampedSheet(const SheetNestResult &sheet, const QHash<int, int>
 // three recipe orders on the no-fit-polygon placer, on the sheet and then on the sheet turned by
 // a quarter, until one run places exactly the planned copies; that run replaces `best`. Prints a
 // line per run and, without success, the best count. A stop ends the replay and sets
-// `best.stopped`; what the interrupted run had placed replaces `best` when it beats it.
+// `best.stopped`; what the interrupted run had placed replaces `best` when it passes the
+// checks of `runAttempts` for a stopped run and beats it.
 void exactOrderOracle(NestingWorker &worker, SheetEngine &engine, double width, double height,
                       const UnitLists &bigPool, const StructuralPlan &plan, BestAttempt &best);
 
