@@ -69,6 +69,7 @@ TestCase {
         nester.edgeMargins = { left: 0, top: 0, right: 0, bottom: 0 }
         nester.currentJobId = ""
         nester.resultOutOfDate = false
+        nester.resultPartial = false
         nester.reset()
     }
 
@@ -272,6 +273,63 @@ TestCase {
         compare(toolbar.subtitle, "Nesting completed successfully. 2 sheets used.")
         compare(toolbar.badgeText, data.requested > 8 ? "PARTIAL" : "OK")
         verify(Qt.colorEqual(part(toolbar, "badge").color, Theme.success))
+    }
+
+    // Regression: the layout a Stop kept while parts were still being placed was called a
+    // successful nest, and the parts it lacks were said to find no room, with the advice to
+    // add a sheet. It says the nest was stopped; out of date still wins; a finished nest reads
+    // as before.
+    function test_aStoppedNestIsNotCalledCompleteNorShortOfRoom_data() {
+        const advice = "Nest again and let it finish — this layout holds only the parts placed "
+                       + "before the stop."
+        return [
+            { tag: "one sheet, most parts not reached", parts: [7], requested: 296,
+              subtitle: "The nest was stopped before it finished — 1 sheet holds the parts "
+                        + "placed so far.",
+              badge: "PARTIAL", warn: true, mark: "!",
+              headline: "289 parts were not placed — the nest was stopped before it finished.",
+              advice: advice,
+              finished: "Nesting completed successfully. 1 sheet used.",
+              finishedHeadline: "289 parts could not be placed." },
+            { tag: "two sheets, one part not reached", parts: [4, 4], requested: 9,
+              subtitle: "The nest was stopped before it finished — 2 sheets hold the parts "
+                        + "placed so far.",
+              badge: "PARTIAL", warn: true, mark: "!",
+              headline: "1 part was not placed — the nest was stopped before it finished.",
+              advice: advice,
+              finished: "Nesting completed successfully. 2 sheets used.",
+              finishedHeadline: "1 part could not be placed." },
+            { tag: "every part placed before the stop", parts: [4, 4], requested: 8,
+              subtitle: "The nest was stopped before it finished — 2 sheets hold the parts "
+                        + "placed so far.",
+              badge: "OK", warn: false, mark: "✓",
+              headline: "All parts were successfully placed!",
+              advice: "You can now review the nests or export the result.",
+              finished: "Nesting completed successfully. 2 sheets used.",
+              finishedHeadline: "All parts were successfully placed!" }
+        ]
+    }
+    function test_aStoppedNestIsNotCalledCompleteNorShortOfRoom(data) {
+        nester.resultPartial = true
+        const page = makePage(data.parts.map((n, i) => sheet(i, { parts: n })), data.requested)
+        const toolbar = part(page, "pageToolbar")
+        compare(toolbar.subtitle, data.subtitle)
+        compare(toolbar.badgeText, data.badge)
+        compare(part(page, "verdictMark").text, data.mark)
+        compare(part(page, "verdictHeadline").text, data.headline)
+        compare(part(page, "verdictAdvice").text, data.advice)
+        const verdict = part(page, "verdictCard")
+        verify(Qt.colorEqual(verdict.color, data.warn ? Theme.warningSoft : Theme.successSoft))
+
+        nester.resultOutOfDate = true
+        compare(toolbar.subtitle, "The parts, sheets, part spacing or edge margins changed "
+                                  + "after this nest. It is out of date and must be nested again.")
+        compare(part(page, "verdictHeadline").text, "This nest is out of date.")
+
+        nester.resultOutOfDate = false
+        nester.resultPartial = false
+        compare(toolbar.subtitle, data.finished)
+        compare(part(page, "verdictHeadline").text, data.finishedHeadline)
     }
 
     // The pill is judged on each sheet's own figure, wherever the sheet stands.

@@ -33,6 +33,10 @@ Item {
     // The parts, the stock or the settings changed after this layout was nested: what it lacks
     // against the job as it is now is no shortfall of the nest, so none is counted.
     readonly property bool outOfDate: hasEngine && hasResult && nester.resultOutOfDate === true
+    // The layout is what a Stop kept of a nest that was still placing parts, not a finished
+    // nest; the parts it lacks were never tried.
+    readonly property bool stoppedEarly: hasEngine && hasResult && !outOfDate
+                                         && nester.resultPartial === true
     readonly property var _counts: Fig.partCounts(sheets, hasEngine ? nester.totalQuantity : 0,
                                                   hasEngine)
     readonly property int totalPlaced: _counts.placed
@@ -188,6 +192,11 @@ Item {
             subtitle: !page.hasResult ? qsTr("No nest has been run yet.")
                     : page.outOfDate
                       ? qsTr("The parts, sheets, part spacing or edge margins changed after this nest. It is out of date and must be nested again.")
+                    : page.stoppedEarly
+                      ? (page.sheetCount === 1
+                         ? qsTr("The nest was stopped before it finished — 1 sheet holds the parts placed so far.")
+                         : qsTr("The nest was stopped before it finished — %1 sheets hold the parts placed so far.")
+                               .arg(page.sheetCount))
                       : qsTr("Nesting completed successfully. %1 sheet%2 used.")
                             .arg(page.sheetCount).arg(page.sheetCount === 1 ? "" : "s")
             badgeText: !page.hasResult ? "" : page.outOfDate ? qsTr("OUT OF DATE")

@@ -17,6 +17,8 @@ Flickable {
     readonly property bool barShown: contentHeight > height + 0.5
     readonly property bool _partial: host !== null && host.unplaced > 0
     readonly property bool _outOfDate: host !== null && host.outOfDate === true
+    // Parts are missing because a Stop ended the nest, not because they found no room.
+    readonly property bool _stopped: _partial && host.stoppedEarly === true
     // The verdict warns for a layout that is out of date as for one that is short.
     readonly property bool _warn: _partial || _outOfDate
     readonly property bool _weighed: host !== null && host.jobWeights.unknown < host.sheetCount
@@ -253,6 +255,11 @@ Flickable {
                         objectName: "verdictHeadline"
                         Layout.fillWidth: true
                         text: pane._outOfDate ? qsTr("This nest is out of date.")
+                            : pane._stopped
+                              ? (pane.host.unplaced === 1
+                                 ? qsTr("1 part was not placed — the nest was stopped before it finished.")
+                                 : qsTr("%1 parts were not placed — the nest was stopped before it finished.")
+                                       .arg(pane.host.unplaced))
                             : pane._partial
                               ? qsTr("%1 part%2 could not be placed.").arg(pane.host.unplaced)
                                     .arg(pane.host.unplaced === 1 ? "" : "s")
@@ -268,6 +275,8 @@ Flickable {
                         Layout.fillWidth: true
                         text: pane._outOfDate
                               ? qsTr("Nest again to match the job's parts, sheets, part spacing and edge margins before you export it.")
+                            : pane._stopped
+                              ? qsTr("Nest again and let it finish — this layout holds only the parts placed before the stop.")
                             : pane._partial
                               ? qsTr("Add a sheet or reduce the quantity, then nest again.")
                               : qsTr("You can now review the nests or export the result.")
