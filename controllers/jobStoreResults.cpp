@@ -19,6 +19,7 @@ namespace {
 
 // The newest layout version this build reads and the one it writes.
 constexpr int kResultVersion = 1;
+const QString kKeyStoppedBeforeFinish = QStringLiteral("stoppedBeforeFinish");
 
 // Three decimals, halves away from zero.
 double roundedCoordinate(double value)
@@ -176,6 +177,10 @@ void NestingController::storeNestResult()
                              {QStringLiteral("partIdNames"), partIdNames}};
     for (auto it = basis.constBegin(); it != basis.constEnd(); ++it)
         stored.insert(it.key(), it.value());
+    // Written only for a layout a Stop cut short (a hand edit of one stores it), so that it is
+    // not read as a finished nest when the job is opened again.
+    if (m_resultPartial)
+        stored.insert(kKeyStoppedBeforeFinish, true);
     QString error;
     if (!writeDataFileAtomically(resultFilePath(m_runJobId), QJsonDocument(stored), &error,
                              QJsonDocument::Compact)) {
@@ -286,6 +291,8 @@ bool NestingController::restoreStoredResult(const QString &jobId)
         m_firstSheetNames = first.flatNames;
     }
     m_lastCompleteResults = m_nestResults;
+    m_resultPartial = !m_nestResults.isEmpty()
+        && stored.value(kKeyStoppedBeforeFinish).toBool(false);
     readResultBasis(stored);
     // Edits, fills and optimise runs of the restored layout belong to the job it came from.
     if (!m_nestResults.isEmpty())

@@ -105,10 +105,10 @@ void NestingController::restoreFullSheetGeometry(QList<SheetNestResult> &sheets)
     }
 }
 
-void NestingController::showResult(const QList<SheetNestResult> &sheets)
+void NestingController::showResult(const QList<SheetNestResult> &sheets, bool partial)
 {
     m_nestResults = sheets;
-    m_resultPartial = false;
+    m_resultPartial = partial;
     if (sheets.isEmpty()) {
         m_firstSheetOutlines.clear();
         m_firstSheetNames.clear();
@@ -260,7 +260,8 @@ void NestingController::onWorkerFinished(const QList<SheetNestResult> &sheetResu
             emit consolidatingChanged();
             return;
         }
-        showResult(sheets);
+        // Optimising moves the parts a layout holds: one a Stop cut short stays cut short.
+        showResult(sheets, m_resultPartial);
         m_lastCompleteResults = sheets;
         m_resultSummary = summaryLine(totalPlaced, totalRequested, sheets.size());
         markResultChanged();
@@ -330,7 +331,8 @@ void NestingController::onWorkerFinished(const QList<SheetNestResult> &sheetResu
     }
 
     if (m_fillRunActive) {
-        showResult(sheets);
+        // The fill places the filler parts, not the copies a Stop left out.
+        showResult(sheets, m_resultPartial);
         m_fillRunActive = false;
         m_lastCompleteResults = sheets;
         if (!m_fillers.isEmpty())

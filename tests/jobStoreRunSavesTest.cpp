@@ -272,6 +272,41 @@ TEST_F(RunSavesTest, aStopDuringPlacementKeepsThePlacedSheetShownAndStoresNothin
     }
 }
 
+// Regression: a layout a Stop kept opened again, or came back from an optimise run, as a
+// finished nest, so Review called it complete and blamed the unplaced parts on a lack of room.
+TEST_F(RunSavesTest, aStoppedLayoutStoredByAHandEditOpensAgainAsStopped)
+{
+    openSavedDraft();
+    startRun();
+    controller->cancel();
+    emit worker->liveResult(sheetOfCopies({0, 1}));
+    emit worker->finished({}, 40, 0);
+    waitForThreadEnd();
+    ASSERT_TRUE(controller->resultPartial());
+    ASSERT_TRUE(controller->moveResultPart(0, 1, 0, 60, 50));
+    ASSERT_TRUE(controller->resultPartial());
+
+    ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+    ASSERT_EQ(controller->nestResultSheets().size(), 1);
+    EXPECT_TRUE(controller->resultPartial());
+
+    // Optimising it rearranges the parts it holds; the parts the Stop left out stay out.
+    controller->optimizeNest();
+    ASSERT_TRUE(worker && worker->refineMode);
+    emit worker->finished(worker->inputLayout, 40, 2);
+    waitForThreadEnd();
+    EXPECT_TRUE(controller->resultPartial());
+
+    // A finished run of the job stores a layout that opens as finished.
+    controller->setSheetEnabled(0, true);
+    startRun();
+    emit worker->finished(sheetOfCopies({0, 1, 2}), 40, 3);
+    waitForThreadEnd();
+    EXPECT_FALSE(controller->resultPartial());
+    ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+    EXPECT_FALSE(controller->resultPartial());
+}
+
 // Regression: opening another job kept the run status, the consolidation text and the elapsed
 // clock of the run of the job shown before.
 TEST_F(RunSavesTest, anOpenedJobShowsNoTextOfAnotherJobsRun)

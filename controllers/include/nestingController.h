@@ -546,8 +546,9 @@ private:
     // Results. Worker sheets come on the usable area of their run sheet; this gives each back
     // the size, margins, material and thickness of its source and moves it off the margins.
     void restoreFullSheetGeometry(QList<SheetNestResult> &sheets) const;
-    // Makes `sheets` the shown result and takes over its first sheet's figures and outlines.
-    void showResult(const QList<SheetNestResult> &sheets);
+    // Makes `sheets` the shown result and takes over its first sheet's figures and outlines;
+    // `partial` marks a layout a Stop during placement cut short.
+    void showResult(const QList<SheetNestResult> &sheets, bool partial = false);
     void markResultChanged();
     // Empties the shown result: sheets, first-sheet outlines and names, summary; the shown sheet
     // size becomes `sheetW` × `sheetH`. Announces nothing.
