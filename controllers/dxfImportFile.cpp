@@ -53,7 +53,7 @@ QList<ImportedPart> blockToParts(DxfBlock &block, QString *refusal)
     if (loops.isEmpty())
         return {};
     QList<QRectF> partBounds;
-    QList<ImportedPart> parts = loopsToParts(loops, &partBounds);
+    QList<ImportedPart> parts = loopsToParts(std::move(loops), &partBounds);
     attributeSkippedOutlines(skipped, partBounds, &parts);
     for (ImportedPart &part : parts)
         part.name = block.name;

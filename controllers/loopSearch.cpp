@@ -92,45 +92,57 @@ LoopRegion::LoopRegion(const QPolygonF &loop) : m_loop(loop), m_box(loop.boundin
 {
     const qsizetype edges = std::max<qsizetype>(m_loop.size() - 1, 0);
     // About one band per two edges, fewer when long edges would be listed in too many bands.
-    auto spans = [&](qsizetype bands, std::vector<qsizetype> *start, std::vector<qsizetype> *list) {
-        m_bands = bands;
-        m_bandHeight = m_box.height() > 0.0 ? m_box.height() / double(bands) : 1.0;
-        qsizetype total = 0;
-        std::vector<qsizetype> count(size_t(bands) + 1, 0);
-        for (qsizetype i = 1; i <= edges; ++i) {
-            const double y0 = std::min(m_loop[i - 1].y(), m_loop[i].y());
-            const double y1 = std::max(m_loop[i - 1].y(), m_loop[i].y());
-            const qsizetype b0 = bandOf(y0), b1 = bandOf(y1);
-            total += b1 - b0 + 1;
-            if (start)
-                for (qsizetype b = b0; b <= b1; ++b)
-                    ++count[size_t(b) + 1];
-        }
-        if (start) {
-            for (qsizetype b = 0; b < bands; ++b)
-                count[size_t(b) + 1] += count[size_t(b)];
-            *start = count;
-            list->assign(size_t(total), 0);
-            std::vector<qsizetype> fill(count.begin(), count.end() - 1);
-            for (qsizetype i = 1; i <= edges; ++i) {
-                const qsizetype b0 = bandOf(std::min(m_loop[i - 1].y(), m_loop[i].y()));
-                const qsizetype b1 = bandOf(std::max(m_loop[i - 1].y(), m_loop[i].y()));
-                for (qsizetype b = b0; b <= b1; ++b)
-                    (*list)[size_t(fill[size_t(b)]++)] = i;
-            }
-        }
-        return total;
-    };
-    qsizetype bands = std::clamp<qsizetype>(edges / 2, 1, 65536);
-    while (bands > 1 && spans(bands, nullptr, nullptr) > 8 * edges)
-        bands /= 2;
-    spans(bands, &m_bandStart, &m_bandEdges);
+    setBands(std::clamp<qsizetype>(edges / 2, 1, 65536));
+    while (m_bands > 1 && listedEdges() > 8 * edges)
+        setBands(m_bands / 2);
+    // Counted per band first, so that each table is allocated once at its final size.
+    m_bandStart.assign(size_t(m_bands) + 1, 0);
+    for (qsizetype i = 1; i <= edges; ++i) {
+        const auto [b0, b1] = edgeBands(i);
+        for (qsizetype b = b0; b <= b1; ++b)
+            ++m_bandStart[size_t(b) + 1];
+    }
+    for (qsizetype b = 0; b < m_bands; ++b)
+        m_bandStart[size_t(b) + 1] += m_bandStart[size_t(b)];
+    m_bandEdges.assign(size_t(m_bandStart.back()), 0);
+    std::vector<Index> fill(m_bandStart.begin(), m_bandStart.end() - 1);
+    for (qsizetype i = 1; i <= edges; ++i) {
+        const auto [b0, b1] = edgeBands(i);
+        for (qsizetype b = b0; b <= b1; ++b)
+            m_bandEdges[size_t(fill[size_t(b)]++)] = Index(i);
+    }
+}
+
+void LoopRegion::setBands(qsizetype bands)
+{
+    m_bands = bands;
+    m_bandsPerMm = m_box.height() > 0.0 ? double(bands) / m_box.height() : 1.0;
+}
+
+std::pair<qsizetype, qsizetype> LoopRegion::edgeBands(qsizetype i) const
+{
+    const double y0 = m_loop[i - 1].y(), y1 = m_loop[i].y();
+    return {bandOf(std::min(y0, y1)), bandOf(std::max(y0, y1))};
+}
+
+qsizetype LoopRegion::listedEdges() const
+{
+    qsizetype total = 0;
+    for (qsizetype i = 1; i < m_loop.size(); ++i) {
+        const auto [b0, b1] = edgeBands(i);
+        total += b1 - b0 + 1;
+    }
+    return total;
 }
 
 qsizetype LoopRegion::bandOf(double y) const
 {
-    const double at = std::floor((y - m_box.top()) / m_bandHeight);
-    return at > 0.0 ? qsizetype(std::min(at, double(m_bands - 1))) : 0;
+    // Any mapping that never decreases with y keeps every edge in the bands its y range spans.
+    // Truncation is the floor here, for positive values only; it costs far less than a call.
+    const double at = (y - m_box.top()) * m_bandsPerMm;
+    if (!(at > 0.0))
+        return 0;
+    return at < double(m_bands - 1) ? qsizetype(at) : m_bands - 1;
 }
 
 bool LoopRegion::inside(const QPointF &p) const
@@ -140,8 +152,8 @@ bool LoopRegion::inside(const QPointF &p) const
     const qsizetype b = bandOf(p.y());
     bool in = false;
     for (qsizetype k = m_bandStart[size_t(b)]; k < m_bandStart[size_t(b) + 1]; ++k) {
-        const QPointF &a = m_loop[m_bandEdges[size_t(k)] - 1];
-        const QPointF &c = m_loop[m_bandEdges[size_t(k)]];
+        const QPointF &a = m_loop[qsizetype(m_bandEdges[size_t(k)]) - 1];
+        const QPointF &c = m_loop[qsizetype(m_bandEdges[size_t(k)])];
         if ((a.y() > p.y()) != (c.y() > p.y())) {
             const double x = a.x() + (p.y() - a.y()) * (c.x() - a.x()) / (c.y() - a.y());
             if (x > p.x())
@@ -158,7 +170,7 @@ bool LoopRegion::nearEdge(const QPointF &p, double tolerance) const
     const qsizetype b0 = bandOf(p.y() - tolerance), b1 = bandOf(p.y() + tolerance);
     for (qsizetype b = b0; b <= b1; ++b) {
         for (qsizetype k = m_bandStart[size_t(b)]; k < m_bandStart[size_t(b) + 1]; ++k) {
-            const qsizetype i = m_bandEdges[size_t(k)];
+            const qsizetype i = qsizetype(m_bandEdges[size_t(k)]);
             if (distanceToSegment(p, m_loop[i - 1], m_loop[i]) <= tolerance)
                 return true;
         }

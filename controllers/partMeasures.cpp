@@ -28,6 +28,8 @@ public:
         return *m_regions[i];
     }
 
+    void release(qsizetype i) { m_regions[i].reset(); }
+
 private:
     const QList<QPolygonF> &m_loops;
     QList<std::optional<LoopRegion>> m_regions;
@@ -107,15 +109,94 @@ qsizetype smallestHolder(qsizetype j, HolderSearch &search, const QList<double> 
     return -1;
 }
 
+// The smallest holder of every loop listed in `ascending` (ascending area order), as
+// `smallestHolder` finds it; -1 for the others and for loops no searched loop holds. Loops are
+// taken smallest first, so that a prepared outline is let go as soon as no loop still to come
+// is smaller than it: a drawing of thousands of nested outlines then holds a few prepared at a
+// time rather than all of them. With `cancellable`, empty when the import is cancelled.
+QList<qsizetype> smallestHolders(const QList<qsizetype> &ascending, const QList<double> &area,
+                                 const QList<QRectF> &rect, const QList<QPolygonF> &loops, bool cancellable)
+{
+    const qsizetype n = loops.size();
+    LazyRegions regions(loops);
+    HolderSearch search(ascending, rect, n);
+    QList<qsizetype> parent(n, -1);
+    qsizetype released = 0;
+    for (const qsizetype j : ascending) {
+        // What a cancelled import gets back is thrown away.
+        if (cancellable && ImportCancel::requested())
+            return {};
+        // A holder is strictly larger than the loop it holds.
+        while (released < ascending.size() && area[ascending[released]] <= area[j])
+            regions.release(ascending[released++]);
+        parent[j] = smallestHolder(j, search, area, rect, loops, regions);
+    }
+    return parent;
+}
+
 // A loop within 1 % of the area of the loop around it is the same outline drawn twice.
 bool isTwin(double inner, double outer)
 {
     return outer > 0.0 && std::abs(inner - outer) <= kDuplicateContourShare * outer;
 }
 
+// The measures of a part of two loops or more whose nested loops hold one another as `parent`
+// says: parent[k] is the nested loop (k ≥ 1, an index of part.loops) that is the smallest
+// holding loop k, -1 when none does (only the contour is around it); parent[0] is not read.
+// `area` holds the area of every loop of the part.
+void measureNestedLoops(ImportedPart &part, const QList<double> &area, const QList<qsizetype> &parent)
+{
+    const QList<QPolygonF> &loops = part.loops;
+    const qsizetype n = loops.size();
+    part.contourArea = area[0];
+    part.contourCut = loopPerimeter(loops[0]);
+    part.holeArea = part.holeCut = 0.0;
+    part.holeCount = 0;
+    // Depth 0 is the contour's material: the contour's own copy lies there, the loops inside the
+    // contour directly are holes (depth 1), an island in a hole is material again (depth 2), and so
+    // on. A copy of a loop (within 1 % of its area) shares the depth of the loop around it and is
+    // cut but not counted. A loop is settled after the loop that holds it.
+    QList<int> depth(n, -1);
+    QList<bool> copy(n, false);
+    std::vector<qsizetype> chain;
+    for (qsizetype start = 1; start < n; ++start) {
+        for (qsizetype k = start; k >= 0 && depth[k] < 0; k = parent[k])
+            chain.push_back(k);
+        for (; !chain.empty(); chain.pop_back()) {
+            const qsizetype k = chain.back();
+            const qsizetype p = parent[k];
+            if (p < 0) {
+                copy[k] = isTwin(area[k], part.contourArea);
+                depth[k] = copy[k] ? 0 : 1;
+            } else {
+                copy[k] = isTwin(area[k], area[p]);
+                depth[k] = copy[k] ? depth[p] : depth[p] + 1;
+            }
+        }
+    }
+    double islandArea = 0.0;
+    for (qsizetype k = 1; k < n; ++k) {
+        part.holeCut += loopPerimeter(loops[k]);
+        if (copy[k])
+            continue;
+        if (depth[k] % 2 == 1) {
+            ++part.holeCount;
+            part.holeArea += area[k];
+        } else {
+            islandArea += area[k];
+        }
+    }
+    part.netArea = std::max(part.contourArea - part.holeArea + islandArea, 0.0);
+}
+
 } // namespace
 
 QList<ImportedPart> loopsToParts(const QList<QPolygonF> &loops, QList<QRectF> *partBounds)
+{
+    return loopsToParts(QList<QPolygonF>(loops), partBounds);
+}
+
+QList<ImportedPart> loopsToParts(QList<QPolygonF> &&loops, QList<QRectF> *partBounds)
 {
     if (partBounds)
         partBounds->clear();
@@ -138,15 +219,9 @@ QList<ImportedPart> loopsToParts(const QList<QPolygonF> &loops, QList<QRectF> *p
     // even depth is material (a contour, or an island in a hole) and starts a part; a loop at odd
     // depth is a hole of the part just outside it. A loop drawn twice (the inner copy within 1 %
     // of its parent's area) takes its parent's depth and part.
-    LazyRegions regions(loops);
-    HolderSearch search(ascending, rect, n);
-    QList<qsizetype> parent(n);
-    for (qsizetype j = 0; j < n; ++j) {
-        // What a cancelled import gets back is thrown away.
-        if (ImportCancel::requested())
-            return parts;
-        parent[j] = smallestHolder(j, search, area, rect, loops, regions);
-    }
+    const QList<qsizetype> parent = smallestHolders(ascending, area, rect, loops, true);
+    if (parent.isEmpty())
+        return parts;
     QList<int> depth(n, 0);
     QList<qsizetype> owner(n);
     for (auto it = ascending.crbegin(); it != ascending.crend(); ++it) {
@@ -171,13 +246,20 @@ QList<ImportedPart> loopsToParts(const QList<QPolygonF> &loops, QList<QRectF> *p
         if (owner[i] != i)
             members[owner[i]].append(i);
     }
+    // Where each loop lands in its part's loops.
+    QList<qsizetype> position(n, 0);
     for (auto it = ascending.crbegin(); it != ascending.crend(); ++it) {
         const qsizetype o = *it;
         if (owner[o] != o)
             continue;
-        QList<QPolygonF> partLoops{loops[o]};
-        for (const qsizetype i : std::as_const(members[o]))
-            partLoops.append(loops[i]);
+        // Each loop belongs to one part at most: taken over, it is moved to the origin in place
+        // rather than copied.
+        QList<QPolygonF> partLoops{std::move(loops[o])};
+        partLoops.reserve(members[o].size() + 1);
+        for (const qsizetype i : std::as_const(members[o])) {
+            position[i] = partLoops.size();
+            partLoops.append(std::move(loops[i]));
+        }
         const QRectF bounds = loopsBounds(partLoops);
         ImportedPart part;
         part.qty = 1;
@@ -185,7 +267,20 @@ QList<ImportedPart> loopsToParts(const QList<QPolygonF> &loops, QList<QRectF> *p
         for (QPolygonF &loop : partLoops)
             loop.translate(-bounds.x(), -bounds.y());
         part.loops = partLoops;
-        computePartMeasures(part);
+        // The loop that holds a member is the contour or another member (a loop around it from
+        // elsewhere would be smaller than the contour and own it), and within the part it is
+        // still the smallest that holds it: the measures need not search again.
+        if (partLoops.size() > 1) {
+            QList<double> partArea(partLoops.size());
+            QList<qsizetype> partParent(partLoops.size(), -1);
+            for (qsizetype k = 0; k < partLoops.size(); ++k)
+                partArea[k] = loopArea(partLoops[k]);
+            for (const qsizetype i : std::as_const(members[o]))
+                partParent[position[i]] = parent[i] == o ? -1 : position[parent[i]];
+            measureNestedLoops(part, partArea, partParent);
+        } else {
+            computePartMeasures(part);
+        }
         part.status = PartLoaded;
         parts.append(part);
         if (partBounds)
@@ -221,38 +316,9 @@ void computePartMeasures(ImportedPart &part)
         ascending.append(i);
     }
     std::stable_sort(ascending.begin(), ascending.end(), [&](qsizetype a, qsizetype b) { return area[a] < area[b]; });
-    LazyRegions regions(loops);
-    HolderSearch search(ascending, rect, n);
-    // Depth 0 is the contour's material: the contour's own copy lies there, the loops inside the
-    // contour directly are holes (depth 1), an island in a hole is material again (depth 2), and so
-    // on. A copy of a loop (within 1 % of its area) shares the depth of the loop around it and is
-    // cut but not counted.
-    QList<int> depth(n, 0);
-    QList<bool> copy(n, false);
-    double islandArea = 0.0;
-    for (auto it = ascending.crbegin(); it != ascending.crend(); ++it) {
-        const qsizetype k = *it;
-        const qsizetype p = smallestHolder(k, search, area, rect, loops, regions);
-        if (p < 0) {
-            copy[k] = isTwin(area[k], part.contourArea);
-            depth[k] = copy[k] ? 0 : 1;
-        } else {
-            copy[k] = isTwin(area[k], area[p]);
-            depth[k] = copy[k] ? depth[p] : depth[p] + 1;
-        }
-    }
-    for (qsizetype k = 1; k < n; ++k) {
-        part.holeCut += loopPerimeter(loops[k]);
-        if (copy[k])
-            continue;
-        if (depth[k] % 2 == 1) {
-            ++part.holeCount;
-            part.holeArea += area[k];
-        } else {
-            islandArea += area[k];
-        }
-    }
-    part.netArea = std::max(part.contourArea - part.holeArea + islandArea, 0.0);
+    const QList<qsizetype> parent = smallestHolders(ascending, area, rect, loops, false);
+    area[0] = part.contourArea;
+    measureNestedLoops(part, area, parent);
 }
 
 void attributeSkippedOutlines(const QList<SkippedOutline> &skipped, const QList<QRectF> &partBounds,

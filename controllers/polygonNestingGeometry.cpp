@@ -69,14 +69,18 @@ QPolygonF withoutClosingPoint(const QPolygonF &polygon)
 
 double polygonArea(const QPolygonF &polygon)
 {
-    const QPolygonF p = withoutClosingPoint(polygon);
-    const qsizetype n = p.size();
+    // The closing point is skipped rather than removed from a copy: outlines of millions of
+    // points pass through here several times during an import.
+    qsizetype n = polygon.size();
+    if (n >= 2 && distance(polygon.last(), polygon.first()) <= kClosingPointTolerance)
+        --n;
     if (n < 3)
         return 0.0;
+    const QPointF *p = polygon.constData();
     double sum = 0.0;
     for (qsizetype i = 0; i < n; ++i) {
         const QPointF &a = p[i];
-        const QPointF &b = p[(i + 1) % n];
+        const QPointF &b = p[i + 1 < n ? i + 1 : 0];
         sum += a.x() * b.y() - b.x() * a.y();
     }
     return std::abs(sum * 0.5);

@@ -829,7 +829,7 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
                             : PartImportController::tr("No supported geometry found"));
     }
     QList<QRectF> partBounds;
-    QList<ImportedPart> parts = loopsToParts(loops, &partBounds);
+    QList<ImportedPart> parts = loopsToParts(std::move(loops), &partBounds);
     if (ImportCancel::requested())
         return fail(PartImportController::tr("Import cancelled"));
     attributeSkippedOutlines(skipped, partBounds, &parts);

@@ -7,6 +7,8 @@
 #include <QPolygonF>
 #include <QRectF>
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 // The distance from p to the segment from a to b (to a when they coincide).
@@ -48,14 +50,23 @@ public:
     bool holds(const QPolygonF &inner, double tolerance) const;
 
 private:
+    // Edge and table positions: a loop has far fewer than 2^31 edges, and a table lists each
+    // edge at most eight times over.
+    using Index = std::int32_t;
+
     bool inside(const QPointF &p) const;
     bool nearEdge(const QPointF &p, double tolerance) const;
     qsizetype bandOf(double y) const;
+    void setBands(qsizetype bands);
+    // The first and the last band that edge i (from m_loop[i - 1] to m_loop[i]) spans.
+    std::pair<qsizetype, qsizetype> edgeBands(qsizetype i) const;
+    // The entries the band tables take at the current band count.
+    qsizetype listedEdges() const;
 
     const QPolygonF m_loop; // const, so that reading it never detaches a copy
     QRectF m_box;
     qsizetype m_bands = 1;
-    double m_bandHeight = 1.0;
-    std::vector<qsizetype> m_bandStart; // edges of band b: m_bandEdges[m_bandStart[b] .. m_bandStart[b + 1])
-    std::vector<qsizetype> m_bandEdges; // edge i runs from m_loop[i - 1] to m_loop[i]
+    double m_bandsPerMm = 1.0;
+    std::vector<Index> m_bandStart; // edges of band b: m_bandEdges[m_bandStart[b] .. m_bandStart[b + 1])
+    std::vector<Index> m_bandEdges; // edge i runs from m_loop[i - 1] to m_loop[i]
 };

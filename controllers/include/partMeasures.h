@@ -18,6 +18,9 @@
 // loaded. When `partBounds` is given it is cleared and receives each part's bounding box in
 // drawing coordinates, in part order. Thread-safe.
 QList<ImportedPart> loopsToParts(const QList<QPolygonF> &loops, QList<QRectF> *partBounds = nullptr);
+// The same, taking the loops over: those it does not share with anyone are moved to the origin
+// in place instead of being copied.
+QList<ImportedPart> loopsToParts(QList<QPolygonF> &&loops, QList<QRectF> *partBounds = nullptr);
 
 // Recomputes the areas, cut lengths and hole count of `part` from its loops; nothing else.
 // Every nested loop is cut. Loops directly inside the contour are holes; an island inside a hole
