@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -96,18 +99,60 @@ bool isDuplicatePath(const QPainterPath &a, const QPainterPath &b)
     return true;
 }
 
+// Positions 0, 1, 2, … filed by key. The positions of one key are chained through `m_earlier`
+// instead of held in a list of their own, so that filing costs no allocation per key: a block
+// of a hundred thousand outlines is cleaned twice per import.
+template<typename Key>
+class KeyedPositions
+{
+public:
+    explicit KeyedPositions(qsizetype expected)
+    {
+        m_last.reserve(expected);
+        m_earlier.reserve(size_t(expected));
+    }
+
+    // True when `f` answers true for a position filed under `key`; asked latest first.
+    template<typename F>
+    bool anyOf(const Key &key, F f) const
+    {
+        const auto it = m_last.constFind(key);
+        for (qsizetype k = it == m_last.cend() ? -1 : *it; k >= 0; k = m_earlier[size_t(k)]) {
+            if (f(k))
+                return true;
+        }
+        return false;
+    }
+
+    // Files the next position under `key`.
+    void file(const Key &key)
+    {
+        const qsizetype position = qsizetype(m_earlier.size());
+        const auto it = m_last.find(key);
+        if (it == m_last.end()) {
+            m_earlier.push_back(-1);
+            m_last.insert(key, position);
+        } else {
+            m_earlier.push_back(*it);
+            *it = position;
+        }
+    }
+
+private:
+    QHash<Key, qsizetype> m_last;
+    std::vector<qsizetype> m_earlier;
+};
+
 QList<QPainterPath> withoutDuplicatePaths(const QList<QPainterPath> &paths)
 {
     QList<QPainterPath> kept;
-    QHash<quint64, QList<qsizetype>> bySignature;
+    kept.reserve(paths.size());
+    KeyedPositions<quint64> bySignature(paths.size());
     for (const QPainterPath &path : paths) {
         const quint64 signature = pathSignature(path);
-        QList<qsizetype> &sameSignature = bySignature[signature];
-        const bool duplicate = std::any_of(sameSignature.cbegin(), sameSignature.cend(),
-                                           [&](qsizetype k) { return isDuplicatePath(kept[k], path); });
-        if (duplicate)
+        if (bySignature.anyOf(signature, [&](qsizetype k) { return isDuplicatePath(kept[k], path); }))
             continue;
-        sameSignature.append(kept.size());
+        bySignature.file(signature);
         kept.append(path);
     }
     return kept;
@@ -206,14 +251,20 @@ QList<PathPiece> splitPathsIntoPieces(const DxfBlock &block)
         for (int i = 0; i < n; ++i) {
             const QPainterPath::Element e = path.elementAt(i);
             switch (e.type) {
-            case QPainterPath::MoveToElement:
+            case QPainterPath::MoveToElement: {
                 if (piece.elementCount() > 0
                     && QLineF(piece.currentPosition(), pointOf(e)).length() < kMoveContinuesMm)
                     break;
                 emitPiece(pieces, piece);
                 piece = QPainterPath();
+                // Room for the elements up to the next MoveTo, where the piece most likely ends.
+                int next = i + 1;
+                while (next < n && path.elementAt(next).type != QPainterPath::MoveToElement)
+                    ++next;
+                piece.reserve(next - i);
                 piece.moveTo(pointOf(e));
                 break;
+            }
             case QPainterPath::LineToElement:
                 piece.lineTo(pointOf(e));
                 break;
@@ -232,27 +283,69 @@ QList<PathPiece> splitPathsIntoPieces(const DxfBlock &block)
     return pieces;
 }
 
-QList<PathPiece> withoutDuplicatePieces(const QList<PathPiece> &pieces)
+QList<PathPiece> withoutDuplicatePieces(QList<PathPiece> pieces)
 {
     QList<PathPiece> kept;
-    QHash<PieceKey, QList<qsizetype>> byKey;
-    for (const PathPiece &piece : pieces) {
-        QList<qsizetype> &sameKey = byKey[pieceKey(piece)];
-        const bool duplicate = std::any_of(sameKey.cbegin(), sameKey.cend(),
-                                           [&](qsizetype k) { return isSamePiece(kept[k], piece); });
-        if (duplicate)
+    kept.reserve(pieces.size());
+    KeyedPositions<PieceKey> byKey(pieces.size());
+    for (PathPiece &piece : pieces) {
+        const PieceKey key = pieceKey(piece);
+        if (byKey.anyOf(key, [&](qsizetype k) { return isSamePiece(kept[k], piece); }))
             continue;
-        sameKey.append(kept.size());
-        kept.append(piece);
+        byKey.file(key);
+        kept.append(std::move(piece));
     }
     return kept;
 }
 
-// Piece indices by the 2 mm cell of each end point; a piece is listed once per end.
-struct EndpointGrid {
-    QHash<QPair<int, int>, QList<int>> cells;
+// Piece indices by the 2 mm cell of each end point, a piece listed once per end, each cell's in
+// the order they were entered. Built once for all pieces: the indices of all cells lie in one
+// list, each cell's run located by the hash.
+class EndpointGrid
+{
+public:
+    explicit EndpointGrid(const QList<PathPiece> &pieces)
+    {
+        // Each piece's start, then its end.
+        std::vector<Cell> cells;
+        cells.reserve(size_t(pieces.size()) * 2);
+        for (const PathPiece &piece : pieces) {
+            cells.push_back(cellOf(piece.start));
+            cells.push_back(cellOf(piece.end));
+        }
+        m_runs.reserve(pieces.size());
+        for (const Cell &cell : cells)
+            ++m_runs[cell].second;
+        int start = 0;
+        for (auto &run : m_runs) {
+            run.first = start;
+            start += run.second;
+            run.second = run.first;
+        }
+        // `second` now counts up from the run's start as the run fills.
+        m_indices.resize(cells.size());
+        for (size_t k = 0; k < cells.size(); ++k)
+            m_indices[size_t(m_runs[cells[k]].second++)] = int(k / 2);
+    }
 
-    void insert(QPointF p, int index) { cells[{cellIndex(p.x()), cellIndex(p.y())}].append(index); }
+    // Appends the indices listed in cell (x, y); nothing for cells past the index range.
+    void appendCell(qint64 x, qint64 y, QList<int> &out) const
+    {
+        if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max()
+            || y < std::numeric_limits<int>::min() || y > std::numeric_limits<int>::max())
+            return;
+        const auto it = m_runs.constFind({int(x), int(y)});
+        if (it != m_runs.cend())
+            out.append(m_indices.cbegin() + it->first, m_indices.cbegin() + it->second);
+    }
+
+private:
+    using Cell = QPair<int, int>;
+    static Cell cellOf(QPointF p) { return {cellIndex(p.x()), cellIndex(p.y())}; }
+
+    // Per cell, its run [first, second) in m_indices.
+    QHash<Cell, std::pair<int, int>> m_runs;
+    QList<int> m_indices;
 };
 
 // The indices listed in the 3 × 3 cells around p, column by column; repeats kept.
@@ -261,14 +354,8 @@ void nearbyPieces(const EndpointGrid &grid, QPointF p, QList<int> &out)
     out.clear();
     const int cx = cellIndex(p.x()), cy = cellIndex(p.y());
     for (qint64 x = qint64(cx) - 1; x <= qint64(cx) + 1; ++x) {
-        for (qint64 y = qint64(cy) - 1; y <= qint64(cy) + 1; ++y) {
-            if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max()
-                || y < std::numeric_limits<int>::min() || y > std::numeric_limits<int>::max())
-                continue;
-            const auto it = grid.cells.constFind({int(x), int(y)});
-            if (it != grid.cells.cend())
-                out.append(*it);
-        }
+        for (qint64 y = qint64(cy) - 1; y <= qint64(cy) + 1; ++y)
+            grid.appendCell(x, y, out);
     }
 }
 
@@ -313,7 +400,7 @@ int nearestFreeEnd(const QList<PathPiece> &pieces, const EndpointGrid &grid, QPo
 // first at its open end, then, once nothing more meets that end, in front of its start, until
 // it closes or nothing is near either end. Growing at both ends makes the chains the same
 // whichever piece of an outline comes first.
-PieceChain growChain(QList<PathPiece> &pieces, const EndpointGrid &grid, int first)
+PieceChain growChain(QList<PathPiece> &pieces, const EndpointGrid &grid, int first, QList<int> &candidates)
 {
     PieceChain chain;
     pieces[first].used = true;
@@ -321,7 +408,11 @@ PieceChain growChain(QList<PathPiece> &pieces, const EndpointGrid &grid, int fir
     chain.end = pieces[first].end;
     const double joinSquared = kChainJoinMm * kChainJoinMm;
     chain.closed = squaredDistance(chain.start, chain.end) < joinSquared;
-    QList<int> candidates;
+    // A piece closed on itself is a chain of its own: most pieces of a drawing of round holes.
+    if (chain.closed) {
+        chain.pieces = {first};
+        return chain;
+    }
     QList<int> back{first};
     while (!chain.closed) {
         bool atItsStart = false;
@@ -502,44 +593,86 @@ struct CycleKey {
 
 size_t qHash(const CycleKey &k, size_t seed = 0) { return qHashMulti(seed, k.segments, k.cellX, k.cellY); }
 
+// What `outlineCycle` would make of a path, found without building it: its segment count and
+// the smallest x and y of its points; `valid` as there.
+struct CycleShape {
+    qsizetype segments = 0;
+    QPointF min;
+    bool valid = false;
+};
+
+CycleShape cycleShape(const QPainterPath &path)
+{
+    CycleShape shape;
+    const int n = path.elementCount();
+    if (n < 2)
+        return shape;
+    QPointF at = pointOf(path.elementAt(0));
+    for (int i = 1; i < n; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.type == QPainterPath::LineToElement) {
+            if (QLineF(at, pointOf(e)).length() <= kSamePieceMm)
+                continue;
+        } else if (e.type == QPainterPath::CurveToElement && i + 2 < n) {
+            i += 2;
+        } else {
+            return shape;
+        }
+        ++shape.segments;
+        at = pointOf(path.elementAt(i));
+    }
+    if (shape.segments == 0)
+        return shape;
+    double minX = std::numeric_limits<double>::infinity(), minY = minX;
+    for (int i = 0; i < n; ++i) {
+        minX = std::min(minX, path.elementAt(i).x);
+        minY = std::min(minY, path.elementAt(i).y);
+    }
+    shape.min = QPointF(minX, minY);
+    shape.valid = std::isfinite(minX) && std::isfinite(minY);
+    return shape;
+}
+
 // Closed outlines seen so far, by segment count and the 1 mm cell of their smallest corner; a
-// twin within the tolerance lies in the same cell or in a neighbouring one.
+// twin within the tolerance lies in the same cell or in a neighbouring one. Only outlines that
+// meet in a cell are taken apart into their segments and compared.
 class ClosedOutlines
 {
 public:
+    explicit ClosedOutlines(qsizetype expected) : m_byCell(expected) { m_paths.reserve(expected); }
+
     // False, and remembered, for an outline not seen before.
     bool seen(const QPainterPath &path)
     {
-        const OutlineCycle cycle = outlineCycle(path);
-        if (!cycle.valid)
+        const CycleShape shape = cycleShape(path);
+        if (!shape.valid)
             return false;
-        const qsizetype n = cycle.segments.size();
-        for (int x : cellsAround(cycle.min.x())) {
-            for (int y : cellsAround(cycle.min.y())) {
-                const auto it = m_byCell.constFind({n, x, y});
-                if (it == m_byCell.cend())
-                    continue;
-                for (qsizetype k : *it) {
-                    if (sameCycle(m_cycles[k], cycle))
-                        return true;
-                }
+        std::optional<OutlineCycle> cycle;
+        auto same = [&](qsizetype k) {
+            if (!cycle)
+                cycle = outlineCycle(path);
+            return sameCycle(outlineCycle(m_paths[k]), *cycle);
+        };
+        const auto [xLo, xHi] = cellsAround(shape.min.x());
+        const auto [yLo, yHi] = cellsAround(shape.min.y());
+        for (int x = xLo; x <= xHi; ++x) {
+            for (int y = yLo; y <= yHi; ++y) {
+                if (m_byCell.anyOf({shape.segments, x, y}, same))
+                    return true;
             }
         }
-        m_byCell[{n, cell(cycle.min.x()), cell(cycle.min.y())}].append(m_cycles.size());
-        m_cycles.append(cycle);
+        m_byCell.file({shape.segments, cell(shape.min.x()), cell(shape.min.y())});
+        m_paths.append(path);
         return false;
     }
 
 private:
     static int cell(double v) { return static_cast<int>(std::clamp(std::floor(v), -2.0e9, 2.0e9)); }
-    static QList<int> cellsAround(double v)
-    {
-        const int lo = cell(v - kSamePieceMm), hi = cell(v + kSamePieceMm);
-        return lo == hi ? QList<int>{lo} : QList<int>{lo, hi};
-    }
+    // The one or two cells a value within the tolerance of v falls in.
+    static std::pair<int, int> cellsAround(double v) { return {cell(v - kSamePieceMm), cell(v + kSamePieceMm)}; }
 
-    QList<OutlineCycle> m_cycles;
-    QHash<CycleKey, QList<qsizetype>> m_byCell;
+    QList<QPainterPath> m_paths;
+    KeyedPositions<CycleKey> m_byCell;
 };
 
 double boundingArea(const QPainterPath &path)
@@ -550,9 +683,24 @@ double boundingArea(const QPainterPath &path)
     return std::isfinite(area) ? area : std::numeric_limits<double>::infinity();
 }
 
-bool smallerBoundingArea(const QPainterPath &a, const QPainterPath &b)
+// The paths from the smallest bounding box to the largest. Each box is measured once, and the
+// order among equal areas is the one the same sort of the paths themselves gives.
+QList<QPainterPath> sortedBySmallerBoundingArea(const QList<QPainterPath> &paths)
 {
-    return boundingArea(a) < boundingArea(b);
+    struct Entry {
+        double area;
+        qsizetype index;
+    };
+    std::vector<Entry> order;
+    order.reserve(size_t(paths.size()));
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        order.push_back({boundingArea(paths[i]), i});
+    std::sort(order.begin(), order.end(), [](const Entry &a, const Entry &b) { return a.area < b.area; });
+    QList<QPainterPath> sorted;
+    sorted.reserve(paths.size());
+    for (const Entry &entry : order)
+        sorted.append(paths[entry.index]);
+    return sorted;
 }
 
 } // namespace
@@ -567,27 +715,23 @@ void DxfBlock::cleanDxfPaths()
         paths.clear();
         return;
     }
-    EndpointGrid grid;
-    for (int i = 0; i < pieces.size(); ++i) {
-        grid.insert(pieces[i].start, i);
-        grid.insert(pieces[i].end, i);
-    }
+    const EndpointGrid grid(pieces);
     QList<PieceChain> chains;
+    QList<int> candidates;
     for (int i = 0; i < pieces.size(); ++i) {
         if (!pieces[i].used)
-            chains.append(growChain(pieces, grid, i));
+            chains.append(growChain(pieces, grid, i, candidates));
     }
     // A closed outline drawn again from another corner or the other way round (a polyline and
     // lines over it, a hatch boundary along a cut contour) is cut once.
     QList<QPainterPath> cleaned;
     cleaned.reserve(chains.size());
-    ClosedOutlines closedOutlines;
+    ClosedOutlines closedOutlines(chains.size());
     for (const PieceChain &chain : chains) {
         QPainterPath path = chainPath(pieces, chain);
         if (chain.closed && closedOutlines.seen(path))
             continue;
         cleaned.append(path);
     }
-    std::sort(cleaned.begin(), cleaned.end(), smallerBoundingArea);
-    paths = cleaned;
+    paths = sortedBySmallerBoundingArea(cleaned);
 }
