@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // A reference frame is a quadrilateral (five points closed) inside a flattened curve (more
@@ -97,20 +100,36 @@ QList<QPolygonF> withoutReferenceFrames(const QList<QPolygonF> &loops,
     QList<double> areas(n);
     QList<QRectF> reach(n);
     QList<qsizetype> curves;
+    std::vector<double> frameAreas;
+    auto mayBeFrame = [&](qsizetype j) { return loops[j].size() <= kFrameMaxPoints && areas[j] > 0.0; };
     for (qsizetype i = 0; i < n; ++i) {
         areas[i] = loopArea(loops[i]);
+        if (mayBeFrame(i))
+            frameAreas.push_back(areas[i]);
+    }
+    if (frameAreas.empty())
+        return loops;
+    // Only a curve larger than some frame, and not too large for it, can hold one: the largest
+    // frame smaller than the curve decides, as the share only falls with the frame's area.
+    std::sort(frameAreas.begin(), frameAreas.end());
+    auto mayHoldFrame = [&](qsizetype i) {
+        const auto above = std::lower_bound(frameAreas.cbegin(), frameAreas.cend(), areas[i]);
+        return above != frameAreas.cbegin() && !(*(above - 1) / areas[i] < kFrameMinShare);
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        if (loops[i].size() < kCurveMinPoints || !mayHoldFrame(i))
+            continue;
         // A loop holds only what lies within its box grown by the outline tolerance.
         reach[i] = loops[i].boundingRect().adjusted(-kFrameToleranceMm, -kFrameToleranceMm, kFrameToleranceMm,
                                                     kFrameToleranceMm);
-        if (loops[i].size() >= kCurveMinPoints)
-            curves.append(i);
+        curves.append(i);
     }
     const HolderCandidates search(reach, &curves);
     std::vector<qsizetype> found;
     QHash<qsizetype, QPainterPath> paths;
     // The curved loop that holds loop j as its frame, or -1.
     auto frameHolder = [&](qsizetype j) -> qsizetype {
-        if (loops[j].size() > kFrameMaxPoints || !(areas[j] > 0.0))
+        if (!mayBeFrame(j))
             return -1;
         found.clear();
         search.candidates(loops[j].boundingRect(), found);

@@ -30,6 +30,10 @@ HolderCandidates::HolderCandidates(const QList<QRectF> &rects, const QList<qsize
     m_origin = QPointF(minX, minY);
     const double extent = std::max(maxX - minX, maxY - minY);
     m_extent = extent > 0.0 && std::isfinite(extent) ? extent : 1.0;
+    // Every (cell, rectangle) entry, then the entries sorted by cell: each cell's rectangles are
+    // one run of m_members, in the order given, without a list of their own.
+    std::vector<std::pair<quint64, qsizetype>> entries;
+    entries.reserve(size_t(members->size()));
     for (const qsizetype i : *members) {
         const QRectF &r = rects[i];
         const int level = levelOf(r);
@@ -37,7 +41,16 @@ HolderCandidates::HolderCandidates(const QList<QRectF> &rects, const QList<qsize
         const qint64 y0 = cellOf(r.top(), m_origin.y(), level), y1 = cellOf(r.bottom(), m_origin.y(), level);
         for (qint64 x = x0; x <= x1; ++x)
             for (qint64 y = y0; y <= y1; ++y)
-                m_cells[key(level, x, y)].append(i);
+                entries.push_back({key(level, x, y), i});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    m_members.reserve(qsizetype(entries.size()));
+    for (size_t k = 0; k < entries.size();) {
+        const quint64 cell = entries[k].first;
+        const qsizetype first = m_members.size();
+        for (; k < entries.size() && entries[k].first == cell; ++k)
+            m_members.append(entries[k].second);
+        m_runs.insert(cell, {first, m_members.size()});
     }
 }
 
@@ -72,9 +85,9 @@ void HolderCandidates::candidates(const QRectF &rect, std::vector<qsizetype> &ou
     const QPointF c = rect.center();
     const int finest = levelOf(rect);
     for (int level = 0; level <= finest; ++level) {
-        const auto it = m_cells.constFind(key(level, cellOf(c.x(), m_origin.x(), level), cellOf(c.y(), m_origin.y(), level)));
-        if (it != m_cells.cend())
-            out.insert(out.end(), it->cbegin(), it->cend());
+        const auto it = m_runs.constFind(key(level, cellOf(c.x(), m_origin.x(), level), cellOf(c.y(), m_origin.y(), level)));
+        if (it != m_runs.cend())
+            out.insert(out.end(), m_members.cbegin() + it->first, m_members.cbegin() + it->second);
     }
 }
 

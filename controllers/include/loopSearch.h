@@ -35,7 +35,9 @@ private:
 
     QPointF m_origin;
     double m_extent = 1.0;
-    QHash<quint64, QList<qsizetype>> m_cells;
+    // Per cell, the run [first, second) of m_members filed in it.
+    QHash<quint64, std::pair<qsizetype, qsizetype>> m_runs;
+    QList<qsizetype> m_members;
 };
 
 // One explicitly closed loop prepared for many point tests: its edges sorted into horizontal
