@@ -31,8 +31,9 @@ QString importText(const char *text)
 }
 
 // One model-space block to parts; the block's paths are cleaned again first. Sets `refusal`,
-// and gives no part, when an outline is too detailed to nest.
-QList<ImportedPart> blockToParts(DxfBlock &block, QString *refusal)
+// and gives no part, when an outline is too detailed to nest or the drawing's outlines come to
+// more points than the import takes (counted into `points` across the drawing's blocks).
+QList<ImportedPart> blockToParts(DxfBlock &block, DrawingPoints &points, QString *refusal)
 {
     block.cleanDxfPaths();
     QList<QPolygonF> loops;
@@ -47,7 +48,11 @@ QList<ImportedPart> blockToParts(DxfBlock &block, QString *refusal)
                                               largest);
             return {};
         }
-        pathToClosedLoops(path, loops, skipped);
+        pathToClosedLoops(path, loops, skipped, points);
+        if (points.exceeded()) {
+            *refusal = points.refusal();
+            return {};
+        }
     }
     *refusal = tooDetailedOutlineReason(skipped);
     if (!refusal->isEmpty())
@@ -223,10 +228,11 @@ QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, Q
     }
     QList<ImportedPart> result;
     QString refusal;
+    DrawingPoints points;
     consumeModelSpaceBlocks(receiver, [&](DxfBlock &block) {
         QString blockRefusal;
         if (refusal.isEmpty() && !ImportCancel::requested())
-            result.append(blockToParts(block, &blockRefusal));
+            result.append(blockToParts(block, points, &blockRefusal));
         if (!blockRefusal.isEmpty())
             refusal = blockRefusal;
     });

@@ -1,7 +1,10 @@
 // Flattening, closing and filtering of drawn outlines.
 #include "partLoops.h"
 
+#include "importRefusal.h"
 #include "polygonNestingGeometry.h"
+
+#include <QCoreApplication>
 
 #include <QLineF>
 #include <QTransform>
@@ -56,6 +59,10 @@ void markNeededVertices(const QPolygonF &loop, qsizetype from, qsizetype to, dou
     }
 }
 
+// Paths of more elements than this are flattened a run of elements at a time, so that the points
+// of a path are counted before they all exist: one polyline of arcs can make hundreds of millions.
+constexpr int kFlattenRunElements = 4096;
+
 // Curves are flattened a hundred times larger than drawn so that the line segments follow
 // arcs far more closely than Qt's fixed flattening tolerance would at millimetre scale.
 const QTransform &flattenUp()
@@ -72,11 +79,132 @@ const QTransform &flattenDown()
 
 } // namespace
 
+namespace {
+
+qsizetype pointCount(const QList<QPolygonF> &polygons)
+{
+    qsizetype count = 0;
+    for (const QPolygonF &polygon : polygons)
+        count += polygon.size();
+    return count;
+}
+
+// Elements [from, to) of `path` as a path of their own, led by a move to the point before them
+// when `continues` (the first is no move). The elements are copied as they are: they are laid
+// down as placeholders, each apart from the one before so that none is left out as a line of no
+// length or a curve of no size would be, then moved to their positions. Empty when the path
+// operations do not give one element per element (two moves in a row are merged).
+QPainterPath pathRun(const QPainterPath &path, int from, int to, bool continues)
+{
+    QPainterPath run;
+    run.reserve(to - from + 1);
+    double placeholder = 0.0;
+    auto next = [&placeholder] { return QPointF(placeholder += 1.0, 0.0); };
+    if (continues)
+        run.moveTo(next());
+    for (int i = from; i < to; ++i) {
+        switch (path.elementAt(i).type) {
+        case QPainterPath::MoveToElement:
+            run.moveTo(next());
+            break;
+        case QPainterPath::LineToElement:
+            run.lineTo(next());
+            break;
+        case QPainterPath::CurveToElement: {
+            const QPointF c1 = next(), c2 = next();
+            run.cubicTo(c1, c2, next());
+            i += 2;
+            break;
+        }
+        case QPainterPath::CurveToDataElement:
+            return {};
+        }
+    }
+    const int first = continues ? from - 1 : from;
+    if (run.elementCount() != to - first)
+        return {};
+    for (int k = 0; k < run.elementCount(); ++k) {
+        const QPainterPath::Element e = path.elementAt(first + k);
+        run.setElementPositionAt(k, e.x, e.y);
+    }
+    return run;
+}
+
+// The polygons of a long path flattened run by run and joined where a subpath goes on from one
+// run into the next: the same polygons as flattening it whole, since each element flattens from
+// its own points and the one before it alone.
+QList<QPolygonF> flattenInRuns(const QPainterPath &path, DrawingPoints &points)
+{
+    const int n = path.elementCount();
+    QList<QPolygonF> polygons;
+    qsizetype counted = 0;
+    for (int from = 0; from < n;) {
+        int to = std::min(from + kFlattenRunElements, n);
+        // A curve is not parted from its data, and no run ends on a move: the subpath it opens
+        // would be dropped as a single point.
+        while (to < n && (path.elementAt(to).type == QPainterPath::CurveToDataElement
+                          || path.elementAt(to - 1).type == QPainterPath::MoveToElement))
+            ++to;
+        const bool continues = path.elementAt(from).type != QPainterPath::MoveToElement;
+        const QPainterPath run = pathRun(path, from, to, continues);
+        if (run.isEmpty() || (continues && polygons.isEmpty())) {
+            polygons = flattenOutline(path);
+            points.add(pointCount(polygons) - counted);
+            return polygons;
+        }
+        QList<QPolygonF> flat = flattenOutline(run);
+        qsizetype added = 0;
+        for (qsizetype k = 0; k < flat.size(); ++k) {
+            if (k == 0 && continues) {
+                // The run's first polygon starts at the point the last one has reached.
+                polygons.last().append(flat[0].cbegin() + 1, flat[0].cend());
+                added += flat[0].size() - 1;
+            } else {
+                added += flat[k].size();
+                polygons.append(std::move(flat[k]));
+            }
+        }
+        counted += added;
+        if (!points.add(added))
+            break;
+        from = to;
+    }
+    return polygons;
+}
+
+void judgeOutlines(const QList<QPolygonF> &polygons, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped);
+
+} // namespace
+
+bool DrawingPoints::add(qsizetype points)
+{
+    m_count += points;
+    return !exceeded();
+}
+
+QString DrawingPoints::refusal() const
+{
+    return importRefusal(QCoreApplication::translate("PartImportController", "Drawing too large to import"),
+                         QCoreApplication::translate("PartImportController", "outlines"),
+                         QCoreApplication::translate("PartImportController", "at least %1 points; at most %2")
+                             .arg(m_count)
+                             .arg(kMaxDrawingPoints));
+}
+
 QList<QPolygonF> flattenOutline(const QPainterPath &path)
 {
     QList<QPolygonF> polygons = path.toSubpathPolygons(flattenUp());
     for (QPolygonF &polygon : polygons)
         polygon = flattenDown().map(polygon);
+    return polygons;
+}
+
+QList<QPolygonF> flattenOutline(const QPainterPath &path, DrawingPoints &points)
+{
+    if (path.elementCount() > kFlattenRunElements)
+        return flattenInRuns(path, points);
+    QList<QPolygonF> polygons = flattenOutline(path);
+    points.add(pointCount(polygons));
     return polygons;
 }
 
@@ -133,7 +261,24 @@ QPolygonF simplifiedLoop(const QPolygonF &loop, double tolerance)
 void pathToClosedLoops(const QPainterPath &path, QList<QPolygonF> &loops,
                        QList<SkippedOutline> &skipped)
 {
-    for (const QPolygonF &polygon : flattenOutline(path)) {
+    judgeOutlines(flattenOutline(path), loops, skipped);
+}
+
+void pathToClosedLoops(const QPainterPath &path, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped,
+                       DrawingPoints &points)
+{
+    if (points.exceeded())
+        return;
+    const QList<QPolygonF> polygons = flattenOutline(path, points);
+    if (!points.exceeded())
+        judgeOutlines(polygons, loops, skipped);
+}
+
+namespace {
+
+void judgeOutlines(const QList<QPolygonF> &polygons, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped)
+{
+    for (const QPolygonF &polygon : polygons) {
         QPolygonF loop;
         switch (checkLoop(polygon, loop)) {
         case LoopCheck::Kept:
@@ -159,6 +304,8 @@ void pathToClosedLoops(const QPainterPath &path, QList<QPolygonF> &loops,
         }
     }
 }
+
+} // namespace
 
 double loopArea(const QPolygonF &loop)
 {

@@ -790,6 +790,7 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
     QList<QPolygonF> loops;
     QList<SkippedOutline> skipped;
     QString refusal;
+    DrawingPoints points;
     const SvgReadError error = visitSvgElements(
         file, [&](QStringView element, const QXmlStreamAttributes &attributes, const QTransform &toDrawing) {
             // One shape can take long to flatten and simplify.
@@ -804,7 +805,9 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
                 refusal = coordinateRangeRefusal(element.toString(), largest);
                 return;
             }
-            pathToClosedLoops(drawn, loops, skipped);
+            pathToClosedLoops(drawn, loops, skipped, points);
+            if (points.exceeded())
+                refusal = points.refusal();
         });
     if (ImportCancel::requested())
         return fail(PartImportController::tr("Import cancelled"));

@@ -56,6 +56,10 @@ const LimitCase kCases[] = {
     {"plate_100000_holes", [] { return perforatedPlate(400, 250); }, 1, 100000, ""},
     {"spline_degree_1000", [] { return highDegreeSpline(1000); }, 0, 0,
      "Bad value in the drawing (SPLINE: degree 1000; at most 25)"},
+    {"plate_160000_holes", [] { return perforatedPlate(400, 400); }, 0, 0,
+     "Drawing too large to import (outlines: at least 20000031 points; at most 20000000)"},
+    {"polyline_20000_wide_arcs", [] { return wideArcPolyline(20000); }, 0, 0,
+     "Drawing too large to import (outlines: at least 20281857 points; at most 20000000)"},
 };
 
 bool writeDrawing(const QString &path, const QByteArray &content)
@@ -153,6 +157,17 @@ TEST(ImportLimitCancel, closingTheImporterStopsTheFileInProgress)
     closing.start();
     importer.reset();
     EXPECT_LT(closing.elapsed(), wholeMs / 2);
+}
+
+TEST(ImportLimitSvg, pathPastThePointLimitIsRefusedAsInTheDxfReader)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("drawing.svg"));
+    ASSERT_TRUE(writeDrawing(path, wideCurvePath(40000)));
+
+    QString reason;
+    EXPECT_TRUE(importSvgFile(nullptr, path, &reason).isEmpty());
+    EXPECT_EQ(reason.toStdString(), "Drawing too large to import (outlines: at least 20281857 points; at most 20000000)");
 }
 
 TEST(ImportLimitSvg, longTransformListImportsInTime)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -237,5 +238,43 @@ TEST(PartLoops, outlinesBeyondTheVertexLimit)
             EXPECT_EQ(skipped[0].vertices, loops[0].size() - 1);
             EXPECT_LT(skipped[0].vertices, 100);
         }
+    }
+}
+
+// Long paths are flattened a run of elements at a time so that their points are counted as they
+// come. The runs must join into exactly what flattening the path whole gives, wherever a run
+// ends: inside a subpath, beside a move, or next to a curve. Random paths of lines, curves and
+// moves put every kind of element at the ends of many runs.
+TEST(PartLoops, countedFlatteningGivesThePolygonsOfTheWholePath)
+{
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> step(-3.0, 3.0);
+        QPainterPath path;
+        QPointF at(0, 0);
+        path.moveTo(at);
+        while (path.elementCount() < 30000) {
+            const unsigned kind = random() % 10;
+            const QPointF to = at + QPointF(step(random), step(random));
+            if (kind == 0)
+                path.moveTo(to);
+            else if (kind < 6)
+                path.lineTo(to);
+            else
+                path.cubicTo(at + QPointF(step(random), step(random)), to + QPointF(step(random), step(random)), to);
+            at = to;
+        }
+        const QList<QPolygonF> whole = flattenOutline(path);
+        DrawingPoints points;
+        const QList<QPolygonF> counted = flattenOutline(path, points);
+        ASSERT_EQ(counted.size(), whole.size());
+        qsizetype total = 0;
+        for (qsizetype i = 0; i < whole.size(); ++i) {
+            ASSERT_EQ(counted[i], whole[i]) << "polygon " << i;
+            total += whole[i].size();
+        }
+        EXPECT_EQ(points.count(), total);
+        EXPECT_FALSE(points.exceeded());
     }
 }

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRectF>
+#include <QString>
 
 // An outline that was not kept as drawn: an open path (ends more than 0.5 mm apart), a sliver
 // (2 × area / perimeter below 0.1 mm), one with more vertices than the engine can take even
@@ -31,6 +32,28 @@ inline constexpr qsizetype kMaxOutlineVertices = 8000;
 // still counts (a loop below 0.05 mm in both directions is dropped), well inside a laser's kerf.
 inline constexpr double kSimplifyToleranceMm = 0.05;
 
+// The flattened points the outlines of one drawing may come to, all of them together. The
+// import holds about 25 bytes per point until the parts are made, and takes about a fifth of a
+// microsecond per point; a perforated plate of 100,000 round holes flattens to 13 million.
+inline constexpr qsizetype kMaxDrawingPoints = 20'000'000;
+
+// The points one drawing's outlines have flattened to so far, against kMaxDrawingPoints.
+class DrawingPoints
+{
+public:
+    // Counts `points` more; false once the count is past the limit.
+    bool add(qsizetype points);
+    bool exceeded() const { return m_count > kMaxDrawingPoints; }
+    qsizetype count() const { return m_count; }
+    // The refusal of a drawing past the limit: "Drawing too large to import (outlines: at least
+    // <count> points; at most <limit>)". The flattening stops there, so the count is what was
+    // flattened by then, not the whole drawing. Translated in the importer's context.
+    QString refusal() const;
+
+private:
+    qsizetype m_count = 0;
+};
+
 // What the loop rules make of one flattened outline.
 enum class LoopCheck {
     Kept,         // closed and usable
@@ -46,6 +69,11 @@ enum class LoopCheck {
 // The subpath polygons of `path` (drawing mm), flattened a hundred times finer than Qt's own
 // tolerance at millimetre scale, in subpath order. Thread-safe.
 QList<QPolygonF> flattenOutline(const QPainterPath &path);
+
+// The same polygons, counted into `points` as they are made; once the count is past the limit
+// the flattening stops and what it gives is incomplete (`points.exceeded()`). A path of many
+// elements is flattened a run of elements at a time, so that it stops early too. Thread-safe.
+QList<QPolygonF> flattenOutline(const QPainterPath &path, DrawingPoints &points);
 
 // Judges one flattened outline by the rules above, in that order. For `Kept`, `Tiny` and
 // `Sliver` the explicitly closed outline (last point equals the first) is written to `loop`,
@@ -72,6 +100,11 @@ QPolygonF simplifiedLoop(const QPolygonF &loop, double tolerance);
 // record. Thread-safe.
 void pathToClosedLoops(const QPainterPath &path, QList<QPolygonF> &loops,
                        QList<SkippedOutline> &skipped);
+
+// The same, its points counted into `points`: once the drawing is past the limit, nothing more
+// is appended and the drawing is to be refused with `points.refusal()`. Thread-safe.
+void pathToClosedLoops(const QPainterPath &path, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped,
+                       DrawingPoints &points);
 
 // Unsigned enclosed area in mm², either winding, open or explicitly closed; 0 below 3 points.
 double loopArea(const QPolygonF &loop);

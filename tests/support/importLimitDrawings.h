@@ -121,6 +121,17 @@ inline QByteArray perforatedPlate(int columns, int rows)
     return drawing(out);
 }
 
+// One LWPOLYLINE of `arcs` half circles of 1 m radius in a row along the x axis: each flattens to
+// about a thousand points.
+inline QByteArray wideArcPolyline(int arcs)
+{
+    QByteArray out = "0\nLWPOLYLINE\n8\n0\n90\n" + QByteArray::number(arcs + 1) + "\n70\n0\n";
+    out.reserve(qsizetype(arcs) * 32);
+    for (int i = 0; i <= arcs; ++i)
+        out += "10\n" + number(2000.0 * i) + "\n20\n0\n42\n1\n";
+    return drawing(out);
+}
+
 // A clamped SPLINE of the given degree with twice as many control points, along a square's sides.
 inline QByteArray highDegreeSpline(int degree)
 {
@@ -150,6 +161,19 @@ inline QByteArray longTransformList(int items)
         list += "translate(0.001,0) ";
     return "<svg xmlns=\"http://www.w3.org/2000/svg\"><g transform=\"" + list
            + "\"><rect x=\"0\" y=\"0\" width=\"100\" height=\"50\"/></g></svg>\n";
+}
+
+// An SVG path of `curves` cubic curves 100 m across, to and fro along the x axis: each flattens
+// to some hundreds of points.
+inline QByteArray wideCurvePath(int curves)
+{
+    QByteArray d = "M0 0";
+    d.reserve(qsizetype(curves) * 40);
+    for (int i = 0; i < curves; ++i) {
+        const QByteArray from = i % 2 == 0 ? "0" : "100000", to = i % 2 == 0 ? "100000" : "0";
+        d += "C" + from + " 100000 " + to + " 100000 " + to + " 0";
+    }
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"" + d + "Z\"/></svg>\n";
 }
 
 } // namespace ImportLimitDrawings
