@@ -10,6 +10,7 @@
 #include <QLineF>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -300,11 +301,14 @@ void DU_DXF_Reader::addLWPolyline(const DRW_LWPolyline &polyline)
     // The reader delivers the vertices in world coordinates; bulges follow the mapping.
     QList<QPointF> points;
     QList<double> bulges;
+    points.reserve(qsizetype(polyline.vertlist.size()));
+    bulges.reserve(qsizetype(polyline.vertlist.size()));
     for (const DRW_Vertex2D &v : polyline.vertlist) {
         points.append(QPointF(v.x, v.y));
         bulges.append(v.bulge);
     }
     QPainterPath path;
+    path.reserve(int(std::min<qsizetype>(points.size() + 1, std::numeric_limits<int>::max())));
     appendBulgedVertices(path, points, bulges, polyline.flags & 1, false);
     addToCurrentBlock(path);
 }

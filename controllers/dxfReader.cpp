@@ -4,6 +4,7 @@
 #include "importCancel.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -15,13 +16,17 @@ using DxfRead::Record;
 
 // More groups than this in one entity is taken as a damaged file rather than a drawing.
 constexpr size_t kMaxGroupsPerRecord = 8'000'000;
+// The fewest bytes a group takes: a code and a value of one character each on their own lines in
+// ASCII, a two-byte code and a one-byte value in binary.
+constexpr size_t kMinGroupBytes = 3;
 
 // Reads a file section by section. Holds one look-ahead group: the (0, type) that starts the next
 // record. All state belongs to the one read.
 class SectionReader {
 public:
-    SectionReader(GroupStream &stream, DRW_Interface *receiver, bool applyExt)
-        : m_stream(stream)
+    // `dataSize` is the size of the file in bytes.
+    SectionReader(GroupStream &stream, DRW_Interface *receiver, bool applyExt, qsizetype dataSize)
+        : m_stream(stream), m_mostGroups(size_t(std::max<qsizetype>(dataSize, 0)) / kMinGroupBytes)
     {
         m_context.receiver = receiver;
         m_context.decoder = &m_decoder;
@@ -113,9 +118,27 @@ private:
                 return true;
             if (record->groups.size() >= kMaxGroupsPerRecord)
                 return false;
+            if (m_look.code == 90 && record->type == "LWPOLYLINE")
+                reserveVertexGroups(record, m_look.integer);
             record->groups.push_back(m_look);
         }
         return false;
+    }
+
+    // A polyline gives its vertex count before its vertices, two groups or more each: room for
+    // them at once, rather than growing a table of millions of groups step by step. A count that
+    // the rest of the file cannot hold reserves no more than the file could.
+    void reserveVertexGroups(Record *record, std::int64_t vertices)
+    {
+        if (vertices <= 0)
+            return;
+        // Besides the vertices, a few groups of the polyline itself may still follow.
+        constexpr size_t kLaterGroups = 64;
+        const size_t vertexGroups = 2 * size_t(std::min<std::int64_t>(vertices, kMaxGroupsPerRecord));
+        const size_t wanted =
+            std::min({record->groups.size() + vertexGroups + kLaterGroups, kMaxGroupsPerRecord, m_mostGroups});
+        if (wanted > record->groups.capacity())
+            record->groups.reserve(wanted);
     }
 
     bool skipRecord()
@@ -307,6 +330,7 @@ private:
     }
 
     GroupStream &m_stream;
+    size_t m_mostGroups; // the most groups the file can hold
     DxfReadProblem m_problem;
     std::string m_recordType;
     std::int64_t m_recordAt = 0;
@@ -339,7 +363,7 @@ bool dxfRW::readData(const QByteArray &data, DRW_Interface *receiver, bool apply
     try {
         std::unique_ptr<GroupStream> stream =
             DxfRead::isBinaryDxf(data) ? DxfRead::makeBinaryStream(data) : DxfRead::makeAsciiStream(data);
-        SectionReader reader(*stream, receiver, applyExt);
+        SectionReader reader(*stream, receiver, applyExt, data.size());
         const bool complete = reader.run();
         if (problem)
             *problem = reader.problem();

@@ -144,8 +144,11 @@ void readSplineGroup(DRW_Spline *s, const Group &g)
 
 DRW_LWPolyline buildLWPolyline(const Record &r, const TextDecoder &decoder)
 {
-    return build<DRW_LWPolyline>(r, decoder, [](DRW_LWPolyline *p, const Group &g) {
+    return build<DRW_LWPolyline>(r, decoder, [&r](DRW_LWPolyline *p, const Group &g) {
         switch (g.code) {
+        case 90: // the vertex count, as far as the record's groups can hold that many vertices
+            p->vertlist.reserve(size_t(std::clamp<std::int64_t>(g.integer, 0, std::int64_t(r.groups.size() / 2))));
+            break;
         case 70: p->flags = toInt(g); break;
         case 38: p->elevation = g.real; break;
         case 10: p->vertlist.emplace_back(); p->vertlist.back().x = g.real; break;

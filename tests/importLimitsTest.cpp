@@ -56,6 +56,7 @@ const LimitCase kCases[] = {
     {"plate_100000_holes", [] { return perforatedPlate(400, 250); }, 1, 100000, ""},
     {"spline_degree_1000", [] { return highDegreeSpline(1000); }, 0, 0,
      "Bad value in the drawing (SPLINE: degree 1000; at most 25)"},
+    {"polyline_claiming_2e9_vertices", [] { return squareClaimingVertices(50, 2000000000); }, 1, 0, ""},
     {"plate_160000_holes", [] { return perforatedPlate(400, 400); }, 0, 0,
      "Drawing too large to import (outlines: at least 20000031 points; at most 20000000)"},
     {"polyline_20000_wide_arcs", [] { return wideArcPolyline(20000); }, 0, 0,

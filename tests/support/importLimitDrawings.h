@@ -43,6 +43,13 @@ inline QByteArray square(double x, double y, double side)
     return out;
 }
 
+// A closed LWPOLYLINE square whose vertex count (group 90) claims `claimed` vertices.
+inline QByteArray squareClaimingVertices(double side, long long claimed)
+{
+    QByteArray out = square(0, 0, side);
+    return drawing(out.replace("90\n4\n", "90\n" + QByteArray::number(claimed) + "\n"));
+}
+
 // A closed polygon of n vertices around (r, r) with radius r.
 inline QByteArray roundPolygon(int n, double r)
 {
