@@ -239,11 +239,13 @@ void emitPiece(QList<PathPiece> &pieces, const QPainterPath &piece)
 }
 
 // Every path cut at its MoveTo elements into pieces that each start with one MoveTo; a MoveTo
-// onto the current point does not cut.
-QList<PathPiece> splitPathsIntoPieces(const DxfBlock &block)
+// onto the current point does not cut. The block's paths are let go one by one as they are cut,
+// so that the pieces take the memory the paths leave.
+QList<PathPiece> splitPathsIntoPieces(DxfBlock &block)
 {
     QList<PathPiece> pieces;
-    for (const QPainterPath &path : block.paths) {
+    for (QPainterPath &drawn : block.paths) {
+        const QPainterPath path = std::exchange(drawn, QPainterPath());
         if (path.isEmpty())
             continue;
         QPainterPath piece;
@@ -367,6 +369,14 @@ struct PieceChain {
     bool closed = false;
 };
 
+// Lists a chain is grown with, kept from one chain to the next so that a drawing of many
+// outlines does not allocate them per chain.
+struct ChainScratch {
+    QList<int> candidates;
+    QList<int> front;
+    QList<int> joined;
+};
+
 // The unused piece with an end nearest to `at`, within 0.01 mm: its index, and whether that end is
 // its start. The start is looked at before the end; on equal distances the earlier candidate
 // stays. -1 when none is near.
@@ -396,39 +406,36 @@ int nearestFreeEnd(const QList<PathPiece> &pieces, const EndpointGrid &grid, QPo
     return taken;
 }
 
-// Grows one chain from `first`, taking the nearest unused piece end within 0.01 mm each time:
-// first at its open end, then, once nothing more meets that end, in front of its start, until
-// it closes or nothing is near either end. Growing at both ends makes the chains the same
-// whichever piece of an outline comes first.
-PieceChain growChain(QList<PathPiece> &pieces, const EndpointGrid &grid, int first, QList<int> &candidates)
+// Grows one chain from `first` into `chain` (what it held before is replaced), taking the
+// nearest unused piece end within 0.01 mm each time: first at its open end, then, once nothing
+// more meets that end, in front of its start, until it closes or nothing is near either end.
+// Growing at both ends makes the chains the same whichever piece of an outline comes first.
+void growChain(QList<PathPiece> &pieces, const EndpointGrid &grid, int first, PieceChain &chain,
+               ChainScratch &scratch)
 {
-    PieceChain chain;
     pieces[first].used = true;
+    chain.pieces.clear();
+    chain.pieces.append(first);
     chain.start = pieces[first].start;
     chain.end = pieces[first].end;
     const double joinSquared = kChainJoinMm * kChainJoinMm;
     chain.closed = squaredDistance(chain.start, chain.end) < joinSquared;
-    // A piece closed on itself is a chain of its own: most pieces of a drawing of round holes.
-    if (chain.closed) {
-        chain.pieces = {first};
-        return chain;
-    }
-    QList<int> back{first};
     while (!chain.closed) {
         bool atItsStart = false;
-        const int taken = nearestFreeEnd(pieces, grid, chain.end, candidates, atItsStart);
+        const int taken = nearestFreeEnd(pieces, grid, chain.end, scratch.candidates, atItsStart);
         if (taken < 0)
             break;
         pieces[taken].used = true;
-        back.append(atItsStart ? taken : ~taken);
+        chain.pieces.append(atItsStart ? taken : ~taken);
         chain.end = atItsStart ? pieces[taken].end : pieces[taken].start;
         chain.closed = squaredDistance(chain.start, chain.end) < joinSquared;
     }
     // Pieces in front of the start, nearest the start first.
-    QList<int> front;
+    QList<int> &front = scratch.front;
+    front.clear();
     while (!chain.closed) {
         bool atItsStart = false;
-        const int taken = nearestFreeEnd(pieces, grid, chain.start, candidates, atItsStart);
+        const int taken = nearestFreeEnd(pieces, grid, chain.start, scratch.candidates, atItsStart);
         if (taken < 0)
             break;
         pieces[taken].used = true;
@@ -438,11 +445,15 @@ PieceChain growChain(QList<PathPiece> &pieces, const EndpointGrid &grid, int fir
         chain.start = atItsStart ? pieces[taken].end : pieces[taken].start;
         chain.closed = squaredDistance(chain.start, chain.end) < joinSquared;
     }
-    chain.pieces.reserve(front.size() + back.size());
+    if (front.isEmpty())
+        return;
+    QList<int> &joined = scratch.joined;
+    joined.clear();
+    joined.reserve(front.size() + chain.pieces.size());
     for (auto it = front.crbegin(); it != front.crend(); ++it)
-        chain.pieces.append(*it);
-    chain.pieces.append(back);
-    return chain;
+        joined.append(*it);
+    joined.append(chain.pieces);
+    std::swap(chain.pieces, joined);
 }
 
 // Appends a piece's drawing elements after its MoveTo, bridging a small gap with a line.
@@ -716,22 +727,22 @@ void DxfBlock::cleanDxfPaths()
         return;
     }
     const EndpointGrid grid(pieces);
-    QList<PieceChain> chains;
-    QList<int> candidates;
-    for (int i = 0; i < pieces.size(); ++i) {
-        if (!pieces[i].used)
-            chains.append(growChain(pieces, grid, i, candidates));
-    }
+    // Each chain's path is made as soon as the chain is grown: making it reads only the pieces
+    // the chain took, which no later chain takes.
     // A closed outline drawn again from another corner or the other way round (a polyline and
     // lines over it, a hatch boundary along a cut contour) is cut once.
     QList<QPainterPath> cleaned;
-    cleaned.reserve(chains.size());
-    ClosedOutlines closedOutlines(chains.size());
-    for (const PieceChain &chain : chains) {
+    ClosedOutlines closedOutlines(pieces.size());
+    PieceChain chain;
+    ChainScratch scratch;
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].used)
+            continue;
+        growChain(pieces, grid, i, chain, scratch);
         QPainterPath path = chainPath(pieces, chain);
         if (chain.closed && closedOutlines.seen(path))
             continue;
-        cleaned.append(path);
+        cleaned.append(std::move(path));
     }
     paths = sortedBySmallerBoundingArea(cleaned);
 }

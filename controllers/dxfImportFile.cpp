@@ -38,7 +38,9 @@ QList<ImportedPart> blockToParts(DxfBlock &block, DrawingPoints &points, QString
     block.cleanDxfPaths();
     QList<QPolygonF> loops;
     QList<SkippedOutline> skipped;
-    for (const QPainterPath &path : block.paths) {
+    // Each path is let go once it is flattened: the loops take the memory the paths leave.
+    for (QPainterPath &drawn : block.paths) {
+        const QPainterPath path = std::exchange(drawn, QPainterPath());
         if (ImportCancel::requested())
             return {};
         // The reader refuses coordinates out of range as written; these come from scales and
