@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+
 namespace {
 
 QPolygonF square(double x, double y, double size)
@@ -173,3 +176,58 @@ TEST(PartMeasures, computeMeasuresOfEmptyPartIsZero)
 }
 
 } // namespace
+
+namespace {
+
+// Nested squares at random: plates with holes, islands in the holes and holes in the islands,
+// some loops drawn twice a little smaller (copies), some plates repeated elsewhere.
+QList<QPolygonF> nestedSquares(unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> share(0.15, 0.45);
+    QList<QPolygonF> loops;
+    // Loops inside the square (x, y, size), `depth` levels more.
+    std::function<void(double, double, double, int)> fill = [&](double x, double y, double size, int depth) {
+        if (random() % 5 == 0)
+            loops.append(square(x + size * 0.001, y + size * 0.001, size * 0.998));
+        if (depth == 0)
+            return;
+        const int inside = int(random() % 4);
+        for (int k = 0; k < inside; ++k) {
+            const double inner = size * share(random) / 2;
+            const double ix = x + (k % 2 == 0 ? 0.05 : 0.5) * size, iy = y + (k < 2 ? 0.05 : 0.5) * size;
+            loops.append(square(ix, iy, inner));
+            fill(ix, iy, inner, depth - 1);
+        }
+    };
+    for (int plate = 0; plate < 6; ++plate) {
+        const double x = 1000.0 * plate, size = 200.0 + 37.0 * plate;
+        loops.append(square(x, 0, size));
+        fill(x, 0, size, 4);
+    }
+    loops.append(square(5000, 0, 200));
+    return loops;
+}
+
+} // namespace
+
+// The grouping already knows which loop holds which, and measures its parts from that; what it
+// gives must be what measuring each part afresh gives.
+TEST(PartMeasures, groupedPartsMeasureAsTheirLoopsAlone)
+{
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        const QList<ImportedPart> parts = loopsToParts(nestedSquares(seed));
+        ASSERT_FALSE(parts.isEmpty());
+        for (const ImportedPart &part : parts) {
+            ImportedPart afresh = part;
+            computePartMeasures(afresh);
+            EXPECT_EQ(part.holeCount, afresh.holeCount);
+            EXPECT_EQ(part.contourArea, afresh.contourArea);
+            EXPECT_EQ(part.holeArea, afresh.holeArea);
+            EXPECT_EQ(part.netArea, afresh.netArea);
+            EXPECT_EQ(part.contourCut, afresh.contourCut);
+            EXPECT_EQ(part.holeCut, afresh.holeCut);
+        }
+    }
+}
