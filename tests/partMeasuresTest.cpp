@@ -1,8 +1,11 @@
 // Grouping loops into parts with holes, the part measures and the skipped-outline counts.
 #include "partMeasures.h"
+#include "loopSearch.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 
@@ -229,5 +232,64 @@ TEST(PartMeasures, groupedPartsMeasureAsTheirLoopsAlone)
             EXPECT_EQ(part.contourCut, afresh.contourCut);
             EXPECT_EQ(part.holeCut, afresh.holeCut);
         }
+    }
+}
+
+namespace {
+
+// A closed star of `points` tips around (cx, cy), its radius between r and 2r at random.
+QPolygonF star(std::mt19937 &random, double cx, double cy, double r, int points)
+{
+    std::uniform_real_distribution<double> reach(r, 2 * r);
+    QPolygonF loop;
+    for (int i = 0; i < points; ++i) {
+        const double t = 2 * M_PI * i / points;
+        const double d = i % 2 == 0 ? reach(random) : r * 0.6;
+        loop.append(QPointF(cx + d * std::cos(t), cy + d * std::sin(t)));
+    }
+    loop.append(loop.first());
+    return loop;
+}
+
+} // namespace
+
+// The grouping's two searches answer as the plain tests they stand for: the rectangles that may
+// hold a rectangle include every one that does, once each, whatever the scale; a prepared loop
+// holds exactly the loops the painter-path test finds inside it.
+TEST(PartMeasures, loopSearchesAnswerAsThePlainTests)
+{
+    std::mt19937 random(86);
+    for (const double scale : {0.01, 1.0, 1e6}) {
+        SCOPED_TRACE(scale);
+        std::uniform_real_distribution<double> at(0, 1000 * scale), size(0.001 * scale, 400 * scale);
+        QList<QRectF> rects;
+        for (int i = 0; i < 3000; ++i)
+            rects.append(QRectF(at(random), at(random), size(random), size(random)));
+        const HolderCandidates search(rects);
+        for (int q = 0; q < 300; ++q) {
+            // Small rectangles anywhere, and rectangles just inside one of the list, which its
+            // holder barely exceeds.
+            const QRectF &near = rects[qsizetype(random() % rects.size())];
+            const QRectF query = q % 2 == 0 ? QRectF(at(random), at(random), size(random) / 20, size(random) / 20)
+                                            : near.adjusted(near.width() * 0.01, near.height() * 0.01,
+                                                            -near.width() * 0.01, -near.height() * 0.01);
+            std::vector<qsizetype> found;
+            search.candidates(query, found);
+            std::sort(found.begin(), found.end());
+            EXPECT_TRUE(std::adjacent_find(found.begin(), found.end()) == found.end()) << "listed twice";
+            for (qsizetype i = 0; i < rects.size(); ++i) {
+                if (rects[i].contains(query)) {
+                    EXPECT_TRUE(std::binary_search(found.begin(), found.end(), i)) << "holder " << i << " missed";
+                }
+            }
+        }
+    }
+    for (int k = 0; k < 200; ++k) {
+        SCOPED_TRACE(k);
+        const QPolygonF outer = star(random, 0, 0, 50, 8 + int(random() % 400));
+        std::uniform_real_distribution<double> offset(-40, 40);
+        const QPolygonF inner = star(random, offset(random), offset(random), 1 + random() % 6, 6 + int(random() % 30));
+        const LoopRegion region(outer);
+        EXPECT_EQ(region.holds(inner, 0.25), loopInsideLoop(outlinePath(outer), outer, inner));
     }
 }
