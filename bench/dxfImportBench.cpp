@@ -3,7 +3,7 @@
 // direction, the way drawings exported from CAM programs often arrive, and one outline of far
 // more vertices than the engine takes; and small drawings that ask for far more work than their
 // size (arrays and nestings of inserts, turning hatch arcs, long texts, nested circles, plates of
-// tens of thousands of holes, a spline of a very high degree).
+// tens of thousands of holes, a spline of a very high degree, outlines past the point limit).
 #include "dxfImport.h"
 #include "importLimitDrawings.h"
 
@@ -210,6 +210,19 @@ void BM_perforatedPlateHoles(benchmark::State &state)
 }
 BENCHMARK(BM_perforatedPlateHoles)->ArgNames({"columns", "rows"})->Args({170, 170})->Args({400, 250})
     ->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Past the point limit: a plate of 160,000 holes, and one polyline of 20,000 half circles of 1 m.
+void BM_pointLimitPlateRefused(benchmark::State &state)
+{
+    importLimitDrawing(state, ImportLimitDrawings::perforatedPlate(400, 400), 0, "Drawing too large");
+}
+BENCHMARK(BM_pointLimitPlateRefused)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_pointLimitPolylineRefused(benchmark::State &state)
+{
+    importLimitDrawing(state, wideArcPolyline(20000), 0, "Drawing too large");
+}
+BENCHMARK(BM_pointLimitPolylineRefused)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_highDegreeSplineRefused(benchmark::State &state)
 {
