@@ -5,7 +5,6 @@
 #include "polygonNestingGeometry.h"
 
 #include <QCoreApplication>
-
 #include <QLineF>
 #include <QTransform>
 
@@ -76,10 +75,6 @@ const QTransform &flattenDown()
     static const QTransform down = QTransform::fromScale(0.01, 0.01);
     return down;
 }
-
-} // namespace
-
-namespace {
 
 qsizetype pointCount(const QList<QPolygonF> &polygons)
 {
@@ -172,7 +167,36 @@ QList<QPolygonF> flattenInRuns(const QPainterPath &path, DrawingPoints &points)
     return polygons;
 }
 
-void judgeOutlines(const QList<QPolygonF> &polygons, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped);
+// The loop rules on each flattened polygon of one path, its loop and records appended as
+// `pathToClosedLoops` gives them.
+void judgeOutlines(const QList<QPolygonF> &polygons, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped)
+{
+    for (const QPolygonF &polygon : polygons) {
+        QPolygonF loop;
+        switch (checkLoop(polygon, loop)) {
+        case LoopCheck::Kept:
+            loops.append(loop);
+            break;
+        case LoopCheck::Open:
+            skipped.append({SkippedOutline::OpenPath, polygon.boundingRect()});
+            break;
+        case LoopCheck::Sliver:
+            skipped.append({SkippedOutline::Sliver, loop.boundingRect()});
+            break;
+        case LoopCheck::Simplified:
+            loops.append(loop);
+            skipped.append({SkippedOutline::Simplified, loop.boundingRect(), loopVertices(loop)});
+            break;
+        case LoopCheck::TooDetailed:
+            skipped.append({SkippedOutline::TooDetailed, loop.boundingRect(), loopVertices(loop)});
+            break;
+        case LoopCheck::TooFewPoints:
+        case LoopCheck::Unusable:
+        case LoopCheck::Tiny:
+            break;
+        }
+    }
+}
 
 } // namespace
 
@@ -273,39 +297,6 @@ void pathToClosedLoops(const QPainterPath &path, QList<QPolygonF> &loops, QList<
     if (!points.exceeded())
         judgeOutlines(polygons, loops, skipped);
 }
-
-namespace {
-
-void judgeOutlines(const QList<QPolygonF> &polygons, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped)
-{
-    for (const QPolygonF &polygon : polygons) {
-        QPolygonF loop;
-        switch (checkLoop(polygon, loop)) {
-        case LoopCheck::Kept:
-            loops.append(loop);
-            break;
-        case LoopCheck::Open:
-            skipped.append({SkippedOutline::OpenPath, polygon.boundingRect()});
-            break;
-        case LoopCheck::Sliver:
-            skipped.append({SkippedOutline::Sliver, loop.boundingRect()});
-            break;
-        case LoopCheck::Simplified:
-            loops.append(loop);
-            skipped.append({SkippedOutline::Simplified, loop.boundingRect(), loopVertices(loop)});
-            break;
-        case LoopCheck::TooDetailed:
-            skipped.append({SkippedOutline::TooDetailed, loop.boundingRect(), loopVertices(loop)});
-            break;
-        case LoopCheck::TooFewPoints:
-        case LoopCheck::Unusable:
-        case LoopCheck::Tiny:
-            break;
-        }
-    }
-}
-
-} // namespace
 
 double loopArea(const QPolygonF &loop)
 {

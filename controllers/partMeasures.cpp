@@ -298,27 +298,25 @@ void computePartMeasures(ImportedPart &part)
     const qsizetype n = loops.size();
     if (n == 0)
         return;
-    part.contourArea = loopArea(loops[0]);
-    part.contourCut = loopPerimeter(loops[0]);
     if (n == 1) {
-        part.netArea = part.contourArea;
+        part.contourArea = part.netArea = loopArea(loops[0]);
+        part.contourCut = loopPerimeter(loops[0]);
         return;
     }
 
-    // The nested loops only; the contour is around all of them.
+    // The holders are searched among the nested loops only; the contour is around all of them.
     QList<double> area(n, 0.0);
     QList<QRectF> rect(n);
     QList<qsizetype> ascending;
     ascending.reserve(n - 1);
+    area[0] = loopArea(loops[0]);
     for (qsizetype i = 1; i < n; ++i) {
         area[i] = loopArea(loops[i]);
         rect[i] = loops[i].boundingRect();
         ascending.append(i);
     }
     std::stable_sort(ascending.begin(), ascending.end(), [&](qsizetype a, qsizetype b) { return area[a] < area[b]; });
-    const QList<qsizetype> parent = smallestHolders(ascending, area, rect, loops, false);
-    area[0] = part.contourArea;
-    measureNestedLoops(part, area, parent);
+    measureNestedLoops(part, area, smallestHolders(ascending, area, rect, loops, false));
 }
 
 void attributeSkippedOutlines(const QList<SkippedOutline> &skipped, const QList<QRectF> &partBounds,

@@ -33,8 +33,8 @@ inline constexpr qsizetype kMaxOutlineVertices = 8000;
 inline constexpr double kSimplifyToleranceMm = 0.05;
 
 // The flattened points the outlines of one drawing may come to, all of them together. The
-// import holds about 25 bytes per point until the parts are made, and takes about a fifth of a
-// microsecond per point; a perforated plate of 100,000 round holes flattens to 13 million.
+// import holds about 20 bytes per point until the parts are made and spends about 0.2 µs on
+// each; a perforated plate of 100,000 round holes flattens to 13 million.
 inline constexpr qsizetype kMaxDrawingPoints = 20'000'000;
 
 // The points one drawing's outlines have flattened to so far, against kMaxDrawingPoints.
