@@ -144,7 +144,7 @@ TEST(ImportLimitCancel, closingTheImporterStopsTheFileInProgress)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("rings.dxf"));
     ASSERT_TRUE(writeDrawing(path, concentricCircles(5000)));
-    // Read to its end, this drawing takes several seconds.
+    // Read to its end, this drawing takes about a second or more.
     QElapsedTimer whole;
     whole.start();
     QString reason;
