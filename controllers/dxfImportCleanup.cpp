@@ -694,22 +694,29 @@ double boundingArea(const QPainterPath &path)
     return std::isfinite(area) ? area : std::numeric_limits<double>::infinity();
 }
 
-// The paths from the smallest bounding box to the largest. Each box is measured once, and the
-// order among equal areas is the one the same sort of the paths themselves gives.
+// A path by its place in the list and the area of its bounding box, measured once.
+struct BoxedPath {
+    double area;
+    qsizetype index;
+};
+
+bool smallerBoundingArea(const BoxedPath &a, const BoxedPath &b)
+{
+    return a.area < b.area;
+}
+
+// The paths from the smallest bounding box to the largest. Sorting the measured boxes makes the
+// same moves as sorting the paths by their boxes would, so equal areas keep that order too.
 QList<QPainterPath> sortedBySmallerBoundingArea(const QList<QPainterPath> &paths)
 {
-    struct Entry {
-        double area;
-        qsizetype index;
-    };
-    std::vector<Entry> order;
+    std::vector<BoxedPath> order;
     order.reserve(size_t(paths.size()));
     for (qsizetype i = 0; i < paths.size(); ++i)
         order.push_back({boundingArea(paths[i]), i});
-    std::sort(order.begin(), order.end(), [](const Entry &a, const Entry &b) { return a.area < b.area; });
+    std::sort(order.begin(), order.end(), smallerBoundingArea);
     QList<QPainterPath> sorted;
     sorted.reserve(paths.size());
-    for (const Entry &entry : order)
+    for (const BoxedPath &entry : order)
         sorted.append(paths[entry.index]);
     return sorted;
 }
