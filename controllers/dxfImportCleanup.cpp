@@ -509,41 +509,63 @@ struct OutlineCycle {
     bool valid = false;
 };
 
-OutlineCycle outlineCycle(const QPainterPath &path)
+// Walks a closed chain segment by segment as the cycle counts them: `segment(end, curve)` for
+// each, `end` the index of the element the segment ends on (a curve's control points are the
+// two before it). Returns false for a chain with a move inside, without a segment, or with a
+// point that is not finite; otherwise `min` is the smallest x and y of all its points.
+template <typename OnSegment>
+bool walkCycle(const QPainterPath &path, OnSegment segment, QPointF *min)
 {
-    OutlineCycle cycle;
     const int n = path.elementCount();
     if (n < 2)
-        return cycle;
+        return false;
     QPointF at = pointOf(path.elementAt(0));
-    cycle.vertices.append(at);
+    bool any = false;
     for (int i = 1; i < n; ++i) {
         const QPainterPath::Element e = path.elementAt(i);
+        bool curve = false;
         if (e.type == QPainterPath::LineToElement) {
             if (QLineF(at, pointOf(e)).length() <= kSamePieceMm)
                 continue;
-            cycle.segments.append(OutlineCycle::Segment{});
         } else if (e.type == QPainterPath::CurveToElement && i + 2 < n) {
-            cycle.segments.append(OutlineCycle::Segment{true, pointOf(e), pointOf(path.elementAt(i + 1))});
+            curve = true;
             i += 2;
         } else {
             // A move inside the chain: not one closed outline.
-            return cycle;
+            return false;
         }
+        segment(i, curve);
+        any = true;
         at = pointOf(path.elementAt(i));
-        cycle.vertices.append(at);
     }
-    if (cycle.segments.isEmpty())
-        return cycle;
-    // The last vertex is the chain's end, which meets its start.
-    cycle.vertices.removeLast();
+    if (!any)
+        return false;
     double minX = std::numeric_limits<double>::infinity(), minY = minX;
     for (int i = 0; i < n; ++i) {
         minX = std::min(minX, path.elementAt(i).x);
         minY = std::min(minY, path.elementAt(i).y);
     }
-    cycle.min = QPointF(minX, minY);
-    cycle.valid = std::isfinite(minX) && std::isfinite(minY);
+    *min = QPointF(minX, minY);
+    return std::isfinite(minX) && std::isfinite(minY);
+}
+
+OutlineCycle outlineCycle(const QPainterPath &path)
+{
+    OutlineCycle cycle;
+    if (path.elementCount() < 2)
+        return cycle;
+    cycle.vertices.append(pointOf(path.elementAt(0)));
+    const bool closed = walkCycle(path, [&](int end, bool curve) {
+        cycle.segments.append(curve ? OutlineCycle::Segment{true, pointOf(path.elementAt(end - 2)),
+                                                            pointOf(path.elementAt(end - 1))}
+                                    : OutlineCycle::Segment{});
+        cycle.vertices.append(pointOf(path.elementAt(end)));
+    }, &cycle.min);
+    if (!closed)
+        return cycle;
+    // The last vertex is the chain's end, which meets its start.
+    cycle.vertices.removeLast();
+    cycle.valid = true;
     return cycle;
 }
 
@@ -615,32 +637,7 @@ struct CycleShape {
 CycleShape cycleShape(const QPainterPath &path)
 {
     CycleShape shape;
-    const int n = path.elementCount();
-    if (n < 2)
-        return shape;
-    QPointF at = pointOf(path.elementAt(0));
-    for (int i = 1; i < n; ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        if (e.type == QPainterPath::LineToElement) {
-            if (QLineF(at, pointOf(e)).length() <= kSamePieceMm)
-                continue;
-        } else if (e.type == QPainterPath::CurveToElement && i + 2 < n) {
-            i += 2;
-        } else {
-            return shape;
-        }
-        ++shape.segments;
-        at = pointOf(path.elementAt(i));
-    }
-    if (shape.segments == 0)
-        return shape;
-    double minX = std::numeric_limits<double>::infinity(), minY = minX;
-    for (int i = 0; i < n; ++i) {
-        minX = std::min(minX, path.elementAt(i).x);
-        minY = std::min(minY, path.elementAt(i).y);
-    }
-    shape.min = QPointF(minX, minY);
-    shape.valid = std::isfinite(minX) && std::isfinite(minY);
+    shape.valid = walkCycle(path, [&shape](int, bool) { ++shape.segments; }, &shape.min);
     return shape;
 }
 
