@@ -167,37 +167,6 @@ QList<QPolygonF> flattenInRuns(const QPainterPath &path, DrawingPoints &points)
     return polygons;
 }
 
-// The loop rules on each flattened polygon of one path, its loop and records appended as
-// `pathToClosedLoops` gives them.
-void judgeOutlines(const QList<QPolygonF> &polygons, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped)
-{
-    for (const QPolygonF &polygon : polygons) {
-        QPolygonF loop;
-        switch (checkLoop(polygon, loop)) {
-        case LoopCheck::Kept:
-            loops.append(loop);
-            break;
-        case LoopCheck::Open:
-            skipped.append({SkippedOutline::OpenPath, polygon.boundingRect()});
-            break;
-        case LoopCheck::Sliver:
-            skipped.append({SkippedOutline::Sliver, loop.boundingRect()});
-            break;
-        case LoopCheck::Simplified:
-            loops.append(loop);
-            skipped.append({SkippedOutline::Simplified, loop.boundingRect(), loopVertices(loop)});
-            break;
-        case LoopCheck::TooDetailed:
-            skipped.append({SkippedOutline::TooDetailed, loop.boundingRect(), loopVertices(loop)});
-            break;
-        case LoopCheck::TooFewPoints:
-        case LoopCheck::Unusable:
-        case LoopCheck::Tiny:
-            break;
-        }
-    }
-}
-
 } // namespace
 
 bool DrawingPoints::add(qsizetype points)
@@ -282,20 +251,39 @@ QPolygonF simplifiedLoop(const QPolygonF &loop, double tolerance)
     return kept;
 }
 
-void pathToClosedLoops(const QPainterPath &path, QList<QPolygonF> &loops,
-                       QList<SkippedOutline> &skipped)
-{
-    judgeOutlines(flattenOutline(path), loops, skipped);
-}
-
 void pathToClosedLoops(const QPainterPath &path, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped,
                        DrawingPoints &points)
 {
     if (points.exceeded())
         return;
     const QList<QPolygonF> polygons = flattenOutline(path, points);
-    if (!points.exceeded())
-        judgeOutlines(polygons, loops, skipped);
+    if (points.exceeded())
+        return;
+    for (const QPolygonF &polygon : polygons) {
+        QPolygonF loop;
+        switch (checkLoop(polygon, loop)) {
+        case LoopCheck::Kept:
+            loops.append(loop);
+            break;
+        case LoopCheck::Open:
+            skipped.append({SkippedOutline::OpenPath, polygon.boundingRect()});
+            break;
+        case LoopCheck::Sliver:
+            skipped.append({SkippedOutline::Sliver, loop.boundingRect()});
+            break;
+        case LoopCheck::Simplified:
+            loops.append(loop);
+            skipped.append({SkippedOutline::Simplified, loop.boundingRect(), loopVertices(loop)});
+            break;
+        case LoopCheck::TooDetailed:
+            skipped.append({SkippedOutline::TooDetailed, loop.boundingRect(), loopVertices(loop)});
+            break;
+        case LoopCheck::TooFewPoints:
+        case LoopCheck::Unusable:
+        case LoopCheck::Tiny:
+            break;
+        }
+    }
 }
 
 double loopArea(const QPolygonF &loop)

@@ -53,7 +53,8 @@ TEST(PartLoops, closingSizeAndSliverRules)
         SCOPED_TRACE(c.name);
         QList<QPolygonF> loops;
         QList<SkippedOutline> skipped;
-        pathToClosedLoops(c.path, loops, skipped);
+        DrawingPoints points;
+        pathToClosedLoops(c.path, loops, skipped, points);
         EXPECT_EQ(loops.size(), c.loops);
         QList<int> kinds;
         for (const SkippedOutline &s : skipped)
@@ -68,12 +69,13 @@ TEST(PartLoops, bridgesSmallGapWithStraightSegmentAndBoxesOpenPath)
 {
     QList<QPolygonF> loops;
     QList<SkippedOutline> skipped;
-    pathToClosedLoops(polylinePath({{0.3, 0}, {30, 0}, {30, 20}, {0, 0}}), loops, skipped);
+    DrawingPoints points;
+    pathToClosedLoops(polylinePath({{0.3, 0}, {30, 0}, {30, 20}, {0, 0}}), loops, skipped, points);
     ASSERT_EQ(loops.size(), 1);
     EXPECT_EQ(loops[0].size(), 5);
     EXPECT_NEAR(loops[0].last().x(), 0.3, 1e-9);
 
-    pathToClosedLoops(polylinePath({{0.6, 0}, {30, 0}, {30, 20}, {0, 0}}), loops, skipped);
+    pathToClosedLoops(polylinePath({{0.6, 0}, {30, 0}, {30, 20}, {0, 0}}), loops, skipped, points);
     ASSERT_EQ(skipped.size(), 1);
     const QRectF box = skipped[0].box;
     EXPECT_NEAR(box.left(), 0, 1e-9);
@@ -89,7 +91,8 @@ TEST(PartLoops, circleFlattensCloselyAndStaysClosedWithoutExtraPoint)
     circle.addEllipse(QPointF(0, 0), 50, 50);
     QList<QPolygonF> loops;
     QList<SkippedOutline> skipped;
-    pathToClosedLoops(circle, loops, skipped);
+    DrawingPoints points;
+    pathToClosedLoops(circle, loops, skipped, points);
     ASSERT_EQ(loops.size(), 1);
     const QPolygonF &loop = loops[0];
     EXPECT_EQ(loop.first(), loop.last());
@@ -112,7 +115,8 @@ TEST(PartLoops, subpathsKeepTheirOrderAroundFailures)
     path.addRect(300, 0, 5, 5);
     QList<QPolygonF> loops;
     QList<SkippedOutline> skipped;
-    pathToClosedLoops(path, loops, skipped);
+    DrawingPoints points;
+    pathToClosedLoops(path, loops, skipped, points);
     ASSERT_EQ(loops.size(), 2);
     EXPECT_EQ(loops[0].boundingRect(), QRectF(0, 0, 10, 10));
     EXPECT_EQ(loops[1].boundingRect(), QRectF(300, 0, 5, 5));
@@ -227,7 +231,8 @@ TEST(PartLoops, outlinesBeyondTheVertexLimit)
         path.addPolygon(drawn);
         QList<QPolygonF> loops;
         QList<SkippedOutline> skipped;
-        pathToClosedLoops(path, loops, skipped);
+        DrawingPoints points;
+        pathToClosedLoops(path, loops, skipped, points);
         ASSERT_EQ(loops.size(), c.loops);
         ASSERT_EQ(skipped.size(), 1);
         EXPECT_EQ(skipped[0].kind, c.kind);

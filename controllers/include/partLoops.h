@@ -97,12 +97,8 @@ QPolygonF simplifiedLoop(const QPolygonF &loop, double tolerance);
 // in its simplified form, a too detailed one is not kept. Neither list is cleared, so one pair
 // collects a whole file. Polygons under 3 points, with a coordinate that is not finite or
 // beyond the engine's range, and loops under 0.05 mm in both directions vanish without a
-// record. Thread-safe.
-void pathToClosedLoops(const QPainterPath &path, QList<QPolygonF> &loops,
-                       QList<SkippedOutline> &skipped);
-
-// The same, its points counted into `points`: once the drawing is past the limit, nothing more
-// is appended and the drawing is to be refused with `points.refusal()`. Thread-safe.
+// record. The points are counted into `points`: once the drawing is past the limit, nothing
+// more is appended and the drawing is to be refused with `points.refusal()`. Thread-safe.
 void pathToClosedLoops(const QPainterPath &path, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped,
                        DrawingPoints &points);
 
