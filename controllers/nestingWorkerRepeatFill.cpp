@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -479,17 +480,6 @@ void applyRepeatWinner(SheetNestResult &sheet, UnitLists &fillerPool,
 
 namespace {
 
-// Net part area of the sheet with the candidate applied.
-double areaWith(const SheetNestResult &sheet, const RepeatCandidate &candidate)
-{
-    if (!candidate.layout.isEmpty())
-        return groupsNetArea(candidate.layout);
-    QList<PlacedGroup> filled;
-    for (const PolygonNesting::PolygonGroup &g : candidate.filledGroups)
-        filled.append({g.contour, g.holes, g.name, g.id});
-    return groupsNetArea(sheet.groups) + groupsNetArea(filled);
-}
-
 // After a stop no sheet is cut several times, so the candidates, the one the stop cut short
 // among them, compete by the part area they lay onto the sheet alone. The largest whose
 // application passes repeatWinnerFault goes onto the sheet; each larger one that fails is
@@ -499,13 +489,10 @@ void applyStoppedFill(SheetNestResult &sheet, UnitLists &fillerPool,
                       double spacing, int sheetNumber)
 {
     const QList<RepeatCandidate> &list = candidates.list;
-    QList<int> order;
-    QList<double> areas;
-    for (int i = 0; i < list.size(); ++i) {
-        order.append(i);
-        areas.append(areaWith(sheet, list[i]));
-    }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return areas[a] > areas[b]; });
+    // A candidate's fill is the part area it lays onto this sheet, over the sheet's area.
+    QList<int> order(list.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return list[a].fill > list[b].fill; });
     for (int i : std::as_const(order)) {
         const RepeatCandidate &candidate = list[i];
         if (candidate.layout.isEmpty() && candidate.filledGroups.isEmpty())
@@ -515,7 +502,7 @@ void applyStoppedFill(SheetNestResult &sheet, UnitLists &fillerPool,
             applyRepeatWinner(sheet, fillerPool, candidate);
             qDebug() << "Repeat-aware fill: sheet" << sheetNumber << "stopped, keeps"
                      << candidate.addedIds.size() << "fillers, fill"
-                     << fillText(areas[i] / std::max(1e-9, sheet.width * sheet.height));
+                     << fillText(candidate.fill);
             return;
         }
         qWarning().noquote() << QStringLiteral("Nest run stopped: a filler fill of sheet %1 is "

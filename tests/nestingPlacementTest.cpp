@@ -1,6 +1,7 @@
 // The placement loop's own rules, driven by stand-in engines: stock choice, sheet names,
 // quantity limits, the trend, filler-only sheets, the best-of-K attempts with the quarter-turned
 // sheet, the refill's drawing lists, and what a stop leaves of the sheet being built.
+#include "nestingIdentity.h"
 #include "nestingPasses.h"
 #include "nestingPlacement.h"
 #include "nestingWorker.h"
@@ -459,12 +460,18 @@ TEST(PlacementLoop, aStopWhileASheetIsBuiltCommitsWhatItHoldsOnceItPassesTheChec
         engine.stopAtFill = c.stopAtFill;
         int fillerCandidates = 0;
         if (c.stopAtCandidate >= 0) {
-            run.repeatCandidate = [&](RepeatContext &, int e, const QHash<int, int> &) {
+            run.repeatCandidate = [&](RepeatContext &context, int e, const QHash<int, int> &) {
                 RepeatCandidate fill;
                 fill.repeatTarget = e;
-                fill.filledGroups = answerOf(c.candidateFills.value(fillerCandidates));
+                const QList<Piece> pieces = c.candidateFills.value(fillerCandidates);
+                fill.filledGroups = answerOf(pieces);
                 for (const PolygonNesting::PolygonGroup &group : std::as_const(fill.filledGroups))
                     fill.addedIds.insert(group.id);
+                // Scored as a made candidate is: the part area on the sheet over its area.
+                double area = groupsNetArea(context.anchorSheet.groups);
+                for (const Piece &piece : pieces)
+                    area += piece.w * piece.h;
+                fill.fill = area / context.sheetArea;
                 if (fillerCandidates++ == c.stopAtCandidate)
                     worker.requestStop();
                 return fill;
