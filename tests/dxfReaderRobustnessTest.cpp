@@ -1,4 +1,5 @@
 // The DXF reader on damaged input: truncated and corrupted files, absurd counts, concurrent reads.
+#include "addressSpaceLimit.h"
 #include "dxfReader.h"
 #include "dxfRecorder.h"
 
@@ -36,6 +37,8 @@ TEST(DxfReaderRobustness, truncatedFileDeliversTheCompleteRecordsBeforeTheCut)
 
 TEST(DxfReaderRobustness, hugeCountsInTheFileAllocateNothing)
 {
+    // Two billion vertices reserved would fail against the limit instead of taking the machine.
+    const AddressSpaceLimit memory;
     // Counts of two billion before three actual vertices, loops and edges.
     const QByteArray body = "0\nLWPOLYLINE\n90\n2000000000\n70\n1\n10\n0\n20\n0\n10\n5\n20\n0\n10\n5\n20\n5\n"
                             "0\nLEADER\n76\n2000000000\n10\n0\n20\n0\n10\n1\n20\n1\n"
@@ -68,6 +71,8 @@ TEST(DxfReaderRobustness, malformedValueStopsTheReadAfterWhatCameBefore)
 
 TEST(DxfReaderRobustness, randomByteFlipsNeverCrashOrHang)
 {
+    // A flipped count taken at its word fails against the limit.
+    const AddressSpaceLimit memory;
     const QByteArray sources[] = {fixtureBytes("classic_r2010_ascii.dxf"), fixtureBytes("classic_r12_binary.dxf"),
                                   fixtureBytes("modern_binary.dxf"), fixtureBytes("modern_ascii.dxf")};
     std::mt19937 rng(20261215);

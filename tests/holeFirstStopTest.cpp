@@ -1,10 +1,9 @@
 // A stop request from another thread ends the hole-first pass promptly.
+#include "testClocks.h"
 #include "holeFirstFixtures.h"
 #include "polygonNesting.h"
 
 #include <gtest/gtest.h>
-
-#include <QElapsedTimer>
 
 #include <atomic>
 #include <thread>
@@ -44,27 +43,29 @@ TEST(HoleFirstStop, stopRequestEndsThePassPromptly)
     auto engine = engineFor(fillers, 1200, 1200, 5);
     std::atomic<bool> stop{false};
     engine->externalCancel = &stop;
-    std::atomic<qint64> stoppedAt{0};
-    QElapsedTimer clock;
-    clock.start();
+    // The pass runs on this thread; its CPU clock, unlike the wall clock, does not run on while
+    // the machine's load keeps the thread waiting.
+    const CpuClock passClock = CpuClock::thisThread();
+    std::atomic<double> stoppedAtMs{-1.0};
     passAtWork = false;
     const QtMessageHandler previous = qInstallMessageHandler(watchTrace);
     std::thread stopper([&] {
         while (!passAtWork)
             std::this_thread::yield();
-        stoppedAt = clock.elapsed();
+        stoppedAtMs = passClock.nowMs();
         stop = true;
     });
     engine->fillFreeSpaceSemi(placed);
-    const qint64 returnedAt = clock.elapsed();
+    const double returnedAtMs = passClock.nowMs();
     // A pass that ended without being at work would leave the stopper waiting.
     passAtWork = true;
     stopper.join();
     qInstallMessageHandler(previous);
     // The stop came while the pass was at work (it takes seconds otherwise), and the pass
-    // returned soon after.
-    EXPECT_GE(returnedAt, stoppedAt.load());
-    EXPECT_LT(returnedAt - stoppedAt.load(), 500);
+    // returned after little more work.
+    EXPECT_GE(stoppedAtMs.load(), 0.0);
+    EXPECT_GE(returnedAtMs, stoppedAtMs.load());
+    EXPECT_LT(returnedAtMs - stoppedAtMs.load(), 500.0 * kCpuBudgetScale);
     qunsetenv("QUILLON_HOLE_LEGACY");
     qunsetenv("QUILLON_HOLE_BUDGET_MS");
     qunsetenv("QUILLON_HOLE_TRACE");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "messageCapture.h"
+#include "testClocks.h"
 #include "nestingController.h"
 
 #include <QDir>
@@ -75,12 +76,12 @@ protected:
 
     void start() { controller = std::make_unique<NestingController>(); }
 
-    // Waits until the save state reads `state`; false after five seconds.
+    // Waits until the save state reads `state`; false when it never does.
     bool waitForState(const QString &state)
     {
         QElapsedTimer clock;
         clock.start();
-        while (controller->saveState() != state && clock.elapsed() < 5000) {
+        while (controller->saveState() != state && clock.elapsed() < kEventuallyMs) {
             QSignalSpy changed(controller.get(), &NestingController::saveStateChanged);
             changed.wait(100);
         }

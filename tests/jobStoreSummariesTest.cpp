@@ -1,5 +1,6 @@
 // Job summaries and the background task that fills them in at start-up.
 #include "jobStoreFixture.h"
+#include "testClocks.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST_F(JobStoreTest, backfillFillsMissingSummariesWithoutTouchingModifiedAt)
                     QJsonObject{{"jobId", kIdD}, {"name", "D"}, {"modifiedAt", stamp}}});
     start();
     QSignalSpy changes(controller.get(), &NestingController::savedJobsChanged);
-    ASSERT_TRUE(changes.wait(5000));
+    ASSERT_TRUE(changes.wait(kEventuallyMs));
     EXPECT_EQ(controller->jobById(kIdA).value("materialSummary").toString(), "S355");
     EXPECT_EQ(controller->jobById(kIdA).value("modifiedAt").toString(), stamp);
     EXPECT_EQ(controller->jobById(kIdB).value("materialSummary").toString(), "Own");

@@ -2,6 +2,7 @@
 // tools: the page order and numbers, the summary figures, the part information and nest pages,
 // and failed writes that leave the job as it was.
 #include "fileSizeLimit.h"
+#include "testClocks.h"
 #include "nestingControllerFixture.h"
 #include "pdfProbe.h"
 #include "standInRun.h"
@@ -141,7 +142,7 @@ protected:
         ASSERT_EQ(controller->nestResultSheets().size(), sheets.size());
         while (controller->saveState() == "saving") {
             QSignalSpy settled(controller.get(), &NestingController::saveStateChanged);
-            ASSERT_TRUE(settled.wait(5000));
+            ASSERT_TRUE(settled.wait(kEventuallyMs));
         }
     }
 

@@ -1,6 +1,7 @@
 // A nest run whose geometry preparation is long, stopped from another thread: the run's own
 // tables, the engine's grouping of outlines and its raster and offset preparation look at the
 // stop flag between outlines and between small steps of work, so the run ends soon after a stop.
+#include "testClocks.h"
 #include "nestingWorker.h"
 
 #include <QElapsedTimer>
@@ -31,7 +32,9 @@ QPolygonF circle(double cx, double cy, double radius, int points)
 // raster of 2 mm columns). With a hole of as many points, checking that the hole lies inside the
 // contour takes seconds, in the run's tables and again in the engine's grouping; without one, the
 // engine's four orientations of the disc take seconds, column after column. Each case stops the
-// run in one of these and wants its end within a second; before, each ran to its end first.
+// run in one of these and wants its end within a second of CPU time; before, each ran to its end
+// first. The run's threads are the only ones at work (this one sleeps), so the process's CPU time
+// from the stop to the end is the work the run did after the stop, whatever the machine's load.
 TEST(NestRunStopThreads, longGeometryPreparationEndsWithinASecondOfTheStop)
 {
     struct Case {
@@ -63,10 +66,12 @@ TEST(NestRunStopThreads, longGeometryPreparationEndsWithinASecondOfTheStop)
         std::atomic<int> finishedCount{0};
         QList<SheetNestResult> firstResult;
         std::atomic<qint64> endedAt{-1};
+        std::atomic<double> endedCpuMs{-1.0};
         QObject::connect(worker.get(), &NestingWorker::finished, worker.get(),
                          [&](const QList<SheetNestResult> &result) {
                              if (finishedCount.fetch_add(1) == 0) {
                                  firstResult = result;
+                                 endedCpuMs.store(CpuClock::process().nowMs());
                                  endedAt.store(clock.elapsed());
                              }
                          },
@@ -80,7 +85,7 @@ TEST(NestRunStopThreads, longGeometryPreparationEndsWithinASecondOfTheStop)
         }
         QThread::msleep(200);
         ASSERT_LT(endedAt.load(), 0) << c.what << ": the run ended before the stop";
-        const qint64 stopAt = clock.elapsed();
+        const double stopCpuMs = CpuClock::process().nowMs();
         worker->requestStop();
         while (endedAt.load() < 0 && clock.elapsed() < 600000)
             QThread::msleep(5);
@@ -88,7 +93,7 @@ TEST(NestRunStopThreads, longGeometryPreparationEndsWithinASecondOfTheStop)
         thread.wait();
 
         ASSERT_EQ(finishedCount.load(), 1) << c.what;
-        EXPECT_LT(endedAt.load() - stopAt, 1000) << c.what;
+        EXPECT_LT(endedCpuMs.load() - stopCpuMs, 1000.0 * kCpuBudgetScale) << c.what;
         EXPECT_TRUE(firstResult.isEmpty()) << c.what;
     }
 }

@@ -548,11 +548,13 @@ TEST(PartImportFiles, cancelStopsADrawingThatIsStillArriving)
     // Far more than a pipe holds has gone in, so the reader is well inside the drawing.
     ASSERT_TRUE(QTest::qWaitFor([&] { return feed.written() >= 1024 * 1024 || feed.ended(); }, 20000));
     ASSERT_FALSE(feed.ended());
-    QElapsedTimer stopping;
-    stopping.start();
+    const qint64 writtenAtCancel = feed.written();
     c.cancelImport();
     ASSERT_TRUE(waitForFinished(finished));
-    EXPECT_LT(stopping.elapsed(), 2000);
+    // The reader gave up the pipe within a few of its buffers of the cancel, however long the
+    // machine's load kept it from running: the feed never got to its end.
+    EXPECT_FALSE(feed.ended());
+    EXPECT_LT(feed.written() - writtenAtCancel, 4 * 1024 * 1024);
     EXPECT_EQ(finished[0][0].toInt(), 0);
     EXPECT_EQ(finished[0][1].toInt(), 0);
     EXPECT_EQ(c.count(), 0);

@@ -1,6 +1,7 @@
 // The one-sheet PDF summary: refusals and failed writes, the texts of a written page read back
 // with pdftotext, and colours at known places of its rendering.
 #include "fileSizeLimit.h"
+#include "testClocks.h"
 #include "nestingControllerFixture.h"
 #include "pdfProbe.h"
 #include "standInRun.h"
@@ -111,7 +112,7 @@ protected:
         // Let a pending save finish, so nothing else writes while a test limits file sizes.
         while (controller->saveState() == "saving") {
             QSignalSpy settled(controller.get(), &NestingController::saveStateChanged);
-            ASSERT_TRUE(settled.wait(5000));
+            ASSERT_TRUE(settled.wait(kEventuallyMs));
         }
     }
 

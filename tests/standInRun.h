@@ -4,6 +4,7 @@
 #pragma once
 
 #include "nestingController.h"
+#include "testClocks.h"
 #include "nestingWorker.h"
 
 #include <QPointer>
@@ -61,7 +62,7 @@ public:
         if (!thread)
             return;
         QSignalSpy gone(thread.data(), &QObject::destroyed);
-        ASSERT_TRUE(gone.wait(5000));
+        ASSERT_TRUE(gone.wait(kEventuallyMs));
     }
 
     QPointer<QThread> thread;

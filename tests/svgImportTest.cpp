@@ -1,9 +1,10 @@
 // The parts library's SVG reader: shapes, path data, transforms and failure reasons.
+#include "addressSpaceLimit.h"
+#include "testClocks.h"
 #include "svgImport.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineF>
 #include <QRegularExpression>
@@ -129,17 +130,15 @@ TEST_F(SvgImport, cutOffDocumentGivesNoPart)
 }
 
 // An external entity is declared but never fetched (here it would read an endless device), so
-// the document is neither refused nor slowed by it.
+// the document is neither refused nor slowed by it. Were it read, the limit would end the test.
 TEST_F(SvgImport, externalEntitiesAreNeverRead)
 {
+    const AddressSpaceLimit memory;
     QString reason;
-    QElapsedTimer clock;
-    clock.start();
     const QList<ImportedPart> parts = import(
         QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE svg [ <!ENTITY xxe SYSTEM \"file:///dev/zero\"> ]>\n"
                        "<svg xmlns=\"http://www.w3.org/2000/svg\"><text>&xxe;</text><rect width=\"10\" height=\"10\"/></svg>"),
         &reason, true);
-    EXPECT_LT(clock.elapsed(), 2000);
     ASSERT_EQ(parts.size(), 1) << reason.toStdString();
     EXPECT_EQ(parts[0].bounds, QRectF(0, 0, 10, 10));
 }
@@ -233,16 +232,16 @@ TEST(SvgPathData, tokensAreThoseOfTheScanPattern)
 }
 
 // Path data was once scanned by a pattern match from each token over the rest of the text:
-// 100,000 segments took about 100 s. The bound leaves room for a loaded machine.
+// 100,000 segments took about 100 s. Read in one pass they take under a tenth of a second of
+// CPU; the bound is on this thread's CPU time, which the machine's load does not stretch.
 TEST(SvgPathData, longPathDataReadsInLinearTime)
 {
     QString d = QStringLiteral("M0,0");
     for (int i = 1; i <= 100000; ++i)
         d += QStringLiteral("L%1,%2").arg(i % 1000).arg((i * 7) % 500 + 0.25);
-    QElapsedTimer clock;
-    clock.start();
+    const CpuStopwatch cpu;
     const QPainterPath path = svgPathData(d);
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(cpu.elapsedMs(), 1000 * kCpuBudgetScale);
     ASSERT_EQ(path.elementCount(), 100001);
     EXPECT_EQ(QPointF(path.elementAt(100000)), QPointF(0, (700000 % 500) + 0.25));
 }

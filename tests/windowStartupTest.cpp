@@ -4,6 +4,7 @@
 #include "regressionProgram.h"
 #include "windowHelper.h"
 
+#include "testClocks.h"
 #include "fileSizeLimit.h"
 #include "messageCapture.h"
 
@@ -188,11 +189,16 @@ TEST(WindowStartup, withoutSplashTheWorkspaceOpensAtOnce)
         SCOPED_TRACE(c.name);
         StartupOptions options = recordingOptions();
         options.splashUrl = c.splash;
+        // A hand-over that waited for the splash's fallback or its backstop would take minutes;
+        // building the workspace takes about a second, and well under the bound below on a
+        // machine loaded with four times as many busy processes as it has cores.
+        options.handOverFallbackMs = 120000;
+        options.splashBackstopMs = 120000;
         const StartupRun run = runStartupWith(options, c.arguments);
         EXPECT_EQ(run.exitCode, 7);
         EXPECT_TRUE(matching(run.lines, QStringLiteral("^(splash created|step )")).isEmpty());
         EXPECT_EQ(matching(run.lines, QStringLiteral("^showWorkspace")).size(), 1);
-        EXPECT_LT(run.elapsedMs, 5000);
+        EXPECT_LT(run.elapsedMs, 60000);
     }
 }
 
@@ -365,7 +371,7 @@ TEST(InstanceLock, runningWindowKeepsOthersOutUntilKilled)
     ASSERT_TRUE(first.waitForStarted());
     QElapsedTimer waited;
     waited.start();
-    while (!QFileInfo::exists(lockPath) && waited.elapsed() < 10000)
+    while (!QFileInfo::exists(lockPath) && waited.elapsed() < kEventuallyMs)
         QThread::msleep(20);
     ASSERT_TRUE(QFileInfo::exists(lockPath));
 

@@ -1,0 +1,46 @@
+// A scoped limit on the address space of this process, for tests that feed hostile input: a
+// bound of the code under test that went missing makes an allocation fail in the test, instead
+// of the test growing until the machine runs out of memory.
+#pragma once
+
+#include <cstddef>
+#include <sys/resource.h>
+
+// Lowers the soft address-space limit of the whole process to `bytes` (never raises it), and
+// restores the old one on destruction. An allocation past it fails: operator new throws
+// std::bad_alloc, which fails the running test. Sanitizer builds reserve terabytes of shadow
+// memory at start, so there the limit is not set at all.
+class AddressSpaceLimit
+{
+public:
+    static constexpr std::size_t kHostileInputBytes = std::size_t(2) << 30;
+
+    explicit AddressSpaceLimit(std::size_t bytes = kHostileInputBytes)
+    {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        if (getrlimit(RLIMIT_AS, &m_old) != 0)
+            return;
+        rlimit limit = m_old;
+        if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= bytes)
+            return;
+        limit.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_AS, &limit) == 0;
+#else
+        (void)bytes;
+#endif
+    }
+    ~AddressSpaceLimit()
+    {
+        if (m_set)
+            setrlimit(RLIMIT_AS, &m_old);
+    }
+    AddressSpaceLimit(const AddressSpaceLimit &) = delete;
+    AddressSpaceLimit &operator=(const AddressSpaceLimit &) = delete;
+
+    // False in sanitizer builds and where a lower limit was already in force.
+    bool active() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    bool m_set = false;
+};
