@@ -1,6 +1,7 @@
 // What a drawing shows is what the library gets: shapes that are never drawn are no outlines,
 // and a value that cannot be read refuses the file with a reason naming it, the same reason in
 // the DXF and the SVG reader.
+#include "addressSpaceLimit.h"
 #include "dxfDrawings.h"
 #include "partImportController.h"
 
@@ -60,8 +61,13 @@ QString damaged(const QString &detail)
 
 TEST(DrawnGeometryCases, aDrawingImportsAsDrawnOrIsRefusedWithTheElement)
 {
+    // Coordinates of 1e12 mm and inserts scaled by 1e10 ask for vast flattenings unless they are
+    // refused first; under the limit a lost check fails here instead of taking the machine.
+    const AddressSpaceLimit memory;
     const QByteArray circleWithoutRadius = dxfPlate("0\nCIRCLE\n8\n0\n10\n100\n20\n50\n");
     const QByteArray nanRadius = dxfPlate("0\nCIRCLE\n8\n0\n10\n100\n20\n50\n40\nNaN\n");
+    const QByteArray binaryNanRadius = binaryDrawing(nanRadius);
+    const QByteArray arcWithoutRadius = dxfPlate("0\nARC\n8\n0\n10\n100\n20\n50\n50\n0\n51\n180\n");
     const QByteArray hugeRadius = dxfPlate("0\nCIRCLE\n8\n0\n10\n100\n20\n50\n40\n1e400\n");
     const QByteArray typoRadius = dxfPlate("0\nCIRCLE\n8\n0\n10\n100\n20\n50\n40\n2O\n");
     const QByteArray farCircle = dxfPlate(circle(1e12, 50, 20));
@@ -71,6 +77,18 @@ TEST(DrawnGeometryCases, aDrawingImportsAsDrawnOrIsRefusedWithTheElement)
     const QByteArray unitsAsReal = dxfPlate(circle(100, 50, 20), dxfHeader("9\n$INSUNITS\n40\n1e300\n"));
     const auto dxfPlace = [](const QByteArray &content, const char *entity) {
         return QStringLiteral("%1 on line %2").arg(QLatin1StringView(entity)).arg(lineOf(content, entity));
+    };
+    // A binary file places an entity by the byte its (0, type) group starts at.
+    const auto binaryPlace = [](const QByteArray &content, const char *entity) {
+        const qsizetype at = content.indexOf(QByteArray(2, '\0') + entity + '\0');
+        EXPECT_GE(at, 0) << entity;
+        return QStringLiteral("%1 at byte %2").arg(QLatin1StringView(entity)).arg(at);
+    };
+    // Outside <defs> too, the content of these elements is only referred to, never drawn: drawn,
+    // the 320 × 320 square would become a part holding the plate as a hole.
+    const auto undrawn = [](const char *element) {
+        return svgPlate(QByteArray("<") + element + " id=\"u\"><rect x=\"-10\" y=\"-10\" width=\"320\" "
+                        "height=\"320\"/></" + element + ">");
     };
 
     const Case cases[] = {
@@ -90,6 +108,11 @@ TEST(DrawnGeometryCases, aDrawingImportsAsDrawnOrIsRefusedWithTheElement)
          svg("<rect width=\"200\" height=\"100\"/><g visibility=\"hidden\"><rect x=\"-10\" y=\"-10\" width=\"320\" "
              "height=\"320\"/><circle cx=\"100\" cy=\"50\" r=\"20\" style=\"visibility:visible\"/></g>"),
          1, 1, "loaded", {}},
+        {"clipPath outside defs", "clipPath.svg", undrawn("clipPath"), 1, 1, "loaded", {}},
+        {"mask outside defs", "mask.svg", undrawn("mask"), 1, 1, "loaded", {}},
+        {"symbol outside defs", "symbol.svg", undrawn("symbol"), 1, 1, "loaded", {}},
+        {"marker outside defs", "marker.svg", undrawn("marker"), 1, 1, "loaded", {}},
+        {"pattern outside defs", "pattern.svg", undrawn("pattern"), 1, 1, "loaded", {}},
         {"mask, marker and pattern content", "paint.svg",
          svgPlate("<mask id=\"m\"><rect width=\"320\" height=\"320\"/></mask><marker id=\"k\"><circle r=\"300\"/></marker>"
                   "<pattern id=\"p\"><rect width=\"500\" height=\"5\"/></pattern>"),
@@ -110,10 +133,18 @@ TEST(DrawnGeometryCases, aDrawingImportsAsDrawnOrIsRefusedWithTheElement)
          1, 0, "failed", damaged(QStringLiteral("circle r: \"NaN\" is not a number"))},
         {"DXF radius NaN", "nan.dxf", nanRadius, 1, 0, "failed",
          damaged(dxfPlace(nanRadius, "CIRCLE") + QStringLiteral(", group 40: \"NaN\" is not a number"))},
+        // A binary file holds the NaN itself rather than its text; it is refused all the same.
+        {"binary DXF radius NaN", "binary.dxf", binaryNanRadius, 1, 0, "failed",
+         damaged(binaryPlace(binaryNanRadius, "CIRCLE") + QStringLiteral(", group 40: \"nan\" is not a number"))},
         {"SVG radius missing", "missing.svg", svg("<rect width=\"200\" height=\"100\"/><circle cx=\"100\" cy=\"50\"/>"),
          1, 0, "failed", damaged(QStringLiteral("circle: r is missing"))},
+        {"SVG ellipse without rx", "ellipse.svg",
+         svg("<rect width=\"200\" height=\"100\"/><ellipse cx=\"100\" cy=\"50\" ry=\"20\"/>"), 1, 0, "failed",
+         damaged(QStringLiteral("ellipse: rx is missing"))},
         {"DXF radius group missing", "missing.dxf", circleWithoutRadius, 1, 0, "failed",
          damaged(dxfPlace(circleWithoutRadius, "CIRCLE") + QStringLiteral(": group 40 is missing"))},
+        {"DXF arc without its radius", "arc.dxf", arcWithoutRadius, 1, 0, "failed",
+         damaged(dxfPlace(arcWithoutRadius, "ARC") + QStringLiteral(": group 40 is missing"))},
         {"SVG radius with a letter O", "typo.svg", svg("<rect width=\"200\" height=\"100\"/><circle cx=\"100\" cy=\"50\" r=\"2O\"/>"),
          1, 0, "failed", damaged(QStringLiteral("circle r: \"2O\" is not a number"))},
         {"DXF radius with a letter O", "typo.dxf", typoRadius, 1, 0, "failed",

@@ -1,9 +1,15 @@
-// Small ASCII DXF drawings written by the import tests: a few entities, no header.
+// Small ASCII DXF drawings written by the import tests: a few entities, no header; and the same
+// groups in the binary form.
 #pragma once
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QString>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace DxfDrawings {
 
@@ -48,6 +54,38 @@ inline QByteArray drawing(const QByteArray &entities, const QByteArray &blocks =
 inline QByteArray block(const char *name, const QByteArray &entities)
 {
     return QByteArray("0\nBLOCK\n8\n0\n2\n") + name + "\n70\n0\n10\n0\n20\n0\n" + entities + "0\nENDBLK\n8\n0\n";
+}
+
+// The groups of an ASCII drawing written as a binary DXF with two-byte group codes, each value
+// in the type its code carries. Reals are converted with strtod, so "NaN" and "inf" become those
+// values as a binary file can hold them. Only the codes these drawings use are known: strings
+// 0-9, reals 10-59, 16-bit integers 60-79, 32-bit integers 90-99.
+inline QByteArray binaryDrawing(const QByteArray &ascii)
+{
+    QByteArray out("AutoCAD Binary DXF\r\n\x1a", 22);
+    const QList<QByteArray> lines = ascii.split('\n');
+    const auto little = [&out](std::uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.append(char((v >> (8 * i)) & 0xff));
+    };
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+        const int code = lines[i].trimmed().toInt();
+        const QByteArray value = lines[i + 1];
+        little(std::uint64_t(code), 2);
+        if (code >= 10 && code <= 59) {
+            const double real = std::strtod(value.constData(), nullptr);
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &real, sizeof real);
+            little(bits, 8);
+        } else if (code >= 60 && code <= 79) {
+            little(std::uint64_t(value.toLongLong()), 2);
+        } else if (code >= 90 && code <= 99) {
+            little(std::uint64_t(value.toLongLong()), 4);
+        } else {
+            out.append(value).append('\0');
+        }
+    }
+    return out;
 }
 
 inline bool write(const QString &path, const QByteArray &content)

@@ -153,31 +153,53 @@ TEST_F(OutOfDateTest, aNewResultAndAMatchingStoredOneAreCurrent)
 
 // Regression: the stored layout did not say what it was nested with, so opening the job again,
 // or starting the program again, took the job's edited spacing and stock as its basis and
-// showed the old layout as current; an edge margin never counted at all.
+// showed the old layout as current; an edge margin never counted at all. Each input counts
+// alone, to the tenth of a millimetre: one side's margin, the stock's thickness, 0.2 mm of
+// spacing, 0.4 mm of sheet width.
 TEST_F(OutOfDateTest, outOfDateSurvivesReopeningAndRestarting)
 {
     constexpr double kNestedMargin = 10.0;
+    const QMarginsF nestedMargins(kNestedMargin, kNestedMargin, kNestedMargin, kNestedMargin);
+    const auto sides = [](double left, double top, double right, double bottom) {
+        return [=](NestingController &c) { c.setEdgeMargins(left, top, right, bottom); };
+    };
     struct Case {
         const char *name;
         std::function<void(NestingController &)> edit;
-        // The edge margin the interface pushes from the sheet preset after a restart.
-        double marginAfterRestart;
+        // The edge margins (left, top, right, bottom) the interface pushes from the sheet
+        // preset after a restart.
+        QMarginsF marginsAfterRestart;
         bool outOfDate;
     };
     const Case cases[] = {
-        {"spacing", [](NestingController &c) { c.setSpacing(c.spacing() + 3.0); },
-         kNestedMargin, true},
-        {"sheet size", [](NestingController &c) { c.setSheetSize(0, 2000, 1000); },
-         kNestedMargin, true},
-        {"sheet quantity", [](NestingController &c) { c.setSheetQuantity(0, 4); },
-         kNestedMargin, true},
-        {"edge margin", [](NestingController &c) { c.setEdgeMargin(60.0); }, 60.0, true},
-        {"one side's margin", [](NestingController &c) { c.setEdgeMargins(10, 10, 10, 25); },
-         60.0, true},
+        {"spacing", [](NestingController &c) { c.setSpacing(c.spacing() + 3.0); }, nestedMargins,
+         true},
+        {"spacing by 0.2 mm", [](NestingController &c) { c.setSpacing(c.spacing() + 0.2); },
+         nestedMargins, true},
+        {"sheet size", [](NestingController &c) { c.setSheetSize(0, 2000, 1000); }, nestedMargins,
+         true},
+        {"sheet width by 0.4 mm",
+         [](NestingController &c) {
+             const StockSheet sheet = c.stockSheets().at(0);
+             c.setSheetSize(0, sheet.width + 0.4, sheet.height);
+         },
+         nestedMargins, true},
+        {"sheet thickness",
+         [](NestingController &c) {
+             c.setSheetThickness(0, c.stockSheets().at(0).thickness + 1.0);
+         },
+         nestedMargins, true},
+        {"sheet quantity", [](NestingController &c) { c.setSheetQuantity(0, 4); }, nestedMargins,
+         true},
+        {"edge margin", [](NestingController &c) { c.setEdgeMargin(60.0); },
+         QMarginsF(60, 60, 60, 60), true},
+        {"left margin", sides(25, 10, 10, 10), QMarginsF(25, 10, 10, 10), true},
+        {"top margin", sides(10, 25, 10, 10), QMarginsF(10, 25, 10, 10), true},
+        {"right margin", sides(10, 10, 25, 10), QMarginsF(10, 10, 25, 10), true},
+        {"bottom margin", sides(10, 10, 10, 25), QMarginsF(10, 10, 10, 25), true},
         // The run toolbar pushes the preset's margins on every visit of the Nesting page.
-        {"same margin pushed again",
-         [](NestingController &c) { c.setEdgeMargins(10, 10, 10, 10); }, kNestedMargin, false},
-        {"nothing", [](NestingController &) {}, kNestedMargin, false},
+        {"same margin pushed again", sides(10, 10, 10, 10), nestedMargins, false},
+        {"nothing", [](NestingController &) {}, nestedMargins, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,11 +219,59 @@ TEST_F(OutOfDateTest, outOfDateSurvivesReopeningAndRestarting)
         controller->setJobStatus(kIdA, "nested");
         controller.reset();
         startWithStandInWorker();
-        controller->setEdgeMargin(c.marginAfterRestart);
+        const QMarginsF &m = c.marginsAfterRestart;
+        controller->setEdgeMargins(m.left(), m.top(), m.right(), m.bottom());
         ASSERT_TRUE(controller->loadSavedJobById(kIdA));
         ASSERT_FALSE(controller->nestResultSheets().isEmpty());
         EXPECT_EQ(controller->resultOutOfDate(), c.outOfDate) << "after a restart";
         EXPECT_EQ(job(kIdA).value("status").toString(), c.outOfDate ? "draft" : "nested");
+    }
+}
+
+// A part moved by hand on an out-of-date layout makes a new layout of the same nest: it keeps
+// the spacing, margins and stock that nest was made with. Stored with today's instead, the job
+// would open again with the old layout shown as current.
+TEST_F(OutOfDateTest, aHandEditOfAnOutOfDateLayoutKeepsWhatItWasNestedWith)
+{
+    struct Case {
+        const char *name;
+        std::function<void(NestingController &)> edit;
+    };
+    const Case cases[] = {
+        {"spacing", [](NestingController &c) { c.setSpacing(c.spacing() + 0.2); }},
+        {"edge margin", [](NestingController &c) { c.setEdgeMargin(25.0); }},
+        {"sheet thickness",
+         [](NestingController &c) {
+             c.setSheetThickness(0, c.stockSheets().at(0).thickness + 1.0);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        nestJobA(10.0);
+        const double nestedSpacing = controller->spacing();
+        const QJsonObject nested = QJsonDocument::fromJson(readBytes(resultFile(kIdA))).object();
+        c.edit(*controller);
+        ASSERT_TRUE(controller->resultOutOfDate());
+
+        const QByteArray before = readBytes(resultFile(kIdA));
+        ASSERT_TRUE(controller->moveResultPart(0, 0, 0, 100, 0));
+        const QByteArray after = readBytes(resultFile(kIdA));
+        ASSERT_NE(after, before) << "the edited layout is stored";
+        const QJsonObject stored = QJsonDocument::fromJson(after).object();
+        EXPECT_EQ(stored.value("nestedSpacing").toDouble(), nestedSpacing);
+        for (const char *key : {"nestedSpacing", "nestedMargins", "nestedSheets"})
+            EXPECT_EQ(stored.value(key), nested.value(key)) << key;
+        EXPECT_TRUE(controller->resultOutOfDate()) << "after the edit";
+        controller->saveNow();
+        ASSERT_TRUE(waitForState("saved"));
+        EXPECT_EQ(job(kIdA).value("status").toString(), "draft");
+
+        ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+        ASSERT_FALSE(controller->nestResultSheets().isEmpty());
+        EXPECT_TRUE(controller->resultOutOfDate()) << "after reopening";
+        EXPECT_EQ(job(kIdA).value("status").toString(), "draft");
     }
 }
 
