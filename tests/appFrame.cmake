@@ -11,7 +11,9 @@ orbelant_add_gtest(appFrameTest
     ${CMAKE_CURRENT_LIST_DIR}/regressionProgramTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/regressionSamplesTest.cpp
     ${ORBELANT_APP_RESOURCES}
-  LABELS app)
+  LABELS app
+  # Past the programs' own hang guard (fifteen minutes).
+  TIMEOUT 1200)
 # The program tests start the built program itself.
 add_dependencies(appFrameTest orbelant)
 target_compile_definitions(appFrameTest PRIVATE ORBELANT_PROGRAM="$<TARGET_FILE:orbelant>")

@@ -36,5 +36,7 @@ foreach(_file IN LISTS ORBELANT_QML_TEST_FILES)
   set_tests_properties(qml.${_name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     LABELS qml
-    TIMEOUT 120)
+    # A guard against a hung test: the longest file takes over a minute, and several times as
+    # long on a loaded two-core machine.
+    TIMEOUT 600)
 endforeach()

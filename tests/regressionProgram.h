@@ -9,8 +9,9 @@
 #include <QTemporaryDir>
 
 struct ProgramRun {
-    // -1 when the program crashed or did not end within four minutes (a guard against a hang, not
-    // a speed check: a samples run takes about a minute and much longer on a loaded machine).
+    // -1 when the program crashed or did not end within fifteen minutes (a guard against a hang,
+    // not a speed check: a samples run takes about a minute, and several on a loaded two-core
+    // machine).
     int exitCode = -1;
     QByteArray out;
     QStringList errorLines;
@@ -30,7 +31,7 @@ inline ProgramRun runProgram(const QTemporaryDir &home, const QStringList &argum
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(ORBELANT_PROGRAM), arguments);
     ProgramRun run;
-    if (!process.waitForFinished(240000)) {
+    if (!process.waitForFinished(15 * 60000)) {
         process.kill();
         process.waitForFinished();
         return run;

@@ -190,7 +190,7 @@ TEST(WindowStartup, withoutSplashTheWorkspaceOpensAtOnce)
         StartupOptions options = recordingOptions();
         options.splashUrl = c.splash;
         // A hand-over that waited for the splash's fallback or its backstop would take minutes;
-        // building the workspace takes about a second, and well under the bound below on a
+        // building the workspace takes a second or two, and well under the bound below on a
         // machine loaded with four times as many busy processes as it has cores.
         options.handOverFallbackMs = 120000;
         options.splashBackstopMs = 120000;

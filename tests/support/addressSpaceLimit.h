@@ -8,8 +8,9 @@
 
 // Lowers the soft address-space limit of the whole process to `bytes` (never raises it), and
 // restores the old one on destruction. An allocation past it fails: operator new throws
-// std::bad_alloc, which fails the running test. Sanitizer builds reserve terabytes of shadow
-// memory at start, so there the limit is not set at all.
+// std::bad_alloc, which fails the running test, and code that does not check its allocations
+// (parts of Qt's) crashes the test program; either way the test fails at the limit. Sanitizer
+// builds reserve terabytes of shadow memory at start, so there the limit is not set at all.
 class AddressSpaceLimit
 {
 public:
