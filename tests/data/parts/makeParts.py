@@ -236,7 +236,7 @@ def gusset_svg():
 
 def sign_svg():
     svg = """<?xml version="1.0" encoding="UTF-8"?>
-<svg xmlns="http://www.w3.org/2000/svg" width="300mm" height="100mm">
+<svg xmlns="http://www.w3.org/2000/svg" width="300mm" height="100mm" viewBox="0 0 300 100">
   <g transform="matrix(2 0 0 2 10 10)">
     <rect x="0" y="0" width="120" height="40"/>
     <ellipse cx="15" cy="20" rx="8" ry="5"/>
