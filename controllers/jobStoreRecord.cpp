@@ -1,0 +1,74 @@
+// The record of a job's catalogue entry that its parts file carries.
+#include "jobStoreRecord.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+namespace JobStoreRecord {
+
+namespace {
+
+const QString kName = QStringLiteral("name");
+const QString kStatus = QStringLiteral("status");
+const QString kFavorite = QStringLiteral("favorite");
+const QString kCreatedAt = QStringLiteral("createdAt");
+const QString kLastExportedAt = QStringLiteral("lastExportedAt");
+
+const QStringList &recordKeys()
+{
+    static const QStringList keys = {kName, kStatus, kFavorite, kCreatedAt, kLastExportedAt};
+    return keys;
+}
+
+bool isTimestamp(const QJsonValue &value)
+{
+    return value.isString() && QDateTime::fromString(value.toString(), Qt::ISODate).isValid();
+}
+
+} // namespace
+
+QJsonObject fromEntry(const QVariantMap &entry)
+{
+    QJsonObject record;
+    for (const QString &key : recordKeys()) {
+        const auto it = entry.constFind(key);
+        if (it != entry.cend())
+            record.insert(key, QJsonValue::fromVariant(*it));
+    }
+    return record;
+}
+
+QJsonObject fromPartsFile(const QJsonObject &job)
+{
+    static const QStringList statuses = {QStringLiteral("draft"), QStringLiteral("nested"),
+                                         QStringLiteral("exported"),
+                                         QStringLiteral("interrupted")};
+    QJsonObject record;
+    const QJsonValue name = job.value(kName);
+    if (name.isString() && !name.toString().isEmpty())
+        record.insert(kName, name);
+    const QJsonValue status = job.value(kStatus);
+    if (status.isString() && statuses.contains(status.toString()))
+        record.insert(kStatus, status);
+    const QJsonValue favorite = job.value(kFavorite);
+    if (favorite.isBool())
+        record.insert(kFavorite, favorite);
+    for (const QString &key : {kCreatedAt, kLastExportedAt}) {
+        if (isTimestamp(job.value(key)))
+            record.insert(key, job.value(key));
+    }
+    return record;
+}
+
+void applyTo(QJsonObject &job, const QJsonObject &record)
+{
+    for (const QString &key : recordKeys()) {
+        const auto it = record.constFind(key);
+        if (it != record.constEnd())
+            job.insert(key, *it);
+        else
+            job.remove(key);
+    }
+}
+
+} // namespace JobStoreRecord
