@@ -1,6 +1,8 @@
 // The record of a job's catalogue entry that its parts file carries.
 #include "jobStoreRecord.h"
 
+#include "jobStoreKeys.h"
+
 #include <QDateTime>
 #include <QStringList>
 
@@ -34,6 +36,14 @@ QJsonObject fromEntry(const QVariantMap &entry)
         const auto it = entry.constFind(key);
         if (it != entry.cend())
             record.insert(key, QJsonValue::fromVariant(*it));
+    }
+    // A nest made a draft only while its job's edits leave it out of date is recorded as the
+    // nest it is: opening the job judges it again, and an edit that comes and goes rewrites no
+    // parts file.
+    if (entry.value(JobStoreKeys::kKeyOutOfDateDraft).toBool()
+        && entry.value(kStatus).toString() == QLatin1String("draft")) {
+        record.insert(kStatus, entry.contains(kLastExportedAt) ? QStringLiteral("exported")
+                                                                : QStringLiteral("nested"));
     }
     return record;
 }

@@ -162,15 +162,15 @@ TEST_F(DamagedLayoutTest, aLayoutThatIsNoNestOfItsJobIsNeverShownAndIsKept)
         for (int open = 1; open <= 2; ++open) {
             SCOPED_TRACE(open);
             // The job opens with its parts, and without the layout.
-            ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+            EXPECT_TRUE(controller->loadSavedJobById(kIdA));
             EXPECT_EQ(controller->partEntries().size(), 1);
             EXPECT_TRUE(controller->resultSheets().isEmpty());
             EXPECT_EQ(job(kIdA).value("status").toString(), "draft");
             EXPECT_FALSE(job(kIdA).value("hasResult").toBool());
             EXPECT_FALSE(job(kIdA).contains("utilization"));
         }
-        ASSERT_EQ(errors.count(), 1);
-        const QString told = errors.first().first().toString();
+        EXPECT_EQ(errors.count(), 1);
+        const QString told = errors.isEmpty() ? QString() : errors.first().first().toString();
         EXPECT_TRUE(told.startsWith(QStringLiteral("The stored layout of \"Plate\" %1").arg(c.told)))
             << told.toStdString();
         // Nothing of it can be exported as the job's nest.
@@ -183,15 +183,18 @@ TEST_F(DamagedLayoutTest, aLayoutThatIsNoNestOfItsJobIsNeverShownAndIsKept)
         // The file is kept, as it was, under a name no new nest writes to.
         EXPECT_FALSE(QFileInfo::exists(resultFile(kIdA)));
         const QStringList aside = filesAside();
-        ASSERT_EQ(aside.size(), 1);
-        EXPECT_TRUE(aside.first().endsWith("." + QString::fromLatin1(c.kind))) << aside.first().toStdString();
-        EXPECT_EQ(readBytes(jobsFolder() + "/" + aside.first()), c.layout);
-        EXPECT_TRUE(told.contains(aside.first())) << told.toStdString();
+        EXPECT_EQ(aside.size(), 1);
+        if (aside.size() == 1) {
+            EXPECT_TRUE(aside.first().endsWith("." + QString::fromLatin1(c.kind)))
+                << aside.first().toStdString();
+            EXPECT_EQ(readBytes(jobsFolder() + "/" + aside.first()), c.layout);
+            EXPECT_TRUE(told.contains(aside.first())) << told.toStdString();
+        }
         // The next start says nothing more and the job stays a draft.
         controller.reset();
         startWithStandInWorker();
         QSignalSpy later(controller.get(), &NestingController::errorReported);
-        ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+        EXPECT_TRUE(controller->loadSavedJobById(kIdA));
         EXPECT_EQ(later.count(), 0);
         EXPECT_EQ(job(kIdA).value("status").toString(), "draft");
     }

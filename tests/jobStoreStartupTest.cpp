@@ -511,14 +511,16 @@ TEST_F(StartUpTableTest, everyJobIsListedOnceAsTheUserLeftIt)
             std::printf("[  SKIPPED ] %s: %s\n", c.name, qPrintable(skipped));
             continue;
         }
-        ASSERT_EQ(listing.jobs.size(), 4);
+        EXPECT_EQ(listing.jobs.size(), 4);
         for (const KeptJob &kept : kKeptJobs) {
             SCOPED_TRACE(kept.name.toStdString());
             const auto listed = std::count_if(listing.jobs.cbegin(), listing.jobs.cend(),
                                               [&kept](const QVariantMap &job) {
                                                   return job.value("jobId") == kept.id;
                                               });
-            ASSERT_EQ(listed, 1);
+            EXPECT_EQ(listed, 1);
+            if (listed == 0)
+                continue;
             const QVariantMap job = *std::find_if(
                 listing.jobs.cbegin(), listing.jobs.cend(),
                 [&kept](const QVariantMap &job) { return job.value("jobId") == kept.id; });
@@ -528,22 +530,22 @@ TEST_F(StartUpTableTest, everyJobIsListedOnceAsTheUserLeftIt)
             EXPECT_EQ(job.value("createdAt").toString(), kept.createdAt);
             EXPECT_EQ(job.value("lastExportedAt").toString(), kept.lastExportedAt);
         }
-        ASSERT_EQ(listing.notices.size(), 1) << listing.notices.join('\n').toStdString();
-        EXPECT_TRUE(listing.notices.first().startsWith(c.told))
-            << listing.notices.first().toStdString();
+        EXPECT_EQ(listing.notices.size(), 1) << listing.notices.join('\n').toStdString();
+        const QString told = listing.notices.value(0);
+        EXPECT_TRUE(told.startsWith(c.told)) << told.toStdString();
         if (c.unreadable) {
             // Named with its reason, and nothing written over it, not even after a change.
-            EXPECT_TRUE(listing.notices.first().contains(catalogue()));
-            EXPECT_TRUE(listing.notices.first().contains("Permission denied"))
-                << listing.notices.first().toStdString();
+            EXPECT_TRUE(told.contains(catalogue()));
+            EXPECT_TRUE(told.contains("Permission denied")) << told.toStdString();
             EXPECT_EQ(readBytes(catalogue()), damaged);
         }
         if (c.keptAside) {
             // The catalogue as it was is kept where no write replaces it.
             const QStringList kept =
                 QDir(dataFolder()).entryList({"jobs.json.*.damaged"}, QDir::Files);
-            ASSERT_EQ(kept.size(), 1);
-            EXPECT_EQ(readBytes(dataFolder() + "/" + kept.first()), damaged);
+            EXPECT_EQ(kept.size(), 1);
+            if (kept.size() == 1)
+                EXPECT_EQ(readBytes(dataFolder() + "/" + kept.first()), damaged);
         }
     }
 }

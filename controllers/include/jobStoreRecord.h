@@ -9,8 +9,8 @@
 namespace JobStoreRecord {
 
 // The record of a catalogue entry: "name", "status", "favorite" and "createdAt" as the entry
-// holds them (absent ones left out), and "lastExportedAt" when the entry has it. Pure, any
-// thread.
+// holds them (absent ones left out), and "lastExportedAt" when the entry has it; a draft that is
+// one only while its nest is out of date is recorded with the nest's status. Pure, any thread.
 QJsonObject fromEntry(const QVariantMap &entry);
 
 // The record a parts-file object carries, each field only when it has the type and form an
