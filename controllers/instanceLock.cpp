@@ -189,10 +189,10 @@ bool InstanceLock::confirm(QString *problem)
                 *problem = owner > 0
                     ? QStringLiteral("another Orbelant (process %1) now holds the lock of the "
                                      "data folder — close one of the two, then start the other "
-                                     "again")
+                                     "again.")
                           .arg(owner)
                     : QStringLiteral("the lock of the data folder was replaced by another file "
-                                     "— close Orbelant and start it again");
+                                     "— close Orbelant and start it again.");
             }
             return false;
         }
@@ -227,7 +227,7 @@ bool InstanceLock::confirm(QString *problem)
     }
     if (problem) {
         *problem = QStringLiteral("the lock of the data folder was removed and cannot be written "
-                                  "again (%1)")
+                                  "again (%1).")
                        .arg(writeProblem(errno));
     }
     return false;

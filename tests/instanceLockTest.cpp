@@ -82,7 +82,7 @@ TEST_F(InstanceLockTest, aRemovedLockIsWrittenAgainAndATakenOneStopsTheWrites)
     EXPECT_EQ(errors.first().first().toString(),
               QStringLiteral("Could not write saved-jobs catalogue: another Orbelant (process %1) "
                              "now holds the lock of the data folder — close one of the two, then "
-                             "start the other again")
+                             "start the other again.")
                   .arg(other.processId()));
     EXPECT_EQ(readBytes(catalogue()), before);
     controller.reset();

@@ -34,9 +34,9 @@ public:
 
     // Whether the lock file is still this process's own: the same file with the same content.
     // A lock file that is gone (a temporary-file cleaner, a person) is written again with the
-    // same content, and that counts as held. False, with `problem` set to a clause saying why,
-    // when another file stands there (another instance took the folder over) or the lock cannot
-    // be written again.
+    // same content, and that counts as held. False, with `problem` set to the end of a sentence
+    // saying why (full stop included), when another file stands there (another instance took
+    // the folder over) or the lock cannot be written again.
     bool confirm(QString *problem);
 
     const QString &path() const { return m_path; }
