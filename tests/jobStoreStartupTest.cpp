@@ -534,10 +534,19 @@ TEST_F(StartUpTableTest, everyJobIsListedOnceAsTheUserLeftIt)
         const QString told = listing.notices.value(0);
         EXPECT_TRUE(told.startsWith(c.told)) << told.toStdString();
         if (c.unreadable) {
-            // Named with its reason, and nothing written over it, not even after a change.
+            // Named with its reason; written over only where a second name of it was made (the
+            // user owns it), else left as it is, even after a change.
             EXPECT_TRUE(told.contains(catalogue()));
             EXPECT_TRUE(told.contains("Permission denied")) << told.toStdString();
-            EXPECT_EQ(readBytes(catalogue()), damaged);
+            const QStringList kept =
+                QDir(dataFolder()).entryList({"jobs.json.*.damaged"}, QDir::Files);
+            if (kept.isEmpty()) {
+                EXPECT_EQ(readBytes(catalogue()), damaged);
+            } else {
+                const QString copy = dataFolder() + "/" + kept.first();
+                QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                EXPECT_EQ(readBytes(copy), damaged);
+            }
         }
         if (c.keptAside) {
             // The catalogue as it was is kept where no write replaces it.
