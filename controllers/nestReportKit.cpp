@@ -2,6 +2,8 @@
 // outline measures.
 #include "nestReportKit.h"
 
+#include "fileSync.h"
+
 #include <QDateTime>
 #include <QFont>
 #include <QFontDatabase>
@@ -12,6 +14,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QtDebug>
 
 #include <algorithm>
 #include <cmath>
@@ -196,6 +199,12 @@ bool ReportDocument::finish(QString *error)
     }
     if (!m_file.commit())
         return fail(m_file.errorString());
+    // The report went into place by a rename, which a power cut can undo until the folder is
+    // on the disk too.
+    QString syncError;
+    if (!syncFolderOf(m_file.fileName(), &syncError))
+        qWarning().noquote() << QStringLiteral("Could not sync the folder of %1: %2")
+                                    .arg(m_file.fileName(), syncError);
     return true;
 }
 
