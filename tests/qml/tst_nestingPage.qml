@@ -39,7 +39,7 @@ TestCase {
 
     function selectedPart(id) {
         return { partId: id, name: "Part " + id, qty: 2, selected: true, partStatus: "loaded",
-                 loops: [[{ x: 0, y: 0 }, { x: 10, y: 0 }, { x: 10, y: 10 }]] }
+                 previewPath: "M0 0 L10 0 L10 10 Z", previewWidth: 10, previewHeight: 10 }
     }
 
     function init() {

@@ -28,15 +28,13 @@ TestCase {
     Component { id: reportPage; ReportPage { anchors.fill: parent } }
     Component { id: exportPage; ExportPage { anchors.fill: parent } }
 
-    function square(s) {
-        return [{ x: 0, y: 0 }, { x: s, y: 0 }, { x: s, y: s }, { x: 0, y: s }]
-    }
 
     function libraryParts(count) {
         const rows = []
         for (let i = 0; i < count; ++i)
             rows.push({ partId: "p" + i, name: "Bracket " + (i + 1), qty: 4 + i, selected: true,
-                        partStatus: "loaded", loops: [square(40 + 10 * i)], widthMm: 40,
+                        partStatus: "loaded", previewPath: "M0 0 L10 0 L10 10 L0 10 Z",
+                        previewWidth: 10, previewHeight: 10, widthMm: 40,
                         heightMm: 40, netArea: 1600, totalCut: 160, contourCut: 160,
                         holeCut: 0, holeCount: 0 })
         return rows

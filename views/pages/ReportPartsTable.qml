@@ -269,7 +269,9 @@ Card {
                                         objectName: "cellPreview"
                                         anchors.fill: parent
                                         anchors.margins: 3
-                                        polygons: row.modelData.loops
+                                        path: row.modelData.previewPath || ""
+                                        pathWidth: Number(row.modelData.previewWidth) || 0
+                                        pathHeight: Number(row.modelData.previewHeight) || 0
                                         fillColor: Theme.partFillFor(row.modelData.name,
                                                                      row.index, true)
                                         strokeColor: Theme.partLineFor(row.modelData.name,

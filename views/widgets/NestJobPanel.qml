@@ -46,9 +46,9 @@ Card {
                                        : Theme.danger
     // Its own binding over the importer alone: a result change, once per finished sheet during
     // a run, must not convert every part row again.
-    readonly property var loopsByKey: hasImporter ? Job.loopsByKey(partImporter.parts) : ({})
+    readonly property var previewsByKey: hasImporter ? Job.previewsByKey(partImporter.parts) : ({})
     readonly property var partRows: showingResult
-        ? Job.resultRows(resultSheet.partMix, loopsByKey)
+        ? Job.resultRows(resultSheet.partMix, previewsByKey)
         : (hasImporter ? Job.selectedRows(partImporter.parts) : [])
     readonly property int totalQty: Job.totalQuantity(partRows)
     readonly property real aspect: Job.aspect(sheet)
@@ -414,7 +414,9 @@ Card {
                         objectName: "rowPreview"
                         anchors.fill: parent
                         anchors.margins: 2
-                        polygons: row.modelData.loops || []
+                        path: row.modelData.previewPath || ""
+                        pathWidth: Number(row.modelData.previewWidth) || 0
+                        pathHeight: Number(row.modelData.previewHeight) || 0
                         fillColor: Theme.partFillFor(String(row.modelData.name), row.index, true)
                         strokeColor: Theme.partLineFor(String(row.modelData.name), row.index, true)
                     }

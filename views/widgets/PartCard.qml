@@ -23,6 +23,10 @@ Rectangle {
     property bool isSelected: false
     property bool isCurrent: false
     property var geometry: null
+    // The library's prepared outline (see PartPreview); wins over `geometry` when set.
+    property string outlinePath: ""
+    property real outlineWidth: 0
+    property real outlineHeight: 0
     property var statusPalette: null
 
     // Fonts and type scale.
@@ -166,6 +170,9 @@ Rectangle {
             anchors.rightMargin: 14
             visible: !card.isFailed
             polygons: card.geometry
+            path: card.outlinePath
+            pathWidth: card.outlineWidth
+            pathHeight: card.outlineHeight
             fillColor: card.previewFill
             strokeColor: card.previewStroke
         }

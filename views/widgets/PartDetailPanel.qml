@@ -264,7 +264,9 @@ Rectangle {
                         anchors.leftMargin: Theme.space5
                         anchors.rightMargin: Theme.space6
                         visible: !panel.isFailed
-                        polygons: panel.hasPart ? panel.part.loops : null
+                        path: panel.hasPart && panel.part.previewPath ? String(panel.part.previewPath) : ""
+                        pathWidth: panel.hasPart ? Number(panel.part.previewWidth) || 0 : 0
+                        pathHeight: panel.hasPart ? Number(panel.part.previewHeight) || 0 : 0
                         fillColor: Theme.previewFill
                         strokeColor: Theme.previewStrokeLine
                     }

@@ -78,7 +78,8 @@ Column {
     // A row that has just left the library while a delegate that showed it is torn down.
     readonly property var emptyPart: ({
         partStatus: "loaded", name: "", statusNote: "", fileName: "", material: "",
-        thickness: "", widthMm: 0, heightMm: 0, qty: 1, selected: false, loops: [],
+        thickness: "", widthMm: 0, heightMm: 0, qty: 1, selected: false, previewPath: "",
+        previewWidth: 0, previewHeight: 0,
         contourArea: 0, holeArea: 0, netArea: 0, contourCut: 0, holeCut: 0, totalCut: 0,
         holeCount: 0
     })
@@ -230,9 +231,29 @@ Column {
         // Ties keep library order, whatever the engine's sort does with equal keys.
         entries.sort((a, b) => compareEntries(a, b) || a.row - b.row)
         _rows = parts
-        counts = tally
-        visibleRows = entries.map(e => e.row)
+        if (!sameTally(counts, tally))
+            counts = tally
+        // The views make one delegate per visible row: an edit that leaves the rows and their
+        // order as they were keeps the delegates, which then only read their row again.
+        const rows = entries.map(e => e.row)
+        if (!sameRows(visibleRows, rows))
+            visibleRows = rows
         filteredCount = visibleRows.length
+    }
+
+    function sameRows(a, b) {
+        if (!a || !b || a.length !== b.length)
+            return false
+        for (let i = 0; i < a.length; ++i) {
+            if (a[i] !== b[i])
+                return false
+        }
+        return true
+    }
+
+    function sameTally(a, b) {
+        return a && b && a.all === b.all && a.loaded === b.loaded && a.issues === b.issues
+               && a.failed === b.failed
     }
 
     // The row map at `row`, or undefined for an index outside the library.
@@ -476,7 +497,9 @@ Column {
                 fileName: list.text(part.fileName)
                 statusNote: list.text(part.statusNote)
                 isSelected: part.selected === true
-                geometry: part.loops !== undefined ? part.loops : null
+                outlinePath: list.text(part.previewPath)
+                outlineWidth: list.number(part.previewWidth)
+                outlineHeight: list.number(part.previewHeight)
                 statusPalette: list.statusStyleFn ? list.statusStyleFn(part.partStatus) : null
                 isCurrent: list.currentRow === modelData
                 borderHoverColor: list.borderStrongColor
@@ -780,8 +803,9 @@ Column {
                                 anchors.fill: parent
                                 anchors.margins: 4
                                 visible: !rowItem.failed
-                                polygons: rowItem.part.loops !== undefined ? rowItem.part.loops
-                                                                           : null
+                                path: list.text(rowItem.part.previewPath)
+                                pathWidth: list.number(rowItem.part.previewWidth)
+                                pathHeight: list.number(rowItem.part.previewHeight)
                                 fillColor: list.previewFill
                                 strokeColor: list.previewStroke
                                 inset: 0.08
