@@ -451,6 +451,34 @@ TestCase {
         compare(header.textFormat, Text.PlainText)
     }
 
+    Component {
+        id: referenceText
+        Text {
+            textFormat: Text.PlainText
+            font.family: Theme.fontUi
+            font.pixelSize: Theme.fontLarge
+            font.bold: true
+        }
+    }
+
+    // A name typed with an x between two sizes is drawn with that x: the interface face turns
+    // it into a multiplication sign when the text is shaped, which would show the user a name
+    // other than the one they typed.
+    function test_sheetNameIsDrawnAsTyped() {
+        const name = "Shop 2000x1000 S235"
+        const shaped = createTemporaryObject(referenceText, testCase, { text: name })
+        const asTyped = createTemporaryObject(referenceText, testCase,
+                                              { text: name, "font.preferShaping": false })
+        verify(shaped.implicitWidth !== asTyped.implicitWidth,
+               "the face draws the x between digits otherwise when shaping")
+        const page = makePage([sheet(0, { name: name }), sheet(1)], 8)
+        const title = part(cards(page)[0], "cardTitle")
+        compare(title.text, name)
+        compare(title.implicitWidth, asTyped.implicitWidth)
+        mouseClick(cards(page)[0])
+        compare(part(page, "headerTitle").implicitWidth, asTyped.implicitWidth)
+    }
+
     // Sets the page width so that the named item ends up `target` px wide.
     function widenTo(page, name, target) {
         const item = part(page, name)

@@ -285,6 +285,7 @@ Card {
                                 rowWidth: row.rowWidth
                                 text: row.modelData.name
                                 textFormat: Text.PlainText
+                                font.preferShaping: false
                                 font.family: Theme.fontUi
                             }
                             Cell {
@@ -367,6 +368,7 @@ Card {
             text: search.text.length > 0 ? qsTr("No part matches “%1”.").arg(search.text)
                                          : qsTr("No parts on this sheet.")
             textFormat: Text.PlainText
+            font.preferShaping: false
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             color: Theme.faint

@@ -85,6 +85,7 @@ Card {
                       ? card.sheet.name
                       : qsTr("Sheet %1").arg(card.sheet ? card.sheet.index : "")
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 elide: Text.ElideRight
                 color: Theme.text
                 font.family: Theme.fontUi

@@ -47,6 +47,7 @@ Rectangle {
                     text: bar.sheet && typeof bar.sheet.name === "string" && bar.sheet.name !== ""
                           ? bar.sheet.name : qsTr("Sheet")
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     elide: Text.ElideRight
                     color: Theme.text
                     font.family: Theme.fontUi

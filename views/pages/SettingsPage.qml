@@ -77,6 +77,7 @@ Flickable {
                         width: headings.width
                         text: section.title
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         color: Theme.textStrong
                         font.family: Theme.fontUi
                         font.pixelSize: Theme.fontH3
@@ -90,6 +91,7 @@ Flickable {
                         visible: section.note !== ""
                         text: section.note
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         color: Theme.muted
                         font.family: Theme.fontUi
                         font.pixelSize: Theme.fontSmall
@@ -156,6 +158,7 @@ Flickable {
                         text: row.label
                         // The updater's version texts come from the network.
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         color: row.enabled ? Theme.text : Theme.faint
                         font.family: Theme.fontUi
                         font.pixelSize: Theme.fontBody
@@ -183,6 +186,7 @@ Flickable {
                             anchors.centerIn: parent
                             text: pill.notApplied ? "NOT APPLIED" : row.critical ? "CRITICAL" : row.tag
                             textFormat: Text.PlainText
+                            font.preferShaping: false
                             color: pill.notApplied ? Theme.muted
                                                    : row.critical ? Theme.warning : row.tagColor
                             font.family: Theme.fontUi
@@ -199,6 +203,7 @@ Flickable {
                     text: row.description
                     // Release notes and error messages come from the network; line breaks stay.
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     color: Theme.faint
                     font.family: Theme.fontUi
                     font.pixelSize: Theme.fontSmall
@@ -212,6 +217,7 @@ Flickable {
                     text: "Not applied to " + row.notAppliedTo
                           + " \u2014 kept only until Orbelant closes."
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     color: Theme.warning
                     font.family: Theme.fontUi
                     font.pixelSize: Theme.fontSmall

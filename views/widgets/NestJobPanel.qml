@@ -98,6 +98,7 @@ Card {
                     text: panel.sheetText("name", panel.showingResult ? qsTr("Selected Sheet")
                                                                      : qsTr("No sheet"))
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     color: Theme.textStrong
                     font.family: Theme.fontUi
                     font.pixelSize: Theme.fontH3
@@ -164,6 +165,7 @@ Card {
                                 Layout.alignment: Qt.AlignVCenter
                                 text: modelData.value
                                 textFormat: Text.PlainText
+                                font.preferShaping: false
                                 font.pixelSize: Theme.fontSmall
                                 elide: Text.ElideRight
                                 color: parent.notSet ? Theme.faint
@@ -427,6 +429,7 @@ Card {
                     Layout.alignment: Qt.AlignVCenter
                     text: String(row.modelData.name === undefined ? "" : row.modelData.name)
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     color: Theme.text
                     font.family: Theme.fontUi
                     font.pixelSize: Theme.fontSmall

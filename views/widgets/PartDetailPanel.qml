@@ -296,6 +296,7 @@ Rectangle {
                                 anchors.centerIn: parent
                                 text: panel.hasPart ? panel.mm(panel.part.widthMm) : ""
                                 textFormat: Text.PlainText
+                                font.preferShaping: false
                                 color: Theme.muted
                                 font.family: Theme.fontUi
                                 font.pixelSize: Theme.fontMicro
@@ -329,6 +330,7 @@ Rectangle {
                                 anchors.centerIn: parent
                                 text: panel.hasPart ? panel.mm(panel.part.heightMm) : ""
                                 textFormat: Text.PlainText
+                                font.preferShaping: false
                                 color: Theme.muted
                                 font.family: Theme.fontUi
                                 font.pixelSize: Theme.fontMicro
@@ -587,6 +589,7 @@ Rectangle {
                             visible: notice.note !== ""
                             text: notice.note
                             textFormat: Text.PlainText
+                            font.preferShaping: false
                             color: Theme.muted
                             font.family: Theme.fontUi
                             font.pixelSize: Theme.fontMicro
@@ -833,6 +836,7 @@ Rectangle {
                                 - parent.spacing)
                 text: value !== "" ? value : "\u2014"
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 color: Theme.text
                 font.family: Theme.fontUi
                 font.pixelSize: Theme.fontSmall
@@ -870,6 +874,7 @@ Rectangle {
                 width: parent.width
                 text: value
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 color: Theme.text
                 font.family: Theme.fontUi
                 font.pixelSize: Theme.fontLarge
@@ -881,6 +886,7 @@ Rectangle {
                 visible: below !== ""
                 text: below
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 color: Theme.faint
                 font.family: Theme.fontUi
                 font.pixelSize: Theme.fontMicro
@@ -956,6 +962,7 @@ Rectangle {
             Layout.fillWidth: true
             text: missing ? qsTr("Not set") : String(value)
             textFormat: Text.PlainText
+            font.preferShaping: false
             color: missing ? Theme.faint : Theme.text
             font.family: Theme.fontUi
             font.pixelSize: Theme.fontSmall

@@ -833,6 +833,7 @@ Column {
                             width: parent.width
                             text: list.text(rowItem.part.name)
                             textFormat: Text.PlainText
+                            font.preferShaping: false
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             color: rowItem.failed ? list.mutedColor : list.textColor
@@ -848,6 +849,7 @@ Column {
                             text: rowItem.failed && note !== "" ? note
                                                                 : list.text(rowItem.part.fileName)
                             textFormat: Text.PlainText
+                            font.preferShaping: false
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             color: rowItem.failed ? list.dangerColor : list.faintColor
@@ -865,6 +867,7 @@ Column {
                         text: list.text(rowItem.part.material) !== ""
                               ? list.text(rowItem.part.material) : "\u2014"
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: list.mutedColor
@@ -882,6 +885,7 @@ Column {
                         text: list.text(rowItem.part.thickness) !== ""
                               ? list.text(rowItem.part.thickness) : "\u2014"
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: list.mutedColor
@@ -978,6 +982,7 @@ Column {
                                 text: rowItem.statusStyle && rowItem.statusStyle.label !== undefined
                                       ? String(rowItem.statusStyle.label) : ""
                                 textFormat: Text.PlainText
+                                font.preferShaping: false
                                 elide: Text.ElideRight
                                 color: rowItem.statusStyle && rowItem.statusStyle.fg !== undefined
                                        ? rowItem.statusStyle.fg : list.mutedColor
