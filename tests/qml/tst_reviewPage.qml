@@ -320,6 +320,10 @@ TestCase {
         compare(part(page, "verdictAdvice").text, data.advice)
         const verdict = part(page, "verdictCard")
         verify(Qt.colorEqual(verdict.color, data.warn ? Theme.warningSoft : Theme.successSoft))
+        // Sheets 80 % full: a layout stopped while placing has no sheet the solver finished.
+        const pills = () => cards(page).map(c => part(c, "pillText").text)
+        compare(pills(), data.parts.map(() => "Partial"))
+        verify(Qt.colorEqual(part(cards(page)[0], "pillText").color, Theme.warning))
 
         nester.resultOutOfDate = true
         compare(toolbar.subtitle, "The parts, sheets, part spacing or edge margins changed "
@@ -330,6 +334,7 @@ TestCase {
         nester.resultPartial = false
         compare(toolbar.subtitle, data.finished)
         compare(part(page, "verdictHeadline").text, data.finishedHeadline)
+        compare(pills(), data.parts.map(() => "Full"))
     }
 
     // The pill is judged on each sheet's own figure, wherever the sheet stands.

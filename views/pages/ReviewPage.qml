@@ -37,6 +37,8 @@ Item {
     // nest; the parts it lacks were never tried.
     readonly property bool stoppedEarly: hasEngine && hasResult && !outOfDate
                                          && nester.resultPartial === true
+    // Kept by a Stop, whether or not the job changed since.
+    readonly property bool stoppedLayout: hasEngine && hasResult && nester.resultPartial === true
     readonly property var _counts: Fig.partCounts(sheets, hasEngine ? nester.totalQuantity : 0,
                                                   hasEngine)
     readonly property int totalPlaced: _counts.placed
@@ -138,10 +140,11 @@ Item {
     }
 
     // The pill is judged on the sheet's own figure, never its place in the list, so it cannot
-    // contradict the percentage printed beside it.
+    // contradict the percentage printed beside it. A layout that a Stop kept has no sheet the
+    // solver finished with, however full it looks.
     function sheetIsFull(index) {
         const s = index >= 0 && index < sheetCount ? sheets[index] : null
-        return s !== null && s !== undefined && Number(s.utilization) >= 0.70
+        return !stoppedLayout && s !== null && s !== undefined && Number(s.utilization) >= 0.70
     }
 
     // The height of a card whose drawing stands above its figures: the margins, the drawing at
