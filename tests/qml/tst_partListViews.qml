@@ -122,7 +122,7 @@ TestCase {
         verify(findChild(list, "rows").visible)
         // Header slot and rows make the list's height; the view left adds nothing.
         waitForRendering(list)
-        compare(list.implicitHeight, 40 + 5 * 62)
+        compare(list.implicitHeight, 40 + 5 * list.tableRowHeight)
     }
 
     // The tiles share the whole width: the last one of a line ends at the grid's right edge.
@@ -464,7 +464,7 @@ TestCase {
         compare(header.radius, 0)
         verify(hairline.visible)
         compare(tableRows(list)[0].mapToItem(list, 0, 0).y, 0)
-        compare(list.implicitHeight, 5 * 62)
+        compare(list.implicitHeight, 5 * list.tableRowHeight)
 
         list.pinHeaderTo(second)
         compare(header.parent, second)

@@ -24,6 +24,8 @@ Column {
     property int cardWidth: 210
     property int cardSpacing: 16
     property int currentRow: 0
+    // A table row: low enough that a 1280 × 800 window shows more than three of them.
+    readonly property int tableRowHeight: 46
     // status text -> { label, fg, bg }; null: tiles and rows use their own fallbacks.
     property var statusStyleFn: null
 
@@ -704,7 +706,7 @@ Column {
 
                 objectName: "tableRow"
                 width: rows.width
-                height: 62
+                height: list.tableRowHeight
                 color: rowArea.pressed ? list.pressedColor
                        : isCurrent ? list.accentSoft
                        : rowArea.containsMouse ? list.hoverColor
@@ -792,7 +794,7 @@ Column {
                             objectName: "previewBox"
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width
-                            height: 44
+                            height: 38
                             radius: 5
                             color: list.previewBg
                             border.width: 1
