@@ -77,6 +77,21 @@ TestCase {
         return nester.calls.slice(from).map(c => c.name)
     }
 
+    // With no parts (no job open) the bar ticks neither the parts nor the sheets, and the
+    // sheets only once there are parts to cut from them; earlier steps still take a click.
+    function test_workflowBarTicksOnlyWhatTheJobHas() {
+        const page = makePage()
+        const bar = child(page, "workflowBar")
+        const ticked = () => [0, 1, 2].map(i => child(child(bar, "step" + i), "tick").visible)
+        compare(ticked(), [false, false, false])
+        mouseClick(child(child(bar, "step1"), "clickTarget"))
+        compare(page.routes, ["sheets"])
+        partImporter.parts = [selectedPart("a")]
+        compare(ticked(), [true, true, false])
+        nester.sheets = []
+        compare(ticked(), [true, false, false])
+    }
+
     function test_emptyStateUntilPartsAreSelected() {
         const page = makePage()
         verify(child(page, "emptyState").visible)

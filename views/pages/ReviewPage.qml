@@ -211,6 +211,15 @@ Item {
             objectName: "workflowBar"
             Layout.fillWidth: true
             activeStep: 3
+            // A result was nested from parts on sheets; without one, only what the job has.
+            doneSteps: {
+                const parts = page.hasResult || (typeof partImporter !== "undefined"
+                                                 && partImporter !== null
+                                                 && Number(partImporter.selectedCount) > 0)
+                const sheets = page.hasResult || (parts && page.hasEngine && nester.sheets
+                                                  && nester.sheets.length > 0)
+                return [parts, sheets, page.hasResult]
+            }
             onStepClicked: step => page.navigate(workflowBar.steps[step].route)
         }
 

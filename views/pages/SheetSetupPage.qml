@@ -78,6 +78,8 @@ Item {
             objectName: "workflowBar"
             Layout.fillWidth: true
             activeStep: 1
+            doneSteps: [typeof partImporter !== "undefined" && partImporter !== null
+                        && Number(partImporter.selectedCount) > 0]
             onStepClicked: step => page.navigate(workflowBar.steps[step].route)
         }
 

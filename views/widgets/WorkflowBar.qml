@@ -13,6 +13,10 @@ Item {
 
     property int activeStep: 0
     property bool navigable: true
+    // One flag per step: which of the steps before the active one the job has really done.
+    // Without it every earlier step reads done. An earlier step that is not done keeps its
+    // number, not a tick, and still takes a click.
+    property var doneSteps: null
 
     readonly property var steps: [
         { label: qsTr("Parts"), route: "parts" },
@@ -81,6 +85,7 @@ Item {
                 required property var modelData
 
                 readonly property bool isDone: index < root.activeStep
+                                               && (!root.doneSteps || root.doneSteps[index] === true)
                 readonly property bool isCurrent: index === root.activeStep
                 readonly property bool reachable: index <= root.activeStep
                 readonly property bool isLast: index === root.steps.length - 1
