@@ -167,7 +167,8 @@ Card {
                                 textFormat: Text.PlainText
                                 font.preferShaping: false
                                 font.pixelSize: Theme.fontSmall
-                                elide: Text.ElideRight
+                                // A size or four margins wrap rather than lose their end.
+                                wrapMode: Text.WordWrap
                                 color: parent.notSet ? Theme.faint
                                                      : (modelData.minor ? Theme.muted : Theme.text)
                                 font.family: modelData.minor && !parent.notSet ? Theme.fontMono

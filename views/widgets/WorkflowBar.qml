@@ -214,8 +214,8 @@ Item {
                     readonly property int minimumWidth: root._connectorFloor
                     height: root.circleSize
 
-                    readonly property color lineColor: stepRow.index < root.activeStep
-                                                       ? Theme.primary : Theme.border
+                    // Lit from a step the job has done.
+                    readonly property color lineColor: stepRow.isDone ? Theme.primary : Theme.border
 
                     Rectangle {
                         objectName: "line"
