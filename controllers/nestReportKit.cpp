@@ -142,7 +142,7 @@ ReportDocument::~ReportDocument()
     m_writer.reset();
 }
 
-bool ReportDocument::open(const QString &path, QString *error)
+bool ReportDocument::open(const QString &path, QString *error, const QString &title)
 {
     m_path = path;
     m_file.setFileName(path);
@@ -154,6 +154,8 @@ bool ReportDocument::open(const QString &path, QString *error)
     }
     m_writer = std::make_unique<QPdfWriter>(&m_file);
     m_writer->setResolution(kReportResolution);
+    // Written with the document's header, so it must be set before painting begins.
+    m_writer->setTitle(title);
     m_writer->setPageSize(QPageSize(QPageSize::A2));
     m_writer->setPageOrientation(QPageLayout::Landscape);
     m_writer->setPageMargins(QMarginsF(kReportMarginMm, kReportMarginMm, kReportMarginMm,
