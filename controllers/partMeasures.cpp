@@ -287,11 +287,21 @@ private:
 void joinMeetingLoops(const QList<QPolygonF> &loops, const LoopNesting &nesting, LoopSets &sets)
 {
     const qsizetype n = loops.size();
+    // The points the comparisons may go through, far more than any drawing's outlines need: a
+    // drawing of outlines heaped on one another is left as drawn past it rather than compared
+    // pair by pair for minutes.
+    qsizetype budget = 1 << 24;
+    for (const QPolygonF &loop : loops)
+        budget += 64 * loop.size();
+    const auto contact = [&](qsizetype a, qsizetype b) {
+        budget -= loops[a].size() + loops[b].size();
+        return budget < 0 ? LoopContact::Apart : loopContact(loops[a], loops[b]);
+    };
     QHash<qsizetype, QList<qsizetype>> siblings;
     for (qsizetype i = 0; i < n; ++i) {
         const qsizetype p = nesting.parent[i];
         siblings[p].append(i);
-        if (p >= 0 && loopContact(loops[i], loops[p]) == LoopContact::Cross)
+        if (p >= 0 && contact(i, p) == LoopContact::Cross)
             sets.join(i, p);
     }
     for (QList<qsizetype> &group : siblings) {
@@ -307,9 +317,9 @@ void joinMeetingLoops(const QList<QPolygonF> &loops, const LoopNesting &nesting,
                     break;
                 if (b.top() > a.bottom() + kLoopTouchMm || a.top() > b.bottom() + kLoopTouchMm)
                     continue;
-                const LoopContact contact = loopContact(loops[group[k]], loops[group[m]]);
+                const LoopContact met = contact(group[k], group[m]);
                 const bool holes = nesting.depth[group[k]] % 2 == 1 && nesting.depth[group[m]] % 2 == 1;
-                if (contact == LoopContact::Cross || (contact == LoopContact::Touch && holes))
+                if (met == LoopContact::Cross || (met == LoopContact::Touch && holes))
                     sets.join(group[k], group[m]);
             }
         }

@@ -133,6 +133,47 @@ TEST(LoopRepair, contactOfTwoLoops)
         EXPECT_EQ(loopContact(c.a, c.b), c.contact) << c.name;
 }
 
+// Parts inside an outline that did not close are its cut-outs only when it nearly closes: a line
+// drawn open around parts (three sides of a box) leaves them alone.
+TEST(LoopRepair, onlyAnOutlineThatNearlyClosesTakesThePartsInsideIt)
+{
+    struct Case {
+        const char *name;
+        QPolygonF open;
+        int parts;
+    };
+    const Case cases[] = {
+        {"ends 3 mm apart", QPolygonF{{0, 0}, {200, 0}, {200, 100}, {0, 100}, {0, 3}}, 1},
+        {"three sides of a box", QPolygonF{{0, 100}, {0, 0}, {200, 0}, {200, 100}}, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QPolygonF> loops;
+        QList<SkippedOutline> skipped;
+        DrawingPoints points;
+        QPainterPath drawing;
+        drawing.addPolygon(c.open);
+        drawing.addPolygon(rect(80, 40, 40, 20));
+        drawing.addPolygon(rect(300, 0, 50, 50));
+        pathToClosedLoops(drawing, loops, skipped, points);
+        QList<QRectF> bounds;
+        QList<ImportedPart> parts = loopsToParts(loops, &bounds);
+        const QList<UnclosedOutline> unclosed = attributeSkippedOutlines(skipped, bounds, &parts);
+        ASSERT_EQ(parts.size(), c.parts);
+        EXPECT_EQ(parts[0].bounds, QRectF(0, 0, 50, 50)) << "the plate beside it stays";
+        if (c.parts == 1) {
+            ASSERT_EQ(unclosed.size(), 1);
+            EXPECT_EQ(unclosed[0].box, QRectF(0, 0, 200, 100));
+            EXPECT_EQ(unclosed[0].loopsInside, 1);
+            EXPECT_DOUBLE_EQ(unclosed[0].gap, 3.0);
+            EXPECT_EQ(parts[0].unclosedOutlines.size(), 1);
+        } else {
+            EXPECT_TRUE(unclosed.isEmpty());
+            EXPECT_EQ(parts[0].unclosedOutlines.size(), 0);
+        }
+    }
+}
+
 QList<QPainterPath> cleaned(const QList<QLineF> &lines)
 {
     DxfBlock block;

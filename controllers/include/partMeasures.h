@@ -30,8 +30,9 @@ enum class CrossingLoops {
 // point as material where more of its material loops (even depth) than holes enclose it; its
 // simple loops are grouped again, and each part whose contour such a region gave counts one
 // repaired outline (`outlinesRepaired`). Loops that only touch, outside any hole, stay apart (two
-// panels sharing a cutting line are two parts). The loops must be simple (`pathToClosedLoops`
-// makes them so).
+// panels sharing a cutting line are two parts). The comparisons are bounded by the drawing's
+// points (64 per point); loops still to compare past that are left as drawn. The loops must be
+// simple (`pathToClosedLoops` makes them so).
 // Parts come largest outer loop first, their loops (outer first, the others in input order)
 // moved so that the part's bounding box starts at (0, 0), with measures, qty 1 and status
 // loaded. When `partBounds` is given it is cleared and receives each part's bounding box in
