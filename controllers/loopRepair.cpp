@@ -86,20 +86,26 @@ QPolygonF distinctVertices(const QPolygonF &loop)
 
 // A loop whose every edge turns the same way about its vertices' mean point, winding round it
 // exactly once, is star-shaped about that point: each ray from it meets one edge, so no two edges
-// can meet. Most drawn outlines are, and this costs one pass.
-bool starShaped(const QPolygonF &points)
+// can meet. Most drawn outlines are, and this costs one pass over the loop as it is (explicitly
+// closed, repeated points skipped as they come).
+bool starShaped(const QPolygonF &loop)
 {
-    const qsizetype n = points.size();
-    if (n < 3)
+    const qsizetype n = loop.size();
+    if (n < 4)
         return false;
     QPointF centre;
-    for (const QPointF &p : points)
-        centre += p - points[0];
-    centre = points[0] + centre / double(n);
+    for (qsizetype i = 0; i + 1 < n; ++i)
+        centre += loop[i] - loop[0];
+    centre = loop[0] + centre / double(n - 1);
     int sign = 0;
     int passes = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QPointF a = points[i] - centre, b = points[(i + 1) % n] - centre;
+    qsizetype edges = 0;
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        // Only exact repeats are skipped here; a near one fails the turn test and goes to the sweep.
+        if (loop[i].x() == loop[i + 1].x() && loop[i].y() == loop[i + 1].y())
+            continue;
+        ++edges;
+        const QPointF a = loop[i] - centre, b = loop[i + 1] - centre;
         const double turn = a.x() * b.y() - a.y() * b.x();
         const double size = (std::abs(a.x()) + std::abs(a.y())) * (std::abs(b.x()) + std::abs(b.y()));
         if (!(std::abs(turn) > 1e-9 * size))
@@ -113,7 +119,7 @@ bool starShaped(const QPolygonF &points)
         if ((a.y() > 0) != (b.y() > 0) && a.x() + (0.0 - a.y()) * (b.x() - a.x()) / (b.y() - a.y()) > 0)
             ++passes;
     }
-    return passes == 1;
+    return passes == 1 && edges >= 3;
 }
 
 // An outline that turns straight back on itself at some vertex.
@@ -253,12 +259,12 @@ bool clipperFindsItSimple(const QPolygonF &loop)
 
 bool loopIsSimple(const QPolygonF &loop)
 {
+    if (loop.size() > 1 && loop.first() == loop.last() && starShaped(loop))
+        return true;
     const QPolygonF points = distinctVertices(loop);
     const qsizetype n = points.size();
     if (n < 3)
         return false;
-    if (starShaped(points))
-        return true;
     if (hasSpike(points))
         return false;
     std::vector<Edge> edges;
@@ -311,15 +317,21 @@ LoopContact loopContact(const QPolygonF &a, const QPolygonF &b)
     std::vector<Edge> edges;
     const auto add = [&](const QPolygonF &loop, int which) {
         for (qsizetype i = 1; i < loop.size(); ++i) {
-            const Edge e = makeEdge(loop[i - 1], loop[i], i, which);
-            if (e.x1 >= left && e.x0 <= right && e.y1 >= top && e.y0 <= bottom)
-                edges.push_back(e);
+            const QPointF &p = loop[i - 1], &q = loop[i];
+            if (std::max(p.x(), q.x()) >= left && std::min(p.x(), q.x()) <= right && std::max(p.y(), q.y()) >= top
+                && std::min(p.y(), q.y()) <= bottom)
+                edges.push_back(makeEdge(p, q, i, which));
         }
     };
-    add(a, 0);
-    const size_t fromA = edges.size();
-    add(b, 1);
-    if (fromA == 0 || edges.size() == fromA)
+    // The loop of the larger box first: a hole far from its plate's outline meets none of the
+    // plate's edges, and its own need not be listed.
+    const bool aFirst = ra.width() * ra.height() >= rb.width() * rb.height();
+    add(aFirst ? a : b, 0);
+    const size_t first = edges.size();
+    if (first == 0)
+        return LoopContact::Apart;
+    add(aFirst ? b : a, 1);
+    if (edges.size() == first)
         return LoopContact::Apart;
     const auto otherLoop = [](const Edge &e, const Edge &f) { return e.loop != f.loop; };
     // Two loops are compared only when one may have to join the other: the sweep is not bounded.
