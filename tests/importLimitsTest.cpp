@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <ctime>
 #include <memory>
 
 #include <functional>
@@ -29,8 +30,15 @@ struct LimitCase {
 };
 
 // Far more than any of these drawings takes once its work is bounded, far less than any took
-// before.
-constexpr qint64 kSecondsAllowed = 15;
+// before: processor seconds of the importing thread.
+constexpr double kSecondsAllowed = 15;
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 const LimitCase kCases[] = {
     {"array_10000_copies", [] { return array(square(0, 0, 8) + circle(4, 4, 2), 100, 100, 10, 10); }, 10000, 10000, ""},
@@ -78,11 +86,12 @@ TEST_P(ImportLimit, importsOrRefusesInTime)
     const QString path = dir.filePath(QStringLiteral("drawing.dxf"));
     ASSERT_TRUE(writeDrawing(path, c.make()));
 
-    QElapsedTimer clock;
-    clock.start();
+    // The import runs on this thread: its processor time is the work it did, whatever else the
+    // machine is doing meanwhile.
+    const double before = threadCpuSeconds();
     QString reason;
     const QList<ImportedPart> parts = importDxfFile(nullptr, path, &reason);
-    const qint64 seconds = clock.elapsed() / 1000;
+    const double seconds = threadCpuSeconds() - before;
 
     int holes = 0;
     for (const ImportedPart &part : parts)
