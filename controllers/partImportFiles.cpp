@@ -78,7 +78,8 @@ FileImportResult failedFile(const QFileInfo &info, const QString &reason)
     return result;
 }
 
-// Status notes for the outlines a part lost: open paths first, then slivers.
+// Status notes for the outlines a part lost: open paths first, then slivers; after what the
+// reader already noted.
 void noteSkippedOutlines(ImportedPart &part)
 {
     QStringList notes;
@@ -92,6 +93,8 @@ void noteSkippedOutlines(ImportedPart &part)
     if (part.outlinesSimplified > 0)
         notes.append(PartImportController::tr("%n outline(s) simplified within 0.05 mm", nullptr,
                                               part.outlinesSimplified));
+    if (!part.statusNote.isEmpty())
+        notes.prepend(part.statusNote);
     if (!notes.isEmpty())
         part.statusNote = notes.join(QStringLiteral(" \u00B7 "));
 }
