@@ -85,7 +85,7 @@ QString millimetres(double value)
 }
 
 // Status notes for the outlines a part lost: the outlines of the drawing that did not close, open
-// paths, slivers; then those it keeps in another form.
+// paths, slivers; then those it keeps in another form; after what the reader already noted.
 void noteSkippedOutlines(ImportedPart &part)
 {
     QStringList notes;
@@ -104,6 +104,8 @@ void noteSkippedOutlines(ImportedPart &part)
                                               part.outlinesSimplified));
     if (part.outlinesRepaired > 0)
         notes.append(PartImportController::tr("%n crossing outline(s) repaired", nullptr, part.outlinesRepaired));
+    if (!part.statusNote.isEmpty())
+        notes.prepend(part.statusNote);
     if (!notes.isEmpty())
         part.statusNote = notes.join(QStringLiteral(" \u00B7 "));
 }
