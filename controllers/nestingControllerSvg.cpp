@@ -1,5 +1,5 @@
-// The nesting controller's SVG import: the document's shapes and paths as closed outlines,
-// grouped into part rows of the job.
+// The nesting controller's SVG import: the document's shapes and paths as closed outlines, open
+// pieces joined where their ends meet, grouped into part rows of the job.
 #include "nestingController.h"
 #include "nestingImports.h"
 
@@ -9,11 +9,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineF>
 #include <QRegularExpression>
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -25,7 +27,22 @@ struct SvgOutlines {
     QList<QPolygonF> polygons;
     bool sawOpenPath = false;
     SvgReadError xmlError;
+    // Set when the drawing holds more open pieces than the reader joins.
+    QString refusal;
     OutlineLimits limits;
+};
+
+// An open polyline taken as a piece: closed in its place in the list unless it joins others.
+struct OpenPolyline {
+    QPainterPath piece;
+    QPolygonF closed;
+    qsizetype at = 0;
+};
+
+// What the reading gathers besides the closed outlines.
+struct SvgReading {
+    SvgOpenPieces pieces;
+    QList<OpenPolyline> polylines;
 };
 
 double number(const QXmlStreamAttributes &attributes, QLatin1StringView name)
@@ -33,9 +50,19 @@ double number(const QXmlStreamAttributes &attributes, QLatin1StringView name)
     return attributes.value(name).toDouble();
 }
 
-// The points of a polygon or polyline, always closed: pairs whose two numbers both read are
-// taken, others are passed over.
-QPolygonF pointsOutline(const QXmlStreamAttributes &attributes)
+// An attribute that reads as a number; none when it is left out or does not.
+std::optional<double> givenNumber(const QXmlStreamAttributes &attributes, QLatin1StringView name)
+{
+    bool ok = false;
+    const double value = attributes.value(name).toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < 0.0)
+        return std::nullopt;
+    return value;
+}
+
+// The points of a polygon or polyline: pairs whose two numbers both read are taken, others are
+// passed over.
+QPolygonF pointsOf(const QXmlStreamAttributes &attributes)
 {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     QString text = attributes.value(QLatin1StringView("points")).toString();
@@ -50,17 +77,20 @@ QPolygonF pointsOutline(const QXmlStreamAttributes &attributes)
         if (xOk && yOk)
             points.append(QPointF(x, y));
     }
+    return points;
+}
+
+QPolygonF closedPolygon(QPolygonF points)
+{
     if (!points.isEmpty() && points.first() != points.last())
         points.append(points.first());
     return points;
 }
 
-// The closed outline of a basic shape element (name lower-cased) in its own coordinates; empty
-// for other elements and for shapes without a size.
+// The closed outline of a circle, ellipse or square-cornered rect (name lower-cased) in its own
+// coordinates; empty for other elements, for shapes without a size and for rounded rects.
 QPolygonF shapeOutline(const QString &element, const QXmlStreamAttributes &attributes)
 {
-    if (element == u"polygon" || element == u"polyline")
-        return pointsOutline(attributes);
     if (element == u"rect") {
         const double x = number(attributes, QLatin1StringView("x"));
         const double y = number(attributes, QLatin1StringView("y"));
@@ -83,15 +113,26 @@ QPolygonF shapeOutline(const QString &element, const QXmlStreamAttributes &attri
     return {};
 }
 
-// A path element's outlines: subpaths whose ends are more than the closing gap apart are open
-// and only noted.
-void readPathOutlines(const QXmlStreamAttributes &attributes, const QTransform &toDrawing,
-                      SvgOutlines &out)
+// The outline of a rect with rounded corners in its own coordinates; empty for a rect without a
+// size or without rounding.
+QPainterPath roundedRectPath(const QXmlStreamAttributes &attributes)
 {
-    const QString d = attributes.value(QLatin1StringView("d")).toString();
-    if (d.isEmpty())
-        return;
-    for (const QPolygonF &polygon : flattenOutline(toDrawing.map(svgPathData(d)))) {
+    const double w = number(attributes, QLatin1StringView("width"));
+    const double h = number(attributes, QLatin1StringView("height"));
+    const QSizeF corner = svgRectCorner(givenNumber(attributes, QLatin1StringView("rx")),
+                                        givenNumber(attributes, QLatin1StringView("ry")), w, h);
+    QPainterPath path;
+    if (w > 0.0 && h > 0.0 && !corner.isEmpty())
+        path.addRoundedRect(number(attributes, QLatin1StringView("x")), number(attributes, QLatin1StringView("y")),
+                            w, h, corner.width(), corner.height());
+    return path;
+}
+
+// The flattened outlines of a path in drawing mm: those whose ends are more than the closing
+// gap apart are open and only noted.
+void acceptPathOutlines(const QPainterPath &drawn, SvgOutlines &out)
+{
+    for (const QPolygonF &polygon : flattenOutline(drawn)) {
         if (polygon.size() < 2 || !NestGeometry::coordinateProblem(polygon).isEmpty())
             continue;
         if (QLineF(polygon.first(), polygon.last()).length() > kMaxClosingGapMm) {
@@ -102,22 +143,101 @@ void readPathOutlines(const QXmlStreamAttributes &attributes, const QTransform &
     }
 }
 
+// A polyline is closed as drawn, unless its ends are apart: then it is also a piece, and it is
+// closed in its place only when it joins no other piece.
+void readPolyline(const QXmlStreamAttributes &attributes, const QTransform &toDrawing, SvgOutlines &out,
+                  SvgReading &reading)
+{
+    const QPolygonF points = toDrawing.map(pointsOf(attributes));
+    if (points.isEmpty())
+        return;
+    if (points.first() == points.last()) {
+        acceptSvgOutline(points, out.polygons, &out.limits);
+        return;
+    }
+    QPainterPath piece;
+    piece.addPolygon(points);
+    reading.pieces.add(piece, u"polyline");
+    reading.polylines.append({piece, closedPolygon(points), out.polygons.size()});
+}
+
+// Joins the open pieces: a chain that closes is an outline, one that does not is noted as open,
+// except an open polyline that joined nothing, which is closed in its place in the list as the
+// reader closes every polyline.
+void joinPieces(SvgReading &reading, SvgOutlines &out)
+{
+    out.refusal = reading.pieces.refusal();
+    if (!out.refusal.isEmpty())
+        return;
+    const QList<OpenPolyline> &polylines = reading.polylines;
+    QHash<QPair<double, double>, QList<qsizetype>> polylinesByStart;
+    for (qsizetype k = 0; k < polylines.size(); ++k) {
+        const QPointF start = polylines[k].piece.elementAt(0);
+        polylinesByStart[{start.x(), start.y()}].append(k);
+    }
+    QList<bool> alone(polylines.size(), false);
+    for (const QPainterPath &chain : reading.pieces.chained()) {
+        const QPointF start = chain.elementAt(0);
+        bool isPolyline = false;
+        for (const qsizetype k : polylinesByStart.value({start.x(), start.y()})) {
+            if (polylines[k].piece == chain) {
+                alone[k] = true;
+                isPolyline = true;
+            }
+        }
+        if (!isPolyline)
+            acceptPathOutlines(chain, out);
+    }
+    // The last first, so that the places of those before it stay where they were.
+    for (qsizetype k = polylines.size() - 1; k >= 0; --k) {
+        if (!alone[k])
+            continue;
+        QList<QPolygonF> accepted;
+        acceptSvgOutline(polylines[k].closed, accepted, &out.limits);
+        if (!accepted.isEmpty())
+            out.polygons.insert(polylines[k].at, accepted.first());
+    }
+}
+
 // Reads the document to its end or its first XML error; element names in any letter case.
 SvgOutlines readSvgOutlines(QIODevice &device)
 {
     SvgOutlines out;
-    out.xmlError = visitSvgElements(device, [&out](QStringView name,
-                                                   const QXmlStreamAttributes &attributes,
-                                                   const QTransform &toDrawing) {
+    SvgReading reading;
+    out.xmlError = visitSvgElements(device, [&out, &reading](QStringView name,
+                                                             const QXmlStreamAttributes &attributes,
+                                                             const QTransform &toDrawing) {
         const QString element = name.toString().toLower();
+        QPainterPath path;
         if (element == u"path") {
-            readPathOutlines(attributes, toDrawing, out);
+            const QString d = attributes.value(QLatin1StringView("d")).toString();
+            if (!d.isEmpty())
+                path = toDrawing.map(svgPathData(d));
+        } else if (element == u"line") {
+            const QPointF from(number(attributes, QLatin1StringView("x1")), number(attributes, QLatin1StringView("y1")));
+            const QPointF to(number(attributes, QLatin1StringView("x2")), number(attributes, QLatin1StringView("y2")));
+            if (from != to) {
+                path.moveTo(toDrawing.map(from));
+                path.lineTo(toDrawing.map(to));
+            }
+        } else if (element == u"rect") {
+            path = toDrawing.map(roundedRectPath(attributes));
+        } else if (element == u"polygon") {
+            acceptSvgOutline(toDrawing.map(closedPolygon(pointsOf(attributes))), out.polygons, &out.limits);
+            return;
+        } else if (element == u"polyline") {
+            readPolyline(attributes, toDrawing, out, reading);
+            return;
+        }
+        if (!path.isEmpty()) {
+            acceptPathOutlines(reading.pieces.take(path, name), out);
             return;
         }
         const QPolygonF outline = shapeOutline(element, attributes);
         if (!outline.isEmpty())
             acceptSvgOutline(toDrawing.map(outline), out.polygons, &out.limits);
     });
+    joinPieces(reading, out);
     return out;
 }
 
@@ -169,9 +289,10 @@ int NestingController::importSvg(const QString &fileUrl)
         return 0;
     }
     const QString fileName = QFileInfo(path).fileName();
-    if (!outlines.xmlError.refusal.isEmpty()) {
+    if (!outlines.xmlError.refusal.isEmpty() || !outlines.refusal.isEmpty()) {
         emit errorReported(QStringLiteral("SVG file %1 was not imported: %2.")
-                               .arg(fileName, outlines.xmlError.refusal));
+                               .arg(fileName, outlines.xmlError.refusal.isEmpty() ? outlines.refusal
+                                                                                 : outlines.xmlError.refusal));
         return 0;
     }
     // Nesting a part without one of its outlines would cut something else than was drawn.

@@ -1,11 +1,15 @@
-// SVG drawings to parts: basic shapes and path data, with element and group transforms.
+// SVG drawings to parts: basic shapes and path data in the drawing's millimetres, with element and
+// group transforms, nested viewports and the open pieces of a drawing joined.
 #include "svgImport.h"
 
+#include "dxfImport.h"
 #include "partImportController.h"
 #include "importCancel.h"
 #include "importRefusal.h"
 #include "partMeasures.h"
 #include "polygonNestingGeometry.h"
+#include "svgStyleSheet.h"
+#include "svgViewport.h"
 
 #include <QFile>
 #include <QHash>
@@ -418,22 +422,23 @@ bool holdsUndrawnContent(QStringView element)
         || element == u"marker" || element == u"pattern";
 }
 
-// The value a presentation property has on one element: its `style` declaration when there is
-// one, else the attribute of that name; lower-cased and trimmed, empty when neither is given.
-QString presentationValue(const QXmlStreamAttributes &attributes, QLatin1StringView property)
+// The value a presentation property has on one element, lower-cased and trimmed, empty when
+// nothing sets it. Of its style declaration, the document's style sheet and the attribute of
+// that name, an !important declaration wins, else the style declaration, else the sheet.
+QString presentationValue(const QXmlStreamAttributes &attributes, QLatin1StringView property,
+                          const SvgStyleSheet &sheet)
 {
-    QString value;
-    if (attributes.hasAttribute(property))
-        value = attributes.value(property).toString();
-    const QStringView style = attributes.value(QLatin1StringView("style"));
-    for (const QStringView declaration : style.split(u';')) {
-        const qsizetype colon = declaration.indexOf(u':');
-        if (colon > 0 && declaration.left(colon).trimmed() == property) {
-            value = declaration.mid(colon + 1).toString();
-            value.remove(QLatin1StringView("!important"));
-        }
+    const SvgDeclaredValue own = svgDeclaredValue(attributes.value(QLatin1StringView("style")), property);
+    if (own.set && own.important)
+        return own.text;
+    if (!sheet.isEmpty()) {
+        const SvgDeclaredValue ruled = sheet.value(attributes, property);
+        if (ruled.set && (ruled.important || !own.set))
+            return ruled.text;
     }
-    return value.trimmed().toLower();
+    if (own.set)
+        return own.text;
+    return attributes.value(property).trimmed().toString().toLower();
 }
 
 // The id a `use` element refers to: its href (plain or in the XLink namespace) after "#";
@@ -465,13 +470,25 @@ public:
     {
         QXmlStreamReader xml(&device);
         QList<qsizetype> open;
+        // The text of the style element being read, taken in when the element closes.
+        QString styleText;
         // A large drawing, or one still arriving through a pipe, is given up between tokens.
         ImportCancel::Checkpoint checkpoint;
         while (!xml.atEnd() && !checkpoint.stop()) {
             const QXmlStreamReader::TokenType token = xml.readNext();
             if (token == QXmlStreamReader::EndElement) {
-                if (!open.isEmpty())
-                    m_nodes[open.takeLast()].end = m_nodes.size();
+                if (open.isEmpty())
+                    continue;
+                Node &closed = m_nodes[open.takeLast()];
+                closed.end = m_nodes.size();
+                if (closed.name == u"style") {
+                    m_styles.addRules(styleText);
+                    styleText.clear();
+                }
+                continue;
+            }
+            if (token == QXmlStreamReader::Characters && !open.isEmpty() && m_nodes[open.last()].name == u"style") {
+                styleText += xml.text();
                 continue;
             }
             if (token != QXmlStreamReader::StartElement)
@@ -503,6 +520,7 @@ public:
         m_drawn = 0;
         m_useChain.clear();
         m_refusal.clear();
+        m_mmPerPx = 25.4 / 96.0;
         drawRange(0, m_nodes.size(), State{}, false);
         return m_refusal;
     }
@@ -518,6 +536,10 @@ private:
     struct State {
         QTransform toDrawing;
         bool visible = true;
+        // Inside an svg element: the viewport its content's percentages refer to, in its user
+        // units (a side of 0 where unknown).
+        bool inSvg = false;
+        QSizeF viewport;
     };
 
     // Draws the elements [first, end) as the children of an element in `outer`; with
@@ -534,7 +556,7 @@ private:
             const Node &node = m_nodes[i];
             const bool target = asTarget && i == first;
             if ((holdsUndrawnContent(node.name) && !target)
-                || presentationValue(node.attributes, QLatin1StringView("display")) == u"none") {
+                || presentationValue(node.attributes, QLatin1StringView("display"), m_styles) == u"none") {
                 i = node.end;
                 continue;
             }
@@ -544,9 +566,26 @@ private:
                 return;
             }
             State own = parent;
-            if (!applyOwnTransform(node, own))
+            QTransform ownTransform;
+            if (!readOwnTransform(node, ownTransform))
                 return;
-            const QString visibility = presentationValue(node.attributes, QLatin1StringView("visibility"));
+            if (node.name == u"svg") {
+                const SvgViewport viewport = placeSvg(node, parent);
+                if (viewport.outcome == SvgViewport::Refused) {
+                    m_refusal = viewport.refusal;
+                    return;
+                }
+                if (viewport.outcome == SvgViewport::NotDrawn) {
+                    i = node.end;
+                    continue;
+                }
+                own.toDrawing = viewport.inside * ownTransform * viewport.outside * parent.toDrawing;
+                own.inSvg = true;
+                own.viewport = viewport.size;
+            } else {
+                own.toDrawing = ownTransform * parent.toDrawing;
+            }
+            const QString visibility = presentationValue(node.attributes, QLatin1StringView("visibility"), m_styles);
             if (visibility == u"hidden" || visibility == u"collapse")
                 own.visible = false;
             else if (visibility == u"visible")
@@ -560,17 +599,29 @@ private:
         }
     }
 
-    bool applyOwnTransform(const Node &node, State &state)
+    // The element's own transform attribute, identity when it has none; false, with the
+    // refusal set, when a number in it does not read.
+    bool readOwnTransform(const Node &node, QTransform &transform)
     {
         if (!node.attributes.hasAttribute(QLatin1StringView("transform")))
             return true;
         QString badNumber;
         if (const auto own = parseTransformList(node.attributes.value(QLatin1StringView("transform")), &badNumber))
-            state.toDrawing = *own * state.toDrawing;
+            transform = *own;
         if (badNumber.isNull())
             return true;
         m_refusal = notANumberRefusal(node.name + QStringLiteral(" transform"), badNumber);
         return false;
+    }
+
+    // The outermost svg element sets the document's px and its drawing's size; an svg inside
+    // another is placed in its parent's viewport.
+    SvgViewport placeSvg(const Node &node, const State &parent)
+    {
+        if (parent.inSvg)
+            return nestedSvgViewport(node.attributes, parent.viewport, m_mmPerPx);
+        m_mmPerPx = svgMillimetresPerPx(node.attributes);
+        return outermostSvgViewport(node.attributes, m_mmPerPx);
     }
 
     // A use draws its target as if it stood in its place, moved by the use's x and y.
@@ -612,6 +663,8 @@ private:
 
     QList<Node> m_nodes;
     QHash<QString, qsizetype> m_ids;
+    SvgStyleSheet m_styles;
+    double m_mmPerPx = 25.4 / 96.0;
     const SvgElementVisitor *m_visit = nullptr;
     qsizetype m_drawn = 0;
     QList<qsizetype> m_useChain;
@@ -645,6 +698,18 @@ public:
             return 0.0;
         const QStringView text = m_attributes.value(name);
         return checked(finiteNumber(text), m_element.toString() + u' ' + name, text.toString());
+    }
+
+    // A rect's rx or ry; none when it is left out, auto or below zero, which SVG takes alike.
+    std::optional<double> cornerRadius(QLatin1StringView name)
+    {
+        if (!m_attributes.hasAttribute(name)
+            || m_attributes.value(name).trimmed().compare(QLatin1StringView("auto"), Qt::CaseInsensitive) == 0)
+            return std::nullopt;
+        const double radius = optional(name);
+        if (radius < 0.0)
+            return std::nullopt;
+        return radius;
     }
 
     QPolygonF points()
@@ -717,8 +782,21 @@ QPainterPath shapePath(QStringView element, const QXmlStreamAttributes &attribut
         const double h = values.required(QLatin1StringView("height"));
         const double x = values.optional(QLatin1StringView("x"));
         const double y = values.optional(QLatin1StringView("y"));
-        if (w > 0.0 && h > 0.0)
-            path.addRect(x, y, w, h);
+        const QSizeF corner = svgRectCorner(values.cornerRadius(QLatin1StringView("rx")),
+                                            values.cornerRadius(QLatin1StringView("ry")), w, h);
+        if (w > 0.0 && h > 0.0) {
+            if (corner.isEmpty())
+                path.addRect(x, y, w, h);
+            else
+                path.addRoundedRect(x, y, w, h, corner.width(), corner.height());
+        }
+    } else if (element == u"line") {
+        const QPointF from(values.optional(QLatin1StringView("x1")), values.optional(QLatin1StringView("y1")));
+        const QPointF to(values.optional(QLatin1StringView("x2")), values.optional(QLatin1StringView("y2")));
+        if (from != to) {
+            path.moveTo(from);
+            path.lineTo(to);
+        }
     } else if (element == u"circle") {
         const double r = values.required(QLatin1StringView("r"));
         const QPointF centre(values.optional(QLatin1StringView("cx")), values.optional(QLatin1StringView("cy")));
@@ -765,6 +843,81 @@ QPainterPath svgPathData(const QString &d, QString *badNumber)
     return PathDataReader().read(d, badNumber);
 }
 
+QSizeF svgRectCorner(std::optional<double> rx, std::optional<double> ry, double w, double h)
+{
+    if (!rx && !ry)
+        return {};
+    const double x = std::min(rx.value_or(*ry), w / 2.0);
+    const double y = std::min(ry.value_or(*rx), h / 2.0);
+    if (!(x > 0.0) || !(y > 0.0))
+        return {};
+    return {x, y};
+}
+
+QPainterPath SvgOpenPieces::take(const QPainterPath &path, QStringView element)
+{
+    const int n = path.elementCount();
+    // Where each subpath starts: its MoveTo.
+    QList<int> starts;
+    bool anyOpen = false;
+    for (int i = 0; i < n; ++i) {
+        if (path.elementAt(i).type != QPainterPath::MoveToElement)
+            continue;
+        if (!starts.isEmpty())
+            anyOpen = anyOpen || QPointF(path.elementAt(starts.last())) != QPointF(path.elementAt(i - 1));
+        starts.append(i);
+    }
+    if (!starts.isEmpty())
+        anyOpen = anyOpen || QPointF(path.elementAt(starts.last())) != QPointF(path.elementAt(n - 1));
+    if (!anyOpen)
+        return path;
+    QPainterPath closed;
+    closed.setFillRule(path.fillRule());
+    starts.append(n);
+    for (qsizetype k = 0; k + 1 < starts.size(); ++k) {
+        const int first = starts[k];
+        const int last = starts[k + 1] - 1;
+        const bool open = QPointF(path.elementAt(first)) != QPointF(path.elementAt(last));
+        QPainterPath piece;
+        QPainterPath &out = open ? piece : closed;
+        out.moveTo(path.elementAt(first));
+        for (int i = first + 1; i <= last; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            if (e.type == QPainterPath::CurveToElement && i + 2 <= last) {
+                out.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+                i += 2;
+            } else if (e.type == QPainterPath::LineToElement) {
+                out.lineTo(e);
+            }
+        }
+        if (open)
+            add(piece, element);
+    }
+    return closed;
+}
+
+void SvgOpenPieces::add(const QPainterPath &piece, QStringView element)
+{
+    if (!m_refusal.isEmpty())
+        return;
+    if (m_pieces.size() >= kMaxPieces) {
+        m_refusal = tooLargeRefusal(element.toString(), double(m_pieces.size() + 1), double(kMaxPieces),
+                                    PartImportController::tr("open outlines"));
+        return;
+    }
+    m_pieces.append(piece);
+}
+
+QList<QPainterPath> SvgOpenPieces::chained()
+{
+    if (m_pieces.isEmpty())
+        return {};
+    DxfBlock block;
+    block.paths = std::exchange(m_pieces, {});
+    block.cleanDxfPaths();
+    return std::move(block.paths);
+}
+
 SvgReadError visitSvgElements(QIODevice &device, const SvgElementVisitor &visit)
 {
     SvgDocument document;
@@ -791,6 +944,7 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
     QList<SkippedOutline> skipped;
     QString refusal;
     DrawingPoints points;
+    SvgOpenPieces pieces;
     const SvgReadError error = visitSvgElements(
         file, [&](QStringView element, const QXmlStreamAttributes &attributes, const QTransform &toDrawing) {
             // One shape can take long to flatten and simplify.
@@ -805,7 +959,12 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
                 refusal = coordinateRangeRefusal(element.toString(), largest);
                 return;
             }
-            pathToClosedLoops(drawn, loops, skipped, points);
+            const QPainterPath closed = pieces.take(drawn, element);
+            if (!pieces.refusal().isEmpty()) {
+                refusal = pieces.refusal();
+                return;
+            }
+            pathToClosedLoops(closed, loops, skipped, points);
             if (points.exceeded())
                 refusal = points.refusal();
         });
@@ -820,6 +979,11 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
         return fail(error.refusal);
     if (!refusal.isEmpty())
         return fail(refusal);
+    for (const QPainterPath &chain : pieces.chained()) {
+        pathToClosedLoops(chain, loops, skipped, points);
+        if (points.exceeded())
+            return fail(points.refusal());
+    }
 
     // Nesting a part without one of its outlines would cut something else than was drawn.
     if (const QString tooDetailed = tooDetailedOutlineReason(skipped); !tooDetailed.isEmpty())
@@ -835,6 +999,9 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
     QList<ImportedPart> parts = loopsToParts(std::move(loops), &partBounds);
     if (ImportCancel::requested())
         return fail(PartImportController::tr("Import cancelled"));
-    attributeSkippedOutlines(skipped, partBounds, &parts);
+    // Parts can only be lost to an outline that did not close around them.
+    const QList<UnclosedOutline> unclosed = attributeSkippedOutlines(skipped, partBounds, &parts);
+    if (parts.isEmpty())
+        return fail(unclosedOutlinesNote(unclosed));
     return parts;
 }

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <ctime>
 #include <memory>
 
 #include <functional>
@@ -57,7 +58,8 @@ const LimitCase kCases[] = {
     {"text_5000_glyphs", [] { return longText(5000); }, 5000, 5000, "", kTenths},
     {"text_100000_glyphs", [] { return longText(100000); }, 0, 0,
      "Drawing too large to import (TEXT: 100000 letters; at most 10000)", kMilliseconds},
-    {"concentric_5000_circles", [] { return concentricCircles(5000); }, 100, 99, "", kSeconds},
+    // Circles 1 mm apart are rings of 1 mm, not one outline drawn again and again.
+    {"concentric_5000_circles", [] { return concentricCircles(5000); }, 2500, 2500, "", kSeconds},
     {"plate_28900_holes", [] { return perforatedPlate(170, 170); }, 1, 28900, "", kTenths},
     {"plate_100000_holes", [] { return perforatedPlate(400, 250); }, 1, 100000, "", kSeconds},
     {"spline_degree_1000", [] { return highDegreeSpline(1000); }, 0, 0,
@@ -161,7 +163,7 @@ TEST(ImportLimitCancel, closingTheImporterStopsTheFileInProgress)
     QElapsedTimer whole;
     whole.start();
     QString reason;
-    ASSERT_EQ(importDxfFile(nullptr, path, &reason).size(), 100) << reason.toStdString();
+    ASSERT_EQ(importDxfFile(nullptr, path, &reason).size(), 2500) << reason.toStdString();
     const qint64 wholeMs = whole.elapsed();
 
     auto importer = std::make_unique<PartImportController>();

@@ -9,16 +9,20 @@
 #include <QTransform>
 #include <QXmlStreamAttributes>
 
+#include <QSizeF>
+
 #include <functional>
+#include <optional>
 
 class QIODevice;
 
 class PartImportController;
 
-// Reads the rect, circle, ellipse, polygon, polyline and path elements of one SVG file into
+// Reads the rect, circle, ellipse, line, polygon, polyline and path elements of one SVG file into
 // parts (geometry, size and measures filled; ids, names and quantities left to the caller).
-// Coordinates are millimetres as written, after the `transform` attributes of the element and
-// its ancestors; units, viewBox and styles are not read. An empty list means failure, and the
+// Coordinates are the drawing's millimetres as visitSvgElements gives them. Open pieces (lines,
+// polylines, subpaths that do not end where they start) are joined where their ends meet
+// (SvgOpenPieces) before the loops are closed. An empty list means failure, and the
 // reason is then written through `reason` when it is given; a document that is not well-formed
 // XML to its end gives no part, and the reason names the XML error and its line. `controller` is not used. Reads
 // only the given file; any thread. An import cancel on the calling thread (ImportCancel) stops
@@ -53,8 +57,9 @@ SvgPathToken nextSvgPathToken(QStringView d, qsizetype from);
 // Why an SVG document could not be read to its end: the XML reader's error text, without its
 // closing full stop, and the line it stopped on (empty when the document was read whole).
 // `refusal` says why a well-formed document could not be drawn as written: a transform or use
-// offset that is not a number, a use whose target is missing or that refers back to itself, or
-// more drawn elements than the import takes; empty when it was drawn whole.
+// offset that is not a number, an svg element's x, y, width, height or viewBox that does not
+// read, a use whose target is missing or that refers back to itself, or more drawn elements
+// than the import takes; empty when it was drawn whole.
 struct SvgReadError {
     QString text;
     qint64 line = 0;
@@ -64,17 +69,57 @@ struct SvgReadError {
 
 // Reads an SVG document whole and, when it is well formed, hands every element that is drawn to
 // `visit`, in document order: its local name, its attributes, and the transform from its
-// coordinates to the drawing's, made of its own `transform` attribute and those of its
-// ancestors (a list that is not well formed leaves the element with its parent's transform).
-// What is never drawn is not visited: the content of defs, clipPath, mask, symbol, marker and
-// pattern, elements with display none and their descendants, and elements whose visibility is
-// hidden or collapse (inherited; a descendant may be visible again). A `use` draws its target
-// (with its descendants) after the use itself, moved by the use's x and y and transforms, with
-// the use's visibility as inherited; its target may lie in undrawn content. A clip path does not
-// cut what it clips. On an XML error nothing is visited; on a refusal the walk stops there.
+// coordinates to the drawing's millimetres, made of its own `transform` attribute and those of
+// its ancestors (a list that is not well formed leaves the element with its parent's transform)
+// and of the viewports of the svg elements around it (svgViewport.h: the outermost one's width,
+// height and viewBox give the millimetres, a nested one places its content by its x, y, width,
+// height and viewBox, unclipped). What is never drawn is not visited: the content of defs,
+// clipPath, mask, symbol, marker and pattern, elements with display none and their descendants,
+// and elements whose visibility is hidden or collapse (inherited; a descendant may be visible
+// again); display and visibility count alike from the attribute, the style attribute and the
+// rules of the document's style elements that name a class or an id (svgStyleSheet.h). A `use`
+// draws its target (with its descendants) after the use itself, moved by the use's x and y and
+// transforms, with the use's visibility as inherited; its target may lie in undrawn content. A
+// clip path does not cut what it clips. On an XML error nothing is visited; on a refusal the walk stops there.
 // An import cancel on the calling thread (ImportCancel) stops the reading and the walk, so
 // that what was visited is only part of the drawing. Any thread.
 using SvgElementVisitor = std::function<void(QStringView element,
                                              const QXmlStreamAttributes &attributes,
                                              const QTransform &toDrawing)>;
 SvgReadError visitSvgElements(QIODevice &device, const SvgElementVisitor &visit);
+
+// The corner radii of an SVG rect of width `w` and height `h` from its rx and ry (none when left
+// out, auto or below zero): each defaults to the other and is at most half its side. An empty
+// size, square corners, when either comes to 0 or neither is given. Thread-safe.
+QSizeF svgRectCorner(std::optional<double> rx, std::optional<double> ry, double w, double h);
+
+// The open pieces of one SVG drawing (lines, polylines and subpaths that do not end where they
+// start), gathered shape by shape in drawing millimetres and joined once the drawing is read,
+// as the DXF clean-up joins a drawing's pieces (DxfBlock::cleanDxfPaths): ends within 0.01 mm
+// meet, a piece drawn twice counts once. One drawing may hold kMaxPieces; past that the
+// drawing is to be refused with `refusal()`. One object per drawing, on one thread.
+class SvgOpenPieces
+{
+public:
+    // Far more pieces than a drawing of parts holds; each costs some 200 bytes until joined.
+    static constexpr qsizetype kMaxPieces = 1'000'000;
+
+    // Takes the subpaths of `path` that do not end where they start, each as a piece of its
+    // own, and returns the path without them (the same path when it has none). `element` names
+    // the shape in a refusal.
+    QPainterPath take(const QPainterPath &path, QStringView element);
+
+    // Takes one open piece whole.
+    void add(const QPainterPath &piece, QStringView element);
+
+    // Empty while the drawing is within the limit.
+    const QString &refusal() const { return m_refusal; }
+
+    // The pieces joined end to end, a chain that closes ending where it starts; a piece that
+    // meets no other comes back as it was given. Empties the gathered pieces.
+    QList<QPainterPath> chained();
+
+private:
+    QList<QPainterPath> m_pieces;
+    QString m_refusal;
+};

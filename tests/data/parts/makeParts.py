@@ -187,8 +187,9 @@ def spacers():
 def disc_with_frame():
     doc, msp = new_doc()
     msp.add_circle((0, 0), 60)
-    # A drawing frame around the disc's centre, not to be cut, and a real slot above it.
-    msp.add_lwpolyline([(-45, -30), (45, -30), (45, 30), (-45, 30)], close=True)
+    # A drawing frame inscribed in the disc (its corners on the circle), not to be cut, and a real
+    # slot above it.
+    msp.add_lwpolyline([(-48, -36), (48, -36), (48, 36), (-48, 36)], close=True)
     msp.add_lwpolyline([(-10, 41), (10, 41), (10, 49), (-10, 49)], close=True)
     doc.saveas("disc_with_frame.dxf")
     record("disc_with_frame.dxf", [(1, circle(60) - 20 * 8)])
@@ -236,7 +237,7 @@ def gusset_svg():
 
 def sign_svg():
     svg = """<?xml version="1.0" encoding="UTF-8"?>
-<svg xmlns="http://www.w3.org/2000/svg" width="300mm" height="100mm">
+<svg xmlns="http://www.w3.org/2000/svg" width="300mm" height="100mm" viewBox="0 0 300 100">
   <g transform="matrix(2 0 0 2 10 10)">
     <rect x="0" y="0" width="120" height="40"/>
     <ellipse cx="15" cy="20" rx="8" ry="5"/>

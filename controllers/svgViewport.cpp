@@ -1,0 +1,321 @@
+// SVG viewports: lengths with units, viewBox and preserveAspectRatio, and the px of old Inkscape
+// documents.
+#include "svgViewport.h"
+
+#include "importRefusal.h"
+#include "partImportController.h"
+
+#include <QRectF>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QLatin1StringView kInkscapeNamespace("http://www.inkscape.org/namespaces/inkscape");
+
+// One length attribute of an svg element.
+struct Length {
+    enum Kind {
+        Absent, // not written, auto, or (for a size) below zero
+        Given,  // `value` in px
+        Share,  // `value` as a fraction of the viewport side
+        Bad,    // `text` does not read as a number with a unit SVG knows
+    };
+    Kind kind = Absent;
+    double value = 0.0;
+    QString text;
+};
+
+Length readLength(const QXmlStreamAttributes &attributes, QLatin1StringView name, double mmPerPx, bool isSize)
+{
+    if (!attributes.hasAttribute(name))
+        return {};
+    const QString text = attributes.value(name).trimmed().toString();
+    if (text.compare(QLatin1StringView("auto"), Qt::CaseInsensitive) == 0)
+        return {};
+    qsizetype unitStart = text.size();
+    while (unitStart > 0 && (text[unitStart - 1].isLetter() || text[unitStart - 1] == u'%'))
+        --unitStart;
+    const QString unit = text.mid(unitStart).toLower();
+    bool ok = false;
+    const double number = QStringView(text).left(unitStart).toDouble(&ok);
+    const Length bad{Length::Bad, 0.0, text};
+    if (!ok || !std::isfinite(number))
+        return bad;
+    if (isSize && number < 0.0)
+        return {};
+    if (unit == u"%")
+        return {Length::Share, number / 100.0, text};
+    const double pxPerMm = 1.0 / mmPerPx;
+    double px = 0.0;
+    if (unit.isEmpty() || unit == u"px")
+        px = number;
+    else if (unit == u"mm")
+        px = number * pxPerMm;
+    else if (unit == u"cm")
+        px = number * 10.0 * pxPerMm;
+    else if (unit == u"q")
+        px = number * 0.25 * pxPerMm;
+    else if (unit == u"in")
+        px = number * 25.4 * pxPerMm;
+    else if (unit == u"pt")
+        px = number * 25.4 / 72.0 * pxPerMm;
+    else if (unit == u"pc")
+        px = number * 25.4 / 6.0 * pxPerMm;
+    else
+        return bad;
+    if (!std::isfinite(px))
+        return bad;
+    return {Length::Given, px, text};
+}
+
+struct ViewBox {
+    bool given = false;
+    bool bad = false;
+    QRectF box;
+};
+
+// A viewBox with a negative side is as if it were not written, as SVG has it.
+ViewBox readViewBox(const QXmlStreamAttributes &attributes)
+{
+    const QLatin1StringView name("viewBox");
+    if (!attributes.hasAttribute(name))
+        return {};
+    static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
+    const QStringList tokens = attributes.value(name).trimmed().toString().split(separators, Qt::SkipEmptyParts);
+    ViewBox bad;
+    bad.bad = true;
+    if (tokens.size() != 4)
+        return bad;
+    double numbers[4];
+    for (int k = 0; k < 4; ++k) {
+        bool ok = false;
+        numbers[k] = tokens[k].toDouble(&ok);
+        if (!ok || !std::isfinite(numbers[k]))
+            return bad;
+    }
+    if (numbers[2] < 0.0 || numbers[3] < 0.0)
+        return {};
+    return {true, false, QRectF(numbers[0], numbers[1], numbers[2], numbers[3])};
+}
+
+// preserveAspectRatio: where the viewBox sits in the viewport (0, ½ or 1 of the room left on
+// each axis), and whether it is scaled to fit inside (meet) or to cover it (slice). A value that
+// does not read is the default, xMidYMid meet, as SVG has it.
+struct Aspect {
+    bool none = false;
+    double alignX = 0.5;
+    double alignY = 0.5;
+    bool slice = false;
+};
+
+Aspect readAspect(const QXmlStreamAttributes &attributes)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QStringList tokens = attributes.value(QLatin1StringView("preserveAspectRatio"))
+                             .trimmed()
+                             .toString()
+                             .split(blanks, Qt::SkipEmptyParts);
+    if (!tokens.isEmpty() && tokens.first() == u"defer")
+        tokens.removeFirst();
+    if (tokens.isEmpty() || tokens.size() > 2)
+        return {};
+    Aspect aspect;
+    if (tokens.size() == 2) {
+        if (tokens[1] == u"slice")
+            aspect.slice = true;
+        else if (tokens[1] != u"meet")
+            return {};
+    }
+    const QString &align = tokens[0];
+    if (align == u"none") {
+        aspect.none = true;
+        return aspect;
+    }
+    static const QRegularExpression alignPattern(QStringLiteral("^x(Min|Mid|Max)Y(Min|Mid|Max)$"));
+    const QRegularExpressionMatch match = alignPattern.match(align);
+    if (!match.hasMatch())
+        return {};
+    const auto share = [](QStringView word) { return word == u"Min" ? 0.0 : word == u"Mid" ? 0.5 : 1.0; };
+    aspect.alignX = share(match.capturedView(1));
+    aspect.alignY = share(match.capturedView(2));
+    return aspect;
+}
+
+// Maps the viewBox `box` onto the viewport rectangle; both sides of each are above zero.
+QTransform fitViewBox(const QRectF &box, const QRectF &viewport, const Aspect &aspect)
+{
+    double sx = viewport.width() / box.width();
+    double sy = viewport.height() / box.height();
+    if (!aspect.none)
+        sx = sy = aspect.slice ? std::max(sx, sy) : std::min(sx, sy);
+    double tx = viewport.x() - box.x() * sx;
+    double ty = viewport.y() - box.y() * sy;
+    if (!aspect.none) {
+        tx += aspect.alignX * (viewport.width() - box.width() * sx);
+        ty += aspect.alignY * (viewport.height() - box.height() * sy);
+    }
+    return QTransform(sx, 0.0, 0.0, sy, tx, ty);
+}
+
+SvgViewport refused(const QString &refusal)
+{
+    SvgViewport viewport;
+    viewport.outcome = SvgViewport::Refused;
+    viewport.refusal = refusal;
+    return viewport;
+}
+
+SvgViewport notDrawn()
+{
+    SvgViewport viewport;
+    viewport.outcome = SvgViewport::NotDrawn;
+    return viewport;
+}
+
+QString badLengthRefusal(QLatin1StringView name, const QString &text)
+{
+    return notANumberRefusal(QStringLiteral("svg ") + name, text);
+}
+
+// A length resolved against its viewport side (0 when unknown): false with `refusal` set when
+// it cannot be.
+bool resolve(const Length &length, QLatin1StringView name, double side, double fallback, double &out,
+             QString &refusal)
+{
+    switch (length.kind) {
+    case Length::Absent:
+        out = fallback;
+        return true;
+    case Length::Given:
+        out = length.value;
+        return true;
+    case Length::Share:
+        if (side > 0.0) {
+            out = length.value * side;
+            return true;
+        }
+        refusal = missingValueRefusal(QStringLiteral("svg ") + name,
+                                      PartImportController::tr("the size of the viewport its percentage refers to"));
+        return false;
+    case Length::Bad:
+        refusal = badLengthRefusal(name, length.text);
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+double svgMillimetresPerPx(const QXmlStreamAttributes &attributes)
+{
+    QStringView version = attributes.value(kInkscapeNamespace, QLatin1StringView("version"));
+    if (version.isEmpty())
+        version = attributes.value(QLatin1StringView("inkscape:version"));
+    static const QRegularExpression numbers(QStringLiteral("^\\s*(\\d+)\\.(\\d+)"));
+    const QRegularExpressionMatch match = numbers.match(version);
+    if (match.hasMatch() && match.capturedView(1).toInt() == 0 && match.capturedView(2).toInt() < 92)
+        return 25.4 / 90.0;
+    return 25.4 / 96.0;
+}
+
+SvgViewport outermostSvgViewport(const QXmlStreamAttributes &attributes, double mmPerPx)
+{
+    const QLatin1StringView widthName("width"), heightName("height");
+    Length width = readLength(attributes, widthName, mmPerPx, true);
+    Length height = readLength(attributes, heightName, mmPerPx, true);
+    if (width.kind == Length::Bad)
+        return refused(badLengthRefusal(widthName, width.text));
+    if (height.kind == Length::Bad)
+        return refused(badLengthRefusal(heightName, height.text));
+    const ViewBox viewBox = readViewBox(attributes);
+    if (viewBox.bad)
+        return refused(badLengthRefusal(QLatin1StringView("viewBox"),
+                                        attributes.value(QLatin1StringView("viewBox")).toString()));
+    if (viewBox.given && viewBox.box.isEmpty())
+        return notDrawn();
+    // A percentage of the window a browser would show the drawing in says nothing of its size.
+    if (width.kind == Length::Share)
+        width = {};
+    if (height.kind == Length::Share)
+        height = {};
+
+    SvgViewport viewport;
+    if (width.kind == Length::Absent && height.kind == Length::Absent) {
+        if (viewBox.given)
+            viewport.size = viewBox.box.size();
+        return viewport;
+    }
+    double w = width.value;
+    double h = height.value;
+    if (viewBox.given) {
+        if (width.kind == Length::Absent)
+            w = h * viewBox.box.width() / viewBox.box.height();
+        else if (height.kind == Length::Absent)
+            h = w * viewBox.box.height() / viewBox.box.width();
+    }
+    if ((width.kind == Length::Given && w == 0.0) || (height.kind == Length::Given && h == 0.0))
+        return notDrawn();
+    viewport.outside = QTransform::fromScale(mmPerPx, mmPerPx);
+    if (viewBox.given) {
+        viewport.inside = fitViewBox(viewBox.box, QRectF(0.0, 0.0, w, h), readAspect(attributes));
+        viewport.size = viewBox.box.size();
+    } else {
+        viewport.size = QSizeF(width.kind == Length::Given ? w : 0.0, height.kind == Length::Given ? h : 0.0);
+    }
+    return viewport;
+}
+
+SvgViewport nestedSvgViewport(const QXmlStreamAttributes &attributes, const QSizeF &parentSize, double mmPerPx)
+{
+    const QLatin1StringView xName("x"), yName("y"), widthName("width"), heightName("height");
+    const ViewBox viewBox = readViewBox(attributes);
+    if (viewBox.bad)
+        return refused(badLengthRefusal(QLatin1StringView("viewBox"),
+                                        attributes.value(QLatin1StringView("viewBox")).toString()));
+    QString refusal;
+    double x = 0.0, y = 0.0;
+    if (!resolve(readLength(attributes, xName, mmPerPx, false), xName, parentSize.width(), 0.0, x, refusal)
+        || !resolve(readLength(attributes, yName, mmPerPx, false), yName, parentSize.height(), 0.0, y, refusal))
+        return refused(refusal);
+    const Length width = readLength(attributes, widthName, mmPerPx, true);
+    const Length height = readLength(attributes, heightName, mmPerPx, true);
+    if (width.kind == Length::Bad)
+        return refused(badLengthRefusal(widthName, width.text));
+    if (height.kind == Length::Bad)
+        return refused(badLengthRefusal(heightName, height.text));
+    // Width and height are 100 % when left out.
+    const Length whole{Length::Share, 1.0, QStringLiteral("100%")};
+    const Length &w = width.kind == Length::Absent ? whole : width;
+    const Length &h = height.kind == Length::Absent ? whole : height;
+
+    SvgViewport viewport;
+    if (!viewBox.given) {
+        // The size only clips, which the import does not do: an unknown side stays unknown.
+        double side = 0.0;
+        if (resolve(w, widthName, parentSize.width(), 0.0, side, refusal)) {
+            if (side == 0.0 && w.kind == Length::Given)
+                return notDrawn();
+            viewport.size.setWidth(side);
+        }
+        side = 0.0;
+        if (resolve(h, heightName, parentSize.height(), 0.0, side, refusal)) {
+            if (side == 0.0 && h.kind == Length::Given)
+                return notDrawn();
+            viewport.size.setHeight(side);
+        }
+        viewport.inside = QTransform::fromTranslate(x, y);
+        return viewport;
+    }
+    double wide = 0.0, high = 0.0;
+    if (!resolve(w, widthName, parentSize.width(), 0.0, wide, refusal)
+        || !resolve(h, heightName, parentSize.height(), 0.0, high, refusal))
+        return refused(refusal);
+    if (wide == 0.0 || high == 0.0 || viewBox.box.isEmpty())
+        return notDrawn();
+    viewport.inside = fitViewBox(viewBox.box, QRectF(x, y, wide, high), readAspect(attributes));
+    viewport.size = viewBox.box.size();
+    return viewport;
+}
