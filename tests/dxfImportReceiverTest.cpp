@@ -1,5 +1,6 @@
 // The DXF receiver: chaining, simple entities, polylines, solids, inserts, hatches, dimensions, and
 // whole drawings read from files.
+#include "addressSpaceLimit.h"
 #include "dxfImport.h"
 #include "dxfRecorder.h"
 #include "messageCapture.h"
@@ -300,6 +301,8 @@ TEST(DxfReceiver, nestedInsertsExpandWithDepthCapAndSelfInsertSkipped)
 
 TEST(DxfReceiver, hugeInsertArraysAreRefusedBeforeAnythingIsPlaced)
 {
+    // A copy cap that went missing fails here at the limit instead of taking the machine.
+    const AddressSpaceLimit memory;
     DU_DXF_Reader r;
     r.addBlock(blockNamed("EMPTY"));
     r.endBlock();
@@ -439,6 +442,8 @@ TEST(DxfReceiver, sameDrawingInEveryFormGivesIdenticalOutlines)
 
 TEST(DxfReceiver, corruptedDrawingsNeverCrashOrHang)
 {
+    // A corrupted count can ask for anything; a bound that went missing fails at the limit.
+    const AddressSpaceLimit memory;
     QByteArray sources[2];
     const char *names[2] = {"classic_r12_binary.dxf", "modern_ascii.dxf"};
     for (int i = 0; i < 2; ++i) {

@@ -508,7 +508,7 @@ TEST_F(NestingRunTest, clearingTheResultClearsTheRunClock)
 {
     // Until the run's clock has counted a few milliseconds.
     const auto letTheClockRun = [this] {
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(kEventuallyMs);
         while (controller->runElapsedMs() < 2 && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     };
@@ -547,7 +547,7 @@ TEST_F(NestingRunTest, destroyingTheControllerAfterItsRunThreadEndedUnhandled)
     startRun();
     emit worker->finished({}, 40, 0);
     // Polled, not waited for in an event loop, which would hand the end to the controller first.
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(kEventuallyMs);
     while (!thread->isFinished() && !deadline.hasExpired())
         QThread::yieldCurrentThread();
     ASSERT_TRUE(thread->isFinished());

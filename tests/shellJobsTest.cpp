@@ -1,6 +1,7 @@
 // The main window's job operations over the real nesting controller and parts library, with the
 // data folder in a temporary folder: what reaches the job catalogue on disk.
 #include "applicationStartup.h"
+#include "testClocks.h"
 #include "nestingController.h"
 #include "partImportController.h"
 
@@ -129,7 +130,8 @@ protected:
     }
 
     // Runs events until `done` holds; false after `ms`.
-    static bool waitFor(const std::function<bool()> &done, int ms = 5000)
+    // Waits for what must happen (a page's work, a save); the bound only ends a hang.
+    static bool waitFor(const std::function<bool()> &done, int ms = kEventuallyMs)
     {
         QDeadlineTimer deadline(ms);
         while (!done()) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <fstream>
+#include <string>
 #include <sys/resource.h>
 
 // Lowers the soft address-space limit of the whole process to `bytes` (never raises it), and
@@ -30,6 +32,22 @@ public:
         (void)bytes;
 #endif
     }
+    // A limit `headroom` bytes above the address space the process holds now, for a test whose
+    // process has already taken much (threads, a Qt application) before the hostile case.
+    static AddressSpaceLimit above(std::size_t headroom) { return AddressSpaceLimit(inUse() + headroom); }
+
+    // The address space this process holds now, in bytes; 0 where it cannot be read.
+    static std::size_t inUse()
+    {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmSize:", 0) == 0)
+                return std::size_t(std::stoull(line.substr(7))) * 1024;
+        }
+        return 0;
+    }
+
     ~AddressSpaceLimit()
     {
         if (m_set)
