@@ -314,7 +314,14 @@ QPainterPath ellipseOutline(const DRW_Ellipse &e)
     QPainterPath path;
     const QPointF c(e.basePoint.x, e.basePoint.y);
     const QPointF a(e.secPoint.x, e.secPoint.y);
-    if (std::fabs(e.staparam) < 1e-10 && std::fabs(e.endparam - 2 * kPi) < 1e-10) {
+    double t0 = e.staparam, t1 = e.endparam;
+    // Parameters far outside one turn name the same points as their remainder, as arc angles do;
+    // kept as written, their turns would wind the outline round many times.
+    if (std::fabs(t0) > 4 * kPi || std::fabs(t1) > 4 * kPi) {
+        t0 = std::fmod(t0, 2 * kPi);
+        t1 = std::fmod(t1, 2 * kPi);
+    }
+    if (std::fabs(t0) < 1e-10 && std::fabs(t1 - 2 * kPi) < 1e-10) {
         const double R = std::hypot(a.x(), a.y());
         QPainterPath full;
         full.addEllipse(QRectF(-R, -e.ratio * R, 2 * R, 2 * e.ratio * R));
@@ -323,7 +330,7 @@ QPainterPath ellipseOutline(const DRW_Ellipse &e)
         t.rotate(std::atan2(a.y(), a.x()) * 180.0 / kPi);
         return t.map(full);
     }
-    lineToAll(path, sampledEllipseArc(c, a, e.ratio, e.staparam, e.endparam), false);
+    lineToAll(path, sampledEllipseArc(c, a, e.ratio, t0, t1), false);
     return path;
 }
 
