@@ -4,15 +4,14 @@
 // part is compared with its size, holes and net area worked out from SVG's own rules.
 #include "nestingControllerFixture.h"
 
+#include "hostileInputLimits.h"
 #include "svgImport.h"
 
 #include <QFile>
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <numbers>
 #include <string>
 
@@ -330,18 +329,6 @@ TEST_F(RealSvgDrawings, viewportValuesThatDoNotReadRefuseTheDrawing)
     }
 }
 
-// The address space this process holds now, in bytes.
-rlim_t addressSpaceInUse()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmSize:", 0) == 0)
-            return rlim_t(std::stoull(line.substr(7))) * 1024;
-    }
-    return 0;
-}
-
 // A few megabytes of path data can hold millions of open pieces, each held until the drawing is
 // read; past the limit the drawing is refused instead.
 TEST_F(RealSvgDrawings, tooManyOpenPiecesRefuseTheDrawing)
@@ -354,14 +341,13 @@ TEST_F(RealSvgDrawings, tooManyOpenPiecesRefuseTheDrawing)
     const QString path = write(document({}, "<path d=\"" + d + "\"/>"));
     d.clear();
 
-    rlimit old{};
-    getrlimit(RLIMIT_AS, &old);
-    rlimit limit = old;
-    limit.rlim_cur = addressSpaceInUse() + (rlim_t(3) << 30);
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
     QString reason;
-    const bool refused = libraryParts(path, &reason).isEmpty();
-    setrlimit(RLIMIT_AS, &old);
+    bool refused = false;
+    {
+        const AddressSpaceLimit limit(rlim_t(3) << 30);
+        ASSERT_TRUE(limit.isSet());
+        refused = libraryParts(path, &reason).isEmpty();
+    }
     EXPECT_TRUE(refused);
     EXPECT_EQ(reason.toStdString(), "Drawing too large to import (path: 1000001 open outlines; at most 1000000)");
 }
