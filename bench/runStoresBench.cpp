@@ -1,7 +1,9 @@
 // What a nest run's results cost the GUI thread when they are stored: the handler of the second
 // preliminary result (the checked layout, stored at once so that a crash keeps it) and the
 // handler of the final result, each taking the same layout of 8 sheets of 150 parts with
-// 240-point outlines. The worker is a stand-in; each iteration is one run.
+// 240-point outlines; and, for the same job, one autosave of an edit (parts file and catalogue)
+// and opening the job with its stored layout. The worker is a stand-in; each iteration of the
+// first two is one run.
 #include "nestingController.h"
 #include "nestingWorker.h"
 
@@ -9,6 +11,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -67,6 +73,7 @@ struct StoredRun {
     const QList<SheetNestResult> placed = layout(0.0);
     const QList<SheetNestResult> compacted = layout(2.5);
     const int copies = kSheets * kRows * kColumns;
+    QString jobId;
 
     StoredRun()
     {
@@ -79,10 +86,31 @@ struct StoredRun {
             worker = &w;
             t.start();
         });
-        controller->seedDemoParts();
-        controller->setSheetEnabled(0, true);
+        // The layout's copies are copies of this part, so that the stored layout is the job's.
+        QJsonArray outline;
+        for (const QPointF &point : ring(0.0, 0.0))
+            outline << point.x() << point.y();
+        const QJsonObject job{
+            {QStringLiteral("parts"),
+             QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Ring")},
+                                    {QStringLiteral("qty"), copies},
+                                    {QStringLiteral("polygons"), QJsonArray{outline}}}}},
+            {QStringLiteral("sheets"),
+             QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Bench")},
+                                    {QStringLiteral("width"), 3000},
+                                    {QStringLiteral("height"), 1500},
+                                    {QStringLiteral("isDefault"), true}}}},
+            {QStringLiteral("spacing"), 5.0}};
+        const QString document = home.filePath(QStringLiteral("bench-job.json"));
+        QFile file(document);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(job).toJson()) <= 0)
+            qFatal("the job document could not be written");
+        file.close();
+        if (!controller->loadJob(document))
+            qFatal("the job document did not load");
         if (controller->ensureJobForLoadedParts().isEmpty())
             qFatal("no job for the parts");
+        jobId = controller->currentJobId();
     }
 
     void settle()
@@ -154,6 +182,38 @@ void BM_finalResult(benchmark::State &state)
     state.counters["result_bytes"] = double(run.storedBytes());
 }
 BENCHMARK(BM_finalResult)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// One autosave of an edit of the job: its parts file written on the save thread, then its
+// catalogue entry, each committed and synced.
+void BM_autosave(benchmark::State &state)
+{
+    StoredRun run;
+    int round = 0;
+    for (auto _ : state) {
+        run.controller->setPartMaterial(0, QStringLiteral("M%1").arg(++round));
+        run.controller->saveNow();
+        run.settle();
+    }
+}
+BENCHMARK(BM_autosave)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Opening the job with its stored layout: parts file, layout and its checks, views.
+void BM_openStoredJob(benchmark::State &state)
+{
+    StoredRun run;
+    run.start();
+    run.first();
+    run.settle();
+    run.second();
+    run.finish();
+    run.end();
+    for (auto _ : state) {
+        if (!run.controller->loadSavedJobById(run.jobId)
+            || run.controller->nestResultSheets().size() != kSheets)
+            qFatal("the stored layout did not open");
+    }
+}
+BENCHMARK(BM_openStoredJob)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

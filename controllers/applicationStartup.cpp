@@ -6,6 +6,7 @@
 #include "nestingController.h"
 #include "partImportController.h"
 #include "processEnd.h"
+#include "quitSignals.h"
 #include "regressionMode.h"
 #include "updateManager.h"
 #include "windowHelper.h"
@@ -37,9 +38,6 @@
 #include <QTimer>
 
 #include <optional>
-
-#include <cerrno>
-#include <csignal>
 
 // Start-up timings (first splash frame, main window built, its first frame), off by default:
 // QT_LOGGING_RULES="orbelant.startup.debug=true".
@@ -131,80 +129,6 @@ QDate parseBuildDate(const QString &text)
 QDate applicationBuildDate()
 {
     return parseBuildDate(QString::fromLatin1(__DATE__));
-}
-
-namespace {
-
-bool processIsAlive(qint64 pid)
-{
-    if (pid <= 0)
-        return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
-}
-
-} // namespace
-
-std::unique_ptr<QLockFile> acquireInstanceLock(const QString &dataFolder, QString *writeError)
-{
-    QDir().mkpath(dataFolder);
-    const QString path = QDir(dataFolder).filePath(QStringLiteral("orbelant.lock"));
-    // A folder under the lock's name can never be taken over: it is no lock at all.
-    if (QFileInfo(path).isDir()) {
-        if (writeError)
-            *writeError = QStringLiteral("a folder has that name");
-        return nullptr;
-    }
-    auto lock = std::make_unique<QLockFile>(path);
-    // Never stale by age: only a lock without a living owner is taken over.
-    lock->setStaleLockTime(0);
-    for (int attempt = 1;; ++attempt) {
-        if (lock->tryLock(0))
-            return lock;
-        if (lock->error() != QLockFile::LockFailedError) {
-            if (writeError) {
-                *writeError = lock->error() == QLockFile::PermissionError
-                    ? QStringLiteral("permission denied")
-                    : QStringLiteral("the disk may be full");
-            }
-            return nullptr;
-        }
-        // The lock takes over a lock whose process is gone by itself, but not one that names
-        // no owner at all: a kill between creating the file and writing it leaves it empty.
-        // While its maker is still writing it, the maker holds the file locked, so the removal
-        // fails and the next attempt finds the lock held.
-        qint64 owner = 0;
-        QString host;
-        QString application;
-        if (lock->getLockInfo(&owner, &host, &application)) {
-            // A lock whose owner is gone is taken over by the lock itself; when it is still
-            // there, writing the new one failed (a full disk), and the start must say so and
-            // not that another instance runs.
-            if (host == QSysInfo::machineHostName() && !processIsAlive(owner)) {
-                if (writeError)
-                    *writeError = QStringLiteral("the disk may be full");
-            }
-            return nullptr;
-        }
-        if (attempt > 1)
-            return nullptr;
-        // Two starts taking over at once must not remove the lock the other has just made, so
-        // the removal has a lock of its own and looks at the file again under it.
-        QLockFile removal(path + QStringLiteral(".rmlock"));
-        if (!removal.tryLock(0)) {
-            // Taking over needs a lock of its own, which a full disk does not let be written.
-            if (removal.error() != QLockFile::LockFailedError && writeError) {
-                *writeError = removal.error() == QLockFile::PermissionError
-                    ? QStringLiteral("permission denied")
-                    : QStringLiteral("the disk may be full");
-            }
-            return nullptr;
-        }
-        if (!lock->getLockInfo(&owner, &host, &application)) {
-            qWarning("Taking over the instance lock %s, which names no owner.",
-                     qUtf8Printable(QDir::toNativeSeparators(path)));
-            lock->removeStaleLockFile();
-        }
-    }
 }
 
 namespace {
@@ -319,8 +243,8 @@ int runStartup(QGuiApplication &app, const QStringList &arguments, const Startup
     // other's running jobs interrupted, so the folder is locked before anything reads it.
     const QString dataFolder = resolveDataFolder();
     QString lockError;
-    const std::unique_ptr<QLockFile> instanceLock = acquireInstanceLock(dataFolder, &lockError);
-    if (!instanceLock) {
+    std::unique_ptr<QLockFile> lockFile = acquireInstanceLock(dataFolder, &lockError);
+    if (!lockFile) {
         const QString lockPath =
             QDir::toNativeSeparators(QDir(dataFolder).filePath(QStringLiteral("orbelant.lock")));
         QString message;
@@ -335,10 +259,10 @@ int runStartup(QGuiApplication &app, const QStringList &arguments, const Startup
                           .arg(lockPath);
         else
             message = QCoreApplication::translate(
-                          "QObject", "Could not write the instance lock %1 — Orbelant does not "
-                                     "start without it, so that no two windows share one data "
-                                     "folder.")
-                          .arg(lockPath);
+                          "QObject", "Could not write the instance lock %1 (%2) — Orbelant does "
+                                     "not start without it, so that no two windows share one "
+                                     "data folder.")
+                          .arg(lockPath, lockError);
         QTextStream(stderr) << message << Qt::endl;
         if (!lockError.isEmpty())
             qWarning("Could not write the instance lock %s: %s", qUtf8Printable(lockPath),
@@ -351,6 +275,20 @@ int runStartup(QGuiApplication &app, const QStringList &arguments, const Startup
             showRefusedStart(options.refusedStartUrl, message);
         return kAlreadyRunningExitCode;
     }
+
+    // Held until everything below is gone, and confirmed before every catalogue write.
+    InstanceLock instanceLock(std::move(lockFile),
+                              QDir(dataFolder).filePath(QStringLiteral("orbelant.lock")));
+
+    // A kill, a logout or a shutdown ends the program the way closing its window does: the
+    // window's closing handlers run, and the shut-down below writes what a close writes. The
+    // exit code is decided once the event loop has ended, whatever ended it.
+    QPointer<QQuickWindow> mainWindow;
+    QuitSignals quitSignals([&mainWindow](int) {
+        if (mainWindow)
+            mainWindow->close();
+        QCoreApplication::exit(0);
+    });
 
     // Each object is a local without a parent, declared in the order of creation, so they are
     // destroyed in reverse: the interface first, while every back-end object still exists; the
@@ -385,10 +323,13 @@ int runStartup(QGuiApplication &app, const QStringList &arguments, const Startup
     settings.emplace();
     showSplashStep(splash, 0.45, QT_TRANSLATE_NOOP("QObject", "Starting nesting engine"));
     controller.emplace();
+    controller->setInstanceLock(&instanceLock);
     controller->setPartImportController(&*importer);
 
     if (regressionFolder) {
-        const int code = runRegressionMode(app, arguments, *regressionFolder, *importer, *controller);
+        int code = runRegressionMode(app, arguments, *regressionFolder, *importer, *controller);
+        if (const int signal = quitSignals.received())
+            code = 128 + signal;
         setShutdownExitCode(code);
         return code;
     }
@@ -420,7 +361,7 @@ int runStartup(QGuiApplication &app, const QStringList &arguments, const Startup
     // Whether the main window loaded is decided here rather than by the engine's queued
     // object-created notice: that notice arrives inside a splash step, before the event loop
     // runs, where an exit request is lost.
-    const QPointer<QQuickWindow> mainWindow = firstRootWindow(*mainEngine);
+    mainWindow = firstRootWindow(*mainEngine);
     const bool mainLoaded = mainWindow;
     qCDebug(lcStartup, "main window built at %lld ms", clock.elapsed());
 
@@ -440,8 +381,15 @@ int runStartup(QGuiApplication &app, const QStringList &arguments, const Startup
         return -1;
     }
 
-    const int loopCode = app.exec();
-    const int code = mainLoaded ? loopCode : -1;
+    // A signal that came while no event loop ran has asked for nothing yet: the window is
+    // closed here as the signal would have closed it.
+    int loopCode = 0;
+    if (!quitSignals.received())
+        loopCode = app.exec();
+    else if (mainWindow)
+        mainWindow->close();
+    const int signal = quitSignals.received();
+    const int code = signal ? 128 + signal : mainLoaded ? loopCode : -1;
     setShutdownExitCode(code);
     return code;
 }

@@ -33,8 +33,10 @@ QString importText(const char *text)
 
 // One model-space block to parts; the block's paths are cleaned again first. Sets `refusal`,
 // and gives no part, when an outline is too detailed to nest or the drawing's outlines come to
-// more points than the import takes (counted into `points` across the drawing's blocks).
-QList<ImportedPart> blockToParts(DxfBlock &block, DrawingPoints &points, QString *refusal)
+// more points than the import takes (counted into `points` across the drawing's blocks). The
+// outlines that did not close and took parts along are appended to `unclosed`.
+QList<ImportedPart> blockToParts(DxfBlock &block, DrawingPoints &points, QString *refusal,
+                                 QList<UnclosedOutline> &unclosed)
 {
     block.cleanDxfPaths();
     QList<QPolygonF> loops;
@@ -65,7 +67,7 @@ QList<ImportedPart> blockToParts(DxfBlock &block, DrawingPoints &points, QString
         return {};
     QList<QRectF> partBounds;
     QList<ImportedPart> parts = loopsToParts(std::move(loops), &partBounds);
-    attributeSkippedOutlines(skipped, partBounds, &parts);
+    unclosed.append(attributeSkippedOutlines(skipped, partBounds, &parts));
     for (ImportedPart &part : parts)
         part.name = block.name;
     return parts;
@@ -153,7 +155,9 @@ QList<QPolygonF> withoutReferenceFrames(const QList<QPolygonF> &loops,
             auto path = paths.find(i);
             if (path == paths.end())
                 path = paths.insert(i, outlinePath(loops[i]));
-            if (loopInsideLoop(*path, loops[i], loops[j]))
+            // Only a frame inscribed in the curve is one: a window or a square hole of a round part
+            // lies inside it too, away from its outline.
+            if (loopInsideLoop(*path, loops[i], loops[j]) && LoopRegion(loops[i]).follows(loops[j], kFrameToleranceMm))
                 return i;
         }
         return -1;
@@ -237,10 +241,11 @@ QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, Q
     QList<ImportedPart> result;
     QString refusal;
     DrawingPoints points;
+    QList<UnclosedOutline> unclosed;
     consumeModelSpaceBlocks(receiver, [&](DxfBlock &block) {
         QString blockRefusal;
         if (refusal.isEmpty() && !ImportCancel::requested())
-            result.append(blockToParts(block, points, &blockRefusal));
+            result.append(blockToParts(block, points, &blockRefusal, unclosed));
         if (!blockRefusal.isEmpty())
             refusal = blockRefusal;
     });
@@ -254,7 +259,9 @@ QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, Q
             *reason = refusal;
         return {};
     }
-    if (result.isEmpty())
+    if (result.isEmpty() && !unclosed.isEmpty() && reason)
+        *reason = unclosedOutlinesNote(unclosed);
+    else if (result.isEmpty())
         setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "No closed contours found"));
     return result;
 }

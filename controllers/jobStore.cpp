@@ -2,7 +2,10 @@
 // read and repair of "jobs.json", and the lookups the controller and the interface use.
 #include "nestingController.h"
 
+#include "fileSync.h"
+#include "instanceLock.h"
 #include "jobStoreKeys.h"
+#include "jobStoreRecord.h"
 #include "jobStoreRecovery.h"
 #include "jobStoreText.h"
 #include "dataFolder.h"
@@ -14,6 +17,7 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryFile>
 #include <QStandardPaths>
 #include <QtDebug>
@@ -213,15 +217,100 @@ bool NestingController::writeJsonAtomically(const QString &path, const QJsonDocu
         != 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     file.setAutoRemove(false);
+    // The new name lives in the folder's own entries, which a power cut can undo until they are
+    // on the disk too; the old file would then come back.
+    QString syncError;
+    if (!syncFolderOf(finalPath, &syncError))
+        return fail(QStringLiteral("The folder could not be synced: %1").arg(syncError));
     return true;
+}
+
+void NestingController::setInstanceLock(InstanceLock *lock)
+{
+    m_instanceLock = lock;
+}
+
+bool NestingController::catalogueMayBeWritten()
+{
+    if (!m_catalogueNotKeptAside)
+        return true;
+    // A catalogue the start could not keep aside is written over only once it is kept or gone:
+    // whatever it holds would otherwise be lost with no copy anywhere.
+    const QString path = dataDirectory();
+    if (!QFileInfo::exists(path) || !JobStoreRecovery::keepAside(path).isEmpty()) {
+        m_catalogueNotKeptAside = false;
+        return true;
+    }
+    return false;
 }
 
 void NestingController::saveJobsCatalogue()
 {
+    // Another process that now holds the lock of the data folder writes the same files: this
+    // one writes nothing more, not even a job's record.
+    QString lockProblem;
+    if (m_instanceLock && !m_instanceLock->confirm(&lockProblem)) {
+        reportCatalogueWriteFailure(lockProblem);
+        return;
+    }
+    syncJobRecords();
+    if (!catalogueMayBeWritten())
+        return;
     QString error;
     const QJsonDocument document(QJsonArray::fromVariantList(m_savedJobs));
     if (!writeDataFileAtomically(dataDirectory(), document, &error, QJsonDocument::Indented))
-        emit errorReported(QStringLiteral("Could not write saved-jobs catalogue: %1").arg(error));
+        reportCatalogueWriteFailure(error);
+}
+
+void NestingController::reportCatalogueWriteFailure(const QString &error)
+{
+    const QString message = QStringLiteral("Could not write saved-jobs catalogue: %1").arg(error);
+    // Nothing listens yet while the controller is being made; the interface asks for the
+    // start-up notices once it is up.
+    if (m_startingUp)
+        m_startupNotices.append(message);
+    else
+        emit errorReported(message);
+}
+
+void NestingController::syncJobRecords()
+{
+    for (const QVariant &element : std::as_const(m_savedJobs)) {
+        const QVariantMap entry = element.toMap();
+        const QString jobId = entry.value(kKeyJobId).toString();
+        if (!isValidJobId(jobId) || entry.value(QStringLiteral("isDemo")).toBool())
+            continue;
+        const QJsonObject record = JobStoreRecord::fromEntry(entry);
+        const auto known = m_recordedJobs.constFind(jobId);
+        if (known != m_recordedJobs.cend() && *known == record)
+            continue;
+        m_recordedJobs.insert(jobId, record);
+        // On the save thread, after every write of the job queued before it.
+        m_savePool.start([path = jobFilePath(jobId), record] {
+            updateJobRecord(path, record);
+        });
+    }
+}
+
+void NestingController::updateJobRecord(const QString &path, const QJsonObject &record)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    file.close();
+    // A file that is not a job's (damaged, or gone) is left as it is: the record goes with the
+    // parts, never in place of them.
+    if (!document.isObject())
+        return;
+    QJsonObject job = document.object();
+    if (JobStoreRecord::fromPartsFile(job) == record)
+        return;
+    JobStoreRecord::applyTo(job, record);
+    QString error;
+    if (!writeDataFileAtomically(path, QJsonDocument(job), &error, QJsonDocument::Compact))
+        qWarning().noquote() << QStringLiteral("Could not record the catalogue entry in %1: %2")
+                                    .arg(QDir::toNativeSeparators(path), error);
 }
 
 void NestingController::loadSavedJobsFromDisk()
@@ -237,10 +326,17 @@ void NestingController::loadSavedJobsFromDisk()
     bool usedDefaults = false;
     const bool catalogueMissing = !QFileInfo::exists(cataloguePath);
     QByteArray text;
+    // Why a catalogue that is there could not be read (permission, an I/O error); it is no
+    // damaged text and must not be treated as one.
+    QString unreadable;
     if (file.open(QIODevice::ReadOnly)) {
         text = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            unreadable = file.errorString();
         file.close();
-    } else if (catalogueMissing && JobStoreRecovery::hasJobFiles(jobsFolder)) {
+    } else if (!catalogueMissing) {
+        unreadable = file.errorString();
+    } else if (JobStoreRecovery::hasJobFiles(jobsFolder)) {
         // The job files are the truth: a catalogue that is gone while they are there is
         // listed again from them, as a damaged one is.
         text = "[]";
@@ -249,7 +345,7 @@ void NestingController::loadSavedJobsFromDisk()
                                     .arg(QDir::toNativeSeparators(cataloguePath));
         m_startupNotices.append(QStringLiteral("The saved-jobs catalogue was missing — the job "
                                                "list was rebuilt from the job files."));
-    } else if (catalogueMissing) {
+    } else {
         file.setFileName(QStringLiteral(":/defaults/jobs.json"));
         if (!file.open(QIODevice::ReadOnly))
             return;
@@ -257,55 +353,56 @@ void NestingController::loadSavedJobsFromDisk()
         text = file.readAll();
         file.close();
     }
-    // A catalogue that is there but cannot be opened reads as damaged: it is kept aside, not
-    // written over.
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
-    const bool readable = parseError.error == QJsonParseError::NoError && document.isArray();
+    const QJsonDocument document = unreadable.isEmpty()
+                                       ? QJsonDocument::fromJson(text, &parseError)
+                                       : QJsonDocument();
+    const bool readable = unreadable.isEmpty() && parseError.error == QJsonParseError::NoError
+                          && document.isArray();
     if (!readable && usedDefaults)
         return;
-    QJsonArray elements =
-        readable ? document.array() : recoverDamagedCatalogue(cataloguePath, text);
-    bool changed = !readable || catalogueMissing;
-    if (readable) {
-        // An entry whose id is no text at all (a number, null) cannot be told apart from a new
-        // job, and listing it under a fresh id would leave its files to no entry: the file as
-        // it is is kept aside, the entry leaves the list, and its job is listed below from its
-        // own files.
-        const qsizetype before = elements.size();
-        for (qsizetype i = elements.size() - 1; i >= 0; --i) {
-            const QJsonValue id = elements.at(i).toObject().value(kKeyJobId);
-            if (!id.isUndefined() && !id.isString())
-                elements.removeAt(i);
-        }
-        if (elements.size() != before) {
-            keepBrokenEntriesAside(cataloguePath, int(before - elements.size()));
-            changed = true;
-        }
-        // Every parts file that no entry names is listed from its own files: a kill between a
-        // new job's parts file and its catalogue write, a catalogue write that failed, a
-        // catalogue rebuilt while the jobs folder was away. With nothing to add the entries
-        // keep their order.
-        const QJsonArray withUnlisted =
-            JobStoreRecovery::rebuildCatalogue({elements, {}}, jobsFolder);
-        const int found = int(withUnlisted.size() - elements.size());
-        if (found > 0) {
-            elements = withUnlisted;
-            changed = true;
-            if (!catalogueMissing) {
-                qWarning().noquote()
-                    << QStringLiteral("%1 job(s) in %2 were in no entry of the saved-job "
-                                      "catalogue; they are listed again from their own files.")
-                           .arg(found)
-                           .arg(QDir::toNativeSeparators(jobsFolder));
-                m_startupNotices.append(
-                    QStringLiteral("%1 job(s) missing from the saved-jobs catalogue were found "
-                                   "in the jobs folder — they are listed again from their own "
-                                   "files.")
-                        .arg(found));
-            }
-        }
+    JobStoreRecovery::Salvage salvage;
+    if (readable)
+        salvage.entries = document.array();
+    else if (unreadable.isEmpty())
+        salvage = JobStoreRecovery::salvageCatalogue(text);
+    // Entries that name no job of their own leave the list: broken ones give their names back
+    // to their jobs below, repeated ones would let an action on one card reach another job.
+    JobStoreRecovery::Triage triage = JobStoreRecovery::triageEntries(salvage.entries, jobsFolder);
+    salvage.entries = triage.listed;
+    salvage.orphans = triage.orphans;
+    // Every parts file that no entry names is listed from its own files: a kill between a
+    // new job's parts file and its catalogue write, a catalogue write that failed, a
+    // catalogue rebuilt while the jobs folder was away. With nothing to add the entries
+    // keep their order.
+    const QJsonArray withUnlisted = JobStoreRecovery::rebuildCatalogue(salvage, jobsFolder);
+    const int found = int(withUnlisted.size() - salvage.entries.size());
+    QSet<QString> rebuiltIds;
+    for (const QJsonValue &element : withUnlisted)
+        rebuiltIds.insert(element.toObject().value(kKeyJobId).toString());
+    for (const QJsonValue &element : std::as_const(salvage.entries))
+        rebuiltIds.remove(element.toObject().value(kKeyJobId).toString());
+
+    QJsonArray elements = found > 0 || !readable ? withUnlisted : salvage.entries;
+    bool changed = !readable || catalogueMissing || found > 0;
+    if (!unreadable.isEmpty())
+        catalogueNotRead(cataloguePath, unreadable, int(elements.size()));
+    else if (!readable)
+        recoverDamagedCatalogue(cataloguePath, int(elements.size()));
+    else if (triage.broken > 0 || triage.repeated > 0)
+        keepBrokenEntriesAside(cataloguePath, triage.broken, triage.repeated);
+    if (readable && found > 0 && !catalogueMissing && triage.broken == 0) {
+        qWarning().noquote()
+            << QStringLiteral("%1 job(s) in %2 were in no entry of the saved-job catalogue; "
+                              "they are listed again from their own files.")
+                   .arg(found)
+                   .arg(QDir::toNativeSeparators(jobsFolder));
+        m_startupNotices.append(
+            QStringLiteral("%1 job(s) missing from the saved-jobs catalogue were found in the "
+                           "jobs folder — they are listed again from their own files.")
+                .arg(found));
     }
+    changed = changed || triage.broken > 0 || triage.repeated > 0;
 
     // A jobs folder that is gone as a whole (a removed drive, a permissions fault, a mount
     // point with nothing mounted) says nothing about single jobs: dropping entries or result
@@ -380,84 +477,122 @@ void NestingController::loadSavedJobsFromDisk()
                 m_savedJobs.append(entry.toVariantMap());
                 continue;
             }
+            // A stored result that is away (restored after the parts files, a folder still
+            // being copied) keeps the entry's status, figures and export mark as they are, as
+            // a missing parts file does: they come back with the file, or go when the user
+            // discards them or nests again. Only the fact is written down.
             const bool resultExists = QFileInfo::exists(resultFilePath(jobId));
             const QJsonValue hasResult = entry.value(kKeyHasResult);
             if (!hasResult.isBool() || hasResult.toBool() != resultExists) {
                 entry.insert(kKeyHasResult, resultExists);
                 changed = true;
             }
-            if (!resultExists) {
-                const QString status = entry.value(kKeyStatus).toString();
-                if (status == QLatin1String("nested") || status == QLatin1String("exported")) {
-                    entry.insert(kKeyStatus, QStringLiteral("draft"));
-                    changed = true;
-                }
-                for (const QString &key : JobStoreKeys::resultKeys()) {
-                    if (entry.contains(key)) {
-                        entry.remove(key);
-                        changed = true;
-                    }
-                }
-            }
         }
         m_savedJobs.append(entry.toVariantMap());
+    }
+    // The parts files hold these records already, except those of jobs listed again from
+    // their files, which are written now.
+    m_recordedJobs.clear();
+    for (const QVariant &element : std::as_const(m_savedJobs)) {
+        const QVariantMap entry = element.toMap();
+        const QString jobId = entry.value(kKeyJobId).toString();
+        if (!rebuiltIds.contains(jobId))
+            m_recordedJobs.insert(jobId, JobStoreRecord::fromEntry(entry));
     }
     emit savedJobsChanged();
     if (usedDefaults || changed)
         saveJobsCatalogue();
+    else
+        syncJobRecords();
 }
 
-QJsonArray NestingController::recoverDamagedCatalogue(const QString &cataloguePath,
-                                                     const QByteArray &text)
+void NestingController::catalogueNotRead(const QString &cataloguePath, const QString &reason,
+                                        int listed)
 {
-    const QString jobsFolder = QFileInfo(cataloguePath).absolutePath() + QStringLiteral("/jobs");
-    const QJsonArray rebuilt = JobStoreRecovery::rebuildCatalogue(
-        JobStoreRecovery::salvageCatalogue(text), jobsFolder);
+    const QString path = QDir::toNativeSeparators(cataloguePath);
+    // A second name of the file keeps what it holds even where this user cannot read it.
+    const QString keptAs = JobStoreRecovery::keepAside(cataloguePath);
+    m_catalogueNotKeptAside = keptAs.isEmpty();
+    qWarning().noquote()
+        << QStringLiteral("The saved-job catalogue %1 cannot be read (%2); %3 job(s) were listed "
+                          "from the job files.%4")
+               .arg(path, reason)
+               .arg(listed)
+               .arg(keptAs.isEmpty()
+                        ? QStringLiteral(" It could not be kept aside, so it is not written over.")
+                        : QStringLiteral(" It is kept as %1.")
+                              .arg(QDir::toNativeSeparators(keptAs)));
+    m_startupNotices.append(
+        keptAs.isEmpty()
+            ? QStringLiteral("The saved-jobs catalogue %1 cannot be read (%2) — the jobs are "
+                             "listed from their own files, and nothing is written over the "
+                             "catalogue until it can be read or is moved away.")
+                  .arg(path, reason)
+            : QStringLiteral("The saved-jobs catalogue %1 cannot be read (%2) — it was kept as "
+                             "%3, and the job list was rebuilt from the job files.")
+                  .arg(path, reason, QDir::toNativeSeparators(keptAs)));
+}
+
+void NestingController::recoverDamagedCatalogue(const QString &cataloguePath, int listed)
+{
     // The damaged file is kept aside before anything is written, so no write can lose it.
     const QString keptAs = JobStoreRecovery::keepAside(cataloguePath);
+    m_catalogueNotKeptAside = keptAs.isEmpty();
     const QString where = QDir::toNativeSeparators(keptAs);
     qWarning().noquote()
         << QStringLiteral("The saved-job catalogue %1 does not read as a list of jobs; %2 "
                           "job(s) were listed again from what was left of it and from the job "
                           "files.%3")
                .arg(QDir::toNativeSeparators(cataloguePath))
-               .arg(rebuilt.size())
-               .arg(keptAs.isEmpty() ? QStringLiteral(" It could not be kept aside.")
-                                     : QStringLiteral(" It is kept as %1.").arg(where));
+               .arg(listed)
+               .arg(keptAs.isEmpty()
+                        ? QStringLiteral(" It could not be kept aside, so it is not written over.")
+                        : QStringLiteral(" It is kept as %1.").arg(where));
     m_startupNotices.append(
         keptAs.isEmpty()
             ? QStringLiteral("The saved-jobs catalogue could not be read — the job list was "
                              "rebuilt from the job files, but the damaged catalogue could not "
-                             "be kept aside.")
+                             "be kept aside, so nothing is written over it.")
             : QStringLiteral("The saved-jobs catalogue could not be read — it was kept as %1, "
                              "and the job list was rebuilt from the job files.")
                   .arg(where));
-    return rebuilt;
 }
 
-void NestingController::keepBrokenEntriesAside(const QString &cataloguePath, int count)
+void NestingController::keepBrokenEntriesAside(const QString &cataloguePath, int broken,
+                                               int repeated)
 {
     const QString keptAs = JobStoreRecovery::keepAside(cataloguePath);
+    m_catalogueNotKeptAside = keptAs.isEmpty();
     const QString where = QDir::toNativeSeparators(keptAs);
     qWarning().noquote()
-        << QStringLiteral("%1 entry(s) of the saved-job catalogue %2 have no usable job id; "
-                          "they leave the list, and their jobs are listed from the job "
-                          "files.%3")
-               .arg(count)
-               .arg(QDir::toNativeSeparators(cataloguePath),
-                    keptAs.isEmpty() ? QStringLiteral(" The catalogue could not be kept aside.")
-                                     : QStringLiteral(" The catalogue is kept as %1.").arg(where));
-    m_startupNotices.append(
-        keptAs.isEmpty()
-            ? QStringLiteral("%1 entry(s) of the saved-jobs catalogue could not be read — their "
-                             "jobs were listed from the job files, but the catalogue could not "
-                             "be kept aside.")
-                  .arg(count)
-            : QStringLiteral("%1 entry(s) of the saved-jobs catalogue could not be read — the "
-                             "catalogue was kept as %2, and their jobs were listed from the "
-                             "job files.")
-                  .arg(count)
-                  .arg(where));
+        << QStringLiteral("%1 entry(s) of the saved-job catalogue %2 have no usable job id and "
+                          "%3 repeat the id of an earlier one; they leave the list, and every "
+                          "job is listed once, from its job files where no entry names it.%4")
+               .arg(broken)
+               .arg(QDir::toNativeSeparators(cataloguePath))
+               .arg(repeated)
+               .arg(keptAs.isEmpty()
+                        ? QStringLiteral(" The catalogue could not be kept aside, so it is not "
+                                         "written over.")
+                        : QStringLiteral(" The catalogue is kept as %1.").arg(where));
+    const QString kept = keptAs.isEmpty()
+                             ? QStringLiteral("the catalogue could not be kept aside, so nothing "
+                                              "is written over it")
+                             : QStringLiteral("the catalogue was kept as %1").arg(where);
+    if (broken > 0) {
+        m_startupNotices.append(
+            QStringLiteral("%1 entry(s) of the saved-jobs catalogue could not be read — %2, and "
+                           "their jobs were listed from the job files.")
+                .arg(broken)
+                .arg(kept));
+    }
+    if (repeated > 0) {
+        m_startupNotices.append(
+            QStringLiteral("%1 entry(s) of the saved-jobs catalogue repeated the id of another "
+                           "job — %2, and each job is listed once.")
+                .arg(repeated)
+                .arg(kept));
+    }
 }
 
 void NestingController::changeEachJob(const std::function<bool(QVariantMap &)> &change)

@@ -3,6 +3,7 @@
 #include "nestingController.h"
 
 #include "jobStoreKeys.h"
+#include "jobStoreRecord.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -43,6 +44,8 @@ struct SaveRequest {
     double spacing = 0.0;
     int machineQty = 1;
     quint64 sequence = 0;
+    // What the parts file records of the job's catalogue entry.
+    QJsonObject record;
 };
 
 } // namespace
@@ -160,9 +163,12 @@ void NestingController::autosaveCurrentJob()
         request.spacing = m_spacing;
         request.machineQty = m_machineQuantity;
         request.sequence = ++m_saveSequence;
+        request.record = JobStoreRecord::fromEntry(m_savedJobs.at(index).toMap());
+        m_recordedJobs.insert(m_currentJobId, request.record);
         m_savePool.start([request = std::move(request)] {
-            const QJsonObject job =
+            QJsonObject job =
                 jobToJson(request.parts, request.sheets, request.spacing, request.machineQty);
+            JobStoreRecord::applyTo(job, request.record);
             QString error;
             const bool ok = writeDataFileAtomically(request.path, QJsonDocument(job), &error,
                                                 QJsonDocument::Compact);
@@ -184,13 +190,18 @@ void NestingController::autosaveCurrentJob()
         return;
     }
 
+    saveLoosePartsAsJob({});
+}
+
+void NestingController::saveLoosePartsAsJob(const QVariantMap &marks)
+{
     if (m_parts.isEmpty())
         return;
     // Loose parts: a new job is made for them and its parts file written right here. Rows
     // without outlines make no job; nothing is then left to write.
     m_editAwaitingSave = false;
     QString error;
-    if (ensureJobForLoadedPartsWithError(&error).isEmpty() && !error.isEmpty())
+    if (ensureJobForLoadedPartsWithError(&error, marks).isEmpty() && !error.isEmpty())
         setSaveState(kStateFailed, error);
     else
         setSaveState(kStateSaved, QString());
@@ -297,7 +308,17 @@ bool NestingController::settleEditBeforeRun()
 
 void NestingController::autosaveAfterPlacement()
 {
-    autosaveCurrentJob();
+    // A run of parts that no job owns gets a job now, for its layout. That job carries the
+    // run's mark from its first catalogue write on, so that a kill at any later point leaves it
+    // "interrupted", with the layout once the layout's file is committed.
+    if (savedJobIndex(m_runJobId) < 0 && savedJobIndex(m_currentJobId) < 0) {
+        if (m_autosaveTimer)
+            m_autosaveTimer->stop();
+        saveLoosePartsAsJob({{kKeyRunInProgress, true},
+                             {QStringLiteral("runStartedAt"), m_runStartedAt}});
+    } else {
+        autosaveCurrentJob();
+    }
     // A run of parts that no job owned (or whose job was deleted meanwhile) has just had a
     // job made for them: that job is the run's, and it holds the layout.
     if (savedJobIndex(m_runJobId) < 0 && savedJobIndex(m_currentJobId) >= 0) {

@@ -11,6 +11,10 @@
 
 namespace {
 
+// Larger than any job's document: 20 million points, the most one drawing may have, take about
+// 400 MB in the flat form.
+constexpr qint64 kMaxJobDocumentBytes = qint64(512) * 1024 * 1024;
+
 QJsonArray pointOutline(const QPolygonF &outline)
 {
     QJsonArray points;
@@ -92,13 +96,30 @@ bool NestingController::loadJob(const QString &fileUrl)
         emit errorReported(QStringLiteral("Could not read: %1").arg(path));
         return false;
     }
+    // Read whole and parsed, a document takes several times its size in memory: one far past
+    // what any job holds is refused before it is read.
+    if (file.size() > kMaxJobDocumentBytes) {
+        emit errorReported(QStringLiteral("The job document %1 is %2 MB — documents larger than "
+                                          "%3 MB are not opened.")
+                               .arg(path)
+                               .arg(file.size() / (1024 * 1024))
+                               .arg(kMaxJobDocumentBytes / (1024 * 1024)));
+        return false;
+    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         emit errorReported(QStringLiteral("JSON parse error: %1").arg(parseError.errorString()));
         return false;
     }
-    // Any other top level reads as an empty document.
+    // A list, or anything else that is no object, is no job: read as one, it would replace the
+    // job being edited by an empty one.
+    if (!document.isObject()) {
+        emit errorReported(QStringLiteral("The file %1 is not a job document — its top level is "
+                                          "not an object.")
+                               .arg(path));
+        return false;
+    }
     const QJsonObject object = document.object();
 
     // The loaded parts belong to no saved job: the job being left is saved as it stands and

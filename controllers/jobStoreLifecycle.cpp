@@ -2,9 +2,12 @@
 // one.
 #include "nestingController.h"
 
+#include "fileSync.h"
 #include "jobStoreKeys.h"
+#include "jobStoreRecord.h"
 #include "jobStoreText.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -45,7 +48,8 @@ QString NestingController::createSavedJob(const QString &requestedName)
     return createSavedJobWithError(requestedName, nullptr);
 }
 
-QString NestingController::createSavedJobWithError(const QString &requestedName, QString *error)
+QString NestingController::createSavedJobWithError(const QString &requestedName, QString *error,
+                                                   const QVariantMap &marks)
 {
     if (m_parts.isEmpty()) {
         const QString message = QStringLiteral("Nothing to save — the parts list is empty.");
@@ -73,8 +77,11 @@ QString NestingController::createSavedJobWithError(const QString &requestedName,
                       {QStringLiteral("modifiedAt"), now},
                       {QStringLiteral("spacing"), m_spacing},
                       {QStringLiteral("machineQty"), m_machineQuantity}};
+    entry.insert(marks);
 
-    const QJsonObject job = jobToJson(m_parts, m_sheets, m_spacing, m_machineQuantity);
+    QJsonObject job = jobToJson(m_parts, m_sheets, m_spacing, m_machineQuantity);
+    const QJsonObject record = JobStoreRecord::fromEntry(entry);
+    JobStoreRecord::applyTo(job, record);
     QString writeError;
     if (!writeDataFileAtomically(jobFilePath(jobId), QJsonDocument(job), &writeError,
                              QJsonDocument::Compact)) {
@@ -85,6 +92,7 @@ QString NestingController::createSavedJobWithError(const QString &requestedName,
     }
 
     entry.insert(jobEntryFigures(m_parts, job));
+    m_recordedJobs.insert(jobId, record);
     m_savedJobs.prepend(entry);
     saveJobsCatalogue();
     emit savedJobsChanged();
@@ -102,11 +110,11 @@ QString NestingController::ensureCurrentJob(const QString &preferredName)
 }
 
 QString NestingController::ensureCurrentJobWithError(const QString &preferredName,
-                                                     QString *error)
+                                                     QString *error, const QVariantMap &marks)
 {
     if (savedJobIndex(m_currentJobId) >= 0)
         return m_currentJobId;
-    if (createSavedJobWithError(preferredName, error).isEmpty())
+    if (createSavedJobWithError(preferredName, error, marks).isEmpty())
         return {};
     m_currentJobId = m_savedJobs.isEmpty()
                          ? QString()
@@ -125,7 +133,8 @@ QString NestingController::ensureJobForLoadedParts()
     return ensureJobForLoadedPartsWithError(nullptr);
 }
 
-QString NestingController::ensureJobForLoadedPartsWithError(QString *error)
+QString NestingController::ensureJobForLoadedPartsWithError(QString *error,
+                                                            const QVariantMap &marks)
 {
     if (savedJobIndex(m_currentJobId) >= 0)
         return m_currentJobId;
@@ -133,7 +142,7 @@ QString NestingController::ensureJobForLoadedPartsWithError(QString *error)
                                         [](const NestingPartEntry &part) {
                                             return !part.polygons.isEmpty();
                                         });
-    return anyOutline ? ensureCurrentJobWithError(QString(), error) : QString();
+    return anyOutline ? ensureCurrentJobWithError(QString(), error, marks) : QString();
 }
 
 QString NestingController::adoptJobNamed(const QString &name)
@@ -220,7 +229,9 @@ void NestingController::deleteSavedJobById(const QString &jobId)
             return;
         }
         QFile::remove(resultFilePath(jobId));
+        syncFolderOf(partsPath);
     }
+    m_recordedJobs.remove(jobId);
     if (deletingOpenJob) {
         m_currentJobId.clear();
         dropBaseline();
@@ -231,6 +242,8 @@ void NestingController::deleteSavedJobById(const QString &jobId)
         if (m_autosaveTimer)
             m_autosaveTimer->stop();
         m_editAwaitingSave = false;
+        // The edit that was waiting went with the job: nothing is left to save.
+        setSaveState(QStringLiteral("saved"), QString());
     }
     m_savedJobs.removeAt(index);
     saveJobsCatalogue();
@@ -239,11 +252,24 @@ void NestingController::deleteSavedJobById(const QString &jobId)
 
 QString NestingController::duplicateSavedJob(const QString &jobId)
 {
-    const int index = acceptJobId(jobId) ? savedJobIndex(jobId) : -1;
-    if (index < 0) {
+    if (!acceptJobId(jobId) || savedJobIndex(jobId) < 0) {
         emit errorReported(QStringLiteral("No such job."));
         return {};
     }
+    // The copy is made of the job as the user sees it: an edit of it still waiting for its
+    // save is written first, as opening another job writes it, and no queued write of it lands
+    // after the copy. During a run the edit waits for the run, as every save of it does.
+    if (jobId == m_currentJobId && !m_forkDecisionPending && !m_isRunning && !m_isConsolidating
+        && ((m_autosaveTimer && m_autosaveTimer->isActive()) || m_editAwaitingSave)) {
+        autosaveCurrentJob();
+    }
+    m_savePool.waitForDone();
+    // The save reports back through the event queue; its figures belong in the copy too.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
+    const int index = savedJobIndex(jobId);
+    if (index < 0)
+        return {};
     QVariantMap entry = m_savedJobs.at(index).toMap();
     const QString oldName = entry.value(kKeyName).toString();
     QString name = oldName + QStringLiteral(" Copy");
@@ -265,6 +291,7 @@ QString NestingController::duplicateSavedJob(const QString &jobId)
     const QString sourceResult = resultFilePath(jobId);
     if (QFileInfo::exists(sourceResult))
         replaceWithCopy(sourceResult, resultFilePath(newId));
+    syncFolderOf(sourceParts);
 
     entry.insert(kKeyJobId, newId);
     entry.insert(kKeyName, name);

@@ -4,10 +4,13 @@
 #include "nestingController.h"
 
 #include "jobStoreKeys.h"
+#include "jobStoreRecovery.h"
 #include "partImportController.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonParseError>
 #include <QJsonValue>
 #include <QScopeGuard>
 #include <QTimer>
@@ -19,16 +22,47 @@ namespace {
 
 using namespace JobStoreKeys;
 
-// The object of a job's parts file; empty when it cannot be opened or is not a JSON object.
-QJsonObject readJobObject(const QString &path)
+// A job's parts file as opening finds it.
+struct PartsFileRead {
+    bool exists = false;
+    // Why a file that is there cannot be opened (permission, an I/O error).
+    QString openError;
+    // Why what it holds is no job's parts (not JSON, another top level).
+    QString damage;
+    // The job; empty when the file is missing, unreadable, damaged or an empty object.
+    QJsonObject job;
+};
+
+PartsFileRead readPartsFile(const QString &path)
 {
+    PartsFileRead read;
     if (path.isEmpty())
-        return {};
+        return read;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    return document.isObject() ? document.object() : QJsonObject();
+    read.exists = file.exists();
+    if (!read.exists)
+        return read;
+    if (!file.open(QIODevice::ReadOnly)) {
+        read.openError = file.errorString();
+        return read;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError)
+        read.damage = QStringLiteral("it is not valid JSON: %1").arg(error.errorString());
+    else if (!document.isObject())
+        read.damage = QStringLiteral("its top level is not a job");
+    else
+        read.job = document.object();
+    return read;
+}
+
+// Whether the entry says its job has a stored layout: its status or its result figures.
+bool entryExpectsLayout(const QVariantMap &entry)
+{
+    const QString status = entry.value(kKeyStatus).toString();
+    return status == QLatin1String("nested") || status == QLatin1String("exported")
+        || entry.contains(QStringLiteral("resultSheetCount"));
 }
 
 // Writes one "[open]" step line with the milliseconds since the previous one.
@@ -117,10 +151,41 @@ bool NestingController::openSavedJob(const QString &jobId, const QString &name)
     settleJobBeingLeft();
     steps.step(QStringLiteral("flush previous job's pending save"));
 
-    const QJsonObject job = readJobObject(jobFilePath(jobId));
+    const QString partsPath = jobFilePath(jobId);
+    const PartsFileRead read = readPartsFile(partsPath);
+    const QJsonObject &job = read.job;
     steps.step(QStringLiteral("read + parse job file"));
-    if (job.isEmpty()) {
-        emit errorReported(QStringLiteral("Job data missing for: %1").arg(name));
+    const bool layoutThere = hasStoredResult(jobId);
+    // A damaged parts file goes aside before anything can be written over it (an autosave of
+    // the job opened without its parts would be); the job's layout is still shown.
+    QString partsNotice;
+    if (!read.damage.isEmpty()) {
+        const QString keptAs = JobStoreRecovery::setAside(partsPath, QStringLiteral("damaged"));
+        const QString where = keptAs.isEmpty()
+            ? QStringLiteral("it could not be moved aside")
+            : QStringLiteral("it was kept as %1").arg(QDir::toNativeSeparators(keptAs));
+        qWarning().noquote() << QStringLiteral("The parts file %1 is damaged (%2); %3.")
+                                    .arg(QDir::toNativeSeparators(partsPath), read.damage, where);
+        partsNotice = layoutThere
+            ? QStringLiteral("The parts file of \"%1\" is damaged (%2) — %3, and the job's "
+                             "stored layout is shown without its parts.")
+                  .arg(name, read.damage, where)
+            : QStringLiteral("The parts file of \"%1\" is damaged (%2) — %3, and the job has "
+                             "no stored layout to show.")
+                  .arg(name, read.damage, where);
+    } else if (!read.openError.isEmpty()) {
+        emit errorReported(QStringLiteral("The parts file %1 of \"%2\" cannot be read (%3).")
+                               .arg(QDir::toNativeSeparators(partsPath), name, read.openError));
+        return false;
+    } else if (job.isEmpty() && layoutThere) {
+        partsNotice = QStringLiteral("The parts file of \"%1\" is missing — the job's stored "
+                                     "layout is shown without its parts.")
+                          .arg(name);
+    }
+    if (job.isEmpty() && !layoutThere) {
+        emit errorReported(partsNotice.isEmpty()
+                               ? QStringLiteral("Job data missing for: %1").arg(name)
+                               : partsNotice);
         return false;
     }
 
@@ -145,7 +210,17 @@ bool NestingController::openSavedJob(const QString &jobId, const QString &name)
 
     // The job opened shows its own stored figures, never the run of the job it replaces.
     forgetRunOutcome();
+    if (!partsNotice.isEmpty())
+        emit errorReported(partsNotice);
     restoreStoredResult(jobId);
+    // A layout that is away (restored after the parts files, a copy not finished) costs the
+    // job none of its marks; it is shown again once the file is back.
+    if (!layoutThere && entryExpectsLayout(jobById(jobId))) {
+        emit noticeReported(QStringLiteral("The stored layout of \"%1\" is missing — the job "
+                                           "keeps its status and figures until the file is "
+                                           "back.")
+                                .arg(name));
+    }
     steps.step(QStringLiteral("restore stored layout"));
 
     if (m_importController) {

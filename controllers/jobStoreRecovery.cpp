@@ -3,7 +3,9 @@
 // that never finished.
 #include "jobStoreRecovery.h"
 
+#include "fileSync.h"
 #include "jobStoreKeys.h"
+#include "jobStoreRecord.h"
 #include "nestingController.h"
 
 #include <QDateTime>
@@ -16,6 +18,7 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringList>
 #include <QtDebug>
 
 #include <algorithm>
@@ -161,6 +164,15 @@ QHash<QString, QString> ownTextMembers(QByteArrayView object)
     return members;
 }
 
+// "<path>.<UTC yyyyMMdd-hhmmss>.<kind>", with "-<n>" before the kind from the second try on.
+QString asideName(const QString &path, int n, const QString &kind)
+{
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    return n == 1 ? QStringLiteral("%1.%2.%3").arg(path, stamp, kind)
+                  : QStringLiteral("%1.%2-%3.%4").arg(path, stamp).arg(n).arg(kind);
+}
+
 QString utcText(const QDateTime &time)
 {
     return time.toUTC().toString(Qt::ISODate);
@@ -175,7 +187,8 @@ qint64 createdKey(const QJsonObject &entry)
     return created.isValid() ? created.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
 }
 
-// A catalogue entry for the job whose parts file is `partsFile`, from what its own files say.
+// A catalogue entry for the job whose parts file is `partsFile`, from what its own files say:
+// the record the parts file carries, else what its files show.
 QJsonObject entryFromJobFiles(const QString &jobId, const QFileInfo &partsFile,
                               const QFileInfo &resultFile)
 {
@@ -200,11 +213,122 @@ QJsonObject entryFromJobFiles(const QString &jobId, const QFileInfo &partsFile,
         const QVariantMap figures = NestingController::jobEntryFigures(parts, job.object());
         for (auto it = figures.cbegin(); it != figures.cend(); ++it)
             entry.insert(it.key(), QJsonValue::fromVariant(it.value()));
+        const QJsonObject record = JobStoreRecord::fromPartsFile(job.object());
+        for (auto it = record.constBegin(); it != record.constEnd(); ++it)
+            entry.insert(it.key(), it.value());
     }
     return entry;
 }
 
+// The ids of the jobs in `jobsFolder` that have a parts file, in folder order.
+QStringList partsFileIds(const QString &jobsFolder)
+{
+    const QString suffix = QStringLiteral(".json");
+    QStringList ids;
+    for (const QString &file :
+         QDir(jobsFolder).entryList({QStringLiteral("*.json")}, QDir::Files)) {
+        const QString jobId = file.chopped(suffix.size());
+        // "<id>.result.json" names no job id, so stored results are passed over here.
+        if (NestingController::isValidJobId(jobId))
+            ids.append(jobId);
+    }
+    return ids;
+}
+
+// One job rebuilt from its files, and the orphan entry that belonged to it, if any.
+struct RebuiltJob {
+    QJsonObject entry;
+    const QJsonObject *orphan = nullptr;
+};
+
+// Pairs each orphan with the one job it can only have belonged to; see Salvage::orphans.
+void pairOrphans(const QList<QJsonObject> &orphans, QList<RebuiltJob> &jobs)
+{
+    QList<const QJsonObject *> left;
+    for (const QJsonObject &orphan : orphans)
+        left.append(&orphan);
+    const auto pairWhere = [&](const auto &belongs) {
+        for (qsizetype i = left.size() - 1; i >= 0; --i) {
+            RebuiltJob *match = nullptr;
+            int matches = 0;
+            for (RebuiltJob &job : jobs) {
+                if (!job.orphan && belongs(*left[i], job.entry)) {
+                    match = &job;
+                    ++matches;
+                }
+            }
+            if (matches == 1) {
+                match->orphan = left[i];
+                left.removeAt(i);
+            }
+        }
+    };
+    pairWhere([](const QJsonObject &orphan, const QJsonObject &entry) {
+        const QString cut = orphan.value(kKeyJobId).toString();
+        return !cut.isEmpty()
+            && entry.value(kKeyJobId).toString().startsWith(cut, Qt::CaseInsensitive);
+    });
+    pairWhere([](const QJsonObject &orphan, const QJsonObject &entry) {
+        const QString name = orphan.value(kKeyName).toString();
+        return !name.isEmpty() && entry.value(kKeyName).toString() == name;
+    });
+    const qsizetype unpaired = std::count_if(jobs.cbegin(), jobs.cend(),
+                                             [](const RebuiltJob &job) { return !job.orphan; });
+    if (left.size() == 1 && unpaired == 1) {
+        for (RebuiltJob &job : jobs) {
+            if (!job.orphan)
+                job.orphan = left.constFirst();
+        }
+    }
+}
+
 } // namespace
+
+Triage triageEntries(const QJsonArray &elements, const QString &jobsFolder)
+{
+    QSet<QString> named;
+    for (const QJsonValue &element : elements) {
+        const QString jobId = element.toObject().value(kKeyJobId).toString();
+        if (NestingController::isValidJobId(jobId))
+            named.insert(jobId);
+    }
+    QStringList unnamed = partsFileIds(jobsFolder);
+    unnamed.removeIf([&named](const QString &jobId) { return named.contains(jobId); });
+    const auto cutFromOneUnnamed = [&unnamed](const QString &text) {
+        return std::count_if(unnamed.cbegin(), unnamed.cend(), [&text](const QString &jobId) {
+                   return jobId.startsWith(text, Qt::CaseInsensitive);
+               })
+            == 1;
+    };
+
+    Triage triage;
+    QSet<QString> listed;
+    for (const QJsonValue &element : elements) {
+        if (!element.isObject()) {
+            ++triage.broken;
+            continue;
+        }
+        const QJsonObject entry = element.toObject();
+        const QJsonValue id = entry.value(kKeyJobId);
+        const QString text = id.toString();
+        const bool noText = !id.isUndefined() && !id.isString();
+        const bool cutShort =
+            id.isString() && !text.isEmpty() && !NestingController::isValidJobId(text)
+            && cutFromOneUnnamed(text);
+        if (noText || cutShort) {
+            ++triage.broken;
+            triage.orphans.append(entry);
+            continue;
+        }
+        if (!text.isEmpty() && listed.contains(text)) {
+            ++triage.repeated;
+            continue;
+        }
+        listed.insert(text);
+        triage.listed.append(entry);
+    }
+    return triage;
+}
 
 Salvage salvageCatalogue(const QByteArray &text)
 {
@@ -228,23 +352,64 @@ Salvage salvageCatalogue(const QByteArray &text)
 
 QString keepAside(const QString &path)
 {
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    const QByteArray from = QFile::encodeName(path);
+    // A catalogue that is a link is written through to the file it names, so that file's
+    // content is what must be kept: a second name for the link itself would show the rebuilt
+    // catalogue once it is written.
+    const QFileInfo info(path);
+    const QString source = info.isSymLink() ? info.canonicalFilePath() : path;
+    if (source.isEmpty())
+        return {};
+    const QByteArray from = QFile::encodeName(source);
     for (int n = 1; n <= 1000; ++n) {
-        const QString target = n == 1
-            ? QStringLiteral("%1.%2.damaged").arg(path, stamp)
-            : QStringLiteral("%1.%2-%3.damaged").arg(path, stamp).arg(n);
+        const QString target = asideName(path, n, QStringLiteral("damaged"));
         // A second name for the same file needs no room on the disk, and the damaged file stays
         // where it is until a rebuilt catalogue has been written over it; should that write
         // fail, the next start still finds it. Where the file system has no such names, a copy.
-        if (::link(from.constData(), QFile::encodeName(target).constData()) == 0)
+        if (::link(from.constData(), QFile::encodeName(target).constData()) == 0) {
+            syncFolderOf(target);
             return target;
+        }
         if (errno == EEXIST)
             continue;
-        const QFileInfo info(target);
-        if (info.exists() || info.isSymLink())
+        const QFileInfo taken(target);
+        if (taken.exists() || taken.isSymLink())
             continue;
-        return QFile::copy(path, target) ? target : QString();
+        if (!QFile::copy(source, target))
+            return {};
+        syncFolderOf(target);
+        return target;
+    }
+    return {};
+}
+
+QString setAside(const QString &path, const QString &kind)
+{
+    const QByteArray from = QFile::encodeName(path);
+    for (int n = 1; n <= 1000; ++n) {
+        const QString target = asideName(path, n, kind);
+        const QByteArray to = QFile::encodeName(target);
+        // The new name is made before the old one goes, so nothing that is already there under
+        // that name is ever replaced.
+        if (::link(from.constData(), to.constData()) == 0) {
+            if (::unlink(from.constData()) != 0) {
+                const int error = errno;
+                ::unlink(to.constData());
+                errno = error;
+                return {};
+            }
+            syncFolderOf(target);
+            return target;
+        }
+        if (errno == EEXIST)
+            continue;
+        // A file system without second names: a rename to a name that is still free.
+        const QFileInfo taken(target);
+        if (taken.exists() || taken.isSymLink())
+            continue;
+        if (::rename(from.constData(), to.constData()) != 0)
+            return {};
+        syncFolderOf(target);
+        return target;
     }
     return {};
 }
@@ -261,24 +426,36 @@ QJsonArray rebuildCatalogue(const Salvage &salvage, const QString &jobsFolder)
         names.insert(entry.value(kKeyName).toString());
     }
 
-    QList<QJsonObject> rebuilt;
+    QList<RebuiltJob> rebuilt;
     const QDir folder(jobsFolder);
-    const QString suffix = QStringLiteral(".json");
-    for (const QString &file : folder.entryList({QStringLiteral("*.json")}, QDir::Files)) {
-        const QString jobId = file.chopped(suffix.size());
-        // "<id>.result.json" names no job id, so stored results are passed over here.
-        if (!NestingController::isValidJobId(jobId) || listedIds.contains(jobId))
+    for (const QString &jobId : partsFileIds(jobsFolder)) {
+        if (listedIds.contains(jobId))
             continue;
-        rebuilt.append(entryFromJobFiles(jobId, QFileInfo(folder.filePath(file)),
-                                         QFileInfo(folder.filePath(jobId + ".result.json"))));
+        rebuilt.append({entryFromJobFiles(jobId, QFileInfo(folder.filePath(jobId + ".json")),
+                                          QFileInfo(folder.filePath(jobId + ".result.json")))});
     }
+    pairOrphans(salvage.orphans, rebuilt);
     // Oldest first, so that recovered names are numbered in the order the jobs were made.
-    std::stable_sort(rebuilt.begin(), rebuilt.end(), [](const QJsonObject &a, const QJsonObject &b) {
-        return createdKey(a) < createdKey(b);
+    std::stable_sort(rebuilt.begin(), rebuilt.end(), [](const RebuiltJob &a, const RebuiltJob &b) {
+        return createdKey(a.entry) < createdKey(b.entry);
     });
-    for (QJsonObject &entry : rebuilt) {
-        const QString base =
-            salvage.namesById.value(entry.value(kKeyJobId).toString(), kRecoveredName);
+    for (RebuiltJob &job : rebuilt) {
+        QJsonObject &entry = job.entry;
+        const QString jobId = entry.value(kKeyJobId).toString();
+        const QString recorded = entry.value(kKeyName).toString();
+        if (job.orphan) {
+            for (auto it = job.orphan->constBegin(); it != job.orphan->constEnd(); ++it) {
+                if (it.key() != kKeyJobId)
+                    entry.insert(it.key(), it.value());
+            }
+        }
+        QString base = job.orphan ? job.orphan->value(kKeyName).toString() : QString();
+        if (base.isEmpty())
+            base = salvage.namesById.value(jobId);
+        if (base.isEmpty())
+            base = recorded;
+        if (base.isEmpty())
+            base = kRecoveredName;
         QString name = base;
         for (int n = 2; names.contains(name); ++n)
             name = QStringLiteral("%1 (%2)").arg(base).arg(n);
@@ -298,11 +475,7 @@ QJsonArray rebuildCatalogue(const Salvage &salvage, const QString &jobsFolder)
 
 bool hasJobFiles(const QString &jobsFolder)
 {
-    const QString suffix = QStringLiteral(".json");
-    const QStringList files = QDir(jobsFolder).entryList({QStringLiteral("*.json")}, QDir::Files);
-    return std::any_of(files.cbegin(), files.cend(), [&suffix](const QString &file) {
-        return NestingController::isValidJobId(file.chopped(suffix.size()));
-    });
+    return !partsFileIds(jobsFolder).isEmpty();
 }
 
 void removeTemporaryCopies(const QString &dataFolder, const QString &jobsFolder)

@@ -3,9 +3,12 @@
 #include "nestingController.h"
 
 #include "jobStoreKeys.h"
+#include "jobStoreLayoutCheck.h"
+#include "jobStoreRecovery.h"
 #include "jobStoreText.h"
 #include "nestingIdentity.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonParseError>
@@ -138,10 +141,10 @@ QPolygonF NestingController::readFlatOutline(const QJsonArray &array)
     return outline;
 }
 
-void NestingController::storeNestResult()
+bool NestingController::storeNestResult()
 {
     if (savedJobIndex(m_runJobId) < 0 || m_nestResults.isEmpty())
-        return;
+        return false;
     // The autosave writes the current job only, so it can bring along the parts of the run's
     // job only while that job is still the current one.
     if (m_runJobId == m_currentJobId && !QFileInfo::exists(jobFilePath(m_runJobId)))
@@ -185,7 +188,7 @@ void NestingController::storeNestResult()
     if (!writeDataFileAtomically(resultFilePath(m_runJobId), QJsonDocument(stored), &error,
                              QJsonDocument::Compact)) {
         emit errorReported(QStringLiteral("Could not save the nest layout: %1").arg(error));
-        return;
+        return false;
     }
 
     const SheetNestResult &first = m_nestResults.first();
@@ -204,6 +207,7 @@ void NestingController::storeNestResult()
             return true;
         },
         true);
+    return true;
 }
 
 void NestingController::keepLayoutOfUnfinishedConsolidation()
@@ -213,9 +217,9 @@ void NestingController::keepLayoutOfUnfinishedConsolidation()
     if (!m_workerThread || !m_isConsolidating || m_isRefining || m_lastCompleteResults.isEmpty())
         return;
     showResult(m_lastCompleteResults);
+    const bool stored = storeNestResult();
     if (m_runMarksSet)
-        markRunFinished(true);
-    storeNestResult();
+        markRunFinished(stored);
 }
 
 bool NestingController::restoreStoredResult(const QString &jobId)
@@ -228,13 +232,29 @@ bool NestingController::restoreStoredResult(const QString &jobId)
     m_copyPartIds.clear();
     m_partIdNames.clear();
 
-    QFile file(resultFilePath(jobId));
-    QJsonParseError parseError;
-    const QJsonDocument document = file.open(QIODevice::ReadOnly)
-        ? QJsonDocument::fromJson(file.readAll(), &parseError)
-        : QJsonDocument();
-    if (!document.isObject()) {
+    const QString path = resultFilePath(jobId);
+    QFile file(path);
+    if (path.isEmpty() || !file.exists()) {
         markResultChanged();
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Not the layout's fault: it stays where it is, for when it can be read.
+        emit errorReported(QStringLiteral("The stored layout of \"%1\" cannot be read (%2).")
+                               .arg(jobDisplayName(jobId), file.errorString()));
+        markResultChanged();
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    file.close();
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        setStoredLayoutAside(jobId, QStringLiteral("damaged"),
+                             QStringLiteral("cannot be read (%1)")
+                                 .arg(parseError.error != QJsonParseError::NoError
+                                          ? QStringLiteral("it is not valid JSON: %1")
+                                                .arg(parseError.errorString())
+                                          : QStringLiteral("it is not a layout")));
         return false;
     }
     const QJsonObject stored = document.object();
@@ -243,7 +263,9 @@ bool NestingController::restoreStoredResult(const QString &jobId)
     if (version > kResultVersion) {
         qWarning("Stored nest layout for %s is version %d; this build reads 1.",
                  qUtf8Printable(jobId), int(std::min(std::ceil(version), 2147483647.0)));
-        markResultChanged();
+        // Kept under another name, so that a new nest of the job cannot write over it.
+        setStoredLayoutAside(jobId, QStringLiteral("newer"),
+                             QStringLiteral("was written by a newer version of Orbelant"));
         return false;
     }
 
@@ -277,26 +299,39 @@ bool NestingController::restoreStoredResult(const QString &jobId)
     const QJsonObject partIdNames = stored.value(QStringLiteral("partIdNames")).toObject();
     for (auto it = partIdNames.constBegin(); it != partIdNames.constEnd(); ++it)
         m_partIdNames.insert(it.key(), it.value().toString());
-
     m_resultSummary = stored.value(QStringLiteral("summary")).toString();
+    readResultBasis(stored);
+
+    // What the file holds is shown only when it passes the checks the run made before it
+    // committed this layout; anything else (parts on one another or off their sheet, a sheet
+    // cut down, parts gone) is no nest of the job, however well it parses.
+    const QString fault = StoredLayoutCheck::fault(m_nestResults, m_copyPartIds, m_parts,
+                                                   m_resultSpacing, m_resultSummary);
+    if (!fault.isEmpty()) {
+        const bool noSheet = m_nestResults.isEmpty();
+        clearShownResult(0.0, 0.0);
+        m_copyPartIds.clear();
+        m_partIdNames.clear();
+        noteResultBasis();
+        setStoredLayoutAside(jobId, QStringLiteral("damaged"),
+                             noSheet ? QStringLiteral("cannot be read (%1)").arg(fault)
+                                 : QStringLiteral("is damaged (%1)").arg(fault));
+        return false;
+    }
+
     m_resultSheetW = stored.value(QStringLiteral("sheetW")).toDouble(0.0);
     m_resultSheetH = stored.value(QStringLiteral("sheetH")).toDouble(0.0);
-    if (!m_nestResults.isEmpty()) {
-        const SheetNestResult &first = m_nestResults.first();
-        if (!(m_resultSheetW > 0.0))
-            m_resultSheetW = first.width;
-        if (!(m_resultSheetH > 0.0))
-            m_resultSheetH = first.height;
-        m_firstSheetOutlines = first.flatPolygons;
-        m_firstSheetNames = first.flatNames;
-    }
+    const SheetNestResult &first = m_nestResults.first();
+    if (!(m_resultSheetW > 0.0))
+        m_resultSheetW = first.width;
+    if (!(m_resultSheetH > 0.0))
+        m_resultSheetH = first.height;
+    m_firstSheetOutlines = first.flatPolygons;
+    m_firstSheetNames = first.flatNames;
     m_lastCompleteResults = m_nestResults;
-    m_resultPartial = !m_nestResults.isEmpty()
-        && stored.value(kKeyStoppedBeforeFinish).toBool(false);
-    readResultBasis(stored);
+    m_resultPartial = stored.value(kKeyStoppedBeforeFinish).toBool(false);
     // Edits, fills and optimise runs of the restored layout belong to the job it came from.
-    if (!m_nestResults.isEmpty())
-        m_runJobId = jobId;
+    m_runJobId = jobId;
 
     markResultChanged();
     m_utilizationTrend.clear();
@@ -305,7 +340,51 @@ bool NestingController::restoreStoredResult(const QString &jobId)
     m_progressTot = 0;
     m_progressPlaced = 0;
     emit progressChanged();
-    return !m_nestResults.isEmpty();
+    return true;
+}
+
+QString NestingController::jobDisplayName(const QString &jobId) const
+{
+    const QString name = jobById(jobId).value(QStringLiteral("name")).toString();
+    return name.isEmpty() ? jobId : name;
+}
+
+void NestingController::setStoredLayoutAside(const QString &jobId, const QString &kind,
+                                             const QString &what)
+{
+    const QString path = resultFilePath(jobId);
+    const QString keptAs = JobStoreRecovery::setAside(path, kind);
+    const QString name = jobDisplayName(jobId);
+    qWarning().noquote() << QStringLiteral("The stored layout %1 %2; %3")
+                                .arg(QDir::toNativeSeparators(path), what,
+                                     keptAs.isEmpty()
+                                         ? QStringLiteral("it could not be moved aside.")
+                                         : QStringLiteral("it is kept as %1.")
+                                               .arg(QDir::toNativeSeparators(keptAs)));
+    // The job shows no nest now: its entry says so, as a discarded result's does, but the file
+    // is kept under its new name.
+    changeJobEntry(
+        jobId,
+        [](QVariantMap &entry) {
+            for (const QString &key : JobStoreKeys::resultKeys())
+                entry.remove(key);
+            entry.remove(JobStoreKeys::kKeyOutOfDateDraft);
+            entry.insert(QStringLiteral("hasResult"), false);
+            const QString status = entry.value(QStringLiteral("status")).toString();
+            if (status == QLatin1String("nested") || status == QLatin1String("exported"))
+                entry.insert(QStringLiteral("status"), QStringLiteral("draft"));
+            return true;
+        },
+        true);
+    emit errorReported(
+        keptAs.isEmpty()
+            ? QStringLiteral("The stored layout of \"%1\" %2 — it could not be moved aside, and "
+                             "the job opens as a draft.")
+                  .arg(name, what)
+            : QStringLiteral("The stored layout of \"%1\" %2 — it was kept as %3, and the job "
+                             "opens as a draft.")
+                  .arg(name, what, QDir::toNativeSeparators(keptAs)));
+    markResultChanged();
 }
 
 void NestingController::discardJobResult(const QString &jobId)

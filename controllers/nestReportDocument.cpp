@@ -308,7 +308,8 @@ bool NestingController::exportReport(const QString &fileUrl)
     }
     ReportDocument document;
     QString error;
-    if (!document.open(toLocalFilePath(fileUrl), &error)) {
+    // A reader's title bar and file list show the job rather than an empty title.
+    if (!document.open(toLocalFilePath(fileUrl), &error, currentJobName())) {
         emit errorReported(error);
         return false;
     }
@@ -342,7 +343,8 @@ bool NestingController::exportReport(const QString &fileUrl)
     }
 
     const QHash<QString, int> requested = collectRequestedByName(m_parts, m_nestResults);
-    const QList<PartInfoRow> partRows = collectPartInfoRows(data, requested);
+    const QList<PartInfoRow> partRows = collectPartInfoRows(data, requested,
+                                                            collectSizeByName(m_parts));
     const ReportPagePlan plan = planReportPages(w, h, data, partRows.size());
     const QString jobName = currentJobName();
     const QString body = reportBodyFamily();

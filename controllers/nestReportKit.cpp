@@ -2,6 +2,8 @@
 // outline measures.
 #include "nestReportKit.h"
 
+#include "fileSync.h"
+
 #include <QDateTime>
 #include <QFont>
 #include <QFontDatabase>
@@ -12,6 +14,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QtDebug>
 
 #include <algorithm>
 #include <cmath>
@@ -139,7 +142,7 @@ ReportDocument::~ReportDocument()
     m_writer.reset();
 }
 
-bool ReportDocument::open(const QString &path, QString *error)
+bool ReportDocument::open(const QString &path, QString *error, const QString &title)
 {
     m_path = path;
     m_file.setFileName(path);
@@ -151,6 +154,8 @@ bool ReportDocument::open(const QString &path, QString *error)
     }
     m_writer = std::make_unique<QPdfWriter>(&m_file);
     m_writer->setResolution(kReportResolution);
+    // Written with the document's header, so it must be set before painting begins.
+    m_writer->setTitle(title);
     m_writer->setPageSize(QPageSize(QPageSize::A2));
     m_writer->setPageOrientation(QPageLayout::Landscape);
     m_writer->setPageMargins(QMarginsF(kReportMarginMm, kReportMarginMm, kReportMarginMm,
@@ -196,6 +201,12 @@ bool ReportDocument::finish(QString *error)
     }
     if (!m_file.commit())
         return fail(m_file.errorString());
+    // The report went into place by a rename, which a power cut can undo until the folder is
+    // on the disk too.
+    QString syncError;
+    if (!syncFolderOf(m_file.fileName(), &syncError))
+        qWarning().noquote() << QStringLiteral("Could not sync the folder of %1: %2")
+                                    .arg(m_file.fileName(), syncError);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSet>
 
 #include <algorithm>
 
@@ -27,8 +28,28 @@ constexpr int kColumnCount = int(std::size(kColumns));
 
 } // namespace
 
+QHash<QString, QSizeF> collectSizeByName(const QList<NestingPartEntry> &parts)
+{
+    QHash<QString, QSizeF> sizes;
+    QSet<QString> mixed;
+    for (const NestingPartEntry &part : parts) {
+        if (!part.valid || mixed.contains(part.name))
+            continue;
+        const QSizeF size = part.bounds.size();
+        const auto found = sizes.constFind(part.name);
+        if (found == sizes.constEnd()) {
+            sizes.insert(part.name, size);
+        } else if (*found != size) {
+            sizes.remove(part.name);
+            mixed.insert(part.name);
+        }
+    }
+    return sizes;
+}
+
 QList<PartInfoRow> collectPartInfoRows(const ReportData &data,
-                                       const QHash<QString, int> &requestedByName)
+                                       const QHash<QString, int> &requestedByName,
+                                       const QHash<QString, QSizeF> &sizeByName)
 {
     QList<PartInfoRow> rows;
     QHash<QString, qsizetype> rowOfName;
@@ -39,9 +60,12 @@ QList<PartInfoRow> collectPartInfoRows(const ReportData &data,
             if (found == rowOfName.constEnd()) {
                 PartInfoRow row;
                 row.name = placed.name;
-                const QRectF bounds = placed.contour.boundingRect();
-                row.width = bounds.width();
-                row.height = bounds.height();
+                // Stated as the library states it: nesting may have turned the copy.
+                const auto own = sizeByName.constFind(placed.name);
+                const QSizeF size = own != sizeByName.constEnd() ? *own
+                                                                : placed.contour.boundingRect().size();
+                row.width = size.width();
+                row.height = size.height();
                 row.outline = groupOutline(placed);
                 found = rowOfName.insert(placed.name, rows.size());
                 rows.append(row);

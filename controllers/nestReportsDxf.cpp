@@ -2,7 +2,10 @@
 // as a closed polyline on layer "0", the sheets side by side along x, in millimetres.
 #include "nestingController.h"
 
+#include "fileSync.h"
+
 #include <QSaveFile>
+#include <QtDebug>
 #include <QTextStream>
 
 namespace {
@@ -231,6 +234,11 @@ bool NestingController::exportDxf(const QString &fileUrl)
             QStringLiteral("Could not write DXF: %1 (%2)").arg(path, file.errorString()));
         return false;
     }
+    // The file went into place by a rename, which a power cut can undo until the folder is on
+    // the disk too.
+    QString syncError;
+    if (!syncFolderOf(path, &syncError))
+        qWarning().noquote() << QStringLiteral("Could not sync the folder of %1: %2").arg(path, syncError);
     markJobExported();
     return true;
 }

@@ -58,6 +58,7 @@ NestingController::NestingController(QObject *parent)
 
     m_savePool.setMaxThreadCount(1);
 
+    m_startingUp = true;
     loadSavedJobsFromDisk();
     backfillJobSummaries();
 
@@ -79,6 +80,7 @@ NestingController::NestingController(QObject *parent)
     }
 
     markInterruptedRuns();
+    m_startingUp = false;
 }
 
 NestingController::~NestingController()

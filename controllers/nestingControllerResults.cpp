@@ -224,8 +224,7 @@ void NestingController::onWorkerPreliminary(const QList<SheetNestResult> &sheetR
     // its running mark until the run ends, so a crash during the later stages leaves it
     // "interrupted" with this layout.
     autosaveAfterPlacement();
-    storeNestResult();
-    markPlacementResult();
+    markPlacementResult(storeNestResult());
 
     if (m_placementLimitNoticed) {
         m_placementLimitNoticed = false;
@@ -318,13 +317,15 @@ void NestingController::onWorkerFinished(const QList<SheetNestResult> &sheetResu
         emit isRunningChanged();
         emit consolidatingChanged();
         emit resultChanged();
-        markRunFinished(false);
+        // The layout is stored before the run's mark goes, so that a kill in between leaves
+        // the job "interrupted" with it; a layout that could not be stored makes no nest.
         if (keepResult) {
             clearExportedMark();
-            markRunFinished(true);
-            storeNestResult();
-        } else if (!m_nestResults.isEmpty()) {
-            clearExportedMark();
+            markRunFinished(storeNestResult());
+        } else {
+            markRunFinished(false);
+            if (!m_nestResults.isEmpty())
+                clearExportedMark();
         }
         m_fillRunActive = false;
         return;
@@ -342,11 +343,11 @@ void NestingController::onWorkerFinished(const QList<SheetNestResult> &sheetResu
             ? QStringLiteral("Filled %1 part(s) into the free space.").arg(totalPlaced)
             : QStringLiteral("No room left on the sheet(s) for those parts.");
         markResultChanged();
-        if (m_runMarksSet)
-            markRunFinished(!sheets.isEmpty());
         if (totalPlaced >= 1)
             clearExportedMark();
-        storeNestResult();
+        const bool stored = storeNestResult();
+        if (m_runMarksSet)
+            markRunFinished(!sheets.isEmpty() && stored);
         return;
     }
 
@@ -368,10 +369,12 @@ void NestingController::onWorkerFinished(const QList<SheetNestResult> &sheetResu
         m_isConsolidating = false;
         emit consolidatingChanged();
     }
-    // A run that ended without a preliminary result still carries its run marks.
+    // A run that ended without a preliminary result still carries its run marks. The layout is
+    // stored first, so that a kill before the mark goes leaves the job "interrupted" with it, and
+    // a layout whose write failed does not make the job "nested".
+    const bool stored = storeNestResult();
     if (m_runMarksSet)
-        markRunFinished(!sheets.isEmpty());
-    storeNestResult();
+        markRunFinished(!sheets.isEmpty() && stored);
 }
 
 QList<SheetNestResult> NestingController::seedWorkerWithResult(

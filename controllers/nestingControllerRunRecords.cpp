@@ -44,11 +44,12 @@ void NestingController::markRunStarted()
 {
     m_runJobId = m_currentJobId;
     m_runMarksSet = true;
+    m_runStartedAt = JobStoreText::utcNow();
     changeJobEntry(
         m_runJobId,
-        [](QVariantMap &entry) {
+        [this](QVariantMap &entry) {
             entry.insert(kKeyRunInProgress, true);
-            entry.insert(kKeyRunStartedAt, JobStoreText::utcNow());
+            entry.insert(kKeyRunStartedAt, m_runStartedAt);
             return true;
         },
         false);
@@ -73,16 +74,18 @@ void NestingController::markRunFinished(bool withResult)
         false);
 }
 
-void NestingController::markPlacementResult()
+void NestingController::markPlacementResult(bool layoutStored)
 {
     // A job made for the run's loose parts after placement carries the marks from here on.
     m_runMarksSet = true;
     changeJobEntry(
         m_runJobId,
-        [](QVariantMap &entry) {
-            entry.insert(kKeyStatus, kNested);
-            entry.insert(kKeyLastResultAt, JobStoreText::utcNow());
-            entry.remove(kKeyLastExportedAt);
+        [layoutStored](QVariantMap &entry) {
+            if (layoutStored) {
+                entry.insert(kKeyStatus, kNested);
+                entry.insert(kKeyLastResultAt, JobStoreText::utcNow());
+                entry.remove(kKeyLastExportedAt);
+            }
             entry.insert(kKeyRunInProgress, true);
             if (!entry.contains(kKeyRunStartedAt))
                 entry.insert(kKeyRunStartedAt, JobStoreText::utcNow());

@@ -99,7 +99,7 @@ void PartImportController::markRowsChanged()
 
 void PartImportController::markLibraryChanged()
 {
-    m_loopCacheDirty = true;
+    m_previewCacheDirty = true;
     m_rowCacheDirty = true;
     emit partsChanged();
 }

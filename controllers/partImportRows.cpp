@@ -1,4 +1,4 @@
-// The row maps of the parts library and their thinned outline previews.
+// The row maps of the parts library and their outline previews.
 #include "partImportController.h"
 
 #include <QPointF>
@@ -33,13 +33,44 @@ QString thicknessText(double thickness)
     return QStringLiteral("%1 mm").arg(QString::number(thickness, 'g', 6));
 }
 
-QVariantList pointMaps(const QPolygonF &loop)
+constexpr qsizetype kHolePointsMost = 64;
+constexpr qsizetype kHolePointsLeast = 4;
+
+// A closed loop (its last point repeating its first, or not) sampled down to at most `cap`
+// distinct points, evenly by index from its first; closed again at the end.
+QPolygonF sampledClosed(const QPolygonF &loop, qsizetype cap)
 {
-    QVariantList points;
-    points.reserve(loop.size());
-    for (const QPointF &p : loop)
-        points.append(QVariantMap{{QStringLiteral("x"), p.x()}, {QStringLiteral("y"), p.y()}});
-    return points;
+    const bool closed = loop.size() > 1 && loop.first() == loop.last();
+    const qsizetype distinct = closed ? loop.size() - 1 : loop.size();
+    if (distinct <= cap)
+        return loop;
+    const qsizetype step = (distinct + cap - 1) / cap;
+    QPolygonF out;
+    out.reserve(cap + 1);
+    for (qsizetype i = 0; i < distinct; i += step)
+        out.append(loop[i]);
+    out.append(loop.first());
+    return out;
+}
+
+// Whole preview units: a thousandth of the contour's longer side is far below a pixel of any
+// preview the interface draws.
+void appendNumber(QString &path, double v)
+{
+    path += QString::number(std::lround(v));
+}
+
+void appendSubpath(QString &path, const QPolygonF &loop, const QPointF &origin, double scale)
+{
+    for (qsizetype i = 0; i < loop.size(); ++i) {
+        if (!path.isEmpty())
+            path += u' ';
+        path += i == 0 ? u'M' : u'L';
+        appendNumber(path, (loop[i].x() - origin.x()) * scale);
+        path += u' ';
+        appendNumber(path, (loop[i].y() - origin.y()) * scale);
+    }
+    path += QStringLiteral(" Z");
 }
 
 } // namespace
@@ -75,13 +106,60 @@ QPolygonF thinLoopForRow(const QPolygonF &loop, bool isOuter, double tolerance)
     return sampled;
 }
 
+OutlinePreview outlinePreviewForRow(const QList<QPolygonF> &loops)
+{
+    OutlinePreview preview;
+    if (loops.isEmpty() || loops.first().size() < 3)
+        return preview;
+    const QRectF box = loops.first().boundingRect();
+    const double longer = std::max(box.width(), box.height());
+    if (!(longer > 0.0) || !std::isfinite(longer))
+        return preview;
+    const double tolerance = kPreviewToleranceShare * longer;
+    const double scale = kOutlinePreviewUnits / longer;
+    preview.width = box.width() * scale;
+    preview.height = box.height() * scale;
+    appendSubpath(preview.path, thinLoopForRow(loops.first(), true, tolerance), box.topLeft(), scale);
+
+    const qsizetype holeCount = loops.size() - 1;
+    if (holeCount <= 0)
+        return preview;
+    // Largest first: what the budget leaves out are the holes a preview shows least.
+    QList<qsizetype> order;
+    order.reserve(holeCount);
+    for (qsizetype k = 1; k < loops.size(); ++k)
+        order.append(k);
+    QList<double> extent(loops.size(), 0.0);
+    for (qsizetype k = 1; k < loops.size(); ++k) {
+        const QRectF b = loops[k].boundingRect();
+        extent[k] = b.width() * b.height();
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&extent](qsizetype a, qsizetype b) { return extent[a] > extent[b]; });
+    const qsizetype cap = std::clamp<qsizetype>(kOutlinePreviewHoleBudget / holeCount,
+                                                kHolePointsLeast, kHolePointsMost);
+    qsizetype spent = 0;
+    for (const qsizetype k : std::as_const(order)) {
+        if (loops[k].size() < 3)
+            continue;
+        const QPolygonF hole = sampledClosed(thinLoopForRow(loops[k], false, tolerance), cap);
+        const qsizetype distinct = hole.first() == hole.last() ? hole.size() - 1 : hole.size();
+        if (spent + distinct > kOutlinePreviewHoleBudget)
+            break;
+        spent += distinct;
+        appendSubpath(preview.path, hole, box.topLeft(), scale);
+        ++preview.holesShown;
+    }
+    return preview;
+}
+
 QVariantList PartImportController::parts()
 {
     if (!m_rowCacheDirty)
         return m_rowCache;
-    if (m_loopCacheDirty) {
-        rebuildLoopCache();
-        m_loopCacheDirty = false;
+    if (m_previewCacheDirty) {
+        rebuildPreviewCache();
+        m_previewCacheDirty = false;
     }
     QVariantList rows;
     rows.reserve(m_records.size());
@@ -92,23 +170,18 @@ QVariantList PartImportController::parts()
     return m_rowCache;
 }
 
-void PartImportController::rebuildLoopCache()
+void PartImportController::rebuildPreviewCache()
 {
-    m_loopCache.clear();
-    m_loopCache.reserve(m_records.size());
-    for (const ImportedPart &part : m_records) {
-        const double tolerance =
-            kPreviewToleranceShare * std::max(part.bounds.width(), part.bounds.height());
-        QVariantList loops;
-        for (qsizetype k = 0; k < part.loops.size(); ++k)
-            loops.append(QVariant(pointMaps(thinLoopForRow(part.loops[k], k == 0, tolerance))));
-        m_loopCache.append(QVariant(loops));
-    }
+    m_previewCache.clear();
+    m_previewCache.reserve(m_records.size());
+    for (const ImportedPart &part : m_records)
+        m_previewCache.append(outlinePreviewForRow(part.loops));
 }
 
 QVariantMap PartImportController::rowMap(qsizetype r) const
 {
     const ImportedPart &p = m_records[r];
+    const OutlinePreview preview = m_previewCache.value(r);
     return QVariantMap{
         {QStringLiteral("row"), int(r)},
         {QStringLiteral("partId"), p.partId},
@@ -133,6 +206,8 @@ QVariantMap PartImportController::rowMap(qsizetype r) const
         {QStringLiteral("loopCount"), qint64(p.loops.size())},
         {QStringLiteral("openPathsSkipped"), p.openPathsSkipped},
         {QStringLiteral("sliversSkipped"), p.sliversSkipped},
-        {QStringLiteral("loops"), m_loopCache.value(r)},
+        {QStringLiteral("previewPath"), preview.path},
+        {QStringLiteral("previewWidth"), preview.width},
+        {QStringLiteral("previewHeight"), preview.height},
     };
 }

@@ -3,6 +3,7 @@
 
 #include "nestingController.h"
 #include "partImportController.h"
+#include "quitSignals.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -250,6 +251,12 @@ int runRegressionMode(QGuiApplication &app, const QStringList &arguments, const 
     });
     watchdog.start();
 
+    // A signal that came during the imports asked an event loop to quit before one ran.
+    if (const int signal = QuitSignals::pending()) {
+        for (const QMetaObject::Connection &watch : watches)
+            QObject::disconnect(watch);
+        return 128 + signal;
+    }
     const int exitCode = app.exec();
     // The handlers refer to this frame; the controller outlives it and may still signal
     // while it stops a run at shut-down.

@@ -9,6 +9,13 @@ orbelant_add_gtest(jobStoreTest
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreLifecycleTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreSummariesTest.cpp
   LABELS controller threads)
+# Starts the job store and prints what it listed, for start-ups run as another user.
+add_executable(storeStartProbe ${CMAKE_CURRENT_LIST_DIR}/storeStartProbe.cpp)
+target_compile_options(storeStartProbe PRIVATE ${ORBELANT_WARNINGS})
+target_link_libraries(storeStartProbe PRIVATE orbelant_core)
+add_dependencies(jobStoreTest storeStartProbe)
+target_compile_definitions(jobStoreTest PRIVATE
+  ORBELANT_STORE_START_PROBE="$<TARGET_FILE:storeStartProbe>")
 
 # The portable data folder lies beside the program, so this executable gets a folder of its
 # own where no other test runs.

@@ -90,12 +90,14 @@ TEST_F(JobStoreTest, startUpRepairMigratesResetsKeepsAndMarksInterrupted)
     EXPECT_EQ(sidecar.value("spacing").toDouble(), 5.0);
     EXPECT_EQ(sidecar.value("machineQty").toInt(), 1);
 
+    // Its stored result is away: the status, figures and export mark wait for it, and only the
+    // fact that the file is not there is written down.
     const QVariantMap exported = controller->jobById(kIdB);
-    EXPECT_EQ(exported.value("status").toString(), "draft");
+    EXPECT_EQ(exported.value("status").toString(), "exported");
     EXPECT_FALSE(exported.value("hasResult").toBool());
     for (const char *key : {"utilization", "resultSheetCount", "resultSheetW", "resultSheetH",
                             "resultSheetSizes", "lastResultAt", "lastExportedAt"}) {
-        EXPECT_FALSE(exported.contains(key)) << key;
+        EXPECT_TRUE(exported.contains(key)) << key;
     }
     EXPECT_EQ(exported.value("custom").toString(), "kept");
 
@@ -231,6 +233,27 @@ TEST_F(JobStoreTest, damagedCatalogueIsKeptAsideAndRebuiltFromTheJobFiles)
     }
 }
 
+// Regression: with "jobs.json" a link, the copy kept aside was a second name of the link, so
+// the rebuilt catalogue written through the link showed in it too.
+TEST_F(JobStoreTest, aDamagedCatalogueThatIsALinkIsKeptWithTheContentOfItsTarget)
+{
+    writePartsFile(kIdA);
+    const QString target = m_home.filePath("elsewhere/jobs.json");
+    QDir().mkpath(m_home.filePath("elsewhere"));
+    const QByteArray damaged = "[{\"jobId\": \"" + kIdA.toUtf8() + "\", \"name\": \"Angle\"";
+    writeBytes(target, damaged);
+    ASSERT_TRUE(QFile::link(target, catalogue()));
+    start();
+    EXPECT_EQ(jobNames(), QStringList({"Angle"}));
+    const QStringList kept = QDir(dataFolder()).entryList({"jobs.json.*.damaged"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_FALSE(QFileInfo(dataFolder() + "/" + kept.first()).isSymLink());
+    EXPECT_EQ(readBytes(dataFolder() + "/" + kept.first()), damaged);
+    // The link is written through: it still names its file, which holds the rebuilt list.
+    EXPECT_TRUE(QFileInfo(catalogue()).isSymLink());
+    EXPECT_TRUE(QJsonDocument::fromJson(readBytes(target)).isArray());
+}
+
 // A second damaged catalogue never takes the place of the first one kept aside.
 TEST_F(JobStoreTest, damagedCataloguesKeptAsideAreNeverOverwritten)
 {
@@ -352,7 +375,8 @@ TEST_F(JobStoreTest, aJobsFolderHoldingNoneOfTheCataloguedFilesDropsNothing)
 
 // Regression: the damaged catalogue was renamed away before the rebuilt one was written, so
 // when that write failed (a full disk) the next start found no catalogue at all and listed
-// nothing. The damaged file stays where it is until a catalogue replaces it.
+// nothing; and that failed write was reported while nothing listened. The damaged file stays
+// where it is until a catalogue replaces it.
 TEST_F(JobStoreTest, damagedCatalogueThatCannotBeRewrittenIsReadAgainAtTheNextStart)
 {
     const QByteArray damaged = "[{\"jobId\"";
@@ -364,6 +388,12 @@ TEST_F(JobStoreTest, damagedCatalogueThatCannotBeRewrittenIsReadAgainAtTheNextSt
     }
     EXPECT_EQ(jobNames(), QStringList({"Recovered job"}));
     EXPECT_EQ(readBytes(catalogue()), damaged);
+    // The failed write is told with the repair, not lost while nobody listens.
+    const QStringList notices = controller->takeStartupNotices();
+    ASSERT_EQ(notices.size(), 2) << notices.join('\n').toStdString();
+    EXPECT_TRUE(notices.at(0).startsWith("The saved-jobs catalogue could not be read — it was kept as"));
+    EXPECT_TRUE(notices.at(1).startsWith("Could not write saved-jobs catalogue: "))
+        << notices.at(1).toStdString();
 
     controller.reset();
     start();

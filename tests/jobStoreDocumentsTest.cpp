@@ -5,7 +5,10 @@
 #include "fileSizeLimit.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUrl>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -143,7 +146,12 @@ TEST_F(JobDocumentTest, readingRulesAndDefaults)
         {NestingController::partFromJson(storedPart("Stored", outlines({flatRectangle(2, 3, 20, 10)})))},
         {}, 6, 4);
     const Case cases[] = {
-        {"an array is an empty job", "[1,2]", "",
+        // Regression: a list opened as an empty job in place of the one being edited.
+        {"an array is no job", "[1,2]",
+         QStringLiteral("The file %1 is not a job document — its top level is not an object.")
+             .arg(documentPath()),
+         nothing},
+        {"an empty object is an empty job", "{}", "",
          [](NestingController &c) {
              EXPECT_TRUE(c.partEntries().isEmpty());
              EXPECT_EQ(c.spacing(), 5.0);
@@ -300,4 +308,34 @@ TEST_F(JobDocumentTest, aFailedWriteReportsAndKeepsTheOldFile)
         EXPECT_EQ(readBytes(documentPath()), "old bytes");
         EXPECT_FALSE(QFileInfo::exists(m_home.filePath("missing")));
     }
+}
+
+// Regression: a document of 1.7 GB was read whole and grew past 8 GB while it was parsed.
+TEST_F(JobDocumentTest, aDocumentFarLargerThanAnyJobIsRefusedUnread)
+{
+    // A lost bound then fails this test instead of taking the machine's memory.
+    rlimit before{};
+    getrlimit(RLIMIT_AS, &before);
+    rlimit limited = before;
+    limited.rlim_cur = rlim_t(6) * 1024 * 1024 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+    const auto restore = qScopeGuard([&before] { setrlimit(RLIMIT_AS, &before); });
+
+    // Sparse: it takes no room on the disk.
+    QFile big(documentPath());
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.write("{\"parts\":[") == 10);
+    ASSERT_TRUE(big.resize(qint64(1700) * 1024 * 1024));
+    big.close();
+    start();
+    controller->addBlankPart();
+    QSignalSpy errors(controller.get(), &NestingController::errorReported);
+    EXPECT_FALSE(controller->loadJob(documentPath()));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.first().first().toString(),
+              QStringLiteral("The job document %1 is 1700 MB — documents larger than 512 MB are "
+                             "not opened.")
+                  .arg(documentPath()));
+    EXPECT_EQ(controller->partEntries().size(), 1);
+    QFile::remove(documentPath());
 }

@@ -64,19 +64,24 @@ TEST_F(JobStoreTest, killedDuringAutosavesLeavesWholeFiles)
 
 // Regression: a kill while the sheets of a finished placement were being consolidated left a
 // "nested" job without its layout, which the next start turned back into a draft; a kill right
-// after placement, before the first compaction, still did. A kill at any point of a run leaves
-// the job "interrupted" with the last layout stored.
+// after placement, before the first compaction, still did; a run of parts no job owned, killed
+// while the job made for its first layout was being written, came back as a plain draft. A kill
+// at any point of a run leaves the job "interrupted", with the last layout stored once its file
+// is committed.
 TEST_F(JobStoreTest, killedDuringARunReopensWithTheLastStoredLayout)
 {
     struct Case {
         const char *point;
+        const char *job;
         const char *status;
-        // Where the reopened layout's copies start (see runKillPoint).
+        // Where the reopened layout's copies start (see runKillPoint); no layout when negative.
         double x0;
     };
-    const Case cases[] = {{"placing", "interrupted", 100.0},
-                          {"placed", "interrupted", 0.0},
-                          {"consolidating", "interrupted", 7.5}};
+    const Case cases[] = {{"placing", "Run job", "interrupted", 100.0},
+                          {"placed", "Run job", "interrupted", 0.0},
+                          {"consolidating", "Run job", "interrupted", 7.5},
+                          {"loose-made", "Nest Job 1", "interrupted", -1.0},
+                          {"loose-stored", "Nest Job 1", "interrupted", 0.0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.point);
         controller.reset();
@@ -101,12 +106,17 @@ TEST_F(JobStoreTest, killedDuringARunReopensWithTheLastStoredLayout)
         ASSERT_TRUE(run.waitForFinished(10000));
 
         start();
-        const QString id = idOfName("Run job");
+        const QString id = idOfName(c.job);
         ASSERT_FALSE(id.isEmpty());
         EXPECT_EQ(controller->jobById(id).value("status").toString(), c.status);
-        EXPECT_TRUE(controller->jobById(id).value("hasResult").toBool());
+        const bool layout = c.x0 >= 0.0;
+        EXPECT_EQ(controller->jobById(id).value("hasResult").toBool(), layout);
         ASSERT_TRUE(controller->loadSavedJobById(id));
         const QList<SheetNestResult> &sheets = controller->nestResultSheets();
+        if (!layout) {
+            EXPECT_TRUE(sheets.isEmpty());
+            continue;
+        }
         ASSERT_EQ(sheets.size(), 1);
         ASSERT_EQ(sheets.first().groups.size(), 3);
         for (int copy = 0; copy < 3; ++copy) {

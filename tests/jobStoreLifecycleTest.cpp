@@ -114,7 +114,11 @@ TEST_F(JobStoreTest, duplicateNamesCopiesFilesAndDropsRunMarks)
     EXPECT_FALSE(entry.value("favorite").toBool());
     EXPECT_FALSE(entry.contains("runInProgress"));
     EXPECT_FALSE(entry.contains("runStartedAt"));
-    EXPECT_EQ(readBytes(partsFile(copy)), readBytes(partsFile(kIdA)));
+    // The copy holds the same parts; the record of its entry is its own.
+    const QJsonObject copied = QJsonDocument::fromJson(readBytes(partsFile(copy))).object();
+    const QJsonObject source = QJsonDocument::fromJson(readBytes(partsFile(kIdA))).object();
+    EXPECT_EQ(copied.value("parts"), source.value("parts"));
+    EXPECT_EQ(copied.value("sheets"), source.value("sheets"));
     EXPECT_EQ(readBytes(resultFile(copy)), readBytes(resultFile(kIdA)));
     EXPECT_TRUE(controller->hasStoredResult(copy));
 
@@ -206,4 +210,40 @@ TEST_F(JobStoreTest, adoptJobNamedFindsOrCreatesTheJob)
     EXPECT_EQ(controller->currentJobId(), created);
     EXPECT_EQ(controller->adoptJobNamed("  "), QString());
     EXPECT_EQ(controller->ensureJobForLoadedParts(), created);
+}
+
+// Regression: a duplicate made while the last edit of the job still waited for its save copied
+// the job without that edit.
+TEST_F(JobStoreTest, aDuplicateMadeWithinTheSaveDelayHoldsTheLastEdit)
+{
+    start();
+    controller->seedDemoParts();
+    const QString id = controller->ensureCurrentJob("Bracket");
+    ASSERT_FALSE(id.isEmpty());
+    controller->setPartMaterial(0, QStringLiteral("Edited just now"));
+    ASSERT_EQ(controller->saveState(), "dirty");
+    const QString copy = controller->duplicateSavedJob(id);
+    ASSERT_FALSE(copy.isEmpty());
+    for (const QString &job : {id, copy}) {
+        const QJsonObject stored = QJsonDocument::fromJson(readBytes(partsFile(job))).object();
+        EXPECT_EQ(stored.value("parts").toArray().first().toObject().value("material").toString(),
+                  "Edited just now");
+    }
+    EXPECT_EQ(controller->jobById(copy).value("materialSummary"),
+              controller->jobById(id).value("materialSummary"));
+}
+
+// Regression: after deleting the open job with an edit waiting for its save, the save state
+// read "Saving…" until the next save.
+TEST_F(JobStoreTest, deletingTheOpenJobWithAnEditWaitingLeavesNothingToSave)
+{
+    start();
+    controller->seedDemoParts();
+    const QString id = controller->ensureCurrentJob("Bracket");
+    ASSERT_FALSE(id.isEmpty());
+    controller->setPartMaterial(0, QStringLiteral("Never saved"));
+    ASSERT_EQ(controller->saveState(), "dirty");
+    controller->deleteSavedJobById(id);
+    EXPECT_EQ(controller->saveState(), "saved");
+    EXPECT_TRUE(controller->saveError().isEmpty());
 }

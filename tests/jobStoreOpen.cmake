@@ -1,5 +1,6 @@
-# Opening saved jobs, job card previews and the job documents users save and open. One test
-# nests the demo job for real; the other runs are stand-ins.
+# Opening saved jobs, job card previews and the job documents users save and open, and stored
+# layouts that are no nest of their job. One test nests the demo job for real; the other runs
+# are stand-ins.
 orbelant_add_gtest(jobStoreOpenTest
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreFixture.h
@@ -8,5 +9,6 @@ orbelant_add_gtest(jobStoreOpenTest
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreOpenTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/jobStorePreviewsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreDocumentsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreDamagedLayoutsTest.cpp
   LABELS controller threads
   TIMEOUT 240)

@@ -20,7 +20,7 @@ protected:
         startRun();
         QList<PlacedGroup> groups;
         for (int copy : {0, 6, 10})
-            groups.append(placedSquare(copyName(copy), copy, 20.0 + 50.0 * copy, 20));
+            groups.append(placedCopy(*controller, copy, 20.0 + 50.0 * copy, 20));
         emit worker->finished({looseSheet("Sheet 1", 3000, 1500, groups)}, 40, 3);
         waitForThreadEnd();
         controller->saveNow();
@@ -36,11 +36,6 @@ protected:
         for (const SheetNestResult &sheet : controller->nestResultSheets())
             layout.append(sheet.flatPolygons);
         return layout;
-    }
-
-    QString copyName(int copy) const
-    {
-        return controller->resultPartIdNames().value(controller->resultCopyPartIds().value(copy));
     }
 };
 
@@ -126,7 +121,7 @@ TEST_F(OutOfDateTest, aNewResultAndAMatchingStoredOneAreCurrent)
     ASSERT_TRUE(waitForState("saved"));
     startRun();
     EXPECT_FALSE(controller->resultOutOfDate());
-    emit worker->finished({looseSheet("Sheet 1", 3000, 1500, {placedSquare(copyName(0), 0, 20, 20)})},
+    emit worker->finished({looseSheet("Sheet 1", 3000, 1500, {placedCopy(*controller, 0, 20, 20)})},
                           40, 1);
     waitForThreadEnd();
     EXPECT_FALSE(controller->resultOutOfDate());

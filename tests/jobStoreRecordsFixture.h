@@ -49,11 +49,15 @@ protected:
         ASSERT_FALSE(controller->adoptJobNamed(jobName).isEmpty());
     }
 
-    // A whole run on the current job that ends with `sheets` as its final result.
+    // A whole run on the current job that ends with `sheets` as its final result, of the 40
+    // copies of the demo parts; the worker counts the copies it placed.
     void runToFinal(const QList<SheetNestResult> &sheets)
     {
         startRun();
-        emit worker->finished(sheets, 40, 40);
+        int placed = 0;
+        for (const SheetNestResult &sheet : sheets)
+            placed += int(sheet.groups.size());
+        emit worker->finished(sheets, 40, placed);
         waitForThreadEnd();
     }
 

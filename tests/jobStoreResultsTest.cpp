@@ -265,33 +265,41 @@ TEST_F(RunRecordsTest, readerDefaultsAndRefusals)
         QByteArray file; // empty: no file
         bool restored;
         QStringList warnings;
+        // A file that is no nest of its job is moved aside, with a warning of its own.
+        bool keptAside;
         Check check;
     };
     const Check nothing = [](NestingController &) {};
     const Case cases[] = {
         {"newer version", R"({"version":2,"sheets":[{"width":100,"height":50}]})", false,
          {QStringLiteral("Stored nest layout for %1 is version 2; this build reads 1.").arg(kIdA)},
-         nothing},
+         true, nothing},
         {"no version reads as 1",
-         R"({"sheets":[{"width":100,"height":50,"groups":[{"contour":[0,0,10,0,10,10]}]}]})",
-         true, {},
+         R"({"sheets":[{"width":100,"height":50,"placedCopies":1,)"
+         R"("groups":[{"sourceItemId":0,"contour":[0,0,10,0,10,10]}]}]})",
+         true, {}, false,
          [](NestingController &c) {
              const PlacedGroup &group = c.nestResultSheets().first().groups.first();
-             EXPECT_EQ(group.sourceItemId, -1);
              EXPECT_EQ(group.name, QString());
              EXPECT_EQ(c.resultSheetW(), 100);
              EXPECT_EQ(c.resultSheetH(), 50);
              EXPECT_EQ(c.resultPolygons().size(), 1);
          }},
+        // A placed group without its copy id cannot be told from another copy.
+        {"a group without its copy id",
+         R"({"sheets":[{"width":100,"height":50,"placedCopies":1,)"
+         R"("groups":[{"contour":[0,0,10,0,10,10]}]}]})",
+         false, {}, true, nothing},
         {"three margins take the edge margin",
-         R"({"version":1,"sheets":[{"edgeMargin":7,"margins":[1,2,3],"placedCopies":2}]})", true,
-         {},
+         R"({"version":1,"sheets":[{"width":100,"height":50,"edgeMargin":7,"margins":[1,2,3],)"
+         R"("placedCopies":1,"groups":[{"sourceItemId":0,"contour":[10,10,20,10,20,20]}]}]})",
+         true, {}, false,
          [](NestingController &c) {
              const SheetNestResult &sheet = c.nestResultSheets().first();
              EXPECT_EQ(QList<double>({sheet.marginLeft, sheet.marginTop, sheet.marginRight,
                                       sheet.marginBottom}),
                        QList<double>({7, 7, 7, 7}));
-             EXPECT_EQ(sheet.placedCopies, 2);
+             EXPECT_EQ(sheet.placedCopies, 1);
          }},
         {"copy ids that are not whole numbers of 0 or more",
          R"({"copyPartIds":{"0":"p0","x":"p1","-1":"p3","2.5":"p4","12":"p2","5":3},)"
@@ -306,6 +314,7 @@ TEST_F(RunRecordsTest, readerDefaultsAndRefusals)
           QStringLiteral("Stored nest layout for %1: ignoring copy id \"x\", which is not a "
                          "whole number of 0 or more.")
               .arg(kIdA)},
+         false,
          [](NestingController &c) {
              EXPECT_EQ(c.resultCopyPartIds(),
                        (QHash<int, QString>{{0, "p0"}, {12, "p2"}, {5, ""}}));
@@ -313,23 +322,24 @@ TEST_F(RunRecordsTest, readerDefaultsAndRefusals)
          }},
         {"stored sheet size kept when positive",
          R"({"sheetW":10,"sheetH":-1,"sheets":[{"width":100,"height":50}]})",
-         true, {},
+         true, {}, false,
          [](NestingController &c) {
              EXPECT_EQ(c.resultSheetW(), 10);
              EXPECT_EQ(c.resultSheetH(), 50);
          }},
-        {"no sheets", R"({"version":1,"summary":"s","sheets":[]})", false, {}, nothing},
-        {"not an object", "[]", false, {}, nothing},
-        {"not JSON", "{\"sheets\":", false, {}, nothing},
-        {"missing file", "", false, {}, nothing},
+        {"no sheets", R"({"version":1,"summary":"s","sheets":[]})", false, {}, true, nothing},
+        {"not an object", "[]", false, {}, true, nothing},
+        {"not JSON", "{\"sheets\":", false, {}, true, nothing},
+        {"missing file", "", false, {}, false, nothing},
     };
     const QByteArray shownFile =
-        R"({"summary":"shown","sheets":[{"width":1,"height":1,)"
-        R"("groups":[{"contour":[0,0,1,0,1,1]}]}]})";
+        R"({"summary":"shown","sheets":[{"width":1,"height":1,"placedCopies":1,)"
+        R"("groups":[{"sourceItemId":0,"contour":[0,0,1,0,1,1]}]}]})";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         controller.reset();
-        QFile::remove(resultFile(kIdA));
+        QDir(jobsFolder()).removeRecursively();
+        QDir().mkpath(jobsFolder());
         if (!c.file.isEmpty())
             writeBytes(resultFile(kIdA), c.file);
         writeBytes(resultFile(kIdB), shownFile);
@@ -339,8 +349,14 @@ TEST_F(RunRecordsTest, readerDefaultsAndRefusals)
         MessageCapture capture;
         QSignalSpy results(controller.get(), &NestingController::resultChanged);
         EXPECT_EQ(controller->restoreStoredResult(kIdA), c.restored);
-        EXPECT_EQ(results.count(), 1);
-        EXPECT_EQ(capture.lines(QtWarningMsg), c.warnings);
+        EXPECT_GE(results.count(), 1);
+        QStringList warnings = capture.lines(QtWarningMsg);
+        if (c.keptAside) {
+            ASSERT_FALSE(warnings.isEmpty());
+            EXPECT_TRUE(warnings.last().startsWith("The stored layout ")) << warnings.last().toStdString();
+            warnings.removeLast();
+        }
+        EXPECT_EQ(warnings, c.warnings);
         if (!c.restored) {
             // Refused or unreadable: the shown result is cleared, not left as job B's.
             EXPECT_TRUE(controller->nestResultSheets().isEmpty());
@@ -348,7 +364,15 @@ TEST_F(RunRecordsTest, readerDefaultsAndRefusals)
             EXPECT_EQ(controller->resultSheetW(), 0);
             EXPECT_TRUE(controller->resultPolygons().isEmpty());
         }
-        EXPECT_EQ(readBytes(resultFile(kIdA)), c.file);
+        const QStringList aside = QDir(jobsFolder()).entryList({kIdA + ".result.json.*"}, QDir::Files);
+        if (c.keptAside) {
+            EXPECT_FALSE(QFileInfo::exists(resultFile(kIdA)));
+            ASSERT_EQ(aside.size(), 1);
+            EXPECT_EQ(readBytes(jobsFolder() + "/" + aside.first()), c.file);
+        } else {
+            EXPECT_TRUE(aside.isEmpty());
+            EXPECT_EQ(readBytes(resultFile(kIdA)), c.file);
+        }
         c.check(*controller);
     }
 }

@@ -53,11 +53,10 @@ protected:
         QList<PlacedGroup> groups;
         double x = x0;
         for (int copy : copies) {
-            const QString partId = controller->resultCopyPartIds().value(copy);
-            groups.append(placedSquare(controller->resultPartIdNames().value(partId), copy, x, 0));
-            x += 20.0;
+            groups.append(placedCopy(*controller, copy, x, 0));
+            x += groups.last().contour.boundingRect().width() + 10.0;
         }
-        return {looseSheet("X", 300, 200, groups)};
+        return {looseSheet("X", 500, 200, groups)};
     }
 
     // The part key of every placed group of the shown result, sheet by sheet.

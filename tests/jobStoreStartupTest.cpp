@@ -3,8 +3,13 @@
 // sequences of starts a shop runs into after a crash or a partly restored backup.
 #include "jobStoreFixture.h"
 
-#include <QFileInfo>
+#include "otherUser.h"
 
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -124,7 +129,8 @@ TEST_F(JobStoreStartupTest, partsFilesNoEntryNamesAreListedAtEveryStart)
 }
 
 // Regression: an entry whose id was a number, null or cut short was listed under a fresh id
-// with no files behind it, then dropped at the next start while its parts file stayed.
+// with no files behind it, then dropped at the next start while its parts file stayed; one cut
+// short left its job listed twice.
 TEST_F(JobStoreStartupTest, brokenEntryIsKeptAsideAndItsJobListedFromItsFiles)
 {
     struct Case {
@@ -153,22 +159,13 @@ TEST_F(JobStoreStartupTest, brokenEntryIsKeptAsideAndItsJobListedFromItsFiles)
             EXPECT_FALSE(controller->jobById(kIdC).isEmpty());
             EXPECT_TRUE(controller->loadSavedJobById(kIdC));
         }
-        // The catalogue as it was is kept where no write replaces it.
+        // The job is listed once, with the name its broken entry gave back; the catalogue as it
+        // was is kept where no write replaces it.
+        EXPECT_EQ(controller->savedJobs().size(), 4);
+        EXPECT_EQ(controller->jobById(kIdC).value("name").toString(), "Cover");
         const QStringList kept = QDir(dataFolder()).entryList({"jobs.json.*.damaged"}, QDir::Files);
-        if (c.id.isString()) {
-            // A text id stays in the list as the user left it (it names no file) and can be
-            // removed from there.
-            EXPECT_EQ(controller->savedJobs().size(), 5);
-            const QString cut = c.id.toString();
-            EXPECT_EQ(controller->jobById(cut).value("name").toString(), "Cover");
-            controller->deleteSavedJobById(cut);
-            EXPECT_TRUE(controller->jobById(cut).isEmpty());
-            EXPECT_EQ(controller->savedJobs().size(), 4);
-        } else {
-            EXPECT_EQ(controller->savedJobs().size(), 4);
-            ASSERT_EQ(kept.size(), 1);
-            EXPECT_EQ(readBytes(dataFolder() + "/" + kept.first()), before);
-        }
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(readBytes(dataFolder() + "/" + kept.first()), before);
     }
 }
 
@@ -291,4 +288,334 @@ TEST_F(JobStoreStartupTest, everyJobWithAPartsFileOpensAfterEachStartUpSequence)
             EXPECT_EQ(job.value("status").toString(), hasLayout ? "nested" : "draft");
         }
     }
+}
+
+namespace {
+
+// A job as this build leaves it: its catalogue entry and the record its parts file carries.
+struct KeptJob {
+    QString id;
+    QString name;
+    QString status;
+    bool favorite;
+    QString createdAt;
+    QString lastExportedAt; // empty: none
+};
+
+const KeptJob kKeptJobs[] = {
+    {kIdD, "Door", "draft", false, "2024-05-04T08:00:00Z", {}},
+    {kIdC, "Cover", "exported", true, "2024-05-03T08:00:00Z", "2024-05-03T09:30:00Z"},
+    {kIdB, "Bracket", "nested", false, "2024-05-02T08:00:00Z", {}},
+    {kIdA, "Angle", "draft", true, "2024-05-01T08:00:00Z", {}},
+};
+
+QJsonObject keptEntry(const KeptJob &job)
+{
+    QJsonObject entry{{"jobId", job.id},           {"name", job.name},
+                      {"status", job.status},      {"favorite", job.favorite},
+                      {"createdAt", job.createdAt}, {"modifiedAt", job.createdAt},
+                      {"hasResult", job.status != "draft"}};
+    if (job.status != "draft") {
+        entry.insert("utilization", 2.0);
+        entry.insert("resultSheetCount", 1);
+        entry.insert("lastResultAt", job.createdAt);
+    }
+    if (!job.lastExportedAt.isEmpty())
+        entry.insert("lastExportedAt", job.lastExportedAt);
+    return entry;
+}
+
+// What a start listed and told.
+struct Listing {
+    QList<QVariantMap> jobs;
+    QStringList notices;
+    bool ran = false;
+};
+
+} // namespace
+
+class StartUpTableTest : public JobStoreStartupTest
+{
+protected:
+    // The four kept jobs, newest first; `records`: their parts files carry their records, as
+    // this build writes them (else as builds before records wrote them).
+    void layOutKeptJobs(bool records)
+    {
+        QJsonArray entries;
+        for (const KeptJob &job : kKeptJobs) {
+            QJsonObject parts{{"parts", QJsonArray{QJsonObject{
+                                            {"name", "P"},
+                                            {"material", "S235"},
+                                            {"polygons", QJsonArray{QJsonArray{0, 0, 10, 0, 10, 10}}}}}},
+                              {"sheets", QJsonArray{}}};
+            if (records) {
+                parts.insert("name", job.name);
+                parts.insert("status", job.status);
+                parts.insert("favorite", job.favorite);
+                parts.insert("createdAt", job.createdAt);
+                if (!job.lastExportedAt.isEmpty())
+                    parts.insert("lastExportedAt", job.lastExportedAt);
+            }
+            writeJson(partsFile(job.id), QJsonDocument(parts));
+            if (job.status != "draft")
+                writeJson(resultFile(job.id), QJsonDocument(storedLayout(job.id)));
+            entries.append(keptEntry(job));
+        }
+        writeCatalogue(entries);
+    }
+
+    Listing startHere()
+    {
+        restart();
+        Listing listing;
+        listing.ran = true;
+        for (const QVariant &job : controller->savedJobs())
+            listing.jobs.append(job.toMap());
+        listing.notices = controller->takeStartupNotices();
+        return listing;
+    }
+
+    // The start as a user who may write the data folder but not read the catalogue, which
+    // another user owns (mode 600, as after a copy made with sudo). Not run when no such user
+    // can be had; `skipped` then says why.
+    Listing startWithoutReadingTheCatalogue(QString *skipped)
+    {
+        Listing listing;
+        if (::geteuid() != 0) {
+            // Without root the bits themselves keep this user out.
+            QFile::setPermissions(catalogue(), QFileDevice::Permissions());
+            listing = startHere();
+            QFile::setPermissions(catalogue(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            return listing;
+        }
+        const std::optional<OtherUser> user = otherUser(skipped);
+        if (!user)
+            return listing;
+        controller.reset();
+        QFile::setPermissions(m_home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                 | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                 | QFileDevice::ExeOther);
+        EXPECT_TRUE(giveTo(dataFolder(), *user));
+        EXPECT_EQ(::chown(QFile::encodeName(catalogue()).constData(), 0, 0), 0);
+        QFile::setPermissions(catalogue(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QProcess probe;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("APPIMAGE", m_home.filePath("Orbelant.AppImage"));
+        environment.insert("HOME", m_home.path());
+        environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        probe.setProcessEnvironment(environment);
+        probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        probe.start(kSetpriv, asUser(*user, ORBELANT_STORE_START_PROBE, {}));
+        // A guard against a hang, not a measure of speed.
+        EXPECT_TRUE(probe.waitForFinished(120000));
+        const QJsonObject out = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+        listing.ran = !out.isEmpty();
+        for (const QJsonValue &job : out.value("jobs").toArray())
+            listing.jobs.append(job.toObject().toVariantMap());
+        for (const QJsonValue &notice : out.value("notices").toArray())
+            listing.notices.append(notice.toString());
+        giveTo(m_home.path(), OtherUser{0, 0});
+        return listing;
+    }
+};
+
+// Regression: after a rebuild every job was "Recovered job (n)", exported jobs "nested", stars
+// gone and every creation date the moment of the restore; a catalogue this user could not read
+// was rebuilt over, with no copy anywhere; two entries with one id let Delete on one card remove
+// the other job; a broken entry left its job listed twice.
+TEST_F(StartUpTableTest, everyJobIsListedOnceAsTheUserLeftIt)
+{
+    struct Case {
+        const char *name;
+        bool records;
+        // Damages the catalogue the kept jobs were laid out with.
+        std::function<void()> damage;
+        bool unreadable;
+        // Start of the one notice the start gives.
+        const char *told;
+        // The catalogue as it was is kept aside.
+        bool keptAside;
+    };
+    const auto changeEntries = [this](const std::function<void(QJsonArray &)> &change) {
+        QJsonArray entries = QJsonDocument::fromJson(readBytes(catalogue())).array();
+        change(entries);
+        writeCatalogue(entries);
+    };
+    const Case cases[] = {
+        {"catalogue missing", true,
+         [this] { QFile::remove(catalogue()); },
+         false, "The saved-jobs catalogue was missing", false},
+        {"catalogue cut short", true,
+         [this] {
+             const QByteArray text = readBytes(catalogue());
+             writeBytes(catalogue(), text.left(text.indexOf("Cover")));
+         },
+         false, "The saved-jobs catalogue could not be read — it was kept as", true},
+        {"catalogue unreadable by permission", true, [] {}, true,
+         "The saved-jobs catalogue ", false},
+        {"an entry duplicated", true,
+         [&] {
+             changeEntries([](QJsonArray &entries) {
+                 QJsonObject twin = entries.at(2).toObject();
+                 twin.insert("name", "Frame");
+                 entries.append(twin);
+             });
+         },
+         false, "1 entry(s) of the saved-jobs catalogue repeated the id of another job", true},
+        {"an entry null", true,
+         [&] {
+             changeEntries([](QJsonArray &entries) { entries[1] = QJsonValue::Null; });
+         },
+         false, "1 entry(s) of the saved-jobs catalogue could not be read", true},
+        {"an id cut", true,
+         [&] {
+             changeEntries([](QJsonArray &entries) {
+                 QJsonObject cut = entries.at(1).toObject();
+                 cut.insert("jobId", kIdC.left(20));
+                 entries[1] = cut;
+             });
+         },
+         false, "1 entry(s) of the saved-jobs catalogue could not be read", true},
+        {"an id cut, parts files from before records", false,
+         [&] {
+             changeEntries([](QJsonArray &entries) {
+                 QJsonObject cut = entries.at(1).toObject();
+                 cut.insert("jobId", kIdC.left(30));
+                 entries[1] = cut;
+             });
+         },
+         false, "1 entry(s) of the saved-jobs catalogue could not be read", true},
+        {"an id null, parts files from before records", false,
+         [&] {
+             changeEntries([](QJsonArray &entries) {
+                 QJsonObject broken = entries.at(1).toObject();
+                 broken.insert("jobId", QJsonValue::Null);
+                 entries[1] = broken;
+             });
+         },
+         false, "1 entry(s) of the saved-jobs catalogue could not be read", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.reset();
+        QDir(m_home.path()).removeRecursively();
+        QDir().mkpath(jobsFolder());
+        layOutKeptJobs(c.records);
+        c.damage();
+        const QByteArray damaged = readBytes(catalogue());
+        QString skipped;
+        const Listing listing = c.unreadable ? startWithoutReadingTheCatalogue(&skipped) : startHere();
+        if (!listing.ran) {
+            ASSERT_FALSE(skipped.isEmpty());
+            std::printf("[  SKIPPED ] %s: %s\n", c.name, qPrintable(skipped));
+            continue;
+        }
+        EXPECT_EQ(listing.jobs.size(), 4);
+        for (const KeptJob &kept : kKeptJobs) {
+            SCOPED_TRACE(kept.name.toStdString());
+            const auto listed = std::count_if(listing.jobs.cbegin(), listing.jobs.cend(),
+                                              [&kept](const QVariantMap &job) {
+                                                  return job.value("jobId") == kept.id;
+                                              });
+            EXPECT_EQ(listed, 1);
+            if (listed == 0)
+                continue;
+            const QVariantMap job = *std::find_if(
+                listing.jobs.cbegin(), listing.jobs.cend(),
+                [&kept](const QVariantMap &job) { return job.value("jobId") == kept.id; });
+            EXPECT_EQ(job.value("name").toString(), kept.name);
+            EXPECT_EQ(job.value("status").toString(), kept.status);
+            EXPECT_EQ(job.value("favorite").toBool(), kept.favorite);
+            EXPECT_EQ(job.value("createdAt").toString(), kept.createdAt);
+            EXPECT_EQ(job.value("lastExportedAt").toString(), kept.lastExportedAt);
+        }
+        EXPECT_EQ(listing.notices.size(), 1) << listing.notices.join('\n').toStdString();
+        const QString told = listing.notices.value(0);
+        EXPECT_TRUE(told.startsWith(c.told)) << told.toStdString();
+        if (c.unreadable) {
+            // Named with its reason; written over only where a second name of it was made (the
+            // user owns it), else left as it is, even after a change.
+            EXPECT_TRUE(told.contains(catalogue()));
+            EXPECT_TRUE(told.contains("Permission denied")) << told.toStdString();
+            const QStringList kept =
+                QDir(dataFolder()).entryList({"jobs.json.*.damaged"}, QDir::Files);
+            if (kept.isEmpty()) {
+                EXPECT_EQ(readBytes(catalogue()), damaged);
+            } else {
+                const QString copy = dataFolder() + "/" + kept.first();
+                QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                EXPECT_EQ(readBytes(copy), damaged);
+            }
+        }
+        if (c.keptAside) {
+            // The catalogue as it was is kept where no write replaces it.
+            const QStringList kept =
+                QDir(dataFolder()).entryList({"jobs.json.*.damaged"}, QDir::Files);
+            EXPECT_EQ(kept.size(), 1);
+            if (kept.size() == 1)
+                EXPECT_EQ(readBytes(dataFolder() + "/" + kept.first()), damaged);
+        }
+    }
+}
+
+// Regression: with two entries of one id, Delete on one card removed the other job.
+TEST_F(StartUpTableTest, deletingAJobThatWasListedTwiceLeavesEveryOtherJob)
+{
+    layOutKeptJobs(true);
+    QJsonArray entries = QJsonDocument::fromJson(readBytes(catalogue())).array();
+    QJsonObject twin = entries.at(2).toObject();
+    twin.insert("name", "Frame");
+    entries.append(twin);
+    writeCatalogue(entries);
+    restart();
+    ASSERT_EQ(jobNames(), QStringList({"Door", "Cover", "Bracket", "Angle"}));
+    controller->deleteSavedJobById(kIdB);
+    EXPECT_EQ(jobNames(), QStringList({"Door", "Cover", "Angle"}));
+    for (const QString &id : {kIdA, kIdC, kIdD})
+        EXPECT_TRUE(QFileInfo::exists(partsFile(id)));
+    restart();
+    EXPECT_EQ(jobNames(), QStringList({"Door", "Cover", "Angle"}));
+}
+
+// Regression: the name, status, star, creation date and export mark lived in the catalogue
+// alone, so a rebuild lost them; each change of them now reaches the job's parts file.
+TEST_F(StartUpTableTest, thePartsFileFollowsEveryChangeOfItsEntry)
+{
+    start();
+    controller->seedDemoParts();
+    ASSERT_FALSE(controller->ensureCurrentJob("Gasket").isEmpty());
+    const QString id = controller->currentJobId();
+    const QString created = controller->jobById(id).value("createdAt").toString();
+    controller->renameSavedJobById(id, "Gasket plate");
+    controller->setJobFavorite(id, true);
+    controller->setJobStatus(id, "nested");
+    controller->markJobExported();
+    const QString exportedAt = controller->jobById(id).value("lastExportedAt").toString();
+    ASSERT_FALSE(exportedAt.isEmpty());
+    // A copy carries its own record, not its source's.
+    const QString copy = controller->duplicateSavedJob(id);
+    ASSERT_FALSE(copy.isEmpty());
+    controller.reset();
+
+    const QJsonObject file = QJsonDocument::fromJson(readBytes(partsFile(id))).object();
+    EXPECT_EQ(file.value("name").toString(), "Gasket plate");
+    EXPECT_EQ(file.value("status").toString(), "exported");
+    EXPECT_TRUE(file.value("favorite").toBool());
+    EXPECT_EQ(file.value("createdAt").toString(), created);
+    EXPECT_EQ(file.value("lastExportedAt").toString(), exportedAt);
+    EXPECT_EQ(file.value("parts").toArray().size(), 7);
+    const QJsonObject copied = QJsonDocument::fromJson(readBytes(partsFile(copy))).object();
+    EXPECT_EQ(copied.value("name").toString(), "Gasket plate Copy");
+    EXPECT_FALSE(copied.value("favorite").toBool());
+
+    // And so the job comes back as it was when the catalogue is gone.
+    QFile::remove(catalogue());
+    start();
+    const QVariantMap back = controller->jobById(id);
+    EXPECT_EQ(back.value("name").toString(), "Gasket plate");
+    EXPECT_EQ(back.value("status").toString(), "exported");
+    EXPECT_TRUE(back.value("favorite").toBool());
+    EXPECT_EQ(back.value("createdAt").toString(), created);
+    EXPECT_EQ(back.value("lastExportedAt").toString(), exportedAt);
 }

@@ -263,12 +263,13 @@ TEST_F(ReportExportTest, summaryAndPartInfoFiguresOfAShortfall)
     EXPECT_TRUE(summary.contains("SHEETS USED PARTS NESTED MATERIAL YIELD SCRAP 7 37"))
         << summary.toStdString();
 
-    // Rows in collation order: "#", name, size, requested, nested, remaining, nests.
+    // Rows in collation order: "#", name, size (the part's own, whatever the stand-in layout
+    // placed), requested, nested, remaining, nests.
     const QString info = pdf.pageText(2);
-    for (const char *piece : {"1 Circle r=20 40 × 30 10 10 0 1, 3", "2 Hex r=35 40 × 30 5 7 -2 1, 2",
-                              "3 Octagon r=25 40 × 30 8 5 3 2", "4 Rect 120×30 40 × 30 3 3 0 1",
-                              "5 Rect 60×60 40 × 30 4 4 0 4", "6 Rect 80×40 40 × 30 6 4 2 3",
-                              "7 Triangle r=30 40 × 30 4 4 0 5"})
+    for (const char *piece : {"1 Circle r=20 40 × 40 10 10 0 1, 3", "2 Hex r=35 60.62 × 70 5 7 -2 1, 2",
+                              "3 Octagon r=25 50 × 50 8 5 3 2", "4 Rect 120×30 120 × 30 3 3 0 1",
+                              "5 Rect 60×60 60 × 60 4 4 0 4", "6 Rect 80×40 80 × 40 6 4 2 3",
+                              "7 Triangle r=30 51.96 × 45 4 4 0 5"})
         EXPECT_TRUE(info.contains(QString::fromUtf8(piece))) << piece << "\n"
                                                              << info.toStdString();
     EXPECT_FALSE(info.contains("Unknown"));
@@ -291,6 +292,20 @@ TEST_F(ReportExportTest, summaryAndPartInfoFiguresOfAShortfall)
         }
     EXPECT_TRUE(red);
     EXPECT_TRUE(amber);
+}
+
+// A part the nest turned is stated as the parts library states it, and the document carries
+// the job's name as its title. Rect 80×40 lies turned (40 wide, 80 long), Rect 120×30 upright.
+TEST_F(ReportExportTest, partSizesAreTheLibrarysAndTheTitleIsTheJobsName)
+{
+    QList<PlacedGroup> groups{placedRect(kR80, 0, 0, 40, 80), placedRect(kR120, 100, 0, 120, 30)};
+    showResult({withCopies(looseSheet("Steel", 980, 580, groups))});
+    const PdfProbe pdf(exportReport());
+    EXPECT_EQ(pdf.title(), QStringLiteral("Bracket"));
+    const QString info = pdf.pageText(2);
+    EXPECT_TRUE(info.contains(QString::fromUtf8("Rect 80×40 80 × 40"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QString::fromUtf8("Rect 120×30 120 × 30"))) << info.toStdString();
+    EXPECT_FALSE(info.contains(QString::fromUtf8("40 × 80"))) << info.toStdString();
 }
 
 TEST_F(ReportExportTest, everythingPlacedDrawsNoBand)

@@ -193,7 +193,14 @@ TEST_F(ResultEditTest, aPartMovedOffItsOnlySheetTakesTheSheetAlong)
 // and an exported job still read "exported".
 TEST_F(ResultEditTest, anEditIsStoredAndMakesTheExportStale)
 {
-    showTwoSquares();
+    // Copies of the job's own parts (80 × 40 mm), so that the stored layout opens again as its
+    // nest.
+    startRun();
+    emit worker->finished({looseSheet("S", 1000, 500,
+                                      {placedCopy(*controller, 0, 50, 50),
+                                       placedCopy(*controller, 1, 300, 50)})},
+                          40, 2);
+    waitForThreadEnd();
     controller->setJobStatus(kIdA, "exported");
     ASSERT_TRUE(controller->moveResultPart(0, 1, 0, 100, 200));
     EXPECT_EQ(job(kIdA).value("status").toString(), "nested");
@@ -202,7 +209,7 @@ TEST_F(ResultEditTest, anEditIsStoredAndMakesTheExportStale)
     startWithStandInWorker();
     ASSERT_TRUE(controller->loadSavedJobById(kIdA));
     ASSERT_EQ(controller->nestResultSheets().size(), 1);
-    EXPECT_EQ(boxOf(0, 1), QRectF(400, 250, 100, 100));
+    EXPECT_EQ(boxOf(0, 1), QRectF(400, 250, 80, 40));
     EXPECT_EQ(controller->resultSummary(), "Manual layout: 2 parts across 1 sheet.");
 }
 

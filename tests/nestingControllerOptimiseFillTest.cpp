@@ -31,17 +31,19 @@ public:
         prepareRunOn("A");
     }
 
-    // A finished nest of `count` sheets, two squares each, on the current job.
+    // A finished nest of `count` sheets, two copies of the job's parts each, on the current job.
     void nestSheets(int count, const QString &name = QStringLiteral("Sheet 1"))
     {
+        startRun();
         QList<SheetNestResult> sheets;
         for (int i = 0; i < count; ++i) {
             const QString sheetName = i == 0 ? name : QStringLiteral("%1 (#%2)").arg(name).arg(i + 1);
             sheets.append(looseSheet(sheetName, 3000, 1500,
-                                     {placedSquare("a", 2 * i, 20, 20),
-                                      placedSquare("a", 2 * i + 1, 70, 20)}));
+                                     {placedCopy(*controller, 2 * i, 20, 20),
+                                      placedCopy(*controller, 2 * i + 1, 120, 20)}));
         }
-        runToFinal(sheets);
+        emit worker->finished(sheets, 40, 2 * count);
+        waitForThreadEnd();
         ASSERT_EQ(controller->nestResultSheets().size(), count);
     }
 

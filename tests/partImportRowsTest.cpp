@@ -1,4 +1,4 @@
-// Row maps of the parts library, their caching and the thinned outline previews.
+// Row maps of the parts library, their caching and the outline previews they carry.
 #include "partImportController.h"
 
 #include "partImportFixtures.h"
@@ -94,8 +94,9 @@ TEST(PartImportRows, rowMapCarriesEveryField)
     ASSERT_EQ(rows.size(), 2);
     const QVariantMap row = rows[0].toMap();
     EXPECT_EQ(row.keys(), (QStringList{"contourArea", "contourCut", "fileName", "filePath", "heightMm",
-                                       "holeArea", "holeCount", "holeCut", "loopCount", "loops", "material",
-                                       "name", "netArea", "openPathsSkipped", "partId", "partStatus", "qty",
+                                       "holeArea", "holeCount", "holeCut", "loopCount", "material", "name",
+                                       "netArea", "openPathsSkipped", "partId", "partStatus", "previewHeight",
+                                       "previewPath", "previewWidth", "qty",
                                        "row", "selected", "sliversSkipped", "statusNote", "thickness",
                                        "totalCut", "widthMm"}));
     EXPECT_EQ(row["partId"].toString(), QStringLiteral("0123456789abcdef0123456789abcdef"));
@@ -108,27 +109,28 @@ TEST(PartImportRows, rowMapCarriesEveryField)
     EXPECT_EQ(row["loopCount"].typeId(), QMetaType::LongLong);
     EXPECT_EQ(row["loopCount"].toLongLong(), 2);
     EXPECT_TRUE(row["selected"].toBool());
-    const QVariantList loops = row["loops"].toList();
-    ASSERT_EQ(loops.size(), 2);
-    const QVariantMap hole0 = loops[1].toList()[0].toMap();
-    EXPECT_EQ(hole0["x"].toDouble(), 40.0);
-    EXPECT_EQ(hole0["y"].toDouble(), 40.0);
+    // The 100 mm contour fills the 1000-unit box; the hole keeps its place in it.
+    EXPECT_EQ(row["previewPath"].toString(),
+              QStringLiteral("M0 0 L1000 0 L1000 1000 L0 1000 L0 0 Z "
+                             "M400 400 L600 400 L600 600 L400 600 L400 400 Z"));
+    EXPECT_EQ(row["previewWidth"].toDouble(), 1000.0);
+    EXPECT_EQ(row["previewHeight"].toDouble(), 1000.0);
 
     const QVariantMap failed = rows[1].toMap();
     EXPECT_EQ(failed["partStatus"].toString(), QStringLiteral("failed"));
     EXPECT_EQ(failed["row"].toInt(), 1);
-    EXPECT_TRUE(failed["loops"].toList().isEmpty());
+    EXPECT_TRUE(failed["previewPath"].toString().isEmpty());
     EXPECT_TRUE(failed["thickness"].toString().isEmpty());
 }
 
 // The previews are the expensive part of a row; edits that keep the geometry reuse them.
-TEST(PartImportRows, editsReuseThinnedLoopsAndRemovalRebuildsThem)
+TEST(PartImportRows, editsReusePreviewsAndRemovalRebuildsThem)
 {
     PartImportController c;
     c.restoreParts({storedSquare("a"), storedSquare("b"), storedSquare("c")});
     const QVariantList first = c.parts();
     const auto loopsData = [](const QVariantList &rows, int r) {
-        return rows[r].toMap()[QStringLiteral("loops")].toList().constData();
+        return rows[r].toMap()[QStringLiteral("previewPath")].toString().constData();
     };
     EXPECT_EQ(c.parts().constData(), first.constData()) << "no change, no rebuild";
 
@@ -145,6 +147,81 @@ TEST(PartImportRows, editsReuseThinnedLoopsAndRemovalRebuildsThem)
     EXPECT_EQ(removed[0].toMap()["row"].toInt(), 0);
     EXPECT_EQ(removed[1].toMap()["row"].toInt(), 1);
     EXPECT_NE(loopsData(removed, 1), loopsData(first, 2));
+}
+
+
+// The 1000-unit box and the fit follow the contour: a hole reaching past it does not widen the
+// box, and a landscape contour gives a landscape box.
+TEST(PartImportRows, previewFitsTheContourIntoItsBox)
+{
+    const QList<QPolygonF> loops{
+        QPolygonF{{10, 20}, {210, 20}, {210, 70}, {10, 70}, {10, 20}},
+        QPolygonF{{20, 30}, {30, 30}, {30, 40}, {20, 40}, {20, 30}},
+    };
+    const OutlinePreview p = outlinePreviewForRow(loops);
+    EXPECT_EQ(p.width, 1000.0);
+    EXPECT_EQ(p.height, 250.0);
+    EXPECT_EQ(p.holesShown, 1);
+    EXPECT_EQ(p.path, QStringLiteral("M0 0 L1000 0 L1000 250 L0 250 L0 0 Z M50 50 L100 50 L100 100 L50 100 L50 50 Z"));
+}
+
+TEST(PartImportRows, noPreviewWithoutAUsableContour)
+{
+    struct Case {
+        const char *name;
+        QList<QPolygonF> loops;
+    };
+    const Case cases[] = {
+        {"no loop", {}},
+        {"two points", {QPolygonF{{0, 0}, {10, 10}}}},
+        {"no extent", {QPolygonF{{5, 5}, {5, 5}, {5, 5}, {5, 5}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const OutlinePreview p = outlinePreviewForRow(c.loops);
+        EXPECT_TRUE(p.path.isEmpty());
+        EXPECT_EQ(p.width, 0.0);
+        EXPECT_EQ(p.holesShown, 0);
+    }
+}
+
+// A plate of many round holes: every hole drawn while the budget allows, each with fewer
+// points as they grow many; past the budget the holes left over are not drawn, and the path
+// never holds more than the contour's cap and the budget.
+TEST(PartImportRows, previewOfManyHolesStaysWithinItsBudget)
+{
+    const auto plate = [](int holes, double radius) {
+        QList<QPolygonF> loops{QPolygonF{{0, 0}, {1500, 0}, {1500, 750}, {0, 750}, {0, 0}}};
+        for (int i = 0; i < holes; ++i) {
+            QPolygonF hole = circlePoints(65, radius + (i % 7) * 0.1);
+            hole.translate(5 + (i % 200) * 7.0, 5 + (i / 200) * 7.0);
+            loops.append(hole);
+        }
+        return loops;
+    };
+    const auto pointsIn = [](const QString &path) {
+        return path.count(u'M') + path.count(u'L');
+    };
+    struct Case {
+        const char *name;
+        int holes;
+        int shown;
+        qsizetype mostPerHole;
+    };
+    const Case cases[] = {
+        {"a few holes keep their shape", 10, 10, 65},
+        {"5,000 holes, four distinct points each", 5000, 5000, 5},
+        {"past the budget", 7000, 6000, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const OutlinePreview p = outlinePreviewForRow(plate(c.holes, 20.0));
+        EXPECT_EQ(p.holesShown, c.shown);
+        EXPECT_EQ(p.path.count(u'Z'), 1 + c.shown);
+        EXPECT_LE(pointsIn(p.path), 5 + c.shown * c.mostPerHole);
+        // Each subpath repeats its first point to close.
+        EXPECT_LE(pointsIn(p.path), 241 + kOutlinePreviewHoleBudget + c.shown);
+    }
 }
 
 } // namespace

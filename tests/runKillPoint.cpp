@@ -8,15 +8,23 @@
 //                    never comes.
 //   "placing": a first run ended with copies 0 to 2 placed from x = 100 mm; a second run of the
 //              same job is placing parts.
-// The job is named "Run job"; every placed copy is a 10 mm square, one every 20 mm.
+//   "loose-made", "loose-stored": a run of parts no job owns (as after an import) has placed its
+//              copies from x = 0 mm, and the job made for them has just been written to the
+//              catalogue for the first time, or its layout has just been stored; the program
+//              stops right there, before anything else is written.
+// The job is named "Run job" ("Nest Job 1" for the loose runs); its part is a 10 mm square, three
+// copies, placed one every 20 mm.
 #include "nestingController.h"
 #include "nestingWorker.h"
+#include "partImportController.h"
 
 #include <QGuiApplication>
 #include <QPointer>
 #include <QThread>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -41,8 +49,16 @@ bool waitUntilSaved(NestingController &controller)
 {
     while (controller.saveState() == QLatin1String("dirty")
            || controller.saveState() == QLatin1String("saving"))
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return controller.saveState() == QLatin1String("saved");
+}
+
+[[noreturn]] void stopHere(const QString &point)
+{
+    std::printf("%s\n", qPrintable(point));
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
 }
 
 } // namespace
@@ -51,11 +67,15 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     const QString point = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const bool loose = point.startsWith(QLatin1String("loose-"));
     if (point != QLatin1String("consolidating") && point != QLatin1String("placing")
-        && point != QLatin1String("placed"))
+        && point != QLatin1String("placed") && point != QLatin1String("loose-made")
+        && point != QLatin1String("loose-stored"))
         return 2;
 
+    PartImportController library;
     NestingController controller;
+    controller.setPartImportController(&library);
     QPointer<QThread> thread;
     QPointer<NestingWorker> worker;
     controller.setWorkerStarter([&](QThread &t, NestingWorker &w) {
@@ -64,13 +84,33 @@ int main(int argc, char **argv)
         worker = &w;
         t.start();
     });
-    controller.seedDemoParts();
+    const QVariantList square{0, 0, 10, 0, 10, 10, 0, 10};
+    library.restoreParts({QVariantMap{{"name", QStringLiteral("Square")},
+                                      {"qty", 3},
+                                      {"checked", true},
+                                      {"valid", true},
+                                      {"bboxW", 10},
+                                      {"bboxH", 10},
+                                      {"polygons", QVariantList{QVariant(square)}}}},
+                         1);
+    controller.adoptImportedParts();
     controller.setSheetEnabled(0, true);
-    if (controller.adoptJobNamed(QStringLiteral("Run job")).isEmpty())
-        return 1;
-    controller.saveNow();
-    if (!waitUntilSaved(controller))
-        return 1;
+    if (loose) {
+        // Stops at the catalogue write that the point names, from inside it.
+        QObject::connect(&controller, &NestingController::savedJobsChanged, &controller, [&] {
+            if (controller.savedJobs().isEmpty())
+                return;
+            const QVariantMap job = controller.savedJobs().first().toMap();
+            if (point == QLatin1String("loose-made") || job.value("hasResult").toBool())
+                stopHere(point);
+        });
+    } else {
+        if (controller.adoptJobNamed(QStringLiteral("Run job")).isEmpty())
+            return 1;
+        controller.saveNow();
+        if (!waitUntilSaved(controller))
+            return 1;
+    }
     const int requested = controller.totalQuantity();
 
     if (point == QLatin1String("placing")) {
@@ -93,8 +133,7 @@ int main(int argc, char **argv)
     }
     if (point == QLatin1String("consolidating"))
         emit worker->preliminaryResult(placedCopies(controller, 7.5), requested, 3);
-    std::printf("%s\n", qPrintable(point));
-    std::fflush(stdout);
-    for (;;)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (loose)
+        return 3;
+    stopHere(point);
 }

@@ -22,6 +22,28 @@ inline PlacedGroup placedSquare(const QString &name, int id, double x, double y,
     return group;
 }
 
+// Copy `id` of the run the controller started, placed as the worker places it: its part's
+// outlines moved so that the contour's bounding box starts at (x, y), named after the part.
+// An empty group when the run has no such copy.
+inline PlacedGroup placedCopy(const NestingController &controller, int id, double x, double y)
+{
+    const QString partId = controller.resultCopyPartIds().value(id);
+    for (const NestingPartEntry &part : controller.partEntries()) {
+        if (part.partId != partId || part.polygons.isEmpty())
+            continue;
+        const QRectF box = part.polygons.first().boundingRect();
+        const QPointF offset(x - box.left(), y - box.top());
+        PlacedGroup group;
+        group.name = part.name;
+        group.sourceItemId = id;
+        group.contour = part.polygons.first().translated(offset);
+        for (qsizetype i = 1; i < part.polygons.size(); ++i)
+            group.holes.append(part.polygons.at(i).translated(offset));
+        return group;
+    }
+    return {};
+}
+
 // A worker sheet as the worker reports it, with its drawing lists built.
 inline SheetNestResult looseSheet(const QString &name, double w, double h,
                                   QList<PlacedGroup> groups)

@@ -457,8 +457,9 @@ TEST(InstanceLock, noStartWithoutALock)
     }
     EXPECT_EQ(run.exitCode, kAlreadyRunningExitCode);
     const QString expected =
-        QStringLiteral("Could not write the instance lock %1/orbelant.lock — Orbelant does not "
-                       "start without it, so that no two windows share one data folder.")
+        QStringLiteral("Could not write the instance lock %1/orbelant.lock (the disk is full) — "
+                       "Orbelant does not start without it, so that no two windows share one "
+                       "data folder.")
             .arg(dataFolder);
     EXPECT_TRUE(run.errorLines.contains(expected)) << run.errorLines.join('\n').toStdString();
 }
@@ -497,8 +498,8 @@ TEST(InstanceLock, aLockThatCannotBeTakenOverSaysWhy)
     };
     const Case cases[] = {
         {"owner gone, disk full", false, true,
-         QStringLiteral("Could not write the instance lock %1 — Orbelant does not start without "
-                        "it, so that no two windows share one data folder.")},
+         QStringLiteral("Could not write the instance lock %1 (the disk is full) — Orbelant does "
+                        "not start without it, so that no two windows share one data folder.")},
         {"a folder of that name", true, false,
          QStringLiteral("The instance lock %1 is a folder — move or rename it, then start "
                         "Orbelant again.")},

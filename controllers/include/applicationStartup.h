@@ -1,6 +1,7 @@
 // The program's start-up and shut-down: identity, fonts, style and the back-end objects.
 #pragma once
 
+#include "instanceLock.h"
 #include "updateManager.h"
 
 #include <QDate>
@@ -13,7 +14,6 @@
 #include <memory>
 
 class QGuiApplication;
-class QLockFile;
 
 // The four font families the interface reads, as the font database names them.
 struct AppFontFamilies {
@@ -52,14 +52,6 @@ QDate parseBuildDate(const QString &text);
 // The date this program was built.
 QDate applicationBuildDate();
 
-// Takes the lock that marks `dataFolder` as in use by this process (creating the folder when
-// needed). A lock whose owner is gone, or that names no owner at all (empty or unreadable), is
-// taken over. Null when a running process holds the lock, and also when the lock file cannot
-// be written (a full disk, no permission): then `writeError`, when given, says why, and the
-// start must not go on, since nothing would keep a second process off the folder.
-std::unique_ptr<QLockFile> acquireInstanceLock(const QString &dataFolder,
-                                               QString *writeError = nullptr);
-
 // What the window start-up loads and how long it waits; the defaults are the program's.
 struct StartupOptions {
     AppFontFamilies fonts;
@@ -84,6 +76,9 @@ constexpr int kAlreadyRunningRegressionExitCode = 3;
 
 // Everything after the application object, its identity, fonts and style: the instance lock,
 // the splash, the back end in its fixed order, the command-line mode, the main window and the
-// hand-over, the event loop, then the shut-down in reverse order. Returns the exit code: the
+// hand-over, the event loop, then the shut-down in reverse order. SIGTERM, SIGHUP and SIGINT
+// end the program as closing its window does (the window's closing handlers run, the pending
+// autosave and the run's records are written, the lock is removed), in the regression mode
+// too. Returns the exit code: 128 plus the signal's number after such a signal, else the
 // regression mode's, the event loop's, or -1 when the main window did not load.
 int runStartup(QGuiApplication &app, const QStringList &arguments, const StartupOptions &options);

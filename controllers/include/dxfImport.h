@@ -35,8 +35,11 @@ struct DxfBlock {
     // pieces (either direction) are removed, pieces whose ends lie within 0.01 mm are chained end
     // to end (a chain grows at both ends), a closed outline that repeats an earlier one from any
     // start vertex and in either direction (within 0.001 mm) is dropped, and the result is ordered
-    // by bounding-box area, smallest first. Closes nothing explicitly and reports nothing; an
-    // empty list stays as it is.
+    // by bounding-box area, smallest first. Where a chain stays open among pieces that meet three
+    // or more to a point (panels drawn with common cutting lines), those pieces become the faces
+    // they bound, each a closed path, when every end of them meets another and the faces are plain
+    // to see; otherwise they stay chained as above. Closes nothing explicitly and reports nothing;
+    // an empty list stays as it is.
     void cleanDxfPaths();
 };
 
@@ -236,8 +239,10 @@ struct DroppedFrame {
 
 // The closed loops without the reference frames drawn inside round parts: a loop of at most 6
 // points with an area above 0 goes when a loop of more than 19 points, larger in area, holds it
-// (every vertex inside or within 0.25 mm of its outline) and it covers at least 0.3 of that
-// loop's area; the first such loop in list order is its holder. Order is kept. Each drop is
-// appended to `dropped` when given. Thread-safe.
+// (every vertex inside or within 0.25 mm of its outline), is inscribed in it (every vertex within
+// 0.25 mm of its outline, as a square whose corners lie on a circle) and covers at least 0.3 of
+// that loop's area; the first such loop in list order is its holder. Any other such loop (a window
+// of a rounded bezel, a square hole of a disc) stays. Order is kept. Each drop is appended to
+// `dropped` when given. Thread-safe.
 QList<QPolygonF> withoutReferenceFrames(const QList<QPolygonF> &loops,
                                        QList<DroppedFrame> *dropped = nullptr);

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
 #include <QString>
 
 namespace JobStoreRecovery {
@@ -16,7 +18,27 @@ struct Salvage {
     // Of the elements that do not: job id -> name, where the element's own "jobId" and "name"
     // members can still be read as texts.
     QHash<QString, QString> namesById;
+    // Entries taken out of the list because they name no job by a usable id (an id that is no
+    // text, or a text cut short from the id of a job no other entry names). Each gives its name
+    // and marks back to the job it belonged to when that job can be told without doubt: by the
+    // id it was cut from, by the name the job's own parts file carries, or as the only broken
+    // entry beside the only job without an entry.
+    QList<QJsonObject> orphans;
 };
+
+// The entries of a catalogue that reads, sorted out for the start-up. An element that is no
+// object, and an object whose "jobId" is there but is no text, is broken: it leaves the list
+// (objects among them become orphans). An id text that is no job id stays listed as it is,
+// unless it is the start of the id of exactly one job in `jobsFolder` that no entry names: then
+// it is that job's entry cut short, and an orphan. A second entry with the id of an earlier one
+// leaves the list too. Order is kept.
+struct Triage {
+    QJsonArray listed;
+    QList<QJsonObject> orphans;
+    int broken = 0;
+    int repeated = 0;
+};
+Triage triageEntries(const QJsonArray &elements, const QString &jobsFolder);
 
 // Reads the damaged catalogue text element by element. A text that is not a list at all gives
 // nothing; a list cut short gives what came before the cut, and the cut element counts as one
@@ -25,16 +47,23 @@ Salvage salvageCatalogue(const QByteArray &text);
 
 // Keeps the catalogue at `path` also under "<path>.<UTC yyyyMMdd-hhmmss>.damaged", with "-2",
 // "-3", ... before ".damaged" when that name is taken, so no earlier damaged file is ever
-// replaced: a second name for the same file (a hard link), else a copy. The file stays at
-// `path` until a catalogue is written over it. Returns the new path, or empty when neither
-// could be made.
+// replaced: a second name for the same file (a hard link), else a copy. A link at `path` keeps
+// the content of the file it names. The file stays at `path` until a catalogue is written over
+// it. Returns the new path, or empty when neither could be made.
 QString keepAside(const QString &path);
+
+// Moves the file at `path` to "<path>.<UTC yyyyMMdd-hhmmss>.<kind>" ("-2", "-3", ... before the
+// kind when that name is taken), never replacing anything, and syncs its folder. Returns the
+// new path, or empty when the file could not be moved (it then stays where it was).
+QString setAside(const QString &path, const QString &kind);
 
 // The catalogue rebuilt from `salvage` and the parts files "<job id>.json" in `jobsFolder`:
 // every salvaged entry, and for every parts file whose job no salvaged entry names, an entry
-// with the job's id, the salvaged name (else "Recovered job", made unique), the status "nested"
-// when the job's stored result file exists (else "draft"), dates from the job's files, and
-// the counts and summaries of its parts file. Newest first by "createdAt".
+// with the job's id, dates from the job's files and the counts and summaries of its parts
+// file; its name, status, favourite star, creation date and export mark come from the orphan
+// it is paired with, else from what the parts file records of them, else the salvaged name
+// (else "Recovered job"), the status "nested" when the job's stored result file exists (else
+// "draft") and no star. Names are made unique. Newest first by "createdAt".
 QJsonArray rebuildCatalogue(const Salvage &salvage, const QString &jobsFolder);
 
 // Whether `jobsFolder` holds at least one parts file "<job id>.json".

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QPainterPath>
+#include <QSizeF>
 #include <QString>
 
 class QPainter;
@@ -126,9 +127,16 @@ struct PartInfoRow {
     QList<int> nests;
 };
 
-// The rows in the current locale's collation of their names.
+// The rows in the current locale's collation of their names. A name in `sizeByName` states
+// that size (the part's own, as the parts library states it); any other name, the size of its
+// first placed copy as it lies on the sheet.
 QList<PartInfoRow> collectPartInfoRows(const ReportData &data,
-                                       const QHash<QString, int> &requestedByName);
+                                       const QHash<QString, int> &requestedByName,
+                                       const QHash<QString, QSizeF> &sizeByName = {});
+
+// Each part name's own size (its outline's bounding box before nesting turned it), for the
+// names that one valid part carries or that every part of the name shares.
+QHash<QString, QSizeF> collectSizeByName(const QList<NestingPartEntry> &parts);
 
 // Draws the part information table over as many pages as it needs, each started here; the
 // caller has drawn the footer of its current page. Ends with the footer of the last page drawn.

@@ -86,9 +86,9 @@ public:
     ReportDocument(const ReportDocument &) = delete;
     ReportDocument &operator=(const ReportDocument &) = delete;
 
-    // Opens the save file for `path` (a local path) and begins the painter. On failure returns
-    // false with "Could not open PDF for writing: <path>" in `error`.
-    bool open(const QString &path, QString *error);
+    // Opens the save file for `path` (a local path), gives the document `title` and begins the
+    // painter. On failure returns false with "Could not open PDF for writing: <path>" in `error`.
+    bool open(const QString &path, QString *error, const QString &title = {});
     // Ends the painter (which writes the document out) and commits the save file. True only
     // when both succeeded; otherwise false with "Could not write PDF: <path> (<reason>)" in
     // `error`, and the file at the path keeps its old bytes.

@@ -30,6 +30,7 @@
 class NestingWorker;
 class QTimer;
 class PartImportController;
+class InstanceLock;
 
 // Where a run sheet came from, so that a result sheet can be given back its full size.
 // Lengths in mm; the margins are those applied (all 0 when the sheet was too small for them).
@@ -162,6 +163,10 @@ public:
     // The parts library this controller adopts from; not owned, may be null. Moves the
     // connection of the library's `partsChanged` from the previous importer to this one.
     void setPartImportController(PartImportController *importer);
+    // The lock this process holds on the data folder; not owned, may be null (no check). Every
+    // catalogue write first confirms that the lock is still this process's own, writing it
+    // again when it was removed, and refuses with a message when another process holds it.
+    void setInstanceLock(InstanceLock *lock);
 
     // Read access for the job store, the imports and the runs.
     const QList<NestingPartEntry> &partEntries() const { return m_parts; }
@@ -190,9 +195,10 @@ public:
     // built-in demo job ("demo-" and digits). Any thread.
     static bool isValidJobId(const QString &jobId);
     // Writes one JSON document through a save file that replaces `path` only on commit, so a
-    // failure leaves the previous file as it was. A missing parent folder is an error: the
-    // path may be the user's. Returns false on failure and then stores the file's error text
-    // in `error` when given. Any thread.
+    // failure leaves the previous file as it was; the file and then its folder are synced to the
+    // disk, so that a committed write survives a power cut. A missing parent folder is an
+    // error: the path may be the user's. Returns false on failure and then stores the file's
+    // error text in `error` when given. Any thread.
     static bool writeJsonAtomically(const QString &path, const QJsonDocument &document,
                                     QString *error = nullptr,
                                     QJsonDocument::JsonFormat format = QJsonDocument::Indented);
@@ -467,13 +473,28 @@ private:
     // with nothing written, for an unknown id or no change.
     bool changeJobEntry(const QString &jobId, const std::function<bool(QVariantMap &)> &change,
                         bool touch);
-    // The start-up read's answer to a catalogue `text` that does not read as a list: keeps the
-    // file at `cataloguePath` aside, rebuilds the entries from what is left of the text and
-    // from the job files beside it, and queues the notice for the user.
-    QJsonArray recoverDamagedCatalogue(const QString &cataloguePath, const QByteArray &text);
-    // Keeps the readable catalogue with `count` entries that name no job aside, and tells the
-    // user once.
-    void keepBrokenEntriesAside(const QString &cataloguePath, int count);
+    // The start-up read's answer to a catalogue whose text does not read as a list, and to one
+    // that is there but cannot be read at all (`reason`), of which `listed` jobs were listed
+    // again: keeps the file at `cataloguePath` aside and queues the notice for the user. When
+    // it cannot be kept aside, nothing is written over it (see catalogueMayBeWritten).
+    void recoverDamagedCatalogue(const QString &cataloguePath, int listed);
+    void catalogueNotRead(const QString &cataloguePath, const QString &reason, int listed);
+    // Keeps the readable catalogue with `broken` entries that name no job and `repeated` ones
+    // that repeat an earlier entry's id aside, and tells the user once for each kind.
+    void keepBrokenEntriesAside(const QString &cataloguePath, int broken, int repeated);
+    // False while the catalogue file is one the start could not keep aside and it is still
+    // there and still cannot be kept: then nothing may be written over it.
+    bool catalogueMayBeWritten();
+    // "Could not write saved-jobs catalogue: <error>", as a start-up notice while the
+    // controller is being made, else through `errorReported`.
+    void reportCatalogueWriteFailure(const QString &error);
+    // Queues, on the save thread, a new record for every job whose entry's record (name,
+    // status, favourite, creation date, export mark) differs from the one last given to its
+    // parts file.
+    void syncJobRecords();
+    // Writes `record` into the parts file at `path` when it is a job's object and records
+    // something else; anything else there is left alone. Save thread.
+    static void updateJobRecord(const QString &path, const QJsonObject &record);
     // Gives every entry left with a run in progress the status "interrupted".
     void markInterruptedRuns();
     // Whether an id from the interface may name a job's files; logs a warning for one that
@@ -500,8 +521,10 @@ private:
     void scheduleAutosave();
     // Groups closed outlines (drawing mm) into parts, each outline going to the largest other
     // one that holds it, and appends them to the job's list, each moved to the origin with its
-    // outer contour first. `counter` numbers the parts of one file across calls. Returns the
-    // number appended; signals, ids and autosave are the caller's.
+    // outer contour first. Outlines that cross or touch themselves or one another are first made
+    // simple and joined as the parts library's import does (`simpleJoinedLoops`); a part whose
+    // contour that gave says so in its status note. `counter` numbers the parts of one file across
+    // calls. Returns the number appended; signals, ids and autosave are the caller's.
     int buildPartsFromPolygons(const QList<QPolygonF> &polygons, const QString &baseName,
                                int fileQuantity, const QString &kind, int *counter);
     // The end of a drawing import that appended `added` parts to the job's list.
@@ -593,11 +616,19 @@ private:
     // autosave after placement. They act on the job that was current when the run started.
     void markRunStarted();
     void markRunFinished(bool withResult);
-    // Placement has given the run's job a layout: it is "nested", and stays marked as running
-    // until the run ends, so a crash in the later stages leaves it "interrupted".
-    void markPlacementResult();
+    // Placement has given the run's job a layout: it is "nested" once the layout is stored,
+    // and stays marked as running until the run ends, so a crash in the later stages leaves it
+    // "interrupted".
+    void markPlacementResult(bool layoutStored);
     void clearExportedMark();
-    void storeNestResult();
+    // True when the layout was written to the run's job.
+    bool storeNestResult();
+    // A stored layout that is no nest of its job (`what` says why, as a clause after "The
+    // stored layout of <job>") is moved aside under "<file>.<stamp>.<kind>", the job's entry
+    // loses its result figures and reads "draft", and the user is told once.
+    void setStoredLayoutAside(const QString &jobId, const QString &kind, const QString &what);
+    // The catalogue name of the job, or its id when it has none.
+    QString jobDisplayName(const QString &jobId) const;
     void autosaveAfterPlacement();
     // At exit during a nest run's consolidation, whose final result will not come: stores the
     // last complete result into the run's job as the final result would.
@@ -609,14 +640,21 @@ private:
     // Autosave. `setSaveState` is the one writer of the three save properties.
     void setSaveState(const QString &state, const QString &error);
     void onAutosaveTimeout();
+    // The last step of an autosave without a current job: a new job for the parts, current from
+    // now on, with `marks` in its entry; the save state follows.
+    void saveLoosePartsAsJob(const QVariantMap &marks);
     // Makes "<base> Edited" (or "<base> Edited N") from the current parts, makes it current
     // and settles the save state: "saved", or "failed" when the new job could not be written.
     void forkCurrentJob();
     // `createSavedJob`, `ensureCurrentJob` and `ensureJobForLoadedParts` that also hand back
-    // the error text when a job could not be made (left untouched otherwise).
-    QString createSavedJobWithError(const QString &requestedName, QString *error);
-    QString ensureCurrentJobWithError(const QString &preferredName, QString *error);
-    QString ensureJobForLoadedPartsWithError(QString *error);
+    // the error text when a job could not be made (left untouched otherwise). `marks` go into
+    // the new job's entry from its first catalogue write on (the run marks of a run that makes
+    // the job).
+    QString createSavedJobWithError(const QString &requestedName, QString *error,
+                                    const QVariantMap &marks = {});
+    QString ensureCurrentJobWithError(const QString &preferredName, QString *error,
+                                      const QVariantMap &marks = {});
+    QString ensureJobForLoadedPartsWithError(QString *error, const QVariantMap &marks = {});
     // The baseline part keys: taken from the current parts, or dropped.
     void setBaselineToCurrentParts();
     void dropBaseline();
@@ -635,6 +673,13 @@ private:
 
     // Messages of the start-up read not yet taken by the interface.
     QStringList m_startupNotices;
+    // Set while the constructor reads and repairs the catalogue.
+    bool m_startingUp = false;
+    // The catalogue on disk could not be kept aside at start-up and must not be written over.
+    bool m_catalogueNotKeptAside = false;
+    InstanceLock *m_instanceLock = nullptr;
+    // The record each job's parts file was last given, by job id.
+    QHash<QString, QJsonObject> m_recordedJobs;
 
     // Job content.
     QList<NestingPartEntry> m_parts;
@@ -719,9 +764,11 @@ private:
     bool m_forkDecisionPending = false;
     // An edit of the job that no save has taken up yet.
     bool m_editAwaitingSave = false;
-    // The job that was current when the last run started, and whether its run marks are set.
+    // The job that was current when the last run started, whether its run marks are set, and
+    // when it started.
     QString m_runJobId;
     bool m_runMarksSet = false;
+    QString m_runStartedAt;
     QThreadPool m_savePool;
     std::thread m_summaryBackfill;
     QPointer<PartImportController> m_importController;

@@ -15,6 +15,22 @@
 
 #include <atomic>
 
+// The outline preview a library row carries, ready to draw: `path` is SVG path text, one
+// "M x y L … Z" subpath per loop, in a box `width` × `height` whose longer side is
+// kOutlinePreviewUnits, with the outer contour's bounding box at the origin. Drawn with the
+// odd-even rule, the holes cut out of the contour.
+struct OutlinePreview {
+    QString path;
+    double width = 0.0;
+    double height = 0.0;
+    // Holes in the path; those past the point budget are left out of the preview.
+    int holesShown = 0;
+};
+
+inline constexpr double kOutlinePreviewUnits = 1000.0;
+// The most distinct points the holes of one preview hold together.
+inline constexpr qsizetype kOutlinePreviewHoleBudget = 24000;
+
 // The outcome of reading one drawing file, handed from the import thread to the GUI thread.
 struct FileImportResult {
     // The parts read, or exactly one failed row.
@@ -50,7 +66,9 @@ public:
     // Cancels a running threaded import and waits for its thread, without a time limit.
     ~PartImportController() override;
 
-    // Row maps with thinned outline previews; cached until the next change.
+    // Row maps, each with its outline preview as one bounded path text ("previewPath",
+    // "previewWidth", "previewHeight") and its counts ("loopCount", "holeCount"), never the
+    // outline points; cached until the next change, the previews until the outlines change.
     QVariantList parts();
     int count() const { return int(m_records.size()); }
     int loadedCount() const { return countStatus(PartLoaded); }
@@ -142,7 +160,7 @@ private:
     void markRowsChanged();
     void markLibraryChanged();
     bool applyMachineQuantity(int qty);
-    void rebuildLoopCache();
+    void rebuildPreviewCache();
     void appendFileResult(const FileImportResult &result, int *added);
     // Adds the files read whole; `stoppedFile` is the one a cancel stopped inside (empty when
     // the cancel came between files) and `notImported` counts it and the files not started.
@@ -167,8 +185,8 @@ private:
     QVariantList m_rowCache;
     bool m_rowCacheDirty = true;
     int m_machineQuantity = 1;
-    QVariantList m_loopCache;
-    bool m_loopCacheDirty = true;
+    QList<OutlinePreview> m_previewCache;
+    bool m_previewCacheDirty = true;
     QList<QuantityBase> m_quantityBases;
 };
 
@@ -197,9 +215,22 @@ QString fileUrlToLocalPath(const QString &text);
 // Thread-safe.
 QString tooDetailedOutlineReason(const QList<SkippedOutline> &skipped);
 
+// What a row says of outlines that did not close and took the loops inside them along: per
+// outline "Outline not closed at <x>, <y>, <width> × <height> mm (ends <gap> mm apart) — it and the
+// <n> outline(s) inside it were left out", joined by " · "; empty for none. Thread-safe.
+QString unclosedOutlinesNote(const QList<UnclosedOutline> &outlines);
+
 // One stored outline: a list of {"x", "y"} maps when its first element is a map, else flat
 // numbers x0, y0, x1, y1, … (a trailing odd number is ignored). Unconvertible values read 0.
 QPolygonF decodeStoredLoop(const QVariantList &list);
+
+// The preview of a part's loops (loop 0 the outer contour): the contour thinned as
+// thinLoopForRow does, with a tolerance of 1/400 of its longer side; then the holes, largest
+// bounding box first, each thinned alike and sampled down to at most 65 points and to fewer as
+// holes grow many (never below 4), until kOutlinePreviewHoleBudget points are spent; the
+// holes left over are not drawn. An empty preview for no loop or a contour of fewer than three
+// points or of no extent. Thread-safe.
+OutlinePreview outlinePreviewForRow(const QList<QPolygonF> &loops);
 
 // Preview reduction of one loop: loops of 8 points or fewer pass unchanged; otherwise points
 // closer than `tolerance` (mm) to the last kept one are dropped and the rest sampled down to at

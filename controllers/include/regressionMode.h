@@ -58,7 +58,9 @@ void writeRegressionSummary(NestingController &controller);
 // in `arguments` and runs a normal nest with no time limit, then prints the summary. Writes the
 // line "imported N part rows from F files; adopted A" and every controller error to standard
 // error. Runs the event loop and returns its exit code (RegressionExitCode); a run that has not
-// printed its summary after `watchdogMs` ends the mode with RegressionTimedOut. GUI thread only.
+// printed its summary after `watchdogMs` ends the mode with RegressionTimedOut. A quit signal
+// (see QuitSignals) that came before the event loop ran gives 128 plus its number at once.
+// GUI thread only.
 constexpr int kRegressionWatchdogMs = 20 * 60 * 1000;
 int runRegressionMode(QGuiApplication &app, const QStringList &arguments, const QString &folder,
                       PartImportController &importer, NestingController &controller,

@@ -149,5 +149,25 @@ TestCase {
                 verify(Reach.inside(named(page, tabs[i]), named(page, "partsTabs")), tabs[i])
         }
     }
-}
 
+    // On a 1280 × 800 window the table shows more than three whole rows without scrolling.
+    function test_libraryTableShowsMoreThanThreeRows() {
+        partImporter.parts = Rows.library("LLLLLLLLLL")
+        const page = openAt({ w: 1280, h: 800, route: "parts", side: "open" })
+        const scroll = named(page, "collectionScroll")
+        let whole = 0
+        const walk = item => {
+            for (let i = 0; i < item.children.length; ++i) {
+                const c = item.children[i]
+                if (c.objectName === "tableRow" && c.visible) {
+                    const top = c.mapToItem(scroll, 0, 0).y
+                    if (top >= -0.5 && top + c.height <= scroll.height + 0.5)
+                        whole += 1
+                }
+                walk(c)
+            }
+        }
+        walk(scroll)
+        verify(whole > 3, whole + " whole rows in " + scroll.height + " px")
+    }
+}

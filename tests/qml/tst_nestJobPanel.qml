@@ -41,8 +41,14 @@ TestCase {
         return row
     }
 
+    // A library row's prepared outline of a square `size` units wide.
     function square(size) {
-        return [[{ x: 0, y: 0 }, { x: size, y: 0 }, { x: size, y: size }, { x: 0, y: size }]]
+        return { previewPath: "M0 0 L" + size + " 0 L" + size + " " + size + " L0 " + size + " Z",
+                 previewWidth: size, previewHeight: size }
+    }
+
+    function libraryRow(fields, outline) {
+        return Object.assign(fields, outline || {})
     }
 
     function makePanel(props) {
@@ -190,11 +196,11 @@ TestCase {
     // Before a run: the selected importer rows that did not fail; quantities below 1 count 1.
     function test_partsBeforeARun() {
         partImporter.parts = [
-            { partId: "a", name: "Issues kept", qty: 12, selected: true, partStatus: "issues", loops: square(10) },
-            { partId: "b", name: "Failed", qty: 12, selected: true, partStatus: "failed", loops: [] },
-            { partId: "c", name: "Unselected", qty: 12, selected: false, partStatus: "loaded", loops: [] },
-            { partId: "d", name: "Zero", qty: 0, selected: true, partStatus: "loaded", loops: square(5) },
-            { partId: "e", name: "Twelve", qty: 12, selected: true, partStatus: "loaded", loops: square(5) }
+            libraryRow({ partId: "a", name: "Issues kept", qty: 12, selected: true, partStatus: "issues" }, square(10)),
+            libraryRow({ partId: "b", name: "Failed", qty: 12, selected: true, partStatus: "failed" }),
+            libraryRow({ partId: "c", name: "Unselected", qty: 12, selected: false, partStatus: "loaded" }),
+            libraryRow({ partId: "d", name: "Zero", qty: 0, selected: true, partStatus: "loaded" }, square(5)),
+            libraryRow({ partId: "e", name: "Twelve", qty: 12, selected: true, partStatus: "loaded" }, square(5))
         ]
         const panel = makePanel()
         compare(panel.partRows.map(r => r.name), ["Issues kept", "Zero", "Twelve"])
@@ -227,8 +233,8 @@ TestCase {
     // After a run: the sheet as cut, its figures and its part mix with the library's outlines.
     function test_resultForm() {
         partImporter.parts = [
-            { partId: "id1", name: "Twin", qty: 3, selected: true, partStatus: "loaded", loops: square(10) },
-            { partId: "id2", name: "Twin", qty: 3, selected: true, partStatus: "loaded", loops: square(20) }
+            libraryRow({ partId: "id1", name: "Twin", qty: 3, selected: true, partStatus: "loaded" }, square(10)),
+            libraryRow({ partId: "id2", name: "Twin", qty: 3, selected: true, partStatus: "loaded" }, square(20))
         ]
         nester.sheets = [stockRow("Stock now", 2000, 1000, true, true)]
         nester.resultSheets = [{ name: "Sheet 1 (#3)", width: 3000, height: 1500, thickness: 3,
@@ -246,7 +252,7 @@ TestCase {
         compare(findChild(child(panel, "figure_area"), "figureValue").text, "2.25 m²")
         compare(child(panel, "partsHeading").text, "Parts on This Sheet")
         compare(child(panel, "countLabel").text, "7 parts")
-        compare(panel.partRows.map(r => r.loops[0] ? r.loops[0][1].x : -1), [20, 10, -1],
+        compare(panel.partRows.map(r => r.previewPath !== "" ? r.previewWidth : -1), [20, 10, -1],
                 "by id, the first row of the name, and none for a part the library lost")
         compare(child(panel, "partsButton").visible, false)
         compare(child(panel, "changeSheetButton").visible, false)

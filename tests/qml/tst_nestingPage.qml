@@ -39,7 +39,7 @@ TestCase {
 
     function selectedPart(id) {
         return { partId: id, name: "Part " + id, qty: 2, selected: true, partStatus: "loaded",
-                 loops: [[{ x: 0, y: 0 }, { x: 10, y: 0 }, { x: 10, y: 10 }]] }
+                 previewPath: "M0 0 L10 0 L10 10 Z", previewWidth: 10, previewHeight: 10 }
     }
 
     function init() {
@@ -75,6 +75,21 @@ TestCase {
     // The nester calls made by a start, from the first one the page itself makes.
     function startCalls(from) {
         return nester.calls.slice(from).map(c => c.name)
+    }
+
+    // With no parts (no job open) the bar ticks neither the parts nor the sheets, and the
+    // sheets only once there are parts to cut from them; earlier steps still take a click.
+    function test_workflowBarTicksOnlyWhatTheJobHas() {
+        const page = makePage()
+        const bar = child(page, "workflowBar")
+        const ticked = () => [0, 1, 2].map(i => child(child(bar, "step" + i), "tick").visible)
+        compare(ticked(), [false, false, false])
+        mouseClick(child(child(bar, "step1"), "clickTarget"))
+        compare(page.routes, ["sheets"])
+        partImporter.parts = [selectedPart("a")]
+        compare(ticked(), [true, true, false])
+        nester.sheets = []
+        compare(ticked(), [true, false, false])
     }
 
     function test_emptyStateUntilPartsAreSelected() {

@@ -36,8 +36,8 @@ TestCase {
             name: "Bracket", fileName: "4x bracket.dxf", partStatus: "loaded", statusNote: "",
             selected: true, qty: 4, material: "S235", thickness: "3 mm",
             widthMm: 120, heightMm: 45.25,
-            loops: [[{ x: 0, y: 0 }, { x: 120, y: 0 }, { x: 120, y: 45.25 }, { x: 0, y: 45.25 }],
-                    [{ x: 50, y: 15 }, { x: 60, y: 15 }, { x: 60, y: 25 }, { x: 50, y: 25 }]],
+            previewPath: "M0 0 L1000 0 L1000 377 L0 377 Z M417 125 L500 125 L500 208 L417 208 Z",
+            previewWidth: 1000, previewHeight: 377,
             contourArea: 5430, holeArea: 100, netArea: 5330,
             contourCut: 330.5, holeCut: 40, totalCut: 370.5, holeCount: 1
         }
@@ -48,7 +48,7 @@ TestCase {
 
     function failedRow() {
         return row({ name: "Plate.dxf", partStatus: "failed", statusNote: "No closed contours found",
-                     qty: 3, material: "", thickness: "", widthMm: 0, heightMm: 0, loops: [],
+                     qty: 3, material: "", thickness: "", widthMm: 0, heightMm: 0, previewPath: "",
                      contourArea: 0, holeArea: 0, netArea: 0, contourCut: 0, holeCut: 0,
                      totalCut: 0, holeCount: 0 })
     }
@@ -291,7 +291,8 @@ TestCase {
             verify(!item(panel, "renameToolTip").visible)
             same(rename.color, "transparent", "no hover fill")
         } else {
-            compare(item(panel, "detailPreview").polygons, data.part.loops)
+            compare(item(panel, "detailPreview").path, data.part.previewPath)
+            compare(item(panel, "detailPreview").pathHeight, data.part.previewHeight)
             // Without a notice the tiles follow the preview grid directly.
             const above = data.notice === "" ? item(panel, "previewGrid") : notice
             compare(metrics.y, above.y + above.height + Theme.space4)

@@ -59,6 +59,41 @@ TestCase {
         compare(list.filteredCount, list.visibleRows.length)
     }
 
+    // The table's row delegates in the order the list made them.
+    function tableRows(list) {
+        const found = []
+        const walk = item => {
+            for (let i = 0; i < item.children.length; ++i) {
+                const c = item.children[i]
+                if (c.objectName === "tableRow")
+                    found.push(c)
+                walk(c)
+            }
+        }
+        walk(list)
+        return found
+    }
+
+    // An edit that leaves the shown rows and their order as they were (a quantity, sorted by
+    // name) keeps every row the table made: each reads its new figures and none is built
+    // again, so a large library does not rebuild thousands of rows for one quantity.
+    function test_anEditThatKeepsTheOrderKeepsTheRows() {
+        const list = createTemporaryObject(listComponent, testCase, { viewMode: "list" })
+        const shown = list.visibleRows
+        const before = tableRows(list)
+        compare(before.length, library.length)
+        partImporter.parts = library.map((p, i) => i === 4 ? Object.assign({}, p, { qty: 21 }) : p)
+        verify(list.visibleRows === shown, "the same rows in the same order")
+        const after = tableRows(list)
+        compare(after.length, before.length)
+        for (let i = 0; i < after.length; ++i)
+            verify(after[i] === before[i], "row " + i + " kept")
+        compare(after.find(r => r.row === 4).part.qty, 21)
+        // A change of order does build the rows again.
+        list.sortMode = "qtyDesc"
+        compare(names(list)[0], "Washer")
+    }
+
     function test_filterAndSearch_data() {
         return [
             { tag: "loaded", filter: "loaded", rows: [0, 3, 1, 7, 4] },

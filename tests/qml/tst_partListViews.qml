@@ -27,23 +27,24 @@ TestCase {
         Rectangle { width: 1300; height: 40; y: 900 }
     }
 
-    readonly property var square: [[{ x: 0, y: 0 }, { x: 40, y: 0 }, { x: 40, y: 30 }, { x: 0, y: 30 }]]
+    // A 40 × 30 rectangle as the importer prepares its preview.
+    readonly property string square: "M0 0 L1000 0 L1000 750 L0 750 Z"
 
     // Row 3 failed with a note, row 4 failed without one; rows are ordered by name.
     readonly property var library: [
         { partId: "p0", name: "Angle", fileName: "angle.dxf", partStatus: "loaded", qty: 2,
           material: "S235JR", thickness: "3 mm", widthMm: 120, heightMm: 40, selected: true,
-          loops: square },
+          previewPath: square, previewWidth: 1000, previewHeight: 750 },
         { partId: "p1", name: "Bracket", fileName: "bracket.dxf", partStatus: "issues",
           statusNote: "2 open paths skipped", qty: 20000, widthMm: 0, heightMm: 80,
-          selected: false, loops: square },
+          selected: false, previewPath: square, previewWidth: 1000, previewHeight: 750 },
         { partId: "p2", name: "Cover", fileName: "cover.svg", partStatus: "loaded", qty: 5,
-          widthMm: 300, heightMm: 200, selected: false, loops: square },
+          widthMm: 300, heightMm: 200, selected: false, previewPath: square, previewWidth: 1000, previewHeight: 750 },
         { partId: "p3", name: "Damaged", fileName: "damaged.dxf", partStatus: "failed",
           statusNote: "No closed contours found", qty: 1, widthMm: 0, heightMm: 0,
-          selected: false, loops: [] },
+          selected: false, previewPath: "" },
         { partId: "p4", name: "Empty", fileName: "empty.dxf", partStatus: "failed",
-          statusNote: "", qty: 1, widthMm: 0, heightMm: 0, selected: false, loops: [] },
+          statusNote: "", qty: 1, widthMm: 0, heightMm: 0, selected: false, previewPath: "" },
     ]
 
     function init() {
@@ -121,7 +122,7 @@ TestCase {
         verify(findChild(list, "rows").visible)
         // Header slot and rows make the list's height; the view left adds nothing.
         waitForRendering(list)
-        compare(list.implicitHeight, 40 + 5 * 62)
+        compare(list.implicitHeight, 40 + 5 * list.tableRowHeight)
     }
 
     // The tiles share the whole width: the last one of a line ends at the grid's right edge.
@@ -463,7 +464,7 @@ TestCase {
         compare(header.radius, 0)
         verify(hairline.visible)
         compare(tableRows(list)[0].mapToItem(list, 0, 0).y, 0)
-        compare(list.implicitHeight, 5 * 62)
+        compare(list.implicitHeight, 5 * list.tableRowHeight)
 
         list.pinHeaderTo(second)
         compare(header.parent, second)

@@ -117,6 +117,30 @@ TestCase {
         verify(isBackdrop(image, 10, 10), "outside the part is transparent")
     }
 
+    // The library's prepared path: its box is fitted as a contour would be, the hole is cut by
+    // the odd-even rule and outlined, and the path wins over loops given as well.
+    function test_preparedPathFitsItsBoxAndCutsItsHole() {
+        const host = makePreview({ width: 200, height: 100 },
+                                 { path: "M0 0 L1000 0 L1000 500 L0 500 Z M400 150 L600 150 L600 350 L400 350 Z",
+                                   pathWidth: 1000, pathHeight: 500, polygons: [square(3)],
+                                   fillColor: "#80C0FF", strokeColor: "#000080" })
+        const image = grabImage(host)
+        // pad = 14: the 2:1 box is 144 × 72 px, from x 28 to 172 and y 14 to 86; the hole is
+        // 28.8 px wide about the centre.
+        const row = inkedSpan(image, 30, 200, true)
+        verify(row.first >= 26 && row.first <= 28, "left edge at " + row.first)
+        verify(row.last >= 171 && row.last <= 173, "right edge at " + row.last)
+        const column = inkedSpan(image, 50, 100, false)
+        verify(column.first >= 12 && column.first <= 14, "top edge at " + column.first)
+        verify(column.last >= 85 && column.last <= 87, "bottom edge at " + column.last)
+        verify(isBackdrop(image, 100, 50), "the hole is transparent")
+        verify(near(image.pixel(50, 50), host.preview.fillColor), "the plate is filled")
+        let darkest = 1
+        for (let x = 100 + 11; x <= 100 + 17; ++x)
+            darkest = Math.min(darkest, image.pixel(x, 50).r + image.pixel(x, 50).g)
+        verify(darkest < 0.2, "the hole's edge is stroked (darkest " + darkest + ")")
+    }
+
     function test_contourOfTooFewPointsDrawsNothing_data() {
         return [
             { tag: "two points", polygons: [[{ x: 0, y: 0 }, { x: 10, y: 10 }]] },

@@ -185,10 +185,21 @@ TestCase {
         pane.nameEdited("Renamed")
         compare(partImporter.lastArgs("setQuantity"), [2, 7])
         compare(partImporter.lastArgs("setName"), [2, "Renamed"])
-        const spy = createTemporaryObject(spyComponent, testCase,
-                                          { target: page, signalName: "navigate" })
-        pane.closeRequested()
-        compare(spy.signalArguments[0][0], "parts")
+    }
+
+    // The pane's × closes it and the card takes its width; choosing a part opens it again.
+    function test_paneCloseButtonClosesThePane() {
+        partImporter.parts = library("LLL")
+        const page = makePage()
+        const pane = item(page, "detailPane")
+        const card = item(page, "collectionCard")
+        verify(pane.visible)
+        mouseClick(item(pane, "closeButton"))
+        verify(!pane.visible)
+        tryCompare(card, "width", page.width - 2 * Theme.pagePadding)
+        list(page).activateRow(1)
+        verify(pane.visible)
+        compare(page.selectedPart.name, "Part 1")
     }
 
     function test_paneKeepsAPartTheTabHides() {

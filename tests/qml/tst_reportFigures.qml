@@ -49,7 +49,7 @@ TestCase {
         const row = f.sheetRows[0]
         compare(row.measured, data.measured)
         compare(row.holeCount, data.holes)
-        compare(row.loops !== null, data.measured)
+        compare(row.previewPath !== "", data.measured)
         compare(row.onSheet, 3)
         compare(row.requested, 4)
         compare(row.nested, 3, "nested defaults to the copies on the sheet")
@@ -73,7 +73,7 @@ TestCase {
                                            Fx.mixEntry("name:Plate", "Plate", 1)]))
         compare(f.sheetRows.length, 2)
         verify(!f.sheetRows[0].measured && !f.sheetRows[1].measured)
-        compare(f.sheetRows[0].loops, null)
+        compare(f.sheetRows[0].previewPath, "")
         compare(f.cutByLayer.outer, 0)
         compare(f.cutByLayer.inner, 0)
         compare(f.cutByLayer.total, 0)

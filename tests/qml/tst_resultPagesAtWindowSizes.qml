@@ -28,15 +28,13 @@ TestCase {
     Component { id: reportPage; ReportPage { anchors.fill: parent } }
     Component { id: exportPage; ExportPage { anchors.fill: parent } }
 
-    function square(s) {
-        return [{ x: 0, y: 0 }, { x: s, y: 0 }, { x: s, y: s }, { x: 0, y: s }]
-    }
 
     function libraryParts(count) {
         const rows = []
         for (let i = 0; i < count; ++i)
             rows.push({ partId: "p" + i, name: "Bracket " + (i + 1), qty: 4 + i, selected: true,
-                        partStatus: "loaded", loops: [square(40 + 10 * i)], widthMm: 40,
+                        partStatus: "loaded", previewPath: "M0 0 L10 0 L10 10 L0 10 Z",
+                        previewWidth: 10, previewHeight: 10, widthMm: 40,
                         heightMm: 40, netArea: 1600, totalCut: 160, contourCut: 160,
                         holeCut: 0, holeCount: 0 })
         return rows
@@ -246,6 +244,68 @@ TestCase {
                     problems.push("\"" + text.text + "\" is cut in " + pair[0])
             }
         }
+        verify(problems.length === 0, problems.join("\n"))
+    }
+
+    // A three-sheet result on the review page of a real window size: choosing the second sheet
+    // and turning the wheel over the cards and over the large view leave the page drawing
+    // frames, and every card keeps its drawing and its figures inside its border. (The card
+    // grid once laid itself out for ever here, or read a card it had already let go.)
+    function test_reviewCardsHoldThroughSelectionAndWheel_data() {
+        return [{ tag: "880 × 640", width: 880, height: 640 },
+                { tag: "1280 × 800", width: 1280, height: 800 },
+                { tag: "1920 × 1080", width: 1920, height: 1080 }]
+    }
+
+    function test_reviewCardsHoldThroughSelectionAndWheel(data) {
+        Theme.windowWidth = data.width
+        Theme.sidebarUserCollapsed = false
+        area.width = data.width - Theme.sidebarWidth
+        area.height = data.height - Theme.titleBarHeight - area.activityBar
+        nester.resultSheets = Fixture.job([1, 1, 1])
+        const page = createTemporaryObject(reviewPage, area)
+        verify(page !== null)
+        waitForRendering(page)
+        const grid = findChild(page, "sheetList")
+        const cardsInBounds = () => {
+            const problems = []
+            for (let i = 0; i < grid.count; ++i) {
+                const card = findChild(grid, "sheetCard" + i)
+                if (card === null || !card.visible)
+                    continue
+                for (const name of ["thumbnail", "figures", "timeFigure", "uncoveredFigure",
+                                    "partsFigure", "cardUtilisation", "cardSize"]) {
+                    const inner = findChild(card, name)
+                    const why = inner === null ? "no " + name + " in card " + i
+                                               : Reach.inside(inner, card)
+                    if (why !== "")
+                        problems.push("card " + i + ": " + why)
+                }
+            }
+            return problems
+        }
+        let problems = cardsInBounds()
+        verify(problems.length === 0, problems.join("\n"))
+
+        grid.positionViewAtIndex(1, GridView.Beginning)
+        waitForRendering(page)
+        const second = findChild(grid, "sheetCard1")
+        verify(second !== null)
+        mouseClick(second, second.width / 2, Math.min(second.height / 2, 20))
+        compare(page.currentSheet, 1)
+        waitForRendering(page)
+        const large = findChild(page, "largeView")
+        for (let i = 0; i < 4; ++i)
+            mouseWheel(large, large.width / 2, large.height / 2, 0, -120)
+        waitForRendering(page)
+        mouseClick(findChild(page, "overviewSegment"))
+        waitForRendering(page)
+        for (let i = 0; i < 6; ++i) {
+            mouseWheel(grid, grid.width / 2, grid.height / 2, 0, i < 3 ? -120 : 120)
+            waitForRendering(page)
+        }
+        verify(findChild(grid, "sheetCard1").selected)
+        problems = cardsInBounds()
         verify(problems.length === 0, problems.join("\n"))
     }
 }

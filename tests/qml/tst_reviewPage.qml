@@ -320,6 +320,10 @@ TestCase {
         compare(part(page, "verdictAdvice").text, data.advice)
         const verdict = part(page, "verdictCard")
         verify(Qt.colorEqual(verdict.color, data.warn ? Theme.warningSoft : Theme.successSoft))
+        // Sheets 80 % full: a layout stopped while placing has no sheet the solver finished.
+        const pills = () => cards(page).map(c => part(c, "pillText").text)
+        compare(pills(), data.parts.map(() => "Partial"))
+        verify(Qt.colorEqual(part(cards(page)[0], "pillText").color, Theme.warning))
 
         nester.resultOutOfDate = true
         compare(toolbar.subtitle, "The parts, sheets, part spacing or edge margins changed "
@@ -330,6 +334,7 @@ TestCase {
         nester.resultPartial = false
         compare(toolbar.subtitle, data.finished)
         compare(part(page, "verdictHeadline").text, data.finishedHeadline)
+        compare(pills(), data.parts.map(() => "Full"))
     }
 
     // The pill is judged on each sheet's own figure, wherever the sheet stands.
@@ -449,6 +454,34 @@ TestCase {
         const header = part(page, "headerTitle")
         compare(header.text, name)
         compare(header.textFormat, Text.PlainText)
+    }
+
+    Component {
+        id: referenceText
+        Text {
+            textFormat: Text.PlainText
+            font.family: Theme.fontUi
+            font.pixelSize: Theme.fontLarge
+            font.bold: true
+        }
+    }
+
+    // A name typed with an x between two sizes is drawn with that x: the interface face turns
+    // it into a multiplication sign when the text is shaped, which would show the user a name
+    // other than the one they typed.
+    function test_sheetNameIsDrawnAsTyped() {
+        const name = "Shop 2000x1000 S235"
+        const shaped = createTemporaryObject(referenceText, testCase, { text: name })
+        const asTyped = createTemporaryObject(referenceText, testCase,
+                                              { text: name, "font.preferShaping": false })
+        verify(shaped.implicitWidth !== asTyped.implicitWidth,
+               "the face draws the x between digits otherwise when shaping")
+        const page = makePage([sheet(0, { name: name }), sheet(1)], 8)
+        const title = part(cards(page)[0], "cardTitle")
+        compare(title.text, name)
+        compare(title.implicitWidth, asTyped.implicitWidth)
+        mouseClick(cards(page)[0])
+        compare(part(page, "headerTitle").implicitWidth, asTyped.implicitWidth)
     }
 
     // Sets the page width so that the named item ends up `target` px wide.

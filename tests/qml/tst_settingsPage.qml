@@ -183,17 +183,42 @@ TestCase {
         compare(names("importSection"), ["File units"])
         compare(names("outputSection"), ["Default export folder", "Export report with DXF",
                                          "Report format", "Include part labels"])
-        const critical = []
+    }
+
+    // Only dark mode, the remnant length and the unit system (the lengths on this page) act on
+    // anything. Every other row is kept and not applied, and says so on the row itself, with
+    // the pill "NOT APPLIED" and never "CRITICAL": a ticked clamp zone that nests parts into
+    // the clamps must not read as a safeguard.
+    function test_rowsThatChangeNothingSaySoAndAreNotCritical() {
+        const page = makePage()
+        const marks = []
         const sections = ["unitsSection", "cuttingSection", "safeZoneSection", "remnantsSection",
                           "importSection", "outputSection"]
         for (const s of sections) {
             for (const row of visibleRows(item(page, s))) {
-                if (item(row, "rowPill").visible)
-                    critical.push(rowText(row, "rowLabel") + ": " + rowText(row, "rowPillText"))
+                const note = item(row, "rowNotApplied")
+                marks.push(rowText(row, "rowLabel") + ": "
+                           + (item(row, "rowPill").visible ? rowText(row, "rowPillText") : "-")
+                           + (note.visible ? " / " + note.text : ""))
             }
         }
-        compare(critical, ["Kerf width: CRITICAL", "Cut sequence: CRITICAL", "Micro-joints: CRITICAL",
-                           "Clamp keep-out zone: CRITICAL", "File units: CRITICAL"])
+        const nest = " / Not applied to the nest \u2014 kept only until Orbelant closes."
+        compare(marks, [
+            "Unit system: -", "Dark mode: -",
+            "Colour parts by profile: NOT APPLIED / Not applied to previews \u2014 kept only until Orbelant closes.",
+            "Kerf width: NOT APPLIED" + nest, "Kerf compensation side: NOT APPLIED" + nest,
+            "Lead-in type: NOT APPLIED" + nest, "Lead-in length: NOT APPLIED" + nest,
+            "Lead-in angle: NOT APPLIED" + nest, "Cut sequence: NOT APPLIED" + nest,
+            "Micro-joints: NOT APPLIED" + nest, "Micro-joint size: NOT APPLIED" + nest,
+            "Clamp keep-out zone: NOT APPLIED" + nest, "Clamp edge: NOT APPLIED" + nest,
+            "Clamp zone depth: NOT APPLIED" + nest,
+            "Reusable remnant length: -",
+            "File units: NOT APPLIED / Not applied to imports \u2014 kept only until Orbelant closes.",
+            "Default export folder: NOT APPLIED / Not applied to exports \u2014 kept only until Orbelant closes.",
+            "Export report with DXF: NOT APPLIED / Not applied to exports \u2014 kept only until Orbelant closes.",
+            "Report format: NOT APPLIED / Not applied to exports \u2014 kept only until Orbelant closes.",
+            "Include part labels: NOT APPLIED / Not applied to exports \u2014 kept only until Orbelant closes."
+        ])
     }
 
     // Every section's last shown row has no divider, every other shown row has one; also when

@@ -63,6 +63,15 @@ int PdfProbe::pageCount() const
     return match.captured(1).toInt();
 }
 
+QString PdfProbe::title() const
+{
+    const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {}));
+    static const QRegularExpression title(QStringLiteral("^Title:[ \\t]*(.*)$"),
+                                          QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = title.match(info);
+    return match.hasMatch() ? match.captured(1).trimmed() : QString();
+}
+
 QSizeF PdfProbe::pageSize(int page) const
 {
     const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), pageRange(page)));

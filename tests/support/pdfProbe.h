@@ -19,6 +19,8 @@ public:
 
     // The number of pages, from pdfinfo; -1 on failure.
     int pageCount() const;
+    // The document's title from pdfinfo; empty when it has none.
+    QString title() const;
     // The media size of `page` in points, from pdfinfo; invalid on failure.
     QSizeF pageSize(int page = 1) const;
     // The text of `page` in reading order line by line (pdftotext -layout), with every run of

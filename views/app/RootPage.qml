@@ -702,6 +702,7 @@ ApplicationWindow {
                         Layout.fillWidth: true
                         // Carries job names.
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         text: !win.importing ? win.busyText
                               : busyOverlay._stopAsked
                                 ? qsTr("Stopping \u2014 the files read so far are kept")
@@ -720,6 +721,7 @@ ApplicationWindow {
                     Layout.fillWidth: true
                     visible: win.importing
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     text: win.importing && busyOverlay._hasImporter
                           ? String(partImporter.importCurrentFile) : ""
                     color: Theme.muted
@@ -887,6 +889,7 @@ ApplicationWindow {
                     Layout.fillWidth: true
                     text: qsTr("Nesting again replaces this layout. The current one, and the files already exported from it, will no longer match this job.")
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     wrapMode: Text.Wrap
                     color: Theme.warning
                     font.family: Theme.fontUi

@@ -42,6 +42,7 @@ Dialog {
         objectName: "dialogTitle"
         text: root.title
         textFormat: Text.PlainText
+        font.preferShaping: false
         color: Theme.text
         font.family: Theme.fontUi
         font.pixelSize: Theme.fontH3
@@ -64,6 +65,7 @@ Dialog {
             Layout.fillWidth: true
             text: root.text
             textFormat: Text.PlainText
+            font.preferShaping: false
             color: Theme.muted
             font.family: Theme.fontUi
             font.pixelSize: Theme.fontBody

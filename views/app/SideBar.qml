@@ -249,6 +249,7 @@ Rectangle {
                                                          - contentRow.spacing)
                         text: saveChip.caption
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         elide: Text.ElideRight
                         font.family: Theme.fontUi
                         font.pixelSize: Theme.fontTiny
@@ -281,6 +282,7 @@ Rectangle {
                 text: saveChip.saveError
                 // File-system messages quote paths: never markup.
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 color: Theme.danger
                 font.family: Theme.fontUi
                 font.pixelSize: Theme.fontTiny

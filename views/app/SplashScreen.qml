@@ -76,6 +76,7 @@ Window {
         font.letterSpacing: root.width * 0.0042
         renderType: Text.QtRendering
         textFormat: Text.PlainText
+        font.preferShaping: false
         text: root.shown >= 1 ? qsTr("READY") : (root.status + "\u2026").toUpperCase()
     }
 
@@ -148,6 +149,7 @@ Window {
         font.pixelSize: Math.max(9, Math.round(root.width * 0.0095))
         font.letterSpacing: root.width * 0.0015
         textFormat: Text.PlainText
+        font.preferShaping: false
         text: Math.round(root.shown * 100) + "%"
     }
 }

@@ -77,6 +77,7 @@ Window {
             objectName: "refusalMessage"
             text: root.message
             textFormat: Text.PlainText
+            font.preferShaping: false
             color: root.ink
             font.pixelSize: 14
             wrapMode: Text.Wrap

@@ -72,6 +72,7 @@ Rectangle {
                 objectName: "tagline"
                 text: qsTr("Nesting for laser cutting")
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 color: Theme.muted
                 font.pixelSize: Theme.fontMicro
             }

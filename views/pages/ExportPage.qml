@@ -176,6 +176,7 @@ Item {
                             // Status texts may quote a file name.
                             text: MockBackend.lastAction
                             textFormat: Text.PlainText
+                            font.preferShaping: false
                             color: Theme.primary
                             wrapMode: Text.WordWrap
                         }

@@ -139,6 +139,7 @@ Flickable {
                     objectName: "eyebrow"
                     text: "CAD/CAM NESTING FOR LASER CUTTING"
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     color: Theme.primary
                     font.pixelSize: Theme.fontTiny
                     font.bold: true
@@ -165,6 +166,7 @@ Flickable {
                     Layout.fillWidth: true
                     text: "Import parts, optimize sheet usage, and export DXF files for laser cutting in one focused workflow."
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     color: Theme.muted
                     font.pixelSize: Theme.fontH3
                     lineHeight: 1.18
@@ -216,6 +218,7 @@ Flickable {
                                 Layout.alignment: Qt.AlignVCenter
                                 text: "Create New Job"
                                 textFormat: Text.PlainText
+                                font.preferShaping: false
                                 color: Theme.textOnPrimary
                                 font.family: Theme.fontUi
                                 font.pixelSize: Theme.fontMedium_
@@ -417,6 +420,7 @@ Flickable {
                                 Layout.fillWidth: true
                                 text: qsTr("No jobs yet")
                                 textFormat: Text.PlainText
+                                font.preferShaping: false
                                 color: Theme.text
                                 font.family: Theme.fontUi
                                 font.pixelSize: Theme.fontBody
@@ -427,6 +431,7 @@ Flickable {
                                 Layout.fillWidth: true
                                 text: qsTr("Create a job to see it here.")
                                 textFormat: Text.PlainText
+                                font.preferShaping: false
                                 color: Theme.muted
                                 font.family: Theme.fontUi
                                 font.pixelSize: Theme.fontSmall
@@ -463,6 +468,7 @@ Flickable {
             Layout.alignment: Qt.AlignVCenter
             text: section.text
             textFormat: Text.PlainText
+            font.preferShaping: false
             color: Theme.textStrong
             font.family: Theme.fontUi
             font.pixelSize: root.sectionTitleSize
@@ -479,6 +485,7 @@ Flickable {
         signal clicked()
 
         textFormat: Text.PlainText
+        font.preferShaping: false
         color: linkMouse.containsMouse ? Theme.primaryDark : Theme.primary
         font.family: Theme.fontUi
         font.pixelSize: Theme.fontSmall
@@ -565,6 +572,7 @@ Flickable {
                     Layout.fillWidth: true
                     text: tile.caption
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     color: Theme.muted
                     font.family: Theme.fontUi
                     font.pixelSize: Theme.fontTiny
@@ -578,6 +586,7 @@ Flickable {
                     Layout.fillWidth: true
                     text: tile.subCaption
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     color: Theme.faint
                     font.family: Theme.fontUi
                     font.pixelSize: Theme.fontMicro
@@ -593,6 +602,7 @@ Flickable {
                         objectName: "tileValue"
                         text: tile.value
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         color: tile.valueColor
                         font.family: Theme.fontUi
                         font.pixelSize: Theme.isCompact ? Theme.fontH2 : Theme.fontH1
@@ -605,6 +615,7 @@ Flickable {
                         Layout.bottomMargin: 4
                         text: tile.unit
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         color: Theme.alpha(tile.valueColor, 0.75)
                         font.family: Theme.fontUi
                         font.pixelSize: Theme.fontSmall
@@ -688,6 +699,7 @@ Flickable {
                     Layout.fillWidth: true
                     text: row.field("name", "")
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     color: Theme.text
                     font.family: Theme.fontUi
                     font.pixelSize: Theme.fontBody
@@ -699,6 +711,7 @@ Flickable {
                     Layout.fillWidth: true
                     text: row.field("when", "")
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     color: Theme.faint
                     font.family: Theme.fontUi
                     font.pixelSize: Theme.fontTiny
@@ -720,6 +733,7 @@ Flickable {
                     anchors.centerIn: parent
                     text: row.style.label
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     color: row.style.fg
                     font.family: Theme.fontUi
                     font.pixelSize: Theme.fontMicro
@@ -733,6 +747,7 @@ Flickable {
                 Layout.alignment: Qt.AlignVCenter
                 text: row.field("parts", 0) + " parts"
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 color: Theme.muted
                 font.family: Theme.fontUi
                 font.pixelSize: Theme.fontTiny

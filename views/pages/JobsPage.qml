@@ -134,6 +134,7 @@ Item {
                             objectName: "tabLabel"
                             text: tab.text
                             textFormat: Text.PlainText
+                            font.preferShaping: false
                             font.family: Theme.fontUi
                             font.pixelSize: Theme.fontBody
                             font.weight: tab.checked ? Font.DemiBold : Font.Medium
@@ -230,6 +231,7 @@ Item {
                             contentItem: Text {
                                 text: "×"
                                 textFormat: Text.PlainText
+                                font.preferShaping: false
                                 color: Theme.muted
                                 font.pixelSize: 17
                                 horizontalAlignment: Text.AlignHCenter
@@ -286,6 +288,7 @@ Item {
                         objectName: "sortLabel"
                         text: sortCombo.displayText
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         font.family: Theme.fontUi
                         font.pixelSize: Theme.fontBody
                         font.weight: Font.Normal
@@ -303,6 +306,7 @@ Item {
                             anchors.centerIn: parent
                             text: "⌄"
                             textFormat: Text.PlainText
+                            font.preferShaping: false
                             color: Theme.muted
                             font.pixelSize: 15
                         }
@@ -366,6 +370,7 @@ Item {
                                 Layout.alignment: Qt.AlignVCenter
                                 text: sortDelegate.modelData
                                 textFormat: Text.PlainText
+                                font.preferShaping: false
                                 font.family: Theme.fontUi
                                 font.pixelSize: Theme.fontBody
                                 font.weight: sortDelegate.current ? Font.DemiBold : Font.Normal
@@ -378,6 +383,7 @@ Item {
                                 visible: sortDelegate.current
                                 text: "✓"
                                 textFormat: Text.PlainText
+                                font.preferShaping: false
                                 color: Theme.info
                                 font.pixelSize: 14
                                 font.weight: Font.DemiBold

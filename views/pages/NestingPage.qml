@@ -123,6 +123,10 @@ Item {
                 objectName: "workflowBar"
                 Layout.fillWidth: true
                 activeStep: 2
+                // Without parts (no job open) neither the parts nor the sheets are done.
+                doneSteps: [page.importedPartCount > 0,
+                            page.importedPartCount > 0
+                            && (page.enabledSheetCount > 0 || page.defaultSheetRow >= 0)]
                 onStepClicked: step => page.navigate(workflowBar.steps[step].route)
             }
 

@@ -40,9 +40,11 @@ Item {
     // The pane stands beside the card on a wide window, as long as the card then leaves the
     // table its narrowest row (a wide side bar on a medium window leaves less); otherwise it
     // is hidden, as on a compact window, and the card takes the whole width.
-    readonly property bool showPane: !Theme.stackPanels
+    readonly property bool showPane: !paneClosed && !Theme.stackPanels
         && width - 2 * Theme.pagePadding - Theme.space5 - paneWidth
            - 2 * Theme.space3 - Theme.space4 >= partList.compactMinimum
+    // Set by the pane's close button; choosing a part opens the pane again.
+    property bool paneClosed: false
     // The collection card's floor on a short window: its title, the empty-library invitation
     // without its picture (or a few table rows) and the footer.
     readonly property int cardMinimumHeight: 380
@@ -857,6 +859,7 @@ Item {
                                 dangerSoftColor: Theme.statusErrorBg
 
                                 onActionRequested: (partId, action) => root.partActionRequested(partId, action)
+                                onPartActivated: row => root.paneClosed = false
                                 onSelectionToggled: (partId, selected) => {
                                     MockBackend.lastAction = selected ? qsTr("Selected %1").arg(partId)
                                                                       : qsTr("Deselected %1").arg(partId)
@@ -1103,8 +1106,7 @@ Item {
                     part: root.selectedPart
                     onQuantityEdited: qty => partList.setRow(root.selectedPartIndex, "qty", qty)
                     onNameEdited: name => partList.setRow(root.selectedPartIndex, "name", name)
-                    // The route already shown: the shell keeps the page and the pane as they are.
-                    onCloseRequested: root.navigate("parts")
+                    onCloseRequested: root.paneClosed = true
                 }
             }
         }

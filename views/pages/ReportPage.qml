@@ -229,6 +229,7 @@ Item {
                                                                    : Number.POSITIVE_INFINITY
                             text: [qsTr("Jobs"), page.jobName, qsTr("Nesting Report")][crumb.index]
                             textFormat: Text.PlainText
+                            font.preferShaping: false
                             elide: Text.ElideRight
                             color: !crumb.isLink ? Theme.text
                                  : crumbArea.containsMouse ? Theme.primary : Theme.muted
@@ -349,6 +350,7 @@ Item {
                         Layout.fillWidth: true
                         text: qsTr("This nest is out of date: the parts, sheets, part spacing or edge margins changed after it was nested. Nest again before you cut from it.")
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         wrapMode: Text.Wrap
                         color: Theme.warning
                         font.family: Theme.fontUi
@@ -482,6 +484,7 @@ Item {
                                         Layout.fillWidth: true
                                         text: page.sheetLabel(card.s)
                                         textFormat: Text.PlainText
+                                        font.preferShaping: false
                                         elide: Text.ElideRight
                                         color: card.selected ? Theme.primary : Theme.text
                                         font.family: Theme.fontUi

@@ -269,7 +269,9 @@ Card {
                                         objectName: "cellPreview"
                                         anchors.fill: parent
                                         anchors.margins: 3
-                                        polygons: row.modelData.loops
+                                        path: row.modelData.previewPath || ""
+                                        pathWidth: Number(row.modelData.previewWidth) || 0
+                                        pathHeight: Number(row.modelData.previewHeight) || 0
                                         fillColor: Theme.partFillFor(row.modelData.name,
                                                                      row.index, true)
                                         strokeColor: Theme.partLineFor(row.modelData.name,
@@ -283,6 +285,7 @@ Card {
                                 rowWidth: row.rowWidth
                                 text: row.modelData.name
                                 textFormat: Text.PlainText
+                                font.preferShaping: false
                                 font.family: Theme.fontUi
                             }
                             Cell {
@@ -365,6 +368,7 @@ Card {
             text: search.text.length > 0 ? qsTr("No part matches “%1”.").arg(search.text)
                                          : qsTr("No parts on this sheet.")
             textFormat: Text.PlainText
+            font.preferShaping: false
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             color: Theme.faint

@@ -120,6 +120,7 @@ ScrollView {
             objectName: "value"
             text: kv.value
             textFormat: Text.PlainText
+            font.preferShaping: false
             color: kv.strong ? Theme.primary : Theme.text
             font.family: kv.mono ? Theme.fontMono : Theme.fontUi
             font.pixelSize: Theme.fontSmall
@@ -466,6 +467,7 @@ ScrollView {
                 visible: pane.weightWarning.length > 0
                 text: pane.weightWarning
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 wrapMode: Text.Wrap
                 color: Theme.warning
                 font.family: Theme.fontUi
@@ -644,6 +646,7 @@ ScrollView {
             Layout.maximumWidth: 150
             text: jv.value
             textFormat: Text.PlainText
+            font.preferShaping: false
             elide: Text.ElideRight
             color: Theme.text
             font.family: Theme.fontUi

@@ -37,6 +37,8 @@ Item {
     // nest; the parts it lacks were never tried.
     readonly property bool stoppedEarly: hasEngine && hasResult && !outOfDate
                                          && nester.resultPartial === true
+    // Kept by a Stop, whether or not the job changed since.
+    readonly property bool stoppedLayout: hasEngine && hasResult && nester.resultPartial === true
     readonly property var _counts: Fig.partCounts(sheets, hasEngine ? nester.totalQuantity : 0,
                                                   hasEngine)
     readonly property int totalPlaced: _counts.placed
@@ -138,10 +140,25 @@ Item {
     }
 
     // The pill is judged on the sheet's own figure, never its place in the list, so it cannot
-    // contradict the percentage printed beside it.
+    // contradict the percentage printed beside it. A layout that a Stop kept has no sheet the
+    // solver finished with, however full it looks.
     function sheetIsFull(index) {
         const s = index >= 0 && index < sheetCount ? sheets[index] : null
-        return s !== null && s !== undefined && Number(s.utilization) >= 0.70
+        return !stoppedLayout && s !== null && s !== undefined && Number(s.utilization) >= 0.70
+    }
+
+    // The height of a card whose drawing stands above its figures: the margins, the drawing at
+    // its least, the gap under it, the name and size, the utilisation and one or two rows of
+    // figures.
+    function stackedCardHeight(wrapped) {
+        const rows = wrapped ? 2 : 1
+        return Math.ceil(2 * Theme.space3 + 70 + Theme.space2
+                         + Math.max(cardTitleMetrics.height, 22) + Theme.space1
+                         + figureCaptionMetrics.height + Theme.space1
+                         + cardUtilisationMetrics.height + figureCaptionMetrics.height
+                         + Theme.space1 + rows * (figureValueMetrics.height
+                                                  + figureCaptionMetrics.height)
+                         + (rows - 1) * Theme.space2)
     }
 
     function openSheet(index) {
@@ -153,6 +170,18 @@ Item {
         id: figureValueMetrics
         font.family: Theme.fontMono
         font.pixelSize: Theme.fontMedium_
+        font.bold: true
+    }
+    FontMetrics {
+        id: cardTitleMetrics
+        font.family: Theme.fontUi
+        font.pixelSize: Theme.fontLarge
+        font.bold: true
+    }
+    FontMetrics {
+        id: cardUtilisationMetrics
+        font.family: Theme.fontMono
+        font.pixelSize: Theme.fontH2
         font.bold: true
     }
     FontMetrics {
@@ -182,6 +211,15 @@ Item {
             objectName: "workflowBar"
             Layout.fillWidth: true
             activeStep: 3
+            // A result was nested from parts on sheets; without one, only what the job has.
+            doneSteps: {
+                const parts = page.hasResult || (typeof partImporter !== "undefined"
+                                                 && partImporter !== null
+                                                 && Number(partImporter.selectedCount) > 0)
+                const sheets = page.hasResult || (parts && page.hasEngine && nester.sheets
+                                                  && nester.sheets.length > 0)
+                return [parts, sheets, page.hasResult]
+            }
             onStepClicked: step => page.navigate(workflowBar.steps[step].route)
         }
 
@@ -296,6 +334,10 @@ Item {
                     id: sheetColumn
                     objectName: "sheetColumn"
                     readonly property real stackedHeight: Math.max(430, page.height / 2)
+                    // The width the body gives the column beside the summary (or all of it,
+                    // stacked), from the body's own width.
+                    readonly property real columnWidth: Theme.stackPanels
+                        ? body.width : Math.max(0, body.width - Theme.panelWidth - body.columnSpacing)
                     Layout.fillWidth: true
                     Layout.fillHeight: !Theme.stackPanels
                     Layout.preferredHeight: Theme.stackPanels ? stackedHeight : -1
@@ -307,8 +349,11 @@ Item {
                     GridLayout {
                         id: viewSwitchRow
                         objectName: "viewSwitchRow"
-                        readonly property bool wraps: width < listLabel.implicitWidth + columnSpacing
-                                                              + viewSwitches.implicitWidth
+                        // Judged on the column's width as the page sets it, not on the width
+                        // this grid is given: the column count changes what the grid asks for.
+                        readonly property bool wraps: sheetColumn.columnWidth
+                                                      < listLabel.implicitWidth + columnSpacing
+                                                        + viewSwitches.implicitWidth
                         Layout.fillWidth: true
                         columns: wraps ? 1 : 2
                         columnSpacing: Theme.space2
@@ -423,7 +468,12 @@ Item {
                                                                      / columnCount) - gutter
                         readonly property bool figuresWrap: page.figureColumnOf(cardWidth)
                                                             < Math.max(260, page.widestThreeFigures)
-                        cellHeight: 196 + (figuresWrap ? page.figureRowHeight : 0) + gutter
+                        // A stacked card (narrower than 330 px) puts its drawing, at least
+                        // 70 px high, above the figures.
+                        readonly property bool cardsStacked: cardWidth < 330
+                        cellHeight: Math.max(196 + (figuresWrap ? page.figureRowHeight : 0),
+                                             cardsStacked ? page.stackedCardHeight(figuresWrap) : 0)
+                                    + gutter
                         model: page.visibleSheetIdx
                         ScrollBar.vertical: ScrollBar {
                             id: listBar

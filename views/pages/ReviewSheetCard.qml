@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import "../theme"
 import "../ui"
 import "../widgets"
@@ -9,6 +8,11 @@ import "reviewFigures.js" as Fig
 // One result sheet (or, grouped, one layout) in the review page's overview: a compact drawing
 // with the sheet's size, utilisation, parts placed, uncovered area and cutting time. Outlined
 // while it is the host's selected sheet; a click asks to look at it.
+//
+// Every position inside the card is worked out from the card's own size and the texts'
+// natural sizes, never from what a layout made of them: the grid view resizes and drops cards
+// while it scrolls, and a layout that fed its own results back into itself went on laying out
+// for ever, or read a figure it had already let go.
 Card {
     id: card
 
@@ -25,76 +29,102 @@ Card {
     // What the figures need side by side; narrower, the time goes under the other two.
     readonly property real threeFiguresWidth: host ? host.figureWidths(sheet).three : 0
 
+    readonly property int pad: Theme.space3
+    readonly property int thumbnailWidth: stacked ? Math.max(0, width - 2 * pad)
+                                                  : Math.round(0.42 * width)
+    readonly property real figuresWidth: stacked ? Math.max(0, width - 2 * pad)
+                                                 : Math.max(0, width - 3 * pad - thumbnailWidth)
+
     signal clicked()
+
+    function figureText(i, key) {
+        return i < figures.length ? figures[i][key] : ""
+    }
 
     level: 1
     hovered: cardArea.containsMouse
     border.color: selected ? Theme.primary : Theme.border
 
-    GridLayout {
-        anchors.fill: parent
-        anchors.margins: Theme.space3
-        columns: card.stacked ? 1 : 2
-        columnSpacing: Theme.space3
-        rowSpacing: Theme.space2
+    NestResultCanvas {
+        id: thumbnail
+        objectName: "thumbnail"
+        x: card.pad
+        y: card.pad
+        width: card.thumbnailWidth
+        // Stacked, the drawing takes what the figures leave, never less than 70 px.
+        height: card.stacked ? Math.max(70, card.height - 2 * card.pad - Theme.space2
+                                                - figureColumn.implicitHeight)
+                             : Math.max(0, card.height - 2 * card.pad)
+        sheets: card.host ? card.host.sheets : []
+        sheetIndex: card.sheetIndex
+        compact: true
+    }
 
-        NestResultCanvas {
-            objectName: "thumbnail"
-            Layout.preferredWidth: card.stacked ? -1 : Math.round(0.42 * card.width)
-            Layout.fillWidth: card.stacked
-            Layout.fillHeight: true
-            Layout.minimumHeight: card.stacked ? 70 : 0
-            sheets: card.host ? card.host.sheets : []
-            sheetIndex: card.sheetIndex
-            compact: true
-        }
+    Item {
+        id: figureColumn
+        objectName: "figures"
+        readonly property real headHeight: titleRow.height + Theme.space1 + sizeText.implicitHeight
+        implicitHeight: headHeight + Theme.space1 + figureFoot.implicitHeight
+        x: card.stacked ? card.pad : card.pad + card.thumbnailWidth + Theme.space3
+        y: card.stacked ? thumbnail.y + thumbnail.height + Theme.space2 : card.pad
+        width: card.figuresWidth
+        height: card.stacked ? implicitHeight : Math.max(implicitHeight, card.height - 2 * card.pad)
 
-        ColumnLayout {
-            objectName: "figures"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.minimumWidth: 0
-            spacing: Theme.space1
-
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: Theme.space2
-
-                Text {
-                    objectName: "cardTitle"
-                    Layout.fillWidth: true
-                    text: card.sheet && typeof card.sheet.name === "string" && card.sheet.name !== ""
-                          ? card.sheet.name
-                          : qsTr("Sheet %1").arg(card.sheet ? card.sheet.index : "")
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: Theme.text
-                    font.family: Theme.fontUi
-                    font.pixelSize: Theme.fontLarge
-                    font.bold: true
-                }
-                ReviewSheetMarks {
-                    objectName: "marks"
-                    host: card.host
-                    sheetIndex: card.sheetIndex
-                }
-            }
+        Item {
+            id: titleRow
+            width: parent.width
+            height: Math.max(titleText.implicitHeight, marks.implicitHeight)
 
             Text {
-                objectName: "cardSize"
-                Layout.fillWidth: true
-                text: Fig.sizeText(card.sheet)
+                id: titleText
+                objectName: "cardTitle"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(0, titleRow.width
+                                   - (marks.implicitWidth > 0 ? marks.implicitWidth + Theme.space2 : 0))
+                text: card.sheet && typeof card.sheet.name === "string" && card.sheet.name !== ""
+                      ? card.sheet.name
+                      : qsTr("Sheet %1").arg(card.sheet ? card.sheet.index : "")
+                textFormat: Text.PlainText
+                font.preferShaping: false
                 elide: Text.ElideRight
-                color: Theme.muted
+                color: Theme.text
                 font.family: Theme.fontUi
-                font.pixelSize: Theme.fontTiny
+                font.pixelSize: Theme.fontLarge
+                font.bold: true
             }
+            ReviewSheetMarks {
+                id: marks
+                objectName: "marks"
+                anchors.verticalCenter: parent.verticalCenter
+                x: titleRow.width - implicitWidth
+                host: card.host
+                sheetIndex: card.sheetIndex
+            }
+        }
 
-            Item { Layout.fillHeight: true }
+        Text {
+            id: sizeText
+            objectName: "cardSize"
+            y: titleRow.height + Theme.space1
+            width: parent.width
+            text: Fig.sizeText(card.sheet)
+            elide: Text.ElideRight
+            color: Theme.muted
+            font.family: Theme.fontUi
+            font.pixelSize: Theme.fontTiny
+        }
+
+        // The utilisation and the three figures keep to the card's foot; the room between
+        // them and the size is the card's flexible gap.
+        Column {
+            id: figureFoot
+            y: parent.height - height
+            width: parent.width
+            spacing: 0
 
             Text {
                 objectName: "cardUtilisation"
-                Layout.fillWidth: true
+                width: parent.width
                 text: card.sheet ? Fmt.formatPercent(card.sheet.utilization) : ""
                 elide: Text.ElideRight
                 color: Theme.text
@@ -103,70 +133,54 @@ Card {
                 font.bold: true
             }
             Text {
-                Layout.fillWidth: true
+                width: parent.width
                 text: qsTr("Utilisation")
                 elide: Text.ElideRight
                 color: Theme.faint
                 font.family: Theme.fontUi
                 font.pixelSize: Theme.fontTiny
             }
+            Item {
+                width: 1
+                height: Theme.space1
+            }
 
-            GridLayout {
+            Item {
                 id: figureGrid
                 objectName: "figureGrid"
-                Layout.fillWidth: true
-                Layout.topMargin: Theme.space1
-                columns: width >= Math.max(260, card.threeFiguresWidth) ? 3 : 2
-                columnSpacing: Theme.space3
-                rowSpacing: Theme.space2
+                readonly property int columns: width >= Math.max(260, card.threeFiguresWidth) ? 3 : 2
+                readonly property int columnSpacing: Theme.space3
+                readonly property int rowSpacing: Theme.space2
+                readonly property real rowHeight: Math.max(partsFigure.implicitHeight,
+                                                           uncoveredFigure.implicitHeight,
+                                                           timeFigure.implicitHeight)
+                readonly property var cells: Fig.figureCells(
+                    [partsFigure.askedWidth, uncoveredFigure.askedWidth, timeFigure.askedWidth],
+                    width, columns, columnSpacing)
+                width: card.figuresWidth
+                height: columns === 3 ? rowHeight : 2 * rowHeight + rowSpacing
 
-                Repeater {
-                    model: card.figures
-                    delegate: ColumnLayout {
-                        id: figure
-                        required property var modelData
-                        required property int index
-                        objectName: modelData.name
-                        // Wrapped onto a row of its own, the time spans it and keeps to the
-                        // card's right edge.
-                        Layout.columnSpan: figureGrid.columns === 2 && index === 2 ? 2 : 1
-                        // Each figure asks for its own text's width, so a short count leaves its
-                        // room to a long area; all may shrink below the text, so nothing leaves
-                        // the card.
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: Math.max(valueText.implicitWidth,
-                                                        captionText.implicitWidth)
-                        Layout.minimumWidth: 0
-                        spacing: 0
-
-                        Text {
-                            id: valueText
-                            objectName: "value"
-                            Layout.fillWidth: true
-                            Layout.minimumWidth: 0
-                            text: figure.modelData.value
-                            horizontalAlignment: figure.modelData.right ? Text.AlignRight
-                                                                        : Text.AlignLeft
-                            elide: Text.ElideRight
-                            color: Theme.text
-                            font.family: Theme.fontMono
-                            font.pixelSize: Theme.fontMedium_
-                            font.bold: true
-                        }
-                        Text {
-                            id: captionText
-                            objectName: "caption"
-                            Layout.fillWidth: true
-                            Layout.minimumWidth: 0
-                            text: figure.modelData.caption
-                            horizontalAlignment: figure.modelData.right ? Text.AlignRight
-                                                                        : Text.AlignLeft
-                            elide: Text.ElideRight
-                            color: Theme.faint
-                            font.family: Theme.fontUi
-                            font.pixelSize: Theme.fontTiny
-                        }
-                    }
+                CardFigure {
+                    id: partsFigure
+                    objectName: "partsFigure"
+                    cell: figureGrid.cells[0]
+                    value: card.figureText(0, "value")
+                    caption: card.figureText(0, "caption")
+                }
+                CardFigure {
+                    id: uncoveredFigure
+                    objectName: "uncoveredFigure"
+                    cell: figureGrid.cells[1]
+                    value: card.figureText(1, "value")
+                    caption: card.figureText(1, "caption")
+                }
+                CardFigure {
+                    id: timeFigure
+                    objectName: "timeFigure"
+                    cell: figureGrid.cells[2]
+                    rightAligned: true
+                    value: card.figureText(2, "value")
+                    caption: card.figureText(2, "caption")
                 }
             }
         }
@@ -179,5 +193,49 @@ Card {
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         onClicked: card.clicked()
+    }
+
+    // A value over its caption in the cell the grid gives it; both elide where the cell is
+    // narrower than the text.
+    component CardFigure: Item {
+        id: figure
+
+        property var cell: ({ x: 0, row: 0, width: 0 })
+        property string value: ""
+        property string caption: ""
+        property bool rightAligned: false
+        readonly property real askedWidth: Math.ceil(Math.max(valueText.implicitWidth,
+                                                              captionText.implicitWidth))
+
+        x: cell.x
+        y: cell.row * (figureGrid.rowHeight + figureGrid.rowSpacing)
+        width: cell.width
+        implicitHeight: valueText.implicitHeight + captionText.implicitHeight
+        height: implicitHeight
+
+        Text {
+            id: valueText
+            objectName: "value"
+            width: figure.width
+            text: figure.value
+            horizontalAlignment: figure.rightAligned ? Text.AlignRight : Text.AlignLeft
+            elide: Text.ElideRight
+            color: Theme.text
+            font.family: Theme.fontMono
+            font.pixelSize: Theme.fontMedium_
+            font.bold: true
+        }
+        Text {
+            id: captionText
+            objectName: "caption"
+            y: valueText.implicitHeight
+            width: figure.width
+            text: figure.caption
+            horizontalAlignment: figure.rightAligned ? Text.AlignRight : Text.AlignLeft
+            elide: Text.ElideRight
+            color: Theme.faint
+            font.family: Theme.fontUi
+            font.pixelSize: Theme.fontTiny
+        }
     }
 }

@@ -47,6 +47,7 @@ Rectangle {
                     text: bar.sheet && typeof bar.sheet.name === "string" && bar.sheet.name !== ""
                           ? bar.sheet.name : qsTr("Sheet")
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     elide: Text.ElideRight
                     color: Theme.text
                     font.family: Theme.fontUi
@@ -71,40 +72,54 @@ Rectangle {
             }
         }
 
-        Repeater {
-            model: [
-                { name: "headerUtilisation", caption: qsTr("Utilisation"), big: true,
-                  value: bar.sheet ? Fmt.formatPercent(bar.sheet.utilization) : "" },
-                { name: "headerParts", caption: qsTr("Parts placed"), big: false,
-                  value: bar.sheet ? String(Number(bar.sheet.parts) || 0) : "" },
-                { name: "headerUncovered", caption: qsTr("Uncovered area"), big: false,
-                  value: Fmt.formatArea(Fig.uncoveredAreaOf(bar.sheet)) }
-            ]
-            delegate: ColumnLayout {
-                id: figure
-                required property var modelData
-                objectName: modelData.name
-                Layout.alignment: Qt.AlignVCenter
-                spacing: 0
+        // Three fixed figures rather than a repeater: a delegate remade on every change of
+        // sheet would go while the row is laying it out.
+        HeaderFigure {
+            objectName: "headerUtilisation"
+            big: true
+            value: bar.sheet ? Fmt.formatPercent(bar.sheet.utilization) : ""
+            caption: qsTr("Utilisation")
+        }
+        HeaderFigure {
+            objectName: "headerParts"
+            value: bar.sheet ? String(Number(bar.sheet.parts) || 0) : ""
+            caption: qsTr("Parts placed")
+        }
+        HeaderFigure {
+            objectName: "headerUncovered"
+            value: Fmt.formatArea(Fig.uncoveredAreaOf(bar.sheet))
+            caption: qsTr("Uncovered area")
+        }
+    }
 
-                Text {
-                    objectName: "value"
-                    Layout.alignment: Qt.AlignRight
-                    text: figure.modelData.value
-                    color: figure.modelData.big ? Theme.primary : Theme.text
-                    font.family: Theme.fontMono
-                    font.pixelSize: figure.modelData.big ? Theme.fontH3 : Theme.fontMedium_
-                    font.bold: true
-                }
-                Text {
-                    objectName: "caption"
-                    Layout.alignment: Qt.AlignRight
-                    text: figure.modelData.caption
-                    color: Theme.faint
-                    font.family: Theme.fontUi
-                    font.pixelSize: Theme.fontTiny
-                }
-            }
+    // A right-aligned value over its caption, centred in the bar's height.
+    component HeaderFigure: ColumnLayout {
+        id: figure
+
+        property string value: ""
+        property string caption: ""
+        // The utilisation: larger and in the primary colour.
+        property bool big: false
+
+        Layout.alignment: Qt.AlignVCenter
+        spacing: 0
+
+        Text {
+            objectName: "value"
+            Layout.alignment: Qt.AlignRight
+            text: figure.value
+            color: figure.big ? Theme.primary : Theme.text
+            font.family: Theme.fontMono
+            font.pixelSize: figure.big ? Theme.fontH3 : Theme.fontMedium_
+            font.bold: true
+        }
+        Text {
+            objectName: "caption"
+            Layout.alignment: Qt.AlignRight
+            text: figure.caption
+            color: Theme.faint
+            font.family: Theme.fontUi
+            font.pixelSize: Theme.fontTiny
         }
     }
 }

@@ -77,6 +77,7 @@ Flickable {
                         width: headings.width
                         text: section.title
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         color: Theme.textStrong
                         font.family: Theme.fontUi
                         font.pixelSize: Theme.fontH3
@@ -90,6 +91,7 @@ Flickable {
                         visible: section.note !== ""
                         text: section.note
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         color: Theme.muted
                         font.family: Theme.fontUi
                         font.pixelSize: Theme.fontSmall
@@ -119,6 +121,10 @@ Flickable {
         property string description: ""
         // A wrong value here scraps parts or risks a collision.
         property bool critical: false
+        // For a value the program keeps but does not act on: what it is not applied to ("the
+        // nest", "imports", …). The row then says so under its description and wears the pill
+        // "NOT APPLIED", never "CRITICAL": a shop must not trust a box that changes nothing.
+        property string notAppliedTo: ""
         // The last row of its section has no divider below it.
         property bool last: false
         property string tag: ""
@@ -152,6 +158,7 @@ Flickable {
                         text: row.label
                         // The updater's version texts come from the network.
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         color: row.enabled ? Theme.text : Theme.faint
                         font.family: Theme.fontUi
                         font.pixelSize: Theme.fontBody
@@ -163,19 +170,25 @@ Flickable {
                         id: pill
                         objectName: "rowPill"
                         anchors.verticalCenter: parent.verticalCenter
-                        visible: row.critical || row.tag !== ""
+                        readonly property bool notApplied: row.notAppliedTo !== ""
+                        visible: notApplied || row.critical || row.tag !== ""
                         width: pillText.implicitWidth + Theme.space2
                         height: 18
                         radius: Theme.radiusSm
-                        color: row.critical ? Theme.warningSoft : row.tagSoft
+                        color: notApplied ? Theme.surfaceSoft
+                                          : row.critical ? Theme.warningSoft : row.tagSoft
+                        border.width: notApplied ? Theme.borderWidth : 0
+                        border.color: Theme.border
 
                         Text {
                             id: pillText
                             objectName: "rowPillText"
                             anchors.centerIn: parent
-                            text: row.critical ? "CRITICAL" : row.tag
+                            text: pill.notApplied ? "NOT APPLIED" : row.critical ? "CRITICAL" : row.tag
                             textFormat: Text.PlainText
-                            color: row.critical ? Theme.warning : row.tagColor
+                            font.preferShaping: false
+                            color: pill.notApplied ? Theme.muted
+                                                   : row.critical ? Theme.warning : row.tagColor
                             font.family: Theme.fontUi
                             font.pixelSize: Theme.fontMicro
                             font.bold: true
@@ -190,7 +203,22 @@ Flickable {
                     text: row.description
                     // Release notes and error messages come from the network; line breaks stay.
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     color: Theme.faint
+                    font.family: Theme.fontUi
+                    font.pixelSize: Theme.fontSmall
+                    wrapMode: Text.Wrap
+                }
+
+                Label {
+                    objectName: "rowNotApplied"
+                    width: texts.width
+                    visible: row.notAppliedTo !== ""
+                    text: "Not applied to " + row.notAppliedTo
+                          + " \u2014 kept only until Orbelant closes."
+                    textFormat: Text.PlainText
+                    font.preferShaping: false
+                    color: Theme.warning
                     font.family: Theme.fontUi
                     font.pixelSize: Theme.fontSmall
                     wrapMode: Text.Wrap
@@ -462,6 +490,7 @@ Flickable {
 
             SettingRow {
                 objectName: "colorByProfileRow"
+                notAppliedTo: "previews"
                 label: "Colour parts by profile"
                 description: "Tint each part in previews by its material profile instead of a single colour."
                 last: true
@@ -485,9 +514,9 @@ Flickable {
 
             SettingRow {
                 objectName: "kerfWidthRow"
+                notAppliedTo: "the nest"
                 label: "Kerf width"
                 description: "Material the beam removes. Parts come out undersized by this much if it is not compensated."
-                critical: true
 
                 LengthBox {
                     objectName: "kerfWidthBox"
@@ -500,6 +529,7 @@ Flickable {
 
             SettingRow {
                 objectName: "kerfSideRow"
+                notAppliedTo: "the nest"
                 label: "Kerf compensation side"
                 description: "Which side of the line the toolpath is offset to. Outer contours and holes offset opposite ways."
 
@@ -514,6 +544,7 @@ Flickable {
 
             SettingRow {
                 objectName: "leadInTypeRow"
+                notAppliedTo: "the nest"
                 label: "Lead-in type"
                 description: "Shape of the approach the head pierces on, so the pierce point is off the finished edge."
 
@@ -528,6 +559,7 @@ Flickable {
 
             SettingRow {
                 objectName: "leadInLengthRow"
+                notAppliedTo: "the nest"
                 label: "Lead-in length"
                 description: "Distance from the pierce point to the contour."
                 enabled: MockBackend.leadInType !== "None"
@@ -543,6 +575,7 @@ Flickable {
 
             SettingRow {
                 objectName: "leadInAngleRow"
+                notAppliedTo: "the nest"
                 label: "Lead-in angle"
                 description: "Angle the lead meets the contour at. Leads on a corner burn the corner."
                 enabled: MockBackend.leadInType !== "None"
@@ -565,9 +598,9 @@ Flickable {
 
             SettingRow {
                 objectName: "cutSequenceRow"
+                notAppliedTo: "the nest"
                 label: "Cut sequence"
                 description: "Order contours are cut in. Inner features must be cut before the outer profile, or the part drops into the bed first."
-                critical: true
 
                 ChoiceBox {
                     objectName: "cutSequenceBox"
@@ -580,9 +613,9 @@ Flickable {
 
             SettingRow {
                 objectName: "microJointsRow"
+                notAppliedTo: "the nest"
                 label: "Micro-joints"
                 description: "Leave small tabs holding parts to the skeleton, so they cannot drop into the bed or tip into the head."
-                critical: true
 
                 UiCheckBox {
                     objectName: "microJointsBox"
@@ -593,6 +626,7 @@ Flickable {
 
             SettingRow {
                 objectName: "microJointSizeRow"
+                notAppliedTo: "the nest"
                 label: "Micro-joint size"
                 description: "Width of each tab. Big enough to hold, small enough to snap out by hand."
                 last: true
@@ -619,9 +653,9 @@ Flickable {
 
             SettingRow {
                 objectName: "clampZoneRow"
+                notAppliedTo: "the nest"
                 label: "Clamp keep-out zone"
                 description: "Block nesting in the band where the clamps hold the sheet."
-                critical: true
 
                 UiCheckBox {
                     objectName: "clampZoneBox"
@@ -632,6 +666,7 @@ Flickable {
 
             SettingRow {
                 objectName: "clampEdgeRow"
+                notAppliedTo: "the nest"
                 label: "Clamp edge"
                 description: "Which edge the clamps sit on."
                 enabled: MockBackend.clampZoneEnabled
@@ -647,6 +682,7 @@ Flickable {
 
             SettingRow {
                 objectName: "clampDepthRow"
+                notAppliedTo: "the nest"
                 label: "Clamp zone depth"
                 description: "How far in from that edge is kept clear."
                 last: true
@@ -703,9 +739,9 @@ Flickable {
 
             SettingRow {
                 objectName: "fileUnitsRow"
+                notAppliedTo: "imports"
                 label: "File units"
                 description: "DXF files often do not state their units. Guessing wrong scales parts by 25.4\u00d7."
-                critical: true
                 last: true
 
                 ChoiceBox {
@@ -728,6 +764,7 @@ Flickable {
 
             SettingRow {
                 objectName: "exportFolderRow"
+                notAppliedTo: "exports"
                 label: "Default export folder"
                 description: "Where exported DXF files and reports are written."
 
@@ -742,6 +779,7 @@ Flickable {
 
             SettingRow {
                 objectName: "reportWithDxfRow"
+                notAppliedTo: "exports"
                 label: "Export report with DXF"
                 description: "Write a nest report alongside every export."
 
@@ -754,6 +792,7 @@ Flickable {
 
             SettingRow {
                 objectName: "reportFormatRow"
+                notAppliedTo: "exports"
                 label: "Report format"
                 description: "File type for nest reports."
                 enabled: MockBackend.exportReportWithDxf
@@ -769,6 +808,7 @@ Flickable {
 
             SettingRow {
                 objectName: "partLabelsRow"
+                notAppliedTo: "exports"
                 label: "Include part labels"
                 description: "Mark each part with its name, for sorting a finished sheet."
                 last: true

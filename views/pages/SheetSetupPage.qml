@@ -78,6 +78,8 @@ Item {
             objectName: "workflowBar"
             Layout.fillWidth: true
             activeStep: 1
+            doneSteps: [typeof partImporter !== "undefined" && partImporter !== null
+                        && Number(partImporter.selectedCount) > 0]
             onStepClicked: step => page.navigate(workflowBar.steps[step].route)
         }
 
@@ -336,6 +338,7 @@ Item {
                                 text: previewBody.p && previewBody.p.name !== undefined
                                       ? String(previewBody.p.name) : ""
                                 textFormat: Text.PlainText
+                                font.preferShaping: false
                                 color: Theme.muted
                                 font.family: Theme.fontUi
                                 font.pixelSize: Theme.fontTiny
@@ -948,6 +951,7 @@ Item {
                                     visible: sheetDialog.marginError !== ""
                                     text: sheetDialog.marginError
                                     textFormat: Text.PlainText
+                                    font.preferShaping: false
                                     wrapMode: Text.WordWrap
                                     color: Theme.danger
                                     font.family: Theme.fontUi
@@ -1095,6 +1099,7 @@ Item {
             text: field.error
             // It can carry the typed name.
             textFormat: Text.PlainText
+            font.preferShaping: false
             wrapMode: Text.WordWrap
             color: Theme.danger
             font.family: Theme.fontUi
@@ -1196,6 +1201,7 @@ Item {
             Layout.fillWidth: true
             text: stat.value
             textFormat: Text.PlainText
+            font.preferShaping: false
             color: Theme.text
             font.family: Theme.fontUi
             font.pixelSize: Theme.fontSmall
@@ -1254,6 +1260,7 @@ Item {
             anchors.centerIn: parent
             text: parent.label
             textFormat: Text.PlainText
+            font.preferShaping: false
             color: Theme.muted
             font.family: Theme.fontUi
             font.pixelSize: Theme.fontTiny
@@ -1346,6 +1353,7 @@ Item {
                         Layout.fillWidth: true
                         text: String(card.field("name", ""))
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         color: Theme.textStrong
                         font.family: Theme.fontUi
                         font.pixelSize: Theme.fontLarge
@@ -1357,6 +1365,7 @@ Item {
                         Layout.fillWidth: true
                         text: String(card.field("material", "")) + " sheet"
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         color: Theme.faint
                         font.family: Theme.fontUi
                         font.pixelSize: Theme.fontTiny
@@ -1404,6 +1413,7 @@ Item {
                     objectName: "cardSize"
                     text: card.field("length", 0) + " \u00D7 " + card.field("width", 0)
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     color: Theme.textStrong
                     font.family: Theme.fontMono
                     font.pixelSize: Theme.fontH3
@@ -1475,6 +1485,7 @@ Item {
                         Layout.minimumWidth: 0
                         text: qsTr("Margin %1").arg(MockBackend.marginShortText(card.preset))
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         color: Theme.faint
                         font.family: Theme.fontUi
                         font.pixelSize: Theme.fontTiny
@@ -1504,6 +1515,7 @@ Item {
                         objectName: "gapText"
                         text: qsTr("Gap %1").arg(card.field("gap", 0) + " mm")
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         color: Theme.faint
                         font.family: Theme.fontUi
                         font.pixelSize: Theme.fontTiny

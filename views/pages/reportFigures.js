@@ -68,7 +68,9 @@ function sheetRows(sheet, info) {
             cutDistance: p ? num(p.totalCut) : 0,
             holeCount: p ? num(p.holeCount) : 0,
             measured: p !== null,
-            loops: p && p.loops ? p.loops : null
+            previewPath: p && p.previewPath ? String(p.previewPath) : "",
+            previewWidth: p ? num(p.previewWidth) : 0,
+            previewHeight: p ? num(p.previewHeight) : 0
         })
     }
     return rows

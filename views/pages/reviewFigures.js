@@ -101,3 +101,35 @@ function cardWidthFor(figuresWidth, gap) {
 function figureColumnOf(cardWidth, gap) {
     return cardWidth - 3 * gap - Math.round(0.42 * cardWidth)
 }
+
+// Where a card's three figures sit in a grid `width` px wide, as [{ x, row, width }] in the
+// figures' order. With `columns` 3 they share one row; with 2 the first two share a row and
+// the last (the time) has the second row to itself, across the whole width. Each cell starts
+// from `prefs[i]`, the width its texts ask for: room to spare is shared out equally, room that
+// is missing is taken from each cell in proportion to what it asked, so a cell may end up
+// narrower than its text but never runs past the grid.
+function figureCells(prefs, width, columns, gap) {
+    var room = Math.max(0, width)
+    function share(asked, total) {
+        var sum = 0
+        for (var i = 0; i < asked.length; ++i)
+            sum += Math.max(0, asked[i])
+        var out = []
+        for (var j = 0; j < asked.length; ++j) {
+            var p = Math.max(0, asked[j])
+            out.push(sum <= total ? p + (total - sum) / asked.length
+                                  : sum > 0 ? p * total / sum : total / asked.length)
+        }
+        return out
+    }
+    if (columns >= 3) {
+        var three = share([prefs[0], prefs[1], prefs[2]], Math.max(0, room - 2 * gap))
+        return [{ x: 0, row: 0, width: three[0] },
+                { x: three[0] + gap, row: 0, width: three[1] },
+                { x: three[0] + three[1] + 2 * gap, row: 0, width: three[2] }]
+    }
+    var two = share([prefs[0], prefs[1]], Math.max(0, room - gap))
+    return [{ x: 0, row: 0, width: two[0] },
+            { x: two[0] + gap, row: 0, width: two[1] },
+            { x: 0, row: 1, width: room }]
+}

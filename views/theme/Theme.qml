@@ -91,6 +91,9 @@ QtObject {
 
     // Font families, resolved at start-up (a static cut may register under a longer family
     // name than its file suggests) and only fallen back on when not published at all.
+    // The interface face draws an x between two digits as a multiplication sign when text is
+    // shaped, so every text that shows outside data (plain text) and every text field turns
+    // shaping off: a name typed "2000x1000" reads as typed.
     readonly property string fontUi: typeof appFontUi !== "undefined" ? appFontUi : "Inter"
     readonly property string fontDisplay: typeof appFontDisplay !== "undefined" ? appFontDisplay
                                                                                  : "Montserrat"

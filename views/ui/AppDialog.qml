@@ -127,6 +127,7 @@ Dialog {
                 text: root.title
                 // Questions name jobs, files and versions.
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 wrapMode: Text.WordWrap
                 color: Theme.textStrong
                 font.family: Theme.fontUi
@@ -166,6 +167,7 @@ Dialog {
             Layout.fillWidth: true
             text: root.message
             textFormat: Text.PlainText
+            font.preferShaping: false
             wrapMode: Text.WordWrap
             color: Theme.muted
             font.family: Theme.fontUi
@@ -178,6 +180,7 @@ Dialog {
             Layout.fillWidth: true
             text: root.detail
             textFormat: Text.PlainText
+            font.preferShaping: false
             wrapMode: Text.WordWrap
             color: Theme.faint
             font.family: Theme.fontUi
@@ -229,6 +232,7 @@ Dialog {
                         Layout.fillWidth: true
                         text: root.warning
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         wrapMode: Text.WordWrap
                         color: root.toneColor
                         font.family: Theme.fontUi
@@ -242,6 +246,7 @@ Dialog {
                         Layout.fillWidth: true
                         text: root.warningDetail
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         wrapMode: Text.WordWrap
                         color: Theme.muted
                         font.family: Theme.fontUi

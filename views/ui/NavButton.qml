@@ -96,6 +96,7 @@ Button {
                 Layout.alignment: Qt.AlignVCenter
                 text: root.text
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 color: root.checked ? Theme.primary : Theme.muted
                 font.family: Theme.fontUi
                 font.pixelSize: Theme.fontMedium_
@@ -116,6 +117,7 @@ Button {
                     anchors.centerIn: parent
                     text: root.badgeText
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     color: Theme.textOnPrimary
                     font.family: Theme.fontUi
                     font.pixelSize: Theme.fontMicro

@@ -30,6 +30,7 @@ RowLayout {
             anchors.centerIn: parent
             text: root.badgeText
             textFormat: Text.PlainText
+            font.preferShaping: false
             color: Theme.textOnPrimary
             font.pixelSize: Theme.fontH2
             font.bold: true
@@ -46,6 +47,7 @@ RowLayout {
             text: root.title
             // Titles carry job and file names.
             textFormat: Text.PlainText
+            font.preferShaping: false
             color: Theme.text
             font.family: Theme.fontUi
             font.pixelSize: Theme.fontH1
@@ -59,6 +61,7 @@ RowLayout {
             Layout.fillWidth: true
             text: root.subtitle
             textFormat: Text.PlainText
+            font.preferShaping: false
             color: Theme.muted
             font.family: Theme.fontUi
             font.pixelSize: Theme.fontMedium_

@@ -43,6 +43,7 @@ AbstractButton {
         objectName: "glyph"
         text: root.glyph
         textFormat: Text.PlainText
+        font.preferShaping: false
         color: root.enabled ? Theme.textOnPrimary : Theme.faint
         font.pixelSize: Math.max(Theme.fontSmall, Math.round(root.height * 0.42))
         horizontalAlignment: Text.AlignHCenter

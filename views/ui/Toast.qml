@@ -157,6 +157,7 @@ Item {
                 text: root.message
                 // Messages carry file and job names: never interpreted as markup.
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 color: Theme.textStrong
                 font.family: Theme.fontUi
                 font.pixelSize: Theme.fontBody

@@ -72,6 +72,7 @@ RowLayout {
                     Layout.fillWidth: true
                     text: root.title
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     color: Theme.text
                     font.family: Theme.fontUi
                     font.pixelSize: Theme.fontSmall

@@ -31,6 +31,8 @@ Button {
     padding: Theme.space3
     font.family: Theme.fontUi
     font.pixelSize: Theme.fontMedium_
+    // Entries and labels may be names the user typed; shown as typed.
+    font.preferShaping: false
     font.bold: primary
     icon.width: Theme.icon
     icon.height: Theme.icon

@@ -94,6 +94,7 @@ ComboBox {
             text: modelData
             // Material and sheet names come from drawings.
             textFormat: Text.PlainText
+            font.preferShaping: false
             font.family: Theme.fontUi
             font.pixelSize: Theme.fontBody
             color: control.currentIndex === index ? Theme.primary : Theme.text

@@ -22,6 +22,7 @@ Menu {
         contentItem: Text {
             text: entry.text
             textFormat: Text.PlainText
+            font.preferShaping: false
             font.family: Theme.fontUi
             font.pixelSize: Theme.fontBody
             // A disabled entry does not react to the pointer at all.

@@ -17,6 +17,9 @@ TextField {
     placeholderTextColor: Theme.faint
     font.family: Theme.fontUi
     font.pixelSize: Theme.fontBody
+    // What the user types is shown as typed: shaping would let the interface face draw an x
+    // between two digits as a multiplication sign.
+    font.preferShaping: false
     selectByMouse: true
     selectionColor: Theme.primary
     selectedTextColor: Theme.textOnPrimary

@@ -141,6 +141,7 @@ Card {
                 width: Math.max(0, nameRow.width - favoriteButton.width - menuButton.width - 12)
                 text: root.jobName
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 font.family: root.fontFamily
                 font.pixelSize: 15
                 font.bold: true
@@ -184,6 +185,7 @@ Card {
                 contentItem: Text {
                     text: "★"
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     font.pixelSize: 18
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -218,6 +220,7 @@ Card {
                 contentItem: Text {
                     text: "⋮"
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     font.pixelSize: 21
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -283,6 +286,7 @@ Card {
                 width: Math.max(0, subtitleRow.width - partTypesLabel.width - 8)
                 text: root.modifiedText
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 font.family: root.fontFamily
                 font.pixelSize: 12
                 color: root.faintColor
@@ -295,6 +299,7 @@ Card {
                 anchors.right: parent.right
                 text: root.partTypesText
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 font.family: root.fontFamily
                 font.pixelSize: 12
                 color: root.faintColor
@@ -428,6 +433,7 @@ Card {
             contentItem: Text {
                 text: openButton.text
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 font.family: root.fontFamily
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
@@ -462,6 +468,7 @@ Card {
             anchors.centerIn: parent
             text: parent.label
             textFormat: Text.PlainText
+            font.preferShaping: false
             font.family: parent.family
             font.pixelSize: 11
             font.bold: true
@@ -487,6 +494,7 @@ Card {
             width: parent.width
             text: parent.value
             textFormat: Text.PlainText
+            font.preferShaping: false
             font.family: parent.family
             font.pixelSize: parent.figure ? 16 : 13
             font.weight: parent.figure ? Font.Bold : Font.DemiBold
@@ -499,6 +507,7 @@ Card {
             width: parent.width
             text: parent.label
             textFormat: Text.PlainText
+            font.preferShaping: false
             font.family: parent.family
             font.pixelSize: 11
             color: parent.labelColor

@@ -569,6 +569,7 @@ Item {
                                                     - (demoLabel.visible ? demoLabel.width + 6 : 0)))
                                     text: jobRow.model.jobName
                                     textFormat: Text.PlainText
+                                    font.preferShaping: false
                                     color: list.textColor
                                     font.family: list.fontFamily
                                     font.pixelSize: 14
@@ -591,6 +592,7 @@ Item {
                                         anchors.centerIn: parent
                                         text: "Demo"
                                         textFormat: Text.PlainText
+                                        font.preferShaping: false
                                         color: list.mutedColor
                                         font.family: list.fontFamily
                                         font.pixelSize: 11
@@ -604,6 +606,7 @@ Item {
                                 text: jobRow.model.modifiedText + Model.kSeparator
                                       + jobRow.model.partTypesText
                                 textFormat: Text.PlainText
+                                font.preferShaping: false
                                 color: list.faintColor
                                 font.family: list.fontFamily
                                 font.pixelSize: 12
@@ -666,6 +669,7 @@ Item {
                                     text: jobRow.statusStyle ? String(jobRow.statusStyle.label)
                                                              : jobRow.model.jobStatus
                                     textFormat: Text.PlainText
+                                    font.preferShaping: false
                                     color: jobRow.statusStyle ? jobRow.statusStyle.fg : list.mutedColor
                                     font.family: list.fontFamily
                                     font.pixelSize: 11
@@ -787,6 +791,7 @@ Item {
         text: list.searchText.length > 0 ? qsTr("No jobs match your search.")
                                          : qsTr("No jobs in this tab.")
         textFormat: Text.PlainText
+        font.preferShaping: false
         color: list.faintColor
         font.family: list.fontFamily
         font.pixelSize: 14
@@ -802,6 +807,7 @@ Item {
         Layout.minimumWidth: fixedWidth >= 0 ? fixedWidth : 0
         Layout.alignment: Qt.AlignVCenter
         textFormat: Text.PlainText
+        font.preferShaping: false
         color: list.textColor
         font.family: list.fontFamily
         font.pixelSize: 13
@@ -813,6 +819,7 @@ Item {
     // One line of a table cell: plain text, the cell's width, elided on the right.
     component CellText: Text {
         textFormat: Text.PlainText
+        font.preferShaping: false
         color: list.textColor
         font.family: list.fontFamily
         font.pixelSize: 12

@@ -40,6 +40,7 @@ ToolButton {
     contentItem: Text {
         text: control.symbol
         textFormat: Text.PlainText
+        font.preferShaping: false
         font.family: control.font.family
         font.pixelSize: 20
         horizontalAlignment: Text.AlignHCenter

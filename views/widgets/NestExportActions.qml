@@ -173,6 +173,7 @@ Item {
         header: Label {
             text: outOfDateExportDialog.title
             textFormat: Text.PlainText
+            font.preferShaping: false
             elide: Text.ElideRight
             color: Theme.text
             font.family: Theme.fontUi
@@ -188,6 +189,7 @@ Item {
             objectName: "outOfDateExportMessage"
             text: qsTr("The parts, sheets, part spacing or edge margins changed after this nest was made, so the file will not match the job as it is now.\n\nNest again to bring it up to date, or export this layout as it is.")
             textFormat: Text.PlainText
+            font.preferShaping: false
             wrapMode: Text.WordWrap
             color: Theme.muted
             font.family: Theme.fontUi
@@ -244,6 +246,7 @@ Item {
             objectName: "newJobTitle"
             text: newJobDialog.title
             textFormat: Text.PlainText
+            font.preferShaping: false
             elide: Text.ElideRight
             color: Theme.text
             font.family: Theme.fontUi
@@ -259,6 +262,7 @@ Item {
             objectName: "newJobMessage"
             text: qsTr("This nest is saved in your Jobs list, layout included, and stays there.\n\nYou will be taken to Jobs, with the parts library cleared and your sheet setup kept.")
             textFormat: Text.PlainText
+            font.preferShaping: false
             wrapMode: Text.WordWrap
             color: Theme.muted
             font.family: Theme.fontUi

@@ -46,9 +46,9 @@ Card {
                                        : Theme.danger
     // Its own binding over the importer alone: a result change, once per finished sheet during
     // a run, must not convert every part row again.
-    readonly property var loopsByKey: hasImporter ? Job.loopsByKey(partImporter.parts) : ({})
+    readonly property var previewsByKey: hasImporter ? Job.previewsByKey(partImporter.parts) : ({})
     readonly property var partRows: showingResult
-        ? Job.resultRows(resultSheet.partMix, loopsByKey)
+        ? Job.resultRows(resultSheet.partMix, previewsByKey)
         : (hasImporter ? Job.selectedRows(partImporter.parts) : [])
     readonly property int totalQty: Job.totalQuantity(partRows)
     readonly property real aspect: Job.aspect(sheet)
@@ -98,6 +98,7 @@ Card {
                     text: panel.sheetText("name", panel.showingResult ? qsTr("Selected Sheet")
                                                                      : qsTr("No sheet"))
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     color: Theme.textStrong
                     font.family: Theme.fontUi
                     font.pixelSize: Theme.fontH3
@@ -164,8 +165,10 @@ Card {
                                 Layout.alignment: Qt.AlignVCenter
                                 text: modelData.value
                                 textFormat: Text.PlainText
+                                font.preferShaping: false
                                 font.pixelSize: Theme.fontSmall
-                                elide: Text.ElideRight
+                                // A size or four margins wrap rather than lose their end.
+                                wrapMode: Text.WordWrap
                                 color: parent.notSet ? Theme.faint
                                                      : (modelData.minor ? Theme.muted : Theme.text)
                                 font.family: modelData.minor && !parent.notSet ? Theme.fontMono
@@ -414,7 +417,9 @@ Card {
                         objectName: "rowPreview"
                         anchors.fill: parent
                         anchors.margins: 2
-                        polygons: row.modelData.loops || []
+                        path: row.modelData.previewPath || ""
+                        pathWidth: Number(row.modelData.previewWidth) || 0
+                        pathHeight: Number(row.modelData.previewHeight) || 0
                         fillColor: Theme.partFillFor(String(row.modelData.name), row.index, true)
                         strokeColor: Theme.partLineFor(String(row.modelData.name), row.index, true)
                     }
@@ -425,6 +430,7 @@ Card {
                     Layout.alignment: Qt.AlignVCenter
                     text: String(row.modelData.name === undefined ? "" : row.modelData.name)
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     color: Theme.text
                     font.family: Theme.fontUi
                     font.pixelSize: Theme.fontSmall

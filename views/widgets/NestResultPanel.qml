@@ -152,6 +152,7 @@ Card {
                         Layout.fillWidth: true
                         elide: Text.ElideRight
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         text: !panel.hasEngine ? ""
                             : panel.running ? qsTr("Placed %1 of %2 parts").arg(nester.progressPlaced)
                                                                             .arg(nester.progressTot)
@@ -274,6 +275,7 @@ Card {
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     text: panel.hasEngine ? nester.consolidationStatus : ""
                     font.family: Theme.fontUi
                     color: panel.consolidating ? Theme.info : Theme.muted

@@ -165,6 +165,7 @@ Card {
             Layout.preferredHeight: Theme.fontTiny + 2
             text: field.label
             textFormat: Text.PlainText
+            font.preferShaping: false
             color: Theme.muted
             font.family: Theme.fontUi
             font.pixelSize: Theme.fontTiny

@@ -23,6 +23,10 @@ Rectangle {
     property bool isSelected: false
     property bool isCurrent: false
     property var geometry: null
+    // The library's prepared outline (see PartPreview); wins over `geometry` when set.
+    property string outlinePath: ""
+    property real outlineWidth: 0
+    property real outlineHeight: 0
     property var statusPalette: null
 
     // Fonts and type scale.
@@ -166,6 +170,9 @@ Rectangle {
             anchors.rightMargin: 14
             visible: !card.isFailed
             polygons: card.geometry
+            path: card.outlinePath
+            pathWidth: card.outlineWidth
+            pathHeight: card.outlineHeight
             fillColor: card.previewFill
             strokeColor: card.previewStroke
         }
@@ -191,6 +198,7 @@ Rectangle {
                 width: thumbnail.width - 28
                 text: card.failureText
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 color: card.dangerColor
                 font.family: card.fontFamily
                 font.pixelSize: card.fontMicro
@@ -384,6 +392,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.partName
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: card.textColor
@@ -418,6 +427,7 @@ Rectangle {
                     anchors.centerIn: parent
                     text: card.statusStyle.label !== undefined ? String(card.statusStyle.label) : ""
                     textFormat: Text.PlainText
+                    font.preferShaping: false
                     color: card.statusStyle.fg !== undefined ? card.statusStyle.fg : card.mutedColor
                     font.family: card.fontFamily
                     font.pixelSize: card.fontTiny
@@ -434,6 +444,7 @@ Rectangle {
             topPadding: 1
             text: card.isFailed ? card.failureText : card.fileName
             textFormat: Text.PlainText
+            font.preferShaping: false
             elide: Text.ElideRight
             maximumLineCount: 1
             color: card.isFailed ? card.dangerColor : card.faintColor
@@ -472,6 +483,7 @@ Rectangle {
                         height: Math.ceil(labelMetrics.height)
                         text: modelData.label.toUpperCase()
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         elide: Text.ElideRight
                         color: card.faintColor
                         font.family: card.fontFamily
@@ -487,6 +499,7 @@ Rectangle {
                         verticalAlignment: Text.AlignVCenter
                         text: parent.missing ? "\u2014" : String(modelData.value)
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         color: parent.missing ? card.faintColor : card.textColor
                         font.family: card.fontFamily
                         font.pixelSize: card.fontBody

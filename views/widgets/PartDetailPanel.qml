@@ -264,7 +264,9 @@ Rectangle {
                         anchors.leftMargin: Theme.space5
                         anchors.rightMargin: Theme.space6
                         visible: !panel.isFailed
-                        polygons: panel.hasPart ? panel.part.loops : null
+                        path: panel.hasPart && panel.part.previewPath ? String(panel.part.previewPath) : ""
+                        pathWidth: panel.hasPart ? Number(panel.part.previewWidth) || 0 : 0
+                        pathHeight: panel.hasPart ? Number(panel.part.previewHeight) || 0 : 0
                         fillColor: Theme.previewFill
                         strokeColor: Theme.previewStrokeLine
                     }
@@ -294,6 +296,7 @@ Rectangle {
                                 anchors.centerIn: parent
                                 text: panel.hasPart ? panel.mm(panel.part.widthMm) : ""
                                 textFormat: Text.PlainText
+                                font.preferShaping: false
                                 color: Theme.muted
                                 font.family: Theme.fontUi
                                 font.pixelSize: Theme.fontMicro
@@ -327,6 +330,7 @@ Rectangle {
                                 anchors.centerIn: parent
                                 text: panel.hasPart ? panel.mm(panel.part.heightMm) : ""
                                 textFormat: Text.PlainText
+                                font.preferShaping: false
                                 color: Theme.muted
                                 font.family: Theme.fontUi
                                 font.pixelSize: Theme.fontMicro
@@ -585,6 +589,7 @@ Rectangle {
                             visible: notice.note !== ""
                             text: notice.note
                             textFormat: Text.PlainText
+                            font.preferShaping: false
                             color: Theme.muted
                             font.family: Theme.fontUi
                             font.pixelSize: Theme.fontMicro
@@ -831,6 +836,7 @@ Rectangle {
                                 - parent.spacing)
                 text: value !== "" ? value : "\u2014"
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 color: Theme.text
                 font.family: Theme.fontUi
                 font.pixelSize: Theme.fontSmall
@@ -868,6 +874,7 @@ Rectangle {
                 width: parent.width
                 text: value
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 color: Theme.text
                 font.family: Theme.fontUi
                 font.pixelSize: Theme.fontLarge
@@ -879,6 +886,7 @@ Rectangle {
                 visible: below !== ""
                 text: below
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 color: Theme.faint
                 font.family: Theme.fontUi
                 font.pixelSize: Theme.fontMicro
@@ -954,6 +962,7 @@ Rectangle {
             Layout.fillWidth: true
             text: missing ? qsTr("Not set") : String(value)
             textFormat: Text.PlainText
+            font.preferShaping: false
             color: missing ? Theme.faint : Theme.text
             font.family: Theme.fontUi
             font.pixelSize: Theme.fontSmall

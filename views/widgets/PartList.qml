@@ -24,6 +24,8 @@ Column {
     property int cardWidth: 210
     property int cardSpacing: 16
     property int currentRow: 0
+    // A table row: low enough that a 1280 × 800 window shows more than three of them.
+    readonly property int tableRowHeight: 46
     // status text -> { label, fg, bg }; null: tiles and rows use their own fallbacks.
     property var statusStyleFn: null
 
@@ -78,7 +80,8 @@ Column {
     // A row that has just left the library while a delegate that showed it is torn down.
     readonly property var emptyPart: ({
         partStatus: "loaded", name: "", statusNote: "", fileName: "", material: "",
-        thickness: "", widthMm: 0, heightMm: 0, qty: 1, selected: false, loops: [],
+        thickness: "", widthMm: 0, heightMm: 0, qty: 1, selected: false, previewPath: "",
+        previewWidth: 0, previewHeight: 0,
         contourArea: 0, holeArea: 0, netArea: 0, contourCut: 0, holeCut: 0, totalCut: 0,
         holeCount: 0
     })
@@ -230,9 +233,29 @@ Column {
         // Ties keep library order, whatever the engine's sort does with equal keys.
         entries.sort((a, b) => compareEntries(a, b) || a.row - b.row)
         _rows = parts
-        counts = tally
-        visibleRows = entries.map(e => e.row)
+        if (!sameTally(counts, tally))
+            counts = tally
+        // The views make one delegate per visible row: an edit that leaves the rows and their
+        // order as they were keeps the delegates, which then only read their row again.
+        const rows = entries.map(e => e.row)
+        if (!sameRows(visibleRows, rows))
+            visibleRows = rows
         filteredCount = visibleRows.length
+    }
+
+    function sameRows(a, b) {
+        if (!a || !b || a.length !== b.length)
+            return false
+        for (let i = 0; i < a.length; ++i) {
+            if (a[i] !== b[i])
+                return false
+        }
+        return true
+    }
+
+    function sameTally(a, b) {
+        return a && b && a.all === b.all && a.loaded === b.loaded && a.issues === b.issues
+               && a.failed === b.failed
     }
 
     // The row map at `row`, or undefined for an index outside the library.
@@ -476,7 +499,9 @@ Column {
                 fileName: list.text(part.fileName)
                 statusNote: list.text(part.statusNote)
                 isSelected: part.selected === true
-                geometry: part.loops !== undefined ? part.loops : null
+                outlinePath: list.text(part.previewPath)
+                outlineWidth: list.number(part.previewWidth)
+                outlineHeight: list.number(part.previewHeight)
                 statusPalette: list.statusStyleFn ? list.statusStyleFn(part.partStatus) : null
                 isCurrent: list.currentRow === modelData
                 borderHoverColor: list.borderStrongColor
@@ -681,7 +706,7 @@ Column {
 
                 objectName: "tableRow"
                 width: rows.width
-                height: 62
+                height: list.tableRowHeight
                 color: rowArea.pressed ? list.pressedColor
                        : isCurrent ? list.accentSoft
                        : rowArea.containsMouse ? list.hoverColor
@@ -769,7 +794,7 @@ Column {
                             objectName: "previewBox"
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width
-                            height: 44
+                            height: 38
                             radius: 5
                             color: list.previewBg
                             border.width: 1
@@ -780,8 +805,9 @@ Column {
                                 anchors.fill: parent
                                 anchors.margins: 4
                                 visible: !rowItem.failed
-                                polygons: rowItem.part.loops !== undefined ? rowItem.part.loops
-                                                                           : null
+                                path: list.text(rowItem.part.previewPath)
+                                pathWidth: list.number(rowItem.part.previewWidth)
+                                pathHeight: list.number(rowItem.part.previewHeight)
                                 fillColor: list.previewFill
                                 strokeColor: list.previewStroke
                                 inset: 0.08
@@ -809,6 +835,7 @@ Column {
                             width: parent.width
                             text: list.text(rowItem.part.name)
                             textFormat: Text.PlainText
+                            font.preferShaping: false
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             color: rowItem.failed ? list.mutedColor : list.textColor
@@ -824,6 +851,7 @@ Column {
                             text: rowItem.failed && note !== "" ? note
                                                                 : list.text(rowItem.part.fileName)
                             textFormat: Text.PlainText
+                            font.preferShaping: false
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             color: rowItem.failed ? list.dangerColor : list.faintColor
@@ -841,6 +869,7 @@ Column {
                         text: list.text(rowItem.part.material) !== ""
                               ? list.text(rowItem.part.material) : "\u2014"
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: list.mutedColor
@@ -858,6 +887,7 @@ Column {
                         text: list.text(rowItem.part.thickness) !== ""
                               ? list.text(rowItem.part.thickness) : "\u2014"
                         textFormat: Text.PlainText
+                        font.preferShaping: false
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: list.mutedColor
@@ -954,6 +984,7 @@ Column {
                                 text: rowItem.statusStyle && rowItem.statusStyle.label !== undefined
                                       ? String(rowItem.statusStyle.label) : ""
                                 textFormat: Text.PlainText
+                                font.preferShaping: false
                                 elide: Text.ElideRight
                                 color: rowItem.statusStyle && rowItem.statusStyle.fg !== undefined
                                        ? rowItem.statusStyle.fg : list.mutedColor

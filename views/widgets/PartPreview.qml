@@ -6,6 +6,13 @@ import QtQuick
 Canvas {
     id: root
 
+    // A prepared outline, as the parts library hands it out: SVG path text, one subpath per
+    // loop, inside a box `pathWidth` × `pathHeight` with its top-left corner at the origin; the
+    // box is what is fitted. Drawn in one go, the holes cut by the odd-even rule; a repaint
+    // walks no points in script. Wins over `polygons` when set.
+    property string path: ""
+    property real pathWidth: 0
+    property real pathHeight: 0
     // Loops of {x, y} points in any unit: loop 0 is the outer contour, every further loop a hole.
     property var polygons: null
     // "rect" (an angle bracket), "slotted", "flange", "triangle", "vent", "gear", "motor" or
@@ -16,13 +23,18 @@ Canvas {
     // Margin on every side, as a fraction of the shorter side.
     property real inset: 0.14
 
-    readonly property bool hasGeometry: polygons !== null && polygons !== undefined
-                                        && polygons.length > 0
+    readonly property bool hasPath: path !== "" && pathWidth >= 0 && pathHeight >= 0
+                                    && pathWidth + pathHeight > 0
+    readonly property bool hasGeometry: hasPath || (polygons !== null && polygons !== undefined
+                                                    && polygons.length > 0)
 
     antialiasing: true
 
     onShapeChanged: requestPaint()
     onPolygonsChanged: requestPaint()
+    onPathChanged: requestPaint()
+    onPathWidthChanged: requestPaint()
+    onPathHeightChanged: requestPaint()
     onFillColorChanged: requestPaint()
     onStrokeColorChanged: requestPaint()
     onInsetChanged: requestPaint()
@@ -38,7 +50,9 @@ Canvas {
         ctx.fillStyle = fillColor
         ctx.strokeStyle = strokeColor
         ctx.lineWidth = 1.6
-        if (hasGeometry)
+        if (hasPath)
+            paintPath(ctx)
+        else if (hasGeometry)
             paintGeometry(ctx)
         else
             paintSynthetic(ctx)
@@ -62,6 +76,25 @@ Canvas {
         ctx.globalCompositeOperation = "destination-out"
         ctx.fill()
         ctx.globalCompositeOperation = "source-over"
+    }
+
+    // The prepared path through the same fit as the loops: the box, not the points, decides it.
+    function paintPath(ctx) {
+        const gw = Math.max(1e-6, pathWidth)
+        const gh = Math.max(1e-6, pathHeight)
+        const pad = Math.min(width, height) * inset
+        const s = Math.min((width - 2 * pad) / gw, (height - 2 * pad) / gh)
+        if (!(s > 0))
+            return
+        // The path takes the transform in force when it is set; the pen keeps pixel widths.
+        ctx.save()
+        ctx.translate((width - gw * s) / 2, (height - gh * s) / 2)
+        ctx.scale(s, s)
+        ctx.path = path
+        ctx.restore()
+        ctx.fillRule = Qt.OddEvenFill
+        ctx.fill()
+        ctx.stroke()
     }
 
     function paintGeometry(ctx) {

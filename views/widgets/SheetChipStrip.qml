@@ -104,6 +104,7 @@ ListView {
                 anchors.verticalCenter: parent.verticalCenter
                 text: Geo.chipLabel(chip.sheet)
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 color: chip.selected ? Theme.primary : Theme.text
                 font.family: Theme.fontUi
                 font.pixelSize: Theme.fontSmall

@@ -133,6 +133,7 @@ Item {
         anchors.bottomMargin: Theme.space2
         text: Math.round(root.sheetLength) + " mm"
         textFormat: Text.PlainText
+        font.preferShaping: false
         color: Theme.muted
         font.family: Theme.fontMono
         font.pixelSize: Theme.fontTiny
@@ -154,6 +155,7 @@ Item {
             rotation: -90
             text: Math.round(root.sheetWidth) + " mm"
             textFormat: Text.PlainText
+            font.preferShaping: false
             color: Theme.muted
             font.family: Theme.fontMono
             font.pixelSize: Theme.fontTiny
@@ -172,6 +174,7 @@ Item {
         text: qsTr("These margins leave no usable area on a %1 × %2 sheet.")
               .arg(Math.round(root.sheetLength)).arg(Math.round(root.sheetWidth))
         textFormat: Text.PlainText
+        font.preferShaping: false
         color: Theme.danger
         font.family: Theme.fontUi
         font.pixelSize: Theme.fontSmall
@@ -228,6 +231,7 @@ Item {
                                       : Math.round(root.usableX) + " × " + Math.round(root.usableY)
                                         + " mm " + qsTr("usable")
             textFormat: Text.PlainText
+            font.preferShaping: false
             color: Theme.muted
             font.family: Theme.fontMono
             font.pixelSize: Theme.fontMicro

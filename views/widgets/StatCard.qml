@@ -37,6 +37,7 @@ Rectangle {
                 // Room for three characters; a longer figure shows its first one.
                 text: root.value.length <= 3 ? root.value : root.value.charAt(0)
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 color: root.accent
                 font.family: Theme.fontUi
                 font.pixelSize: Theme.fontH2
@@ -53,6 +54,7 @@ Rectangle {
                 width: parent.width
                 text: root.title
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 color: Theme.text
                 font.family: Theme.fontUi
                 font.pixelSize: Theme.fontMedium_
@@ -65,6 +67,7 @@ Rectangle {
                 width: parent.width
                 text: root.note
                 textFormat: Text.PlainText
+                font.preferShaping: false
                 color: Theme.muted
                 font.family: Theme.fontUi
                 font.pixelSize: Theme.fontBody

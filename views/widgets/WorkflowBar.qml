@@ -13,6 +13,10 @@ Item {
 
     property int activeStep: 0
     property bool navigable: true
+    // One flag per step: which of the steps before the active one the job has really done.
+    // Without it every earlier step reads done. An earlier step that is not done keeps its
+    // number, not a tick, and still takes a click.
+    property var doneSteps: null
 
     readonly property var steps: [
         { label: qsTr("Parts"), route: "parts" },
@@ -81,6 +85,7 @@ Item {
                 required property var modelData
 
                 readonly property bool isDone: index < root.activeStep
+                                               && (!root.doneSteps || root.doneSteps[index] === true)
                 readonly property bool isCurrent: index === root.activeStep
                 readonly property bool reachable: index <= root.activeStep
                 readonly property bool isLast: index === root.steps.length - 1
@@ -209,8 +214,8 @@ Item {
                     readonly property int minimumWidth: root._connectorFloor
                     height: root.circleSize
 
-                    readonly property color lineColor: stepRow.index < root.activeStep
-                                                       ? Theme.primary : Theme.border
+                    // Lit from a step the job has done.
+                    readonly property color lineColor: stepRow.isDone ? Theme.primary : Theme.border
 
                     Rectangle {
                         objectName: "line"

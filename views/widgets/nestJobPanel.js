@@ -92,9 +92,9 @@ function formatArea(mm2) {
     return (n / 1000000).toFixed(2) + " m²"
 }
 
-// Outlines by part key: the part id (a later row with the same id wins) and "name:" + name (the
-// first row of a name wins).
-function loopsByKey(parts) {
+// The library's prepared outline previews ({ path, width, height }) by part key: the part id (a
+// later row with the same id wins) and "name:" + name (the first row of a name wins).
+function previewsByKey(parts) {
     const map = {}
     if (!parts)
         return map
@@ -102,13 +102,14 @@ function loopsByKey(parts) {
         const row = parts[i]
         if (!row)
             continue
-        const loops = row.loops
+        const preview = { path: row.previewPath ? String(row.previewPath) : "",
+                          width: number(row.previewWidth), height: number(row.previewHeight) }
         const id = row.partId === undefined || row.partId === null ? "" : String(row.partId)
         if (id !== "")
-            map[id] = loops
+            map[id] = preview
         const nameKey = "name:" + String(row.name === undefined ? "" : row.name)
         if (!Object.prototype.hasOwnProperty.call(map, nameKey))
-            map[nameKey] = loops
+            map[nameKey] = preview
     }
     return map
 }
@@ -126,7 +127,7 @@ function selectedRows(parts) {
     return rows
 }
 
-// The parts placed on one result sheet, from its part mix, with the library's outlines.
+// The parts placed on one result sheet, from its part mix, with the library's outline previews.
 function resultRows(partMix, lookup) {
     const rows = []
     if (!partMix)
@@ -138,8 +139,12 @@ function resultRows(partMix, lookup) {
         const name = entry.name === undefined || entry.name === null ? "" : String(entry.name)
         const key = entry.key !== undefined && entry.key !== null && String(entry.key) !== ""
                     ? String(entry.key) : "name:" + name
-        const loops = lookup && Object.prototype.hasOwnProperty.call(lookup, key) ? lookup[key] : []
-        rows.push({ name: name, qty: number(entry.count), loops: loops || [] })
+        const preview = lookup && Object.prototype.hasOwnProperty.call(lookup, key) ? lookup[key]
+                                                                                   : null
+        rows.push({ name: name, qty: number(entry.count),
+                    previewPath: preview ? preview.path : "",
+                    previewWidth: preview ? preview.width : 0,
+                    previewHeight: preview ? preview.height : 0 })
     }
     return rows
 }

@@ -2,7 +2,8 @@
 
 // Library rows for the parts library page tests, with the importer's keys.
 
-const square = [[{ x: 0, y: 0 }, { x: 40, y: 0 }, { x: 40, y: 30 }, { x: 0, y: 30 }]]
+// A 40 × 30 rectangle as the importer prepares its preview.
+const square = { previewPath: "M0 0 L1000 0 L1000 750 L0 750 Z", previewWidth: 1000, previewHeight: 750 }
 
 // Row `i` with the given status; `extra` overrides any key.
 function row(i, status, selected, extra) {
@@ -11,7 +12,9 @@ function row(i, status, selected, extra) {
                 partStatus: status, statusNote: failed ? "No closed contours found" : "",
                 qty: 1, material: "Mild Steel", thickness: "2 mm",
                 widthMm: failed ? 0 : 40, heightMm: failed ? 0 : 30,
-                selected: selected === true, loops: failed ? [] : square }
+                selected: selected === true, previewPath: failed ? "" : square.previewPath,
+                previewWidth: failed ? 0 : square.previewWidth,
+                previewHeight: failed ? 0 : square.previewHeight }
     for (const key in extra)
         r[key] = extra[key]
     return r

@@ -10,7 +10,8 @@ function square(x, y, s) {
 function part(id, name, extra) {
     var p = { partId: id, name: name, widthMm: 120.4, heightMm: 79.6, netArea: 9000,
               totalCut: 600, contourCut: 400, holeCut: 200, holeCount: 2,
-              loops: [square(0, 0, 120), square(10, 10, 20)] }
+              previewPath: "M0 0 L1000 0 L1000 1000 L0 1000 Z M83 83 L250 83 L250 250 L83 250 Z",
+              previewWidth: 1000, previewHeight: 1000 }
     for (var k in extra)
         p[k] = extra[k]
     return p

@@ -38,6 +38,7 @@ T.ToolTip {
         text: control.text
         // Tooltips quote file and part names: never read them as markup.
         textFormat: Text.PlainText
+        font.preferShaping: false
         color: Theme.text
         font.family: Theme.fontUi
         font.pixelSize: Theme.fontSmall

@@ -1,0 +1,27 @@
+// Whether a stored layout read back from a job's result file may be shown as the job's nest:
+// the checks a nest run applies before it commits its layout, on the layout as stored.
+#pragma once
+
+#include "nestTypes.h"
+#include "nestingJobTypes.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace StoredLayoutCheck {
+
+// Why `sheets` cannot be the job's nest, as a clause for a message; empty when it can. The
+// sheets are in full sheet geometry (sheet size, margins, coordinates from the sheet corner),
+// as the result file stores them. Checked: each sheet's count of placed copies against the
+// copies it holds, and the summary line's count of parts and sheets against the layout; then
+// the run's own final check on the layout's usable areas at `spacing` (every part inside its
+// sheet and clear of every other by the spacing, every copy once, no outline that cannot be a
+// part) and every copy its part turned and moved. A copy's part is found through
+// `copyPartIds` among `parts` by part id; a copy whose part the job no longer has is taken as
+// its own shape. The stored coordinates are rounded to 0.001 mm, and the layout is given that
+// much room and no more. Any thread.
+QString fault(const QList<SheetNestResult> &sheets, const QHash<int, QString> &copyPartIds,
+              const QList<NestingPartEntry> &parts, double spacing, const QString &summary);
+
+} // namespace StoredLayoutCheck

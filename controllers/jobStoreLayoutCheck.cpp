@@ -1,0 +1,130 @@
+// The check of a stored layout before it is shown: its counts, then the run's final check on the
+// layout put back into the form the run checks it in.
+#include "jobStoreLayoutCheck.h"
+
+#include "nestingCongruence.h"
+#include "nestingIdentity.h"
+#include "nestingStages.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace StoredLayoutCheck {
+
+namespace {
+
+// A stored coordinate is the run's rounded to 0.001 mm, so each point may lie up to 0.0005 mm
+// off in x and in y: a part that touched the usable area's edge may be read that far over it,
+// and a gap the run kept at the spacing that much (twice, diagonally) short of it.
+constexpr double kEdgeRoom = 0.001;
+constexpr double kSpacingRoom = 0.001;
+
+// Parts and sheets a summary line says the layout holds, when it is one that counts them.
+struct SummaryCounts {
+    int parts = -1;
+    int sheets = -1;
+};
+
+SummaryCounts summaryCounts(const QString &summary)
+{
+    static const QRegularExpression placed(
+        QStringLiteral("^Placed (\\d+) / \\d+ parts across (\\d+) sheets?(?:\\s|$)"));
+    static const QRegularExpression manual(
+        QStringLiteral("^Manual layout: (\\d+) parts? across (\\d+) sheets?\\.$"));
+    for (const QRegularExpression *form : {&placed, &manual}) {
+        const QRegularExpressionMatch match = form->match(summary);
+        if (match.hasMatch())
+            return {match.captured(1).toInt(), match.captured(2).toInt()};
+    }
+    return {};
+}
+
+// The sheet on its usable area with the room of the rounding around it, its groups moved with
+// it, and the run's source lists rebuilt: each copy's outlines from its part where the job still
+// has that part, else the copy's own.
+SheetNestResult runForm(const SheetNestResult &stored, const QHash<int, QString> &copyPartIds,
+                        const QHash<QString, const NestingPartEntry *> &partsById)
+{
+    const double left = std::max(stored.marginLeft, 0.0);
+    const double top = std::max(stored.marginTop, 0.0);
+    const double right = std::max(stored.marginRight, 0.0);
+    const double bottom = std::max(stored.marginBottom, 0.0);
+    const QPointF offset(kEdgeRoom - left, kEdgeRoom - top);
+    SheetNestResult sheet;
+    sheet.name = stored.name;
+    sheet.width = stored.width - left - right + 2.0 * kEdgeRoom;
+    sheet.height = stored.height - top - bottom + 2.0 * kEdgeRoom;
+    for (PlacedGroup group : stored.groups) {
+        group.contour.translate(offset);
+        for (QPolygonF &hole : group.holes)
+            hole.translate(offset);
+        const NestingPartEntry *part = partsById.value(copyPartIds.value(group.sourceItemId));
+        QList<QPolygonF> loops;
+        if (part) {
+            loops = part->polygons;
+        } else {
+            loops.append(group.contour);
+            loops.append(group.holes);
+        }
+        for (const QPolygonF &loop : std::as_const(loops)) {
+            sheet.sourcePolygons.append(loop);
+            sheet.sourceNames.append(group.name);
+            sheet.sourceIds.append(group.sourceItemId);
+        }
+        sheet.groups.append(std::move(group));
+    }
+    sheet.placedCopies = int(sheet.groups.size());
+    return sheet;
+}
+
+} // namespace
+
+QString fault(const QList<SheetNestResult> &sheets, const QHash<int, QString> &copyPartIds,
+              const QList<NestingPartEntry> &parts, double spacing, const QString &summary)
+{
+    if (sheets.isEmpty())
+        return QStringLiteral("it holds no sheet");
+    qsizetype copies = 0;
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        const SheetNestResult &sheet = sheets.at(i);
+        if (sheet.placedCopies != sheet.groups.size()) {
+            return QStringLiteral("sheet %1 counts %2 placed parts but holds %3")
+                .arg(i + 1)
+                .arg(sheet.placedCopies)
+                .arg(sheet.groups.size());
+        }
+        copies += sheet.groups.size();
+    }
+    const SummaryCounts counted = summaryCounts(summary);
+    if (counted.parts >= 0 && (counted.parts != copies || counted.sheets != sheets.size())) {
+        return QStringLiteral("its summary counts %1 parts on %2 sheets, but it holds %3 on %4")
+            .arg(counted.parts)
+            .arg(counted.sheets)
+            .arg(copies)
+            .arg(sheets.size());
+    }
+
+    QHash<QString, const NestingPartEntry *> partsById;
+    for (const NestingPartEntry &part : parts) {
+        if (!part.partId.isEmpty())
+            partsById.insert(part.partId, &part);
+    }
+    QList<SheetNestResult> run;
+    run.reserve(sheets.size());
+    for (const SheetNestResult &sheet : sheets)
+        run.append(runForm(sheet, copyPartIds, partsById));
+    const double checkedSpacing = std::max(spacing - kSpacingRoom, 0.0);
+    if (layoutPassesExactCheck(run, checkResultIdentity(run), checkedSpacing))
+        return {};
+    const IncongruentCopy copy = firstIncongruentCopy(run);
+    if (copy.sheet >= 0) {
+        return QStringLiteral("copy %1 of \"%2\" on sheet %3 is not its part turned and moved")
+            .arg(copy.copyId)
+            .arg(copy.name)
+            .arg(copy.sheet + 1);
+    }
+    return QStringLiteral("its parts overlap, lie outside their sheets or are placed twice");
+}
+
+} // namespace StoredLayoutCheck

@@ -1,0 +1,84 @@
+// The record of a job's catalogue entry that its parts file carries.
+#include "jobStoreRecord.h"
+
+#include "jobStoreKeys.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+namespace JobStoreRecord {
+
+namespace {
+
+const QString kName = QStringLiteral("name");
+const QString kStatus = QStringLiteral("status");
+const QString kFavorite = QStringLiteral("favorite");
+const QString kCreatedAt = QStringLiteral("createdAt");
+const QString kLastExportedAt = QStringLiteral("lastExportedAt");
+
+const QStringList &recordKeys()
+{
+    static const QStringList keys = {kName, kStatus, kFavorite, kCreatedAt, kLastExportedAt};
+    return keys;
+}
+
+bool isTimestamp(const QJsonValue &value)
+{
+    return value.isString() && QDateTime::fromString(value.toString(), Qt::ISODate).isValid();
+}
+
+} // namespace
+
+QJsonObject fromEntry(const QVariantMap &entry)
+{
+    QJsonObject record;
+    for (const QString &key : recordKeys()) {
+        const auto it = entry.constFind(key);
+        if (it != entry.cend())
+            record.insert(key, QJsonValue::fromVariant(*it));
+    }
+    // A nest made a draft only while its job's edits leave it out of date is recorded as the
+    // nest it is: opening the job judges it again, and an edit that comes and goes rewrites no
+    // parts file.
+    if (entry.value(JobStoreKeys::kKeyOutOfDateDraft).toBool()
+        && entry.value(kStatus).toString() == QLatin1String("draft")) {
+        record.insert(kStatus, entry.contains(kLastExportedAt) ? QStringLiteral("exported")
+                                                                : QStringLiteral("nested"));
+    }
+    return record;
+}
+
+QJsonObject fromPartsFile(const QJsonObject &job)
+{
+    static const QStringList statuses = {QStringLiteral("draft"), QStringLiteral("nested"),
+                                         QStringLiteral("exported"),
+                                         QStringLiteral("interrupted")};
+    QJsonObject record;
+    const QJsonValue name = job.value(kName);
+    if (name.isString() && !name.toString().isEmpty())
+        record.insert(kName, name);
+    const QJsonValue status = job.value(kStatus);
+    if (status.isString() && statuses.contains(status.toString()))
+        record.insert(kStatus, status);
+    const QJsonValue favorite = job.value(kFavorite);
+    if (favorite.isBool())
+        record.insert(kFavorite, favorite);
+    for (const QString &key : {kCreatedAt, kLastExportedAt}) {
+        if (isTimestamp(job.value(key)))
+            record.insert(key, job.value(key));
+    }
+    return record;
+}
+
+void applyTo(QJsonObject &job, const QJsonObject &record)
+{
+    for (const QString &key : recordKeys()) {
+        const auto it = record.constFind(key);
+        if (it != record.constEnd())
+            job.insert(key, *it);
+        else
+            job.remove(key);
+    }
+}
+
+} // namespace JobStoreRecord

@@ -1,0 +1,310 @@
+// Stored layouts that are no nest of their job: damaged ones that still parse and ones that do
+// not read at all are never shown or exported as the job's nest, their files are kept, the
+// user is told once, and the job reads "draft". Also a layout whose write failed, and a job
+// whose parts file is damaged or away while its layout is intact.
+#include "jobStoreOpenFixture.h"
+
+#include <QFileInfo>
+
+#include <functional>
+
+namespace {
+
+// Four 10 mm squares of one part at 2 mm spacing on a 200 × 100 mm sheet.
+QJsonObject plateJob()
+{
+    return {{"parts", QJsonArray{storedPart("Square", outlines({flatRectangle(0, 0, 10, 10)}),
+                                            {{"qty", 4}})}},
+            {"sheets", QJsonArray{storedSheet("S1", 200, 100, true)}},
+            {"spacing", 2.0},
+            {"machineQty", 1}};
+}
+
+} // namespace
+
+class DamagedLayoutTest : public OpenJobTest
+{
+protected:
+    // Job A, "Plate", nested by a stand-in run whose copies lie 10 mm apart in a row; its
+    // catalogue, parts file and layout as the run left them.
+    void nestPlate()
+    {
+        writeJson(partsFile(kIdA), QJsonDocument(plateJob()));
+        writeCatalogue({savedEntry(kIdA, "Plate", "draft")});
+        startWithStandInWorker();
+        ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+        controller->setSheetEnabled(0, true);
+        startRun();
+        QList<PlacedGroup> row;
+        for (int copy = 0; copy < 4; ++copy)
+            row.append(placedSquare("Square", copy, 20.0 * copy, 0));
+        emit worker->finished({looseSheet("S1", 200, 100, row)}, 4, 4);
+        waitForThreadEnd();
+        ASSERT_EQ(job(kIdA).value("status").toString(), "nested");
+        controller.reset();
+        m_catalogue = readBytes(catalogue());
+        m_parts = readBytes(partsFile(kIdA));
+        m_layout = readBytes(resultFile(kIdA));
+        ASSERT_FALSE(m_layout.isEmpty());
+    }
+
+    // The job's files as the run left them, with the layout replaced by `layout`.
+    void layOut(const QByteArray &layout)
+    {
+        QDir(jobsFolder()).removeRecursively();
+        QDir().mkpath(jobsFolder());
+        writeBytes(catalogue(), m_catalogue);
+        writeBytes(partsFile(kIdA), m_parts);
+        writeBytes(resultFile(kIdA), layout);
+    }
+
+    QStringList filesAside() const
+    {
+        return QDir(jobsFolder()).entryList({kIdA + ".result.json.*"}, QDir::Files);
+    }
+
+    QByteArray m_catalogue;
+    QByteArray m_parts;
+    QByteArray m_layout;
+};
+
+TEST_F(DamagedLayoutTest, aLayoutThatIsNoNestOfItsJobIsNeverShownAndIsKept)
+{
+    nestPlate();
+    const QJsonObject intact = QJsonDocument::fromJson(m_layout).object();
+    // Changes `layout`'s first sheet through `change` and gives the file's text.
+    const auto edited = [&intact](const std::function<void(QJsonObject &sheet)> &change) {
+        QJsonObject layout = intact;
+        QJsonArray sheets = layout.value("sheets").toArray();
+        QJsonObject sheet = sheets.first().toObject();
+        change(sheet);
+        sheets[0] = sheet;
+        layout.insert("sheets", sheets);
+        return QJsonDocument(layout).toJson(QJsonDocument::Compact);
+    };
+    const auto moveGroup = [](QJsonObject &sheet, int index, double dx, double dy) {
+        QJsonArray groups = sheet.value("groups").toArray();
+        QJsonObject group = groups.at(index).toObject();
+        QJsonArray contour = group.value("contour").toArray();
+        for (qsizetype i = 0; i + 1 < contour.size(); i += 2) {
+            contour[i] = contour.at(i).toDouble() + dx;
+            contour[i + 1] = contour.at(i + 1).toDouble() + dy;
+        }
+        group.insert("contour", contour);
+        groups[index] = group;
+        sheet.insert("groups", groups);
+    };
+
+    struct Case {
+        const char *name;
+        QByteArray layout;
+        // Start of the message, after the job's name.
+        const char *told;
+        // How the file is kept.
+        const char *kind;
+    };
+    QJsonObject newer = intact;
+    newer.insert("version", 2);
+    QJsonObject noSheet = intact;
+    noSheet.insert("sheets", QJsonArray{});
+    QByteArray withNan = m_layout;
+    withNan.replace("\"contour\":[0,", "\"contour\":[NaN,");
+    const Case cases[] = {
+        {"parts on one another",
+         edited([&](QJsonObject &sheet) { moveGroup(sheet, 1, -20, 0); }), "is damaged (", "damaged"},
+        {"a part 10 m off the sheet",
+         edited([&](QJsonObject &sheet) { moveGroup(sheet, 3, 10000, 0); }), "is damaged (",
+         "damaged"},
+        {"the sheet cut to a tenth",
+         edited([](QJsonObject &sheet) { sheet.insert("width", 20); }), "is damaged (", "damaged"},
+        {"every point at the origin",
+         edited([](QJsonObject &sheet) {
+             QJsonArray groups = sheet.value("groups").toArray();
+             for (qsizetype g = 0; g < groups.size(); ++g) {
+                 QJsonObject group = groups.at(g).toObject();
+                 group.insert("contour", QJsonArray{0, 0, 0, 0, 0, 0, 0, 0});
+                 groups[g] = group;
+             }
+             sheet.insert("groups", groups);
+         }),
+         "is damaged (", "damaged"},
+        {"an empty outline",
+         edited([](QJsonObject &sheet) {
+             QJsonArray groups = sheet.value("groups").toArray();
+             QJsonObject group = groups.at(2).toObject();
+             group.insert("contour", QJsonArray{});
+             groups[2] = group;
+             sheet.insert("groups", groups);
+         }),
+         "is damaged (", "damaged"},
+        {"half the copies gone",
+         edited([](QJsonObject &sheet) {
+             QJsonArray groups = sheet.value("groups").toArray();
+             groups.removeLast();
+             groups.removeLast();
+             sheet.insert("groups", groups);
+         }),
+         "is damaged (", "damaged"},
+        {"cut short", m_layout.left(m_layout.size() / 2), "cannot be read (", "damaged"},
+        {"a NaN", withNan, "cannot be read (", "damaged"},
+        {"another version", QJsonDocument(newer).toJson(QJsonDocument::Compact),
+         "was written by a newer version", "newer"},
+        {"no sheet", QJsonDocument(noSheet).toJson(QJsonDocument::Compact), "cannot be read (",
+         "damaged"},
+    };
+    ASSERT_NE(withNan, m_layout);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.reset();
+        layOut(c.layout);
+        startWithStandInWorker();
+        QSignalSpy errors(controller.get(), &NestingController::errorReported);
+        for (int open = 1; open <= 2; ++open) {
+            SCOPED_TRACE(open);
+            // The job opens with its parts, and without the layout.
+            EXPECT_TRUE(controller->loadSavedJobById(kIdA));
+            EXPECT_EQ(controller->partEntries().size(), 1);
+            EXPECT_TRUE(controller->resultSheets().isEmpty());
+            EXPECT_EQ(job(kIdA).value("status").toString(), "draft");
+            EXPECT_FALSE(job(kIdA).value("hasResult").toBool());
+            EXPECT_FALSE(job(kIdA).contains("utilization"));
+        }
+        EXPECT_EQ(errors.count(), 1);
+        const QString told = errors.isEmpty() ? QString() : errors.first().first().toString();
+        EXPECT_TRUE(told.startsWith(QStringLiteral("The stored layout of \"Plate\" %1").arg(c.told)))
+            << told.toStdString();
+        // Nothing of it can be exported as the job's nest.
+        const QString pdf = m_home.filePath("report.pdf");
+        const QString dxf = m_home.filePath("sheets.dxf");
+        EXPECT_FALSE(controller->exportReport(pdf));
+        EXPECT_FALSE(controller->exportDxf(dxf));
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+        EXPECT_FALSE(QFileInfo::exists(dxf));
+        // The file is kept, as it was, under a name no new nest writes to.
+        EXPECT_FALSE(QFileInfo::exists(resultFile(kIdA)));
+        const QStringList aside = filesAside();
+        EXPECT_EQ(aside.size(), 1);
+        if (aside.size() == 1) {
+            EXPECT_TRUE(aside.first().endsWith("." + QString::fromLatin1(c.kind)))
+                << aside.first().toStdString();
+            EXPECT_EQ(readBytes(jobsFolder() + "/" + aside.first()), c.layout);
+            EXPECT_TRUE(told.contains(aside.first())) << told.toStdString();
+        }
+        // The next start says nothing more and the job stays a draft.
+        controller.reset();
+        startWithStandInWorker();
+        QSignalSpy later(controller.get(), &NestingController::errorReported);
+        EXPECT_TRUE(controller->loadSavedJobById(kIdA));
+        EXPECT_EQ(later.count(), 0);
+        EXPECT_EQ(job(kIdA).value("status").toString(), "draft");
+    }
+
+    // The layout as the run stored it passes: shown, current and "nested".
+    controller.reset();
+    layOut(m_layout);
+    startWithStandInWorker();
+    QSignalSpy errors(controller.get(), &NestingController::errorReported);
+    ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+    EXPECT_EQ(controller->resultSheets().size(), 1);
+    EXPECT_FALSE(controller->resultOutOfDate());
+    EXPECT_EQ(job(kIdA).value("status").toString(), "nested");
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_TRUE(filesAside().isEmpty());
+}
+
+// Regression: a final layout whose write failed (a full disk) made its job "nested" although
+// no layout of that run was stored.
+TEST_F(DamagedLayoutTest, aLayoutThatCouldNotBeStoredMakesNoNest)
+{
+    writeJson(partsFile(kIdA), QJsonDocument(plateJob()));
+    writeCatalogue({savedEntry(kIdA, "Plate", "draft")});
+    startWithStandInWorker();
+    ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+    controller->setSheetEnabled(0, true);
+    // A folder where the layout's file goes: its write fails as on a full disk.
+    ASSERT_TRUE(QDir().mkpath(resultFile(kIdA)));
+    startRun();
+    QSignalSpy errors(controller.get(), &NestingController::errorReported);
+    emit worker->finished({looseSheet("S1", 200, 100, {placedSquare("Square", 0, 0, 0)})}, 4, 1);
+    waitForThreadEnd();
+    ASSERT_GE(errors.count(), 1);
+    EXPECT_TRUE(errors.first().first().toString().startsWith("Could not save the nest layout"));
+    EXPECT_EQ(job(kIdA).value("status").toString(), "draft");
+    EXPECT_FALSE(job(kIdA).value("runInProgress").toBool());
+    const QJsonArray onDisk = QJsonDocument::fromJson(readBytes(catalogue())).array();
+    EXPECT_EQ(onDisk.first().toObject().value("status").toString(), "draft");
+}
+
+// Regression: a parts file that did not read made the job "Job data missing" and its intact
+// layout could no longer be viewed or exported; a layout that was away for a start cost the job
+// its marks.
+TEST_F(DamagedLayoutTest, aDamagedOrMissingPartsFileLeavesTheLayoutViewableAndExportable)
+{
+    nestPlate();
+    struct Case {
+        const char *name;
+        bool damaged;
+        const char *told;
+    };
+    const Case cases[] = {
+        {"damaged", true, "The parts file of \"Plate\" is damaged ("},
+        {"missing", false, "The parts file of \"Plate\" is missing — the job's stored layout is "
+                           "shown without its parts."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.reset();
+        layOut(m_layout);
+        if (c.damaged)
+            writeBytes(partsFile(kIdA), m_parts.left(m_parts.size() / 3));
+        else
+            QFile::remove(partsFile(kIdA));
+        startWithStandInWorker();
+        QSignalSpy errors(controller.get(), &NestingController::errorReported);
+        ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+        ASSERT_EQ(errors.count(), 1);
+        EXPECT_TRUE(errors.first().first().toString().startsWith(c.told))
+            << errors.first().first().toString().toStdString();
+        EXPECT_EQ(controller->resultSheets().size(), 1);
+        const QString dxf = m_home.filePath(QStringLiteral("%1.dxf").arg(c.name));
+        EXPECT_TRUE(controller->exportDxf(dxf));
+        EXPECT_TRUE(QFileInfo::exists(dxf));
+        if (c.damaged) {
+            // Kept aside as it was, so that nothing written for the job replaces it.
+            const QStringList aside =
+                QDir(jobsFolder()).entryList({kIdA + ".json.*.damaged"}, QDir::Files);
+            ASSERT_EQ(aside.size(), 1);
+            EXPECT_EQ(readBytes(jobsFolder() + "/" + aside.first()), m_parts.left(m_parts.size() / 3));
+            EXPECT_TRUE(errors.first().first().toString().contains(aside.first()));
+        }
+    }
+}
+
+// Regression: result files restored after their parts files left those jobs "draft" for good,
+// their figures and export marks dropped, although the layouts opened again.
+TEST_F(DamagedLayoutTest, aLayoutAwayForAStartKeepsTheJobsMarks)
+{
+    nestPlate();
+    controller.reset();
+    layOut(m_layout);
+    ASSERT_TRUE(QFile::rename(resultFile(kIdA), m_home.filePath("away.json")));
+    startWithStandInWorker();
+    EXPECT_EQ(job(kIdA).value("status").toString(), "nested");
+    EXPECT_TRUE(job(kIdA).contains("utilization"));
+    EXPECT_TRUE(job(kIdA).contains("lastResultAt"));
+    QSignalSpy notices(controller.get(), &NestingController::noticeReported);
+    ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+    EXPECT_TRUE(controller->resultSheets().isEmpty());
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_TRUE(notices.first().first().toString().startsWith(
+        "The stored layout of \"Plate\" is missing"));
+    EXPECT_EQ(job(kIdA).value("status").toString(), "nested");
+
+    controller.reset();
+    ASSERT_TRUE(QFile::rename(m_home.filePath("away.json"), resultFile(kIdA)));
+    startWithStandInWorker();
+    EXPECT_EQ(job(kIdA).value("status").toString(), "nested");
+    EXPECT_TRUE(job(kIdA).value("hasResult").toBool());
+    ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+    EXPECT_EQ(controller->resultSheets().size(), 1);
+}

@@ -1,0 +1,8 @@
+# Commits into the data folder and exports sync their folder after the rename. The program stands
+# in for the system's fsync, so it has an executable of its own.
+orbelant_add_gtest(jobStoreDurabilityTest
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreRecordsFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreDurabilityTest.cpp
+  LABELS controller)
