@@ -133,6 +133,21 @@ void BM_useGridWithLongTransformList(benchmark::State &state)
 }
 BENCHMARK(BM_useGridWithLongTransformList)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// 2^17 copies of one square stacked by doubling uses: one outline drawn many times.
+void BM_stackedUseCopies(benchmark::State &state)
+{
+    importBoundsDrawing(state, svgDoublingUses("<rect id=\"u0\" width=\"10\" height=\"10\"/>", 17, [](int) { return QByteArray(); }),
+                        1, "");
+}
+BENCHMARK(BM_stackedUseCopies)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 2^17 concentric squares made by doubling uses, each a hair smaller than the one around it.
+void BM_concentricUseCopies(benchmark::State &state)
+{
+    importBoundsDrawing(state, svgConcentricUses(17, 1000, 4e-6), 1, "");
+}
+BENCHMARK(BM_concentricUseCopies)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // A million squares, each its own element: refused as it is read.
 void BM_millionRectsRefused(benchmark::State &state)
 {

@@ -183,15 +183,15 @@ inline QByteArray wideCurvePath(int curves)
     return "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"" + d + "Z\"/></svg>\n";
 }
 
-// "A" places "B" in an array of columns × rows; "B", a square, is defined only in a second
+// "A" places "B" in an array of inner × inner copies; "B", a square, is defined only in a second
 // BLOCKS section, after "A" was inserted once. Then "A" is inserted again in an array of
-// columns × rows copies, so that every copy of "A" now places a whole array of "B".
-inline QByteArray lateBlockDefinition(int columns, int rows)
+// outer × outer copies, so that every copy of "A" now places a whole array of "B".
+inline QByteArray lateBlockDefinition(int inner, int outer)
 {
-    return "0\nSECTION\n2\nBLOCKS\n" + block("A", insert("B", 0, 0, columns, rows, 10, 10))
+    return "0\nSECTION\n2\nBLOCKS\n" + block("A", insert("B", 0, 0, inner, inner, 10, 10))
            + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + insert("A", 0, 0)
            + "0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n" + block("B", square(0, 0, 8))
-           + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + insert("A", 0, 0, columns, rows, 10000, 10000)
+           + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + insert("A", 0, 0, outer, outer, 10000, 10000)
            + "0\nENDSEC\n0\nEOF\n";
 }
 
@@ -204,15 +204,15 @@ inline QByteArray insertChain(int levels)
     return drawing(insert("L" + QByteArray::number(levels), 0, 0), blocks);
 }
 
-// `count` closed triangles that all start at the origin, fanned around it without touching
-// elsewhere: the parts of a file drawn each from the same corner.
+// `count` closed triangles that all start at the origin, fanned through a quarter turn without
+// touching elsewhere: the parts of a file drawn each from the same corner.
 inline QByteArray fanFromOrigin(int count)
 {
     QByteArray out;
     out.reserve(qsizetype(count) * 90);
     for (int i = 0; i < count; ++i) {
-        const double a0 = 2.0 * std::numbers::pi * i / count;
-        const double a1 = a0 + 0.7 * 2.0 * std::numbers::pi / count;
+        const double a0 = 0.5 * std::numbers::pi * i / count;
+        const double a1 = a0 + 0.7 * 0.5 * std::numbers::pi / count;
         out += "0\nLWPOLYLINE\n8\n0\n90\n3\n70\n1\n10\n0\n20\n0\n10\n" + number(1000 * std::cos(a0)) + "\n20\n"
                + number(1000 * std::sin(a0)) + "\n10\n" + number(1000 * std::cos(a1)) + "\n20\n"
                + number(1000 * std::sin(a1)) + "\n";
@@ -289,6 +289,17 @@ inline QByteArray svgUseGrid(int levels, int items)
     return svgDoublingUses(shape, levels, [](int level) {
         const QByteArray offset = number(12.0 * std::pow(2.0, (level - 1) / 2));
         return (level % 2 ? "x=\"" : "y=\"") + offset + "\"";
+    });
+}
+
+// 2^levels squares of `size` mm around the origin, each `shrink` of its side smaller than the
+// one around it, drawn by doubling uses: the second use of level k scales by (1 - shrink)^(2^(k-1)).
+inline QByteArray svgConcentricUses(int levels, double size, double shrink)
+{
+    const QByteArray shape = "<rect id=\"u0\" x=\"" + number(-size / 2) + "\" y=\"" + number(-size / 2)
+                             + "\" width=\"" + number(size) + "\" height=\"" + number(size) + "\"/>\n";
+    return svgDoublingUses(shape, levels, [shrink](int level) {
+        return "transform=\"scale(" + number(std::pow(1.0 - shrink, std::pow(2.0, level - 1))) + ")\"";
     });
 }
 
