@@ -33,10 +33,19 @@ constexpr rlim_t kAddressSpaceAllowed = rlim_t(1) << 30;
 
 const BoundsCase kCases[] = {
     // An insert count cached before the block it depends on was defined.
-    {"block_defined_after_its_insert", "drawing.dxf", [] { return lateBlockDefinition(1000, 1000); }, 0, 0,
-     "Drawing too large to import (INSERT of block \"A\": 1000000000000 outlines; at most 200000)"},
-    // Uses that draw their targets again and again.
+    {"block_defined_after_its_insert", "drawing.dxf", [] { return lateBlockDefinition(1000, 300); }, 0, 0,
+     "Drawing too large to import (INSERT of block \"A\": 90000000000 outlines; at most 200000)"},
+    // Uses that draw their targets again and again: a target's attributes read once, stacked
+    // copies kept once, nested ones grouped without comparing every pair.
     {"use_target_with_long_transform_list", "drawing.svg", [] { return svgUseGrid(16, 500); }, 65536, 0, ""},
+    {"use_chain_stacked_copies", "drawing.svg",
+     [] { return svgDoublingUses("<rect id=\"u0\" width=\"10\" height=\"10\"/>", 17, [](int) { return QByteArray(); }); },
+     1, 0, ""},
+    {"use_chain_concentric_copies", "drawing.svg", [] { return svgConcentricUses(17, 1000, 4e-6); }, 1, 0, ""},
+    // Outlines that share a corner, compared pair by pair in the clean-up.
+    {"outlines_from_one_corner", "drawing.dxf", [] { return fanFromOrigin(4500); }, 4500, 0, ""},
+    // A traced outline written as one spline: each span's ends from its own control points.
+    {"spline_of_100000_control_points", "drawing.dxf", [] { return tracedSpline(100000); }, 1, 0, ""},
     // Elements counted as they are read.
     {"million_rects", "drawing.svg", [] { return svgManyRects(1000000); }, 0, 0,
      "Drawing too large to import (document: 1000001 elements; at most 1000000)"},
