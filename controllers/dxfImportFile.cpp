@@ -81,6 +81,18 @@ void setReason(QString *reason, const char *text)
 
 } // namespace
 
+QString dxfNoUnitNote()
+{
+    return importText(QT_TRANSLATE_NOOP("PartImportController", "No unit in the drawing \u2014 read as millimetres"));
+}
+
+QString dxfOnlyHiddenReason()
+{
+    return importText(QT_TRANSLATE_NOOP("PartImportController",
+                                        "Only hidden geometry (every outline is on a layer that is off or frozen, "
+                                        "or in paper space)"));
+}
+
 QString dxfProblemReason(const DxfReadProblem &problem)
 {
     // A value outside any record (a section name) is placed by its position alone.
@@ -187,6 +199,8 @@ DxfReadOutcome readDxfDrawing(DU_DXF_Reader &receiver, const QString &path)
     if (!read)
         return info.exists() && info.isReadable() ? DxfReadOutcome::Damaged : DxfReadOutcome::NotOpened;
     receiver.finishRead();
+    if (receiver.refusal.isEmpty())
+        receiver.toSheetFrame();
     if (!receiver.refusal.isEmpty())
         return DxfReadOutcome::Refused;
 
@@ -234,6 +248,11 @@ QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, Q
     case DxfReadOutcome::Complete:
         break;
     }
+    if (receiver.onlyHiddenGeometry()) {
+        if (reason)
+            *reason = dxfOnlyHiddenReason();
+        return {};
+    }
     if (receiver.blocks.isEmpty()) {
         setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "No drawing entities found"));
         return {};
@@ -263,5 +282,9 @@ QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, Q
         *reason = unclosedOutlinesNote(unclosed);
     else if (result.isEmpty())
         setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "No closed contours found"));
+    if (!receiver.unitStated) {
+        for (ImportedPart &part : result)
+            part.statusNote = dxfNoUnitNote();
+    }
     return result;
 }

@@ -250,6 +250,12 @@ int NestingController::importDxf(const QString &fileUrl)
     }
     const QString baseName = QFileInfo(path).baseName();
     const QString fileName = QFileInfo(path).fileName();
+    if (receiver.onlyHiddenGeometry()) {
+        emit errorReported(QStringLiteral("DXF file %1 has outlines only on layers that are off or frozen, or in "
+                                          "paper space \u2014 nothing was imported.")
+                               .arg(fileName));
+        return 0;
+    }
     const int quantity = leadingQuantity(baseName);
     // Every block is read before any part is made, so that a refused outline leaves the job as
     // it was.
@@ -266,12 +272,17 @@ int NestingController::importDxf(const QString &fileUrl)
     }
     int counter = 0;
     int added = 0;
+    const qsizetype firstRow = m_parts.size();
     for (const QList<QPolygonF> &polygons : std::as_const(blockPolygons)) {
         if (polygons.isEmpty())
             continue;
         logRawPolygons(baseName, polygons);
         added += buildPartsFromPolygons(dropReferenceFrames(polygons), baseName, quantity,
                                         QStringLiteral("dxf"), &counter);
+    }
+    if (!receiver.unitStated) {
+        for (qsizetype row = firstRow; row < m_parts.size(); ++row)
+            m_parts[row].statusNote = dxfNoUnitNote();
     }
     if (added == 0) {
         emit errorReported(QStringLiteral("DXF parsed but no closed polygons found in %1.").arg(fileName));

@@ -85,7 +85,7 @@ QString millimetres(double value)
 }
 
 // Status notes for the outlines a part lost: the outlines of the drawing that did not close, open
-// paths, slivers; then those it keeps in another form.
+// paths, slivers; then those it keeps in another form; after what the reader already noted.
 void noteSkippedOutlines(ImportedPart &part)
 {
     QStringList notes;
@@ -108,6 +108,8 @@ void noteSkippedOutlines(ImportedPart &part)
     if (part.duplicatesLeftOut > 0)
         notes.append(PartImportController::tr("%n duplicate outline(s) in the same place left out", nullptr,
                                               part.duplicatesLeftOut));
+    if (!part.statusNote.isEmpty())
+        notes.prepend(part.statusNote);
     if (!notes.isEmpty())
         part.statusNote = notes.join(QStringLiteral(" \u00B7 "));
 }

@@ -230,8 +230,12 @@ LoopCheck checkLoop(const QPolygonF &polygon, QPolygonF &loop)
     if (QLineF(polygon.first(), polygon.last()).length() > kMaxClosingGapMm)
         return LoopCheck::Open;
     loop = polygon;
+    // The last point is the first itself, not one a rounding error away (points compare fuzzily):
+    // the inside tests take the loop as closed and never walk back from the last point.
     if (loop.first() != loop.last())
         loop.append(loop.first());
+    else
+        loop.last() = loop.first();
     const QRectF box = loop.boundingRect();
     if (box.width() < kMinLoopSizeMm && box.height() < kMinLoopSizeMm)
         return LoopCheck::Tiny;
