@@ -230,6 +230,29 @@ void BM_highDegreeSplineRefused(benchmark::State &state)
 }
 BENCHMARK(BM_highDegreeSplineRefused)->Unit(benchmark::kMillisecond);
 
+// "A" arrays a block defined only after "A" was first inserted, then is arrayed itself: refused
+// by its count, not expanded.
+void BM_lateBlockDefinitionRefused(benchmark::State &state)
+{
+    importLimitDrawing(state, lateBlockDefinition(1000, 300), 0, "Drawing too large");
+}
+BENCHMARK(BM_lateBlockDefinitionRefused)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 3,000 closed outlines all drawn from one corner.
+void BM_outlinesFromOneCorner(benchmark::State &state) { importLimitDrawing(state, fanFromOrigin(3000), 3000, ""); }
+BENCHMARK(BM_outlinesFromOneCorner)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// An outline traced and written as one cubic spline.
+void BM_tracedSpline(benchmark::State &state) { importLimitDrawing(state, tracedSpline(int(state.range(0))), 1, ""); }
+BENCHMARK(BM_tracedSpline)->ArgName("points")->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A 447 x 447 array of one square: just under the limit on inserted outlines.
+void BM_insertArrayAtLimit(benchmark::State &state)
+{
+    importLimitDrawing(state, array(square(0, 0, 8), 447, 447, 10, 10), 447 * 447, "");
+}
+BENCHMARK(BM_insertArrayAtLimit)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 // Text outlines need the font database of a GUI application.

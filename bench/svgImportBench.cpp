@@ -100,6 +100,68 @@ void BM_importFileWithLongTransformList(benchmark::State &state)
 }
 BENCHMARK(BM_importFileWithLongTransformList)->ArgName("items")->Arg(40000)->Unit(benchmark::kMillisecond);
 
+// Small or plain drawings that ask the reader for far more work or memory than their size:
+// each imports with its rows or is refused with its reason, and the time is what it takes to
+// get there.
+void importBoundsDrawing(benchmark::State &state, const QByteArray &content, qsizetype expectedParts,
+                         const char *expectedReason)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("drawing.svg"));
+    if (!writeDrawing(path, content, state))
+        return;
+    for (auto _ : state) {
+        QString reason;
+        const QList<ImportedPart> parts = importSvgFile(nullptr, path, &reason);
+        const QLatin1StringView wanted(expectedReason);
+        const bool reasonAsExpected = wanted.isEmpty() ? reason.isEmpty() : reason.startsWith(wanted);
+        if (parts.size() != expectedParts || !reasonAsExpected) {
+            state.SkipWithError(qPrintable(QStringLiteral("unexpected outcome: %1 part(s), %2").arg(parts.size()).arg(reason)));
+            return;
+        }
+        state.counters["parts"] = double(parts.size());
+        benchmark::DoNotOptimize(parts);
+    }
+}
+
+using namespace ImportLimitDrawings;
+
+// 2^16 squares drawn by doubling uses from a square with a transform list of 500 items.
+void BM_useGridWithLongTransformList(benchmark::State &state)
+{
+    importBoundsDrawing(state, svgUseGrid(16, 500), 65536, "");
+}
+BENCHMARK(BM_useGridWithLongTransformList)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 2^17 copies of one square stacked by doubling uses: one outline drawn many times.
+void BM_stackedUseCopies(benchmark::State &state)
+{
+    importBoundsDrawing(state, svgDoublingUses("<rect id=\"u0\" width=\"10\" height=\"10\"/>", 17, [](int) { return QByteArray(); }),
+                        1, "");
+}
+BENCHMARK(BM_stackedUseCopies)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 2^17 concentric squares made by doubling uses, each a hair smaller than the one around it.
+void BM_concentricUseCopies(benchmark::State &state)
+{
+    importBoundsDrawing(state, svgConcentricUses(17, 1000, 4e-6), 1, "");
+}
+BENCHMARK(BM_concentricUseCopies)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A million squares, each its own element: refused as it is read.
+void BM_millionRectsRefused(benchmark::State &state)
+{
+    importBoundsDrawing(state, svgManyRects(1000000), 0, "Drawing too large");
+}
+BENCHMARK(BM_millionRectsRefused)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A chain of 33 uses, one deeper than the reader follows.
+void BM_useChainRefused(benchmark::State &state)
+{
+    importBoundsDrawing(state, svgUseChain(33), 0, "Drawing too large");
+}
+BENCHMARK(BM_useChainRefused)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

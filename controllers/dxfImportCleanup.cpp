@@ -165,17 +165,33 @@ struct PathPiece {
     bool used = false;
 };
 
-// End points ordered (greater x first, or greater y for equal x) at µm, with the element count:
-// pieces that differ here can never be the same piece.
+// End points ordered (greater x first, or greater y for equal x) at µm, the element count and a
+// sum over all points at 0.02 mm, the same in either direction: pieces that differ here are
+// never the same piece. The points' sum keeps outlines that merely share their ends (closed
+// outlines all drawn from one corner) apart without walking them.
 struct PieceKey {
     qint64 secondX = 0, secondY = 0, firstX = 0, firstY = 0;
+    quint64 points = 0;
     qint16 elementCount = 0;
     bool operator==(const PieceKey &) const = default;
 };
 
 size_t qHash(const PieceKey &k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.secondX, k.secondY, k.firstX, k.firstY, k.elementCount);
+    return qHashMulti(seed, k.secondX, k.secondY, k.firstX, k.firstY, k.points, k.elementCount);
+}
+
+// A sum of mixed hashes of the path's points at 0.02 mm: the order they come in does not count.
+quint64 unorderedPointSum(const QPainterPath &path)
+{
+    quint64 sum = 0;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        quint64 h = quint64(roundAway(e.x * 50)) * 0xbf58476d1ce4e5b9ULL ^ quint64(roundAway(e.y * 50));
+        h = (h ^ (h >> 31)) * 0x94d049bb133111ebULL;
+        sum += h ^ (h >> 29);
+    }
+    return sum;
 }
 
 bool fuzzyEqual(double a, double b)
@@ -190,7 +206,8 @@ PieceKey pieceKey(const PathPiece &piece)
     if ((first.x() < second.x() && !sameX) || (sameX && first.x() <= second.x() && first.y() <= second.y()))
         std::swap(first, second);
     return {roundAway(second.x() * 1000), roundAway(second.y() * 1000), roundAway(first.x() * 1000),
-            roundAway(first.y() * 1000), static_cast<qint16>(piece.path.elementCount())};
+            roundAway(first.y() * 1000), unorderedPointSum(piece.path),
+            static_cast<qint16>(piece.path.elementCount())};
 }
 
 // The piece walked from its last point back to its first.
@@ -626,11 +643,12 @@ struct CycleKey {
 
 size_t qHash(const CycleKey &k, size_t seed = 0) { return qHashMulti(seed, k.segments, k.cellX, k.cellY); }
 
-// What `outlineCycle` would make of a path, found without building it: its segment count and
-// the smallest x and y of its points; `valid` as there.
+// What `outlineCycle` would make of a path, found without building it: its segment count, the
+// smallest and the largest x and y of its points; `valid` as there.
 struct CycleShape {
     qsizetype segments = 0;
     QPointF min;
+    QPointF max;
     bool valid = false;
 };
 
@@ -638,7 +656,21 @@ CycleShape cycleShape(const QPainterPath &path)
 {
     CycleShape shape;
     shape.valid = walkCycle(path, [&shape](int, bool) { ++shape.segments; }, &shape.min);
+    double maxX = -std::numeric_limits<double>::infinity(), maxY = maxX;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        maxX = std::max(maxX, path.elementAt(i).x);
+        maxY = std::max(maxY, path.elementAt(i).y);
+    }
+    shape.max = QPointF(maxX, maxY);
     return shape;
+}
+
+// False when two outlines cannot be the same cycle: their largest corners lie further apart than
+// twin points, or points left out of a cycle as too close to their neighbour, could.
+bool mayBeSameCycle(const CycleShape &a, const CycleShape &b)
+{
+    constexpr double kCornerSlack = 4.0 * kSamePieceMm;
+    return std::fabs(a.max.x() - b.max.x()) <= kCornerSlack && std::fabs(a.max.y() - b.max.y()) <= kCornerSlack;
 }
 
 // --- Faces of pieces that share their ends -----------------------------------------------------
@@ -984,7 +1016,11 @@ QList<PieceChain> chainPieces(QList<PathPiece> &pieces, const EndpointGrid &grid
 class ClosedOutlines
 {
 public:
-    explicit ClosedOutlines(qsizetype expected) : m_byCell(expected) { m_paths.reserve(expected); }
+    explicit ClosedOutlines(qsizetype expected) : m_byCell(expected)
+    {
+        m_paths.reserve(expected);
+        m_shapes.reserve(expected);
+    }
 
     // False, and remembered, for an outline not seen before.
     bool seen(const QPainterPath &path)
@@ -993,7 +1029,11 @@ public:
         if (!shape.valid)
             return false;
         std::optional<OutlineCycle> cycle;
+        // Outlines drawn from one corner all share the cell: their far corners tell most apart
+        // before any is walked.
         auto same = [&](qsizetype k) {
+            if (!mayBeSameCycle(m_shapes[k], shape))
+                return false;
             if (!cycle)
                 cycle = outlineCycle(path);
             return sameCycle(outlineCycle(m_paths[k]), *cycle);
@@ -1008,6 +1048,7 @@ public:
         }
         m_byCell.file({shape.segments, cell(shape.min.x()), cell(shape.min.y())});
         m_paths.append(path);
+        m_shapes.append(shape);
         return false;
     }
 
@@ -1017,6 +1058,7 @@ private:
     static std::pair<int, int> cellsAround(double v) { return {cell(v - kSamePieceMm), cell(v + kSamePieceMm)}; }
 
     QList<QPainterPath> m_paths;
+    QList<CycleShape> m_shapes;
     KeyedPositions<CycleKey> m_byCell;
 };
 

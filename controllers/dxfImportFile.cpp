@@ -109,6 +109,11 @@ QString dxfProblemReason(const DxfReadProblem &problem)
         return missingValueRefusal(place, group);
     case DxfReadProblem::OutOfRange:
         return coordinateRangeRefusal(place, problem.magnitude);
+    case DxfReadProblem::BadValue:
+        return badValueRefusal(place + QStringLiteral(", ") + group,
+                               importText(QT_TRANSLATE_NOOP("PartImportController", "%1 %2; %3"))
+                                   .arg(importText(problem.text.c_str()), QString::number(problem.magnitude, 'g', 3),
+                                        importText(problem.expected.c_str())));
     case DxfReadProblem::None:
         break;
     }

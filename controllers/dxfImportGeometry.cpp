@@ -339,7 +339,14 @@ QPainterPath ellipseOutline(const DRW_Ellipse &e)
     QPainterPath path;
     const QPointF c(e.basePoint.x, e.basePoint.y);
     const QPointF a(e.secPoint.x, e.secPoint.y);
-    if (std::fabs(e.staparam) < 1e-10 && std::fabs(e.endparam - 2 * kPi) < 1e-10) {
+    double t0 = e.staparam, t1 = e.endparam;
+    // Parameters far outside one turn name the same points as their remainder, as arc angles do;
+    // kept as written, their turns would wind the outline round many times.
+    if (std::fabs(t0) > 4 * kPi || std::fabs(t1) > 4 * kPi) {
+        t0 = std::fmod(t0, 2 * kPi);
+        t1 = std::fmod(t1, 2 * kPi);
+    }
+    if (std::fabs(t0) < 1e-10 && std::fabs(t1 - 2 * kPi) < 1e-10) {
         const double R = std::hypot(a.x(), a.y());
         QPainterPath full;
         full.addEllipse(QRectF(-R, -e.ratio * R, 2 * R, 2 * e.ratio * R));
@@ -348,7 +355,7 @@ QPainterPath ellipseOutline(const DRW_Ellipse &e)
         t.rotate(std::atan2(a.y(), a.x()) * 180.0 / kPi);
         return t.map(full);
     }
-    lineToAll(path, sampledEllipseArc(c, a, e.ratio, e.staparam, e.endparam), false);
+    lineToAll(path, sampledEllipseArc(c, a, e.ratio, t0, t1), false);
     return path;
 }
 
@@ -422,22 +429,25 @@ QPointF bSplinePoint(double t, int degree, const std::vector<DRW_Coord> &ctrl, c
 
 QPointF bSplineDerivative(double t, int degree, const std::vector<DRW_Coord> &ctrl, const std::vector<double> &knots)
 {
-    const size_t n = ctrl.size();
-    if (!validDegree(degree, n, knots.size()) || n < 2)
+    const int n = static_cast<int>(ctrl.size());
+    if (!validDegree(degree, ctrl.size(), knots.size()) || n < 2)
         return {};
-    std::vector<DRW_Coord> q(n - 1);
-    for (size_t i = 0; i + 1 < n; ++i) {
+    // The derivative is a spline of one degree less over the inner knots, with control points
+    // degree * (P[i+1] - P[i]) / (u[i+degree+1] - u[i+1]); only the `degree` of them that act on
+    // t's span are formed, so that a call costs the same for any number of control points.
+    const int s = findSpan(t, degree, n, knots);
+    thread_local std::vector<double> N;
+    basisFunctions(t, s, degree - 1, knots, N);
+    double x = 0.0, y = 0.0;
+    for (int j = 0; j < degree; ++j) {
+        const int i = s - degree + j;
         const double d = knots[i + degree + 1] - knots[i + 1];
-        if (std::fabs(d) >= 1e-12)
-            q[i] = DRW_Coord(degree * (ctrl[i + 1].x - ctrl[i].x) / d, degree * (ctrl[i + 1].y - ctrl[i].y) / d);
+        if (std::fabs(d) < 1e-12)
+            continue;
+        x += N[j] * (degree * (ctrl[i + 1].x - ctrl[i].x) / d);
+        y += N[j] * (degree * (ctrl[i + 1].y - ctrl[i].y) / d);
     }
-    const std::vector<double> inner(knots.begin() + 1, knots.end() - 1);
-    if (degree == 1) {
-        // The derivative of a polyline is constant on each span.
-        const int s = findSpan(t, 1, static_cast<int>(n), knots);
-        return QPointF(q[s - 1].x, q[s - 1].y);
-    }
-    return bSplinePoint(t, degree - 1, q, inner, {});
+    return QPointF(x, y);
 }
 
 QPointF cubicBSplinePoint(double t, const std::vector<DRW_Coord> &ctrl, const std::vector<double> &knots,

@@ -276,6 +276,11 @@ void DU_DXF_Reader::addBlock(const DRW_Block &b)
     block->isBlock = true;
     if (DxfBlock *earlier = blocksByName.value(block->name))
         delete earlier;
+    // What any block would place may change with this one: a block inserted by others may be
+    // defined only now, or defined again; and a record freed above may come back at the same
+    // address for another block.
+    m_blockCosts.clear();
+    m_blockBounds.clear();
     blocksByName.insert(block->name, block);
     currentBlock = block;
     inBlock = true;
@@ -597,6 +602,11 @@ void DU_DXF_Reader::addInsert(const DRW_Insert &insert)
                                 .arg(countText(placed + adding), importText(what), countText(limit))));
         return true;
     };
+    if (cost.tooDeep) {
+        refuse(tooLargeRefusal(entity, kMaxInsertDepth + 1, kMaxInsertDepth,
+                               importText(QT_TRANSLATE_NOOP("PartImportController", "nested levels"))));
+        return;
+    }
     if (over(m_inserted.outlines, cost.outlines, kMaxInsertedOutlines, QT_TRANSLATE_NOOP("PartImportController", "outlines"))
         || over(m_inserted.elements, cost.elements, kMaxInsertedElements,
                 QT_TRANSLATE_NOOP("PartImportController", "path elements"))
@@ -636,11 +646,16 @@ DU_DXF_Reader::InsertCost DU_DXF_Reader::insertCost(const DRW_Insert &insert, in
 {
     // The same blocks are skipped here as by placeInsert, so the count is what would be placed.
     const DxfBlock *block = blocksByName.value(QString::fromStdString(insert.name));
-    if (!block || stack.contains(block) || depth >= kMaxInsertDepth)
+    if (!block || stack.contains(block))
         return {};
+    if (depth >= kMaxInsertDepth) {
+        InsertCost deep;
+        deep.tooDeep = true;
+        return deep;
+    }
     const double copies = double(std::max(1, insert.colcount)) * double(std::max(1, insert.rowcount));
     const InsertCost one = blockCost(*block, depth, stack);
-    return {copies * (1.0 + one.copies), copies * one.outlines, copies * one.elements};
+    return {copies * (1.0 + one.copies), copies * one.outlines, copies * one.elements, one.tooDeep};
 }
 
 DU_DXF_Reader::InsertCost DU_DXF_Reader::blockCost(const DxfBlock &block, int depth, QList<const DxfBlock *> &stack)
@@ -666,8 +681,9 @@ DU_DXF_Reader::InsertCost DU_DXF_Reader::blockCost(const DxfBlock &block, int de
         cost.copies += n.copies;
         cost.outlines += n.outlines;
         cost.elements += n.elements;
+        cost.tooDeep = cost.tooDeep || n.tooDeep;
         // Past any limit the exact figure does not matter; stop before it costs time.
-        if (cost.copies > kMaxInsertedCopies || cost.outlines > kMaxInsertedOutlines
+        if (cost.tooDeep || cost.copies > kMaxInsertedCopies || cost.outlines > kMaxInsertedOutlines
             || cost.elements > kMaxInsertedElements)
             break;
     }

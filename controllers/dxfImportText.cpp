@@ -47,8 +47,8 @@ const QList<MTextRule> &mtextRules()
         const QString degree = QString(QChar(0x00B0));
         return QList<MTextRule>{
             rx(R"(\{\\f[^;]+;([^}]+)\})", one),
-            rx(R"(\\pi-?\d+\.\d+(,t\d+\.\d+)?;)"),
-            rx(R"(\\pt\d+;)"),
+            // Paragraph codes: indents, tabs, alignment and spacing, options joined by commas.
+            rx(R"(\\px?[^;\\]*;)"),
             rx(R"(t\d+\.\d+;)"),
             rx(R"(\\L)"),
             rx(R"(\\A\d+;)"),
@@ -112,15 +112,24 @@ QStringList mtextLines(const QString &text)
 
 QList<double> mtextParagraphIndents(const QString &text, qsizetype lineCount)
 {
-    static const QRegularExpression indentCode(QStringLiteral(R"(\\pi(-?[\d.]+)(?:,t[\d.]+)?;)"));
+    // A paragraph code lists its options by letter: i the first line's indent, l the left
+    // indent of every line (the first line starts at their sum), t the tab stops.
+    static const QRegularExpression paragraphCode(QStringLiteral(R"(\\px?([^;\\]*);)"));
     const QStringList paragraphs = text.split(QStringLiteral("\\P"));
     QList<double> indents;
     const qsizetype n = std::min(paragraphs.size(), lineCount);
     for (qsizetype i = 0; i < n; ++i) {
-        const QRegularExpressionMatch match = indentCode.match(paragraphs[i]);
-        bool ok = false;
-        const double indent = match.hasMatch() ? match.captured(1).toDouble(&ok) : 0.0;
-        indents.append(ok && std::isfinite(indent) ? indent : 0.0);
+        const QRegularExpressionMatch match = paragraphCode.match(paragraphs[i]);
+        double indent = 0.0;
+        for (const QString &option : match.captured(1).split(u',')) {
+            if (!option.startsWith(u'i') && !option.startsWith(u'l'))
+                continue;
+            bool ok = false;
+            const double value = QStringView(option).mid(1).toDouble(&ok);
+            if (ok && std::isfinite(value))
+                indent += value;
+        }
+        indents.append(indent);
     }
     return indents;
 }
@@ -164,11 +173,14 @@ void DU_DXF_Reader::addMText(const DRW_MText &text)
     if (!inBlock)
         ensureModelSpace();
     const QString raw = QString::fromStdString(text.text);
-    if (raw.isEmpty() || !spendGlyphs(raw, "MTEXT"))
+    if (raw.isEmpty())
+        return;
+    // Only what is drawn counts against the letters a drawing may hold, not its formatting codes.
+    const QStringList lines = mtextLines(raw);
+    if (!spendGlyphs(lines.join(QString()), "MTEXT"))
         return;
     QPainterPath outline;
     if (usableHeight(text.height)) {
-        const QStringList lines = mtextLines(raw);
         const QList<double> indents = mtextParagraphIndents(raw, lines.size());
         const QFont font = referenceFont(QStringLiteral("Arial"));
         const QFontMetricsF metrics(font);

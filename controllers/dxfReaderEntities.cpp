@@ -4,6 +4,8 @@
 
 #include "polygonNestingGeometry.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -523,11 +525,51 @@ void deliverCurves(const Record &r, EntityContext &c)
 
 }
 
+namespace {
+
+// The first group of an ELLIPSE, TEXT or MTEXT whose number the entity cannot be drawn with.
+bool valueProblem(const Record &r, DxfReadProblem *problem)
+{
+    using namespace DxfValueLimits;
+    const bool ellipse = r.type == "ELLIPSE";
+    const bool text = r.type == "TEXT" || r.type == "MTEXT";
+    if (!ellipse && !text)
+        return false;
+    for (const Group &g : r.groups) {
+        const double v = g.real;
+        const char *what = nullptr;
+        const char *expected = nullptr;
+        if (ellipse && g.code == 40 && !(v >= 0.0 && v <= kMaxEllipseRatio)) {
+            what = QT_TRANSLATE_NOOP("PartImportController", "ratio");
+            expected = QT_TRANSLATE_NOOP("PartImportController", "from 0 to 1");
+        } else if (ellipse && (g.code == 41 || g.code == 42) && !(std::abs(v) <= kMaxEllipseParameter)) {
+            what = QT_TRANSLATE_NOOP("PartImportController", "parameter");
+            expected = QT_TRANSLATE_NOOP("PartImportController", "at most 1000000 either way");
+        } else if (text && g.code == 40 && !(v > 0.0 && v <= kMaxTextHeight)) {
+            what = QT_TRANSLATE_NOOP("PartImportController", "height");
+            expected = QT_TRANSLATE_NOOP("PartImportController", "above 0 and at most 100000");
+        } else {
+            continue;
+        }
+        problem->kind = DxfReadProblem::BadValue;
+        problem->code = g.code;
+        problem->magnitude = v;
+        problem->text = what;
+        problem->expected = expected;
+        return true;
+    }
+    return false;
+}
+
+}
+
 DxfReadProblem entityProblem(const Record &r)
 {
     // Entities that draw no outline (viewports, images) may hold any value.
     DxfReadProblem problem;
     if (!drawsOutline(r.type))
+        return problem;
+    if (valueProblem(r, &problem))
         return problem;
     const bool curve = r.type == "CIRCLE" || r.type == "ARC";
     bool hasRadius = false;

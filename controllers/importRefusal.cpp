@@ -18,13 +18,17 @@ QString tr(const char *text)
 // A value quoted in a refusal: enough to find it in the file, never a whole path's data.
 constexpr qsizetype kMaxQuotedChars = 40;
 
-QString quoted(const QString &text)
+} // namespace
+
+QString quotedValue(const QString &text)
 {
     QString shown = text.simplified();
     if (shown.size() > kMaxQuotedChars)
         shown = shown.left(kMaxQuotedChars - 1) + QChar(0x2026);
     return u'"' + shown + u'"';
 }
+
+namespace {
 
 QString amountText(double value)
 {
@@ -50,7 +54,17 @@ QString missingValueRefusal(const QString &place, const QString &what)
 
 QString notANumberRefusal(const QString &place, const QString &text)
 {
-    return importRefusal(tr("File is damaged or incomplete"), place, tr("%1 is not a number").arg(quoted(text)));
+    return importRefusal(tr("File is damaged or incomplete"), place, tr("%1 is not a number").arg(quotedValue(text)));
+}
+
+QString invalidValueRefusal(const QString &place, const QString &text, const QString &kind)
+{
+    return importRefusal(tr("File is damaged or incomplete"), place, tr("%1 is not %2").arg(quotedValue(text), kind));
+}
+
+QString badValueRefusal(const QString &place, const QString &problem)
+{
+    return importRefusal(tr("Bad value in the drawing"), place, problem);
 }
 
 QString coordinateRangeRefusal(const QString &place, double magnitude)

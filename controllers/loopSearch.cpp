@@ -34,6 +34,9 @@ HolderCandidates::HolderCandidates(const QList<QRectF> &rects, const QList<qsize
     // one run of m_members, in the order given, without a list of their own.
     std::vector<std::pair<quint64, qsizetype>> entries;
     entries.reserve(size_t(members->size()));
+    QList<qsizetype> filedAt(rects.size(), 0);
+    for (qsizetype k = 0; k < members->size(); ++k)
+        filedAt[(*members)[k]] = k;
     for (const qsizetype i : *members) {
         const QRectF &r = rects[i];
         const int level = levelOf(r);
@@ -45,11 +48,14 @@ HolderCandidates::HolderCandidates(const QList<QRectF> &rects, const QList<qsize
     }
     std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     m_members.reserve(qsizetype(entries.size()));
+    m_order.reserve(qsizetype(entries.size()));
     for (size_t k = 0; k < entries.size();) {
         const quint64 cell = entries[k].first;
         const qsizetype first = m_members.size();
-        for (; k < entries.size() && entries[k].first == cell; ++k)
+        for (; k < entries.size() && entries[k].first == cell; ++k) {
             m_members.append(entries[k].second);
+            m_order.append(filedAt[entries[k].second]);
+        }
         m_runs.insert(cell, {first, m_members.size()});
     }
 }
@@ -78,17 +84,27 @@ quint64 HolderCandidates::key(int level, qint64 x, qint64 y)
     return (quint64(level) << 48) | (quint64(x) << 24) | quint64(y);
 }
 
-void HolderCandidates::candidates(const QRectF &rect, std::vector<qsizetype> &out) const
+int HolderCandidates::runsAround(const QRectF &rect, std::pair<qsizetype, qsizetype> *runs) const
 {
     // A holder is at least as large as the rectangle, so it is filed at its level or a coarser
     // one, in the cell of each level that holds the rectangle's centre.
     const QPointF c = rect.center();
     const int finest = levelOf(rect);
+    int count = 0;
     for (int level = 0; level <= finest; ++level) {
         const auto it = m_runs.constFind(key(level, cellOf(c.x(), m_origin.x(), level), cellOf(c.y(), m_origin.y(), level)));
         if (it != m_runs.cend())
-            out.insert(out.end(), m_members.cbegin() + it->first, m_members.cbegin() + it->second);
+            runs[count++] = *it;
     }
+    return count;
+}
+
+void HolderCandidates::candidates(const QRectF &rect, std::vector<qsizetype> &out) const
+{
+    std::pair<qsizetype, qsizetype> runs[kLevels + 1];
+    const int count = runsAround(rect, runs);
+    for (int r = 0; r < count; ++r)
+        out.insert(out.end(), m_members.cbegin() + runs[r].first, m_members.cbegin() + runs[r].second);
 }
 
 double distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)

@@ -204,15 +204,25 @@ SvgOutlines readSvgOutlines(QIODevice &device)
 {
     SvgOutlines out;
     SvgReading reading;
-    out.xmlError = visitSvgElements(device, [&out, &reading](QStringView name,
-                                                             const QXmlStreamAttributes &attributes,
-                                                             const QTransform &toDrawing) {
+    // Path data of elements that uses draw, read once and placed per copy.
+    QHash<qsizetype, QPainterPath> copiedPaths;
+    out.xmlError = visitSvgElements(device, [&out, &reading, &copiedPaths](QStringView name,
+                                                                           const QXmlStreamAttributes &attributes,
+                                                                           const QTransform &toDrawing,
+                                                                           qsizetype copyKey) {
         const QString element = name.toString().toLower();
         QPainterPath path;
         if (element == u"path") {
-            const QString d = attributes.value(QLatin1StringView("d")).toString();
-            if (!d.isEmpty())
-                path = toDrawing.map(svgPathData(d));
+            const auto copied = copiedPaths.constFind(copyKey);
+            if (copyKey >= 0 && copied != copiedPaths.cend()) {
+                path = toDrawing.map(*copied);
+            } else {
+                const QString d = attributes.value(QLatin1StringView("d")).toString();
+                const QPainterPath own = d.isEmpty() ? QPainterPath() : svgPathData(d);
+                if (copyKey >= 0)
+                    copiedPaths.insert(copyKey, own);
+                path = toDrawing.map(own);
+            }
         } else if (element == u"line") {
             const QPointF from(number(attributes, QLatin1StringView("x1")), number(attributes, QLatin1StringView("y1")));
             const QPointF to(number(attributes, QLatin1StringView("x2")), number(attributes, QLatin1StringView("y2")));

@@ -98,12 +98,16 @@ void noteSkippedOutlines(ImportedPart &part)
     if (!notes.isEmpty())
         part.status = PartIssues;
     // A simplified outline is still the drawn one within the tolerance, a repaired one the boundary
-    // of what was drawn: worth a note, not an issue.
+    // of what was drawn, and an outline drawn many times over is cut once: worth a note, not an
+    // issue.
     if (part.outlinesSimplified > 0)
         notes.append(PartImportController::tr("%n outline(s) simplified within 0.05 mm", nullptr,
                                               part.outlinesSimplified));
     if (part.outlinesRepaired > 0)
         notes.append(PartImportController::tr("%n crossing outline(s) repaired", nullptr, part.outlinesRepaired));
+    if (part.duplicatesLeftOut > 0)
+        notes.append(PartImportController::tr("%n duplicate outline(s) in the same place left out", nullptr,
+                                              part.duplicatesLeftOut));
     if (!part.statusNote.isEmpty())
         notes.prepend(part.statusNote);
     if (!notes.isEmpty())

@@ -75,43 +75,29 @@ bool loopInsideLoop(const QPainterPath &outerPath, const QPolygonF &outer, const
 
 namespace {
 
-// The loops that may hold others, with the rank of each in ascending area order.
+// The loops that may hold others, filed in ascending area order.
 struct HolderSearch {
-    HolderSearch(const QList<qsizetype> &ascending, const QList<QRectF> &rect, qsizetype n)
-        : candidates(rect, &ascending), rank(n, -1)
-    {
-        for (qsizetype r = 0; r < ascending.size(); ++r)
-            rank[ascending[r]] = r;
-    }
+    HolderSearch(const QList<qsizetype> &ascending, const QList<QRectF> &rect) : candidates(rect, &ascending) {}
     HolderCandidates candidates;
-    QList<qsizetype> rank;
-    std::vector<qsizetype> found; // scratch
 };
 
 // The smallest searched loop that holds loop j: strictly larger in area, its bounding rectangle
 // around j's, and j inside its outline; the earlier in ascending order on equal areas. -1 when
-// none.
+// none. The candidates come smallest first, those no larger than j passed over by bisection, so
+// that among nested or stacked loops the search stops at the first that holds j.
 qsizetype smallestHolder(qsizetype j, HolderSearch &search, const QList<double> &area, const QList<QRectF> &rect,
                          const QList<QPolygonF> &loops, LazyRegions &regions)
 {
-    std::vector<qsizetype> &found = search.found;
-    found.clear();
-    search.candidates.candidates(rect[j], found);
-    // Only the cheap tests for all; the outline test in ascending order until one holds.
-    auto kept = std::remove_if(found.begin(), found.end(), [&](qsizetype c) {
-        return c == j || !(area[c] > area[j]) || !rect[c].contains(rect[j]);
-    });
-    found.erase(kept, found.end());
-    auto later = [&](qsizetype a, qsizetype b) { return search.rank[a] > search.rank[b]; };
-    std::make_heap(found.begin(), found.end(), later);
-    while (!found.empty()) {
-        std::pop_heap(found.begin(), found.end(), later);
-        const qsizetype c = found.back();
-        found.pop_back();
-        if (regions.at(c).holds(loops[j], kOutlineToleranceMm))
-            return c;
-    }
-    return -1;
+    qsizetype holder = -1;
+    search.candidates.visitInOrder(
+        rect[j], [&](qsizetype c) { return !(area[c] > area[j]); },
+        [&](qsizetype c) {
+            if (!rect[c].contains(rect[j]) || !regions.at(c).holds(loops[j], kOutlineToleranceMm))
+                return false;
+            holder = c;
+            return true;
+        });
+    return holder;
 }
 
 // The smallest holder of every loop listed in `ascending` (ascending area order), as
@@ -124,7 +110,7 @@ QList<qsizetype> smallestHolders(const QList<qsizetype> &ascending, const QList<
 {
     const qsizetype n = loops.size();
     LazyRegions regions(loops);
-    HolderSearch search(ascending, rect, n);
+    HolderSearch search(ascending, rect);
     QList<qsizetype> parent(n, -1);
     qsizetype released = 0;
     for (const qsizetype j : ascending) {
@@ -199,6 +185,102 @@ void measureNestedLoops(ImportedPart &part, const QList<double> &area, const QLi
         }
     }
     part.netArea = std::max(part.contourArea - part.holeArea + islandArea, 0.0);
+}
+
+// A loop's points to the micrometre, the closing point left out.
+class RoundedLoop
+{
+public:
+    explicit RoundedLoop(const QPolygonF &loop)
+        : m_loop(loop), m_size(loop.size() > 1 && loop.first() == loop.last() ? loop.size() - 1 : loop.size())
+    {
+    }
+    qsizetype size() const { return m_size; }
+    std::pair<qint64, qint64> at(qsizetype i) const
+    {
+        const QPointF &p = m_loop[i];
+        return {std::llround(p.x() * 1000.0), std::llround(p.y() * 1000.0)};
+    }
+
+    // The same for the loop's start vertex and direction: a sum over its points.
+    quint64 key() const
+    {
+        quint64 sum = quint64(m_size) * 0x9e3779b97f4a7c15ULL;
+        for (qsizetype i = 0; i < m_size; ++i) {
+            const auto [x, y] = at(i);
+            quint64 h = quint64(x) * 0xbf58476d1ce4e5b9ULL ^ quint64(y);
+            h = (h ^ (h >> 31)) * 0x94d049bb133111ebULL;
+            sum += h ^ (h >> 29);
+        }
+        return sum;
+    }
+
+    // The same points in the same cyclic order, from any start and in either direction.
+    bool sameAs(const RoundedLoop &other) const
+    {
+        const qsizetype n = m_size;
+        if (n != other.m_size || n == 0)
+            return n == other.m_size;
+        const auto first = at(0);
+        for (qsizetype shift = 0; shift < n; ++shift) {
+            if (other.at(shift) != first)
+                continue;
+            for (const int step : {1, -1}) {
+                qsizetype i = 1;
+                while (i < n && at(i) == other.at(((shift + step * i) % n + n) % n))
+                    ++i;
+                if (i == n)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    const QPolygonF &m_loop;
+    qsizetype m_size;
+};
+
+// The loops with every stack of identical copies (the same points to the micrometre, from any
+// start, either way round) kept once, in the order of their first copies: one outline drawn many
+// times in one place, as repeated uses or inserts draw it. `copies` receives, per loop kept, how
+// many copies of it were left out. Copies are found by a key of their points, so that a stack of
+// a hundred thousand costs one pass over its points, not a comparison of every pair.
+QList<QPolygonF> withoutStackedCopies(QList<QPolygonF> &&loops, QList<int> &copies)
+{
+    copies = QList<int>(loops.size(), 0);
+    QMultiHash<quint64, qsizetype> byKey;
+    byKey.reserve(loops.size());
+    QList<qsizetype> keptAs(loops.size(), -1);
+    bool any = false;
+    for (qsizetype i = 0; i < loops.size(); ++i) {
+        const RoundedLoop loop(loops[i]);
+        const quint64 key = loop.key();
+        for (auto it = byKey.constFind(key); it != byKey.cend() && it.key() == key; ++it) {
+            if (loop.sameAs(RoundedLoop(loops[*it]))) {
+                keptAs[i] = *it;
+                break;
+            }
+        }
+        if (keptAs[i] >= 0) {
+            ++copies[keptAs[i]];
+            any = true;
+        } else {
+            byKey.insert(key, i);
+        }
+    }
+    if (!any)
+        return std::move(loops);
+    QList<QPolygonF> kept;
+    QList<int> keptCopies;
+    for (qsizetype i = 0; i < loops.size(); ++i) {
+        if (keptAs[i] >= 0)
+            continue;
+        kept.append(std::move(loops[i]));
+        keptCopies.append(copies[i]);
+    }
+    copies = keptCopies;
+    return kept;
 }
 
 // How the loops of one drawing nest: each loop's smallest holder, its depth counted outwards (a
@@ -332,9 +414,10 @@ void joinMeetingLoops(const QList<QPolygonF> &loops, const LoopNesting &nesting,
 // of the answer: the loops kept as they were keep their marks, and the outer loops of each region
 // are marked.
 QList<QPolygonF> joinedLoops(QList<QPolygonF> &&loops, const LoopNesting &nesting, LoopSets &sets,
-                             QList<bool> &repaired)
+                             QList<bool> &repaired, QList<int> &copies)
 {
     const QList<bool> marked = std::exchange(repaired, {});
+    const QList<int> counted = std::exchange(copies, {});
     const qsizetype n = loops.size();
     // A loop inside a joined loop goes with it: its outline is part of the region's boundary.
     QList<qsizetype> set(n, -1);
@@ -357,17 +440,22 @@ QList<QPolygonF> joinedLoops(QList<QPolygonF> &&loops, const LoopNesting &nestin
         } else {
             kept.append(std::move(loops[i]));
             repaired.append(marked.value(i));
+            copies.append(counted.value(i));
         }
     }
     for (auto region = regions.cbegin(); region != regions.cend(); ++region) {
         QList<QPolygonF> group;
         QList<bool> material;
+        // The copies left out of the region's loops go with the first loop it gives.
+        int regionCopies = 0;
         for (const qsizetype i : region.value()) {
             group.append(loops[i]);
             material.append(nesting.depth[i] % 2 == 0);
+            regionCopies += counted.value(i);
         }
         for (QPolygonF &loop : unitedLoops(group, material)) {
             repaired.append(loopIsCounterClockwise(loop));
+            copies.append(std::exchange(regionCopies, 0));
             kept.append(std::move(loop));
         }
     }
@@ -375,9 +463,11 @@ QList<QPolygonF> joinedLoops(QList<QPolygonF> &&loops, const LoopNesting &nestin
 }
 
 // The parts of loops nested as `nesting` says; a part whose contour is marked in `repaired` (may
-// be empty) counts one repaired outline.
+// be empty) counts one repaired outline, and a part counts the copies `copies` (may be empty)
+// lists for its loops.
 QList<ImportedPart> partsOfNestedLoops(QList<QPolygonF> &&loops, const LoopNesting &nesting,
-                                       const QList<bool> &repaired, QList<QRectF> *partBounds)
+                                       const QList<bool> &repaired, const QList<int> &copies,
+                                       QList<QRectF> *partBounds)
 {
     const qsizetype n = loops.size();
     const QList<qsizetype> &parent = nesting.parent;
@@ -426,6 +516,9 @@ QList<ImportedPart> partsOfNestedLoops(QList<QPolygonF> &&loops, const LoopNesti
             computePartMeasures(part);
         }
         part.outlinesRepaired = repaired.value(o) ? 1 : 0;
+        part.duplicatesLeftOut = copies.value(o);
+        for (const qsizetype i : std::as_const(members[o]))
+            part.duplicatesLeftOut += copies.value(i);
         part.status = PartLoaded;
         parts.append(part);
         if (partBounds)
@@ -456,8 +549,9 @@ QList<QPolygonF> simpleJoinedLoops(QList<QPolygonF> loops, QList<bool> *repaired
     if (!simple.isEmpty() && nestLoops(simple, nesting)) {
         LoopSets sets(simple.size());
         joinMeetingLoops(simple, nesting, sets);
+        QList<int> copies;
         if (sets.joined)
-            simple = joinedLoops(std::move(simple), nesting, sets, marks);
+            simple = joinedLoops(std::move(simple), nesting, sets, marks, copies);
     }
     if (repaired)
         *repaired = marks;
@@ -475,6 +569,9 @@ QList<ImportedPart> loopsToParts(QList<QPolygonF> &&loops, QList<QRectF> *partBo
         partBounds->clear();
     if (loops.isEmpty())
         return {};
+    QList<int> copies;
+    if (crossing == CrossingLoops::Join)
+        loops = withoutStackedCopies(std::move(loops), copies);
     LoopNesting nesting;
     if (!nestLoops(loops, nesting))
         return {};
@@ -483,13 +580,13 @@ QList<ImportedPart> loopsToParts(QList<QPolygonF> &&loops, QList<QRectF> *partBo
         LoopSets sets(loops.size());
         joinMeetingLoops(loops, nesting, sets);
         if (sets.joined) {
-            loops = joinedLoops(std::move(loops), nesting, sets, repaired);
+            loops = joinedLoops(std::move(loops), nesting, sets, repaired, copies);
             nesting = {};
             if (!nestLoops(loops, nesting))
                 return {};
         }
     }
-    return partsOfNestedLoops(std::move(loops), nesting, repaired, partBounds);
+    return partsOfNestedLoops(std::move(loops), nesting, repaired, copies, partBounds);
 }
 
 void computePartMeasures(ImportedPart &part)

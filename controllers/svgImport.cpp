@@ -115,9 +115,18 @@ public:
             // What a cancelled import gets back is thrown away.
             if (checkpoint.stop())
                 return {};
-            const SvgPathToken token = nextSvgPathToken(d, pos);
+            SvgPathToken token = nextSvgPathToken(d, pos);
+            if (badNumber) {
+                const qsizetype stray = strayCharacter(d, pos, token);
+                if (stray >= 0) {
+                    *badNumber = strayText(d, stray);
+                    return {};
+                }
+            }
             if (token.kind == SvgPathToken::End)
                 break;
+            if (token.kind == SvgPathToken::Number)
+                token.end = withTrailingPoint(d, token);
             if (token.kind == SvgPathToken::Command) {
                 applyPathCommand();
                 m_command = d[token.start];
@@ -149,6 +158,65 @@ public:
     }
 
 private:
+    static bool isSeparator(QChar c)
+    {
+        return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u',';
+    }
+
+    // Where the first character in [from, next.start) lies that SVG's path grammar does not take
+    // between two tokens, or -1. Blanks and commas separate; a plus sign may start the number
+    // that follows it.
+    static qsizetype strayCharacter(QStringView d, qsizetype from, const SvgPathToken &next)
+    {
+        const qsizetype to = next.kind == SvgPathToken::End ? d.size() : next.start;
+        for (qsizetype i = from; i < to; ++i) {
+            if (isSeparator(d[i]))
+                continue;
+            if (d[i] == u'+' && i + 1 == to && next.kind == SvgPathToken::Number && d[next.start] != u'-')
+                continue;
+            return i;
+        }
+        return -1;
+    }
+
+    // The word a stray character belongs to, as a refusal quotes it: "NaN", "1e", "10px".
+    static QString strayText(QStringView d, qsizetype at)
+    {
+        qsizetype first = at;
+        while (first > 0 && (isAsciiDigit(d[first - 1]) || d[first - 1] == u'.' || d[first - 1] == u'-'
+                             || d[first - 1] == u'+' || d[first - 1] == u'e' || d[first - 1] == u'E'))
+            --first;
+        qsizetype last = at + 1;
+        while (last < d.size() && !isSeparator(d[last]) && last - first < 40)
+            ++last;
+        return d.sliced(first, last - first).toString();
+    }
+
+    // A whole number may end with a point, and an exponent may follow it ("1.", "1.e5").
+    static qsizetype withTrailingPoint(QStringView d, const SvgPathToken &token)
+    {
+        qsizetype end = token.end;
+        if (end >= d.size() || d[end] != u'.')
+            return end;
+        for (qsizetype i = token.start; i < token.end; ++i) {
+            if (!isAsciiDigit(d[i]) && d[i] != u'-')
+                return end;
+        }
+        ++end;
+        qsizetype e = end;
+        if (e < d.size() && (d[e] == u'e' || d[e] == u'E')) {
+            ++e;
+            if (e < d.size() && (d[e] == u'+' || d[e] == u'-'))
+                ++e;
+            if (e < d.size() && isAsciiDigit(d[e])) {
+                while (e < d.size() && isAsciiDigit(d[e]))
+                    ++e;
+                end = e;
+            }
+        }
+        return end;
+    }
+
     bool expectsArcFlag() const
     {
         const qsizetype index = m_numbers.size() % 7;
@@ -468,6 +536,7 @@ class SvgDocument
 public:
     SvgReadError read(QIODevice &device)
     {
+        SvgReadError error;
         QXmlStreamReader xml(&device);
         QList<qsizetype> open;
         // The text of the style element being read, taken in when the element closes.
@@ -481,27 +550,35 @@ public:
                     continue;
                 Node &closed = m_nodes[open.takeLast()];
                 closed.end = m_nodes.size();
-                if (closed.name == u"style") {
+                if (m_names[closed.name] == u"style") {
                     m_styles.addRules(styleText);
                     styleText.clear();
                 }
                 continue;
             }
-            if (token == QXmlStreamReader::Characters && !open.isEmpty() && m_nodes[open.last()].name == u"style") {
+            if (token == QXmlStreamReader::Characters && !open.isEmpty() && m_names[m_nodes[open.last()].name] == u"style") {
                 styleText += xml.text();
                 continue;
             }
             if (token != QXmlStreamReader::StartElement)
                 continue;
-            Node node{xml.name().toString(), xml.attributes(), 0};
-            const QStringView id = node.attributes.value(QLatin1StringView("id"));
+            // Counted before the element is kept: a drawing past the cap is refused before its
+            // elements take the memory that holding and drawing them would.
+            if (m_nodes.size() >= kMaxDrawnElements) {
+                error.refusal = tooLargeRefusal(PartImportController::tr("document"), double(m_nodes.size() + 1),
+                                                double(kMaxDrawnElements), PartImportController::tr("elements"));
+                break;
+            }
+            const QXmlStreamAttributes attributes = xml.attributes();
+            const QStringView id = attributes.value(QLatin1StringView("id"));
             if (!id.isEmpty() && !m_ids.contains(id.toString()))
                 m_ids.insert(id.toString(), m_nodes.size());
             open.append(m_nodes.size());
-            m_nodes.append(std::move(node));
+            m_nodes.append(Node{interned(xml.name()), qint32(attributes.size()), m_attributes.size(), 0});
+            for (const QXmlStreamAttribute &attribute : attributes)
+                keep(attribute);
         }
-        SvgReadError error;
-        if (xml.hasError()) {
+        if (xml.hasError() && error.refusal.isEmpty()) {
             error.text = xml.errorString();
             if (error.text.endsWith(u'.'))
                 error.text.chop(1);
@@ -509,6 +586,8 @@ public:
         }
         for (const qsizetype i : open)
             m_nodes[i].end = m_nodes.size();
+        m_nameKeys.clear();
+        m_attributeKeys.clear();
         return error;
     }
 
@@ -517,6 +596,7 @@ public:
     QString walk(const SvgElementVisitor &visit)
     {
         m_visit = &visit;
+        m_facts.assign(m_nodes.size(), Facts{});
         m_drawn = 0;
         m_useChain.clear();
         m_refusal.clear();
@@ -526,11 +606,79 @@ public:
     }
 
 private:
+    // Elements are held in a compact form and given their attributes back only while they are
+    // drawn: the attributes the XML reader hands out take some hundreds of bytes each, which a
+    // document of a million elements would hold all at once.
     struct Node {
-        QString name;
-        QXmlStreamAttributes attributes;
+        qint32 name; // in m_names
+        qint32 attributeCount;
+        qsizetype firstAttribute;
         qsizetype end; // one past the last descendant
     };
+    struct AttributeName {
+        QString namespaceUri;
+        QString name;
+        QString qualifiedName;
+    };
+    struct StoredAttribute {
+        qint32 name; // in m_attributeNames
+        qint32 length;
+        qsizetype offset; // of the value in m_values
+    };
+
+    // The element name's place in m_names, where each name is held once.
+    qint32 interned(QStringView name)
+    {
+        const size_t key = qHash(name);
+        for (auto it = m_nameKeys.constFind(key); it != m_nameKeys.cend() && it.key() == key; ++it) {
+            if (m_names[*it] == name)
+                return *it;
+        }
+        const qint32 index = qint32(m_names.size());
+        m_nameKeys.insert(key, index);
+        m_names.append(name.toString());
+        return index;
+    }
+
+    void keep(const QXmlStreamAttribute &attribute)
+    {
+        const QStringView uri = attribute.namespaceUri();
+        const QStringView qualified = attribute.qualifiedName();
+        const size_t key = qHashMulti(0, uri, qualified);
+        qint32 name = -1;
+        for (auto it = m_attributeKeys.constFind(key); it != m_attributeKeys.cend() && it.key() == key; ++it) {
+            const AttributeName &known = m_attributeNames[*it];
+            if (known.namespaceUri == uri && known.qualifiedName == qualified) {
+                name = *it;
+                break;
+            }
+        }
+        if (name < 0) {
+            name = qint32(m_attributeNames.size());
+            m_attributeKeys.insert(key, name);
+            m_attributeNames.append({uri.toString(), attribute.name().toString(), qualified.toString()});
+        }
+        m_attributes.append({name, qint32(attribute.value().size()), m_values.size()});
+        m_values += attribute.value();
+    }
+
+    // The attributes of a node as the XML reader gave them (a namespaced one by its namespace
+    // and local name).
+    QXmlStreamAttributes attributesOf(const Node &node) const
+    {
+        QXmlStreamAttributes attributes;
+        attributes.reserve(node.attributeCount);
+        for (qsizetype k = node.firstAttribute; k < node.firstAttribute + node.attributeCount; ++k) {
+            const StoredAttribute &stored = m_attributes[k];
+            const AttributeName &name = m_attributeNames[stored.name];
+            const QString value = m_values.mid(stored.offset, stored.length);
+            if (name.namespaceUri.isEmpty())
+                attributes.append(QXmlStreamAttribute(name.qualifiedName, value));
+            else
+                attributes.append(name.namespaceUri, name.name, value);
+        }
+        return attributes;
+    }
 
     // What an element hands down to its children.
     struct State {
@@ -541,6 +689,44 @@ private:
         bool inSvg = false;
         QSizeF viewport;
     };
+
+    // What an element's own attributes say about drawing it, read once however many uses draw
+    // it: display, visibility and its transform list.
+    struct Facts {
+        bool known = false;
+        bool displayNone = false;
+        qint8 visibility = 0; // -1 hidden, 1 visible, 0 as inherited
+        bool transformed = false;
+        QTransform transform;
+    };
+
+    // The facts of element i; false, with the refusal set, when its transform list cannot be read.
+    bool readFacts(qsizetype i, const QXmlStreamAttributes &attributes)
+    {
+        Facts &facts = m_facts[i];
+        if (facts.known)
+            return true;
+        const Node &node = m_nodes[i];
+        facts.displayNone = presentationValue(attributes, QLatin1StringView("display"), m_styles) == u"none";
+        const QString visibility = presentationValue(attributes, QLatin1StringView("visibility"), m_styles);
+        facts.visibility = visibility == u"hidden" || visibility == u"collapse" ? -1 : visibility == u"visible" ? 1 : 0;
+        if (attributes.hasAttribute(QLatin1StringView("transform"))) {
+            const QStringView text = attributes.value(QLatin1StringView("transform"));
+            QString badNumber;
+            const std::optional<QTransform> own = parseTransformList(text, &badNumber);
+            if (!own) {
+                const QString place = m_names[node.name] + QStringLiteral(" transform");
+                m_refusal = badNumber.isNull()
+                    ? invalidValueRefusal(place, text.toString(), PartImportController::tr("a transform list"))
+                    : notANumberRefusal(place, badNumber);
+                return false;
+            }
+            facts.transformed = true;
+            facts.transform = *own;
+        }
+        facts.known = true;
+        return true;
+    }
 
     // Draws the elements [first, end) as the children of an element in `outer`; with
     // `asTarget`, the first element is a use's target and is drawn even where it stands in
@@ -554,23 +740,30 @@ private:
                 open.removeLast();
             const State &parent = open.isEmpty() ? outer : open.last().second;
             const Node &node = m_nodes[i];
+            const QString &name = m_names[node.name];
             const bool target = asTarget && i == first;
-            if ((holdsUndrawnContent(node.name) && !target)
-                || presentationValue(node.attributes, QLatin1StringView("display"), m_styles) == u"none") {
+            if (holdsUndrawnContent(name) && !target) {
                 i = node.end;
                 continue;
             }
+            const QXmlStreamAttributes attributes = attributesOf(node);
+            if (!readFacts(i, attributes))
+                return;
+            const Facts &facts = m_facts[i];
+            if (facts.displayNone) {
+                i = node.end;
+                continue;
+            }
+            // Only a use draws an element again; the document itself holds at most the cap.
             if (++m_drawn > kMaxDrawnElements) {
                 m_refusal = tooLargeRefusal(QStringLiteral("use"), double(m_drawn), double(kMaxDrawnElements),
                                             PartImportController::tr("elements"));
                 return;
             }
             State own = parent;
-            QTransform ownTransform;
-            if (!readOwnTransform(node, ownTransform))
-                return;
-            if (node.name == u"svg") {
-                const SvgViewport viewport = placeSvg(node, parent);
+            const QTransform ownTransform = facts.transformed ? facts.transform : QTransform();
+            if (name == u"svg") {
+                const SvgViewport viewport = placeSvg(attributes, parent);
                 if (viewport.outcome == SvgViewport::Refused) {
                     m_refusal = viewport.refusal;
                     return;
@@ -585,49 +778,50 @@ private:
             } else {
                 own.toDrawing = ownTransform * parent.toDrawing;
             }
-            const QString visibility = presentationValue(node.attributes, QLatin1StringView("visibility"), m_styles);
-            if (visibility == u"hidden" || visibility == u"collapse")
+            // A transform that scales to nothing, or whose product with its ancestors' underflows,
+            // would make the element's shapes vanish without a word.
+            if (facts.transformed && !collapses(parent.toDrawing) && collapses(own.toDrawing)) {
+                m_refusal = badValueRefusal(
+                    name + QStringLiteral(" transform"),
+                    PartImportController::tr("%1 leaves nothing to draw")
+                        .arg(quotedValue(attributes.value(QLatin1StringView("transform")).toString())));
+                return;
+            }
+            if (facts.visibility < 0)
                 own.visible = false;
-            else if (visibility == u"visible")
+            else if (facts.visibility > 0)
                 own.visible = true;
+            // An element a use draws may be drawn again by another: its place in the document
+            // lets the visitor keep what it made of it.
             if (own.visible)
-                (*m_visit)(node.name, node.attributes, own.toDrawing);
-            if (node.name == u"use")
-                drawUse(node, own);
+                (*m_visit)(name, attributes, own.toDrawing, m_useChain.isEmpty() ? -1 : i);
+            if (name == u"use")
+                drawUse(attributes, own);
             open.append({node.end, own});
             ++i;
         }
     }
 
-    // The element's own transform attribute, identity when it has none; false, with the
-    // refusal set, when a number in it does not read.
-    bool readOwnTransform(const Node &node, QTransform &transform)
+    // True when the transform maps every shape to a point or a line, or to nothing finite.
+    static bool collapses(const QTransform &t)
     {
-        if (!node.attributes.hasAttribute(QLatin1StringView("transform")))
-            return true;
-        QString badNumber;
-        if (const auto own = parseTransformList(node.attributes.value(QLatin1StringView("transform")), &badNumber))
-            transform = *own;
-        if (badNumber.isNull())
-            return true;
-        m_refusal = notANumberRefusal(node.name + QStringLiteral(" transform"), badNumber);
-        return false;
+        return !(std::abs(t.determinant()) >= std::numeric_limits<double>::min());
     }
 
     // The outermost svg element sets the document's px and its drawing's size; an svg inside
     // another is placed in its parent's viewport.
-    SvgViewport placeSvg(const Node &node, const State &parent)
+    SvgViewport placeSvg(const QXmlStreamAttributes &attributes, const State &parent)
     {
         if (parent.inSvg)
-            return nestedSvgViewport(node.attributes, parent.viewport, m_mmPerPx);
-        m_mmPerPx = svgMillimetresPerPx(node.attributes);
-        return outermostSvgViewport(node.attributes, m_mmPerPx);
+            return nestedSvgViewport(attributes, parent.viewport, m_mmPerPx);
+        m_mmPerPx = svgMillimetresPerPx(attributes);
+        return outermostSvgViewport(attributes, m_mmPerPx);
     }
 
     // A use draws its target as if it stood in its place, moved by the use's x and y.
-    void drawUse(const Node &use, const State &state)
+    void drawUse(const QXmlStreamAttributes &use, const State &state)
     {
-        const QString id = useTarget(use.attributes);
+        const QString id = useTarget(use);
         if (id.isEmpty())
             return;
         const auto found = m_ids.constFind(id);
@@ -635,20 +829,25 @@ private:
             m_refusal = missingValueRefusal(QStringLiteral("use"), QStringLiteral("\"#%1\"").arg(id));
             return;
         }
-        if (m_useChain.contains(*found) || m_useChain.size() >= kMaxUseDepth) {
+        if (m_useChain.contains(*found)) {
             m_refusal = importRefusal(PartImportController::tr("File is damaged or incomplete"),
                                       QStringLiteral("use"),
                                       PartImportController::tr("\"#%1\" refers back to itself").arg(id));
+            return;
+        }
+        if (m_useChain.size() >= kMaxUseDepth) {
+            m_refusal = tooLargeRefusal(QStringLiteral("use"), double(m_useChain.size() + 1), double(kMaxUseDepth),
+                                        PartImportController::tr("nested levels"));
             return;
         }
         State placed = state;
         double offset[2] = {0.0, 0.0};
         const QLatin1StringView axes[2] = {QLatin1StringView("x"), QLatin1StringView("y")};
         for (int k = 0; k < 2; ++k) {
-            if (!use.attributes.hasAttribute(axes[k]))
+            if (!use.hasAttribute(axes[k]))
                 continue;
             bool ok = false;
-            const QStringView text = use.attributes.value(axes[k]);
+            const QStringView text = use.value(axes[k]);
             offset[k] = text.toDouble(&ok);
             if (!ok || !std::isfinite(offset[k])) {
                 m_refusal = notANumberRefusal(QStringLiteral("use ") + axes[k], text.toString());
@@ -662,12 +861,20 @@ private:
     }
 
     QList<Node> m_nodes;
+    QList<QString> m_names;
+    QList<StoredAttribute> m_attributes;
+    QList<AttributeName> m_attributeNames;
+    QString m_values;
+    // Only while the document is read.
+    QMultiHash<size_t, qint32> m_nameKeys;
+    QMultiHash<size_t, qint32> m_attributeKeys;
     QHash<QString, qsizetype> m_ids;
     SvgStyleSheet m_styles;
     double m_mmPerPx = 25.4 / 96.0;
     const SvgElementVisitor *m_visit = nullptr;
     qsizetype m_drawn = 0;
     QList<qsizetype> m_useChain;
+    std::vector<Facts> m_facts;
     QString m_refusal;
     // Shared by the walks of the use targets, so that a cancel ends them all.
     ImportCancel::Checkpoint m_checkpoint;
@@ -728,8 +935,15 @@ public:
     {
         QString badNumber;
         QPainterPath path = svgPathData(m_attributes.value(QLatin1StringView("d")).toString(), &badNumber);
-        if (!badNumber.isNull())
-            checked(finiteNumber(badNumber), m_element.toString() + QStringLiteral(" d"), badNumber);
+        if (badNumber.isNull())
+            return path;
+        const QString place = m_element.toString() + QStringLiteral(" d");
+        const std::optional<double> value = finiteNumber(badNumber);
+        // A number that reads and lies in range is reported only as a stray word around it.
+        if (m_refusal.isEmpty() && value && std::abs(*value) <= NestGeometry::kMaxCoordinateMm)
+            m_refusal = notANumberRefusal(place, badNumber);
+        else
+            checked(value, place, badNumber);
         return path;
     }
 
@@ -922,7 +1136,7 @@ SvgReadError visitSvgElements(QIODevice &device, const SvgElementVisitor &visit)
 {
     SvgDocument document;
     SvgReadError error = document.read(device);
-    if (error.isEmpty() && !ImportCancel::requested())
+    if (error.isEmpty() && error.refusal.isEmpty() && !ImportCancel::requested())
         error.refusal = document.walk(visit);
     return error;
 }
@@ -945,12 +1159,22 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
     QString refusal;
     DrawingPoints points;
     SvgOpenPieces pieces;
+    // The shapes of elements that uses draw, in their own coordinates: built once, placed per copy.
+    QHash<qsizetype, QPainterPath> copiedShapes;
     const SvgReadError error = visitSvgElements(
-        file, [&](QStringView element, const QXmlStreamAttributes &attributes, const QTransform &toDrawing) {
+        file, [&](QStringView element, const QXmlStreamAttributes &attributes, const QTransform &toDrawing,
+                  qsizetype copyKey) {
             // One shape can take long to flatten and simplify.
             if (!refusal.isEmpty() || ImportCancel::requested())
                 return;
-            const QPainterPath shape = shapePath(element, attributes, &refusal);
+            QPainterPath shape;
+            if (const auto copied = copiedShapes.constFind(copyKey); copyKey >= 0 && copied != copiedShapes.cend()) {
+                shape = *copied;
+            } else {
+                shape = shapePath(element, attributes, &refusal);
+                if (copyKey >= 0 && refusal.isEmpty())
+                    copiedShapes.insert(copyKey, shape);
+            }
             if (shape.isEmpty())
                 return;
             const QPainterPath drawn = toDrawing.map(shape);

@@ -266,7 +266,7 @@ TEST(DxfReceiver, insertPlacesBlockCopies)
     EXPECT_EQ(log.lines(QtWarningMsg), QStringList{"Block not found for insertion: \"NOPE\""});
 }
 
-TEST(DxfReceiver, nestedInsertsExpandWithDepthCapAndSelfInsertSkipped)
+TEST(DxfReceiver, nestedInsertsExpandUpToTheDepthLimitAndSelfInsertIsSkipped)
 {
     MessageCapture log;
     DU_DXF_Reader r;
@@ -285,18 +285,22 @@ TEST(DxfReceiver, nestedInsertsExpandWithDepthCapAndSelfInsertSkipped)
     r.addInsert(insertOf("LOOP", 1, 1));
     r.endBlock();
 
-    r.addInsert(insertOf("LEVEL0", 0, 0));
-    const qsizetype placed = modelPaths(r).size();
-    EXPECT_EQ(placed, DU_DXF_Reader::kMaxInsertDepth);
+    // LEVEL4 … LEVEL19: sixteen levels, the most that is expanded.
+    r.addInsert(insertOf("LEVEL4", 0, 0));
     const QList<QPainterPath> levels = modelPaths(r);
-    for (int i = 0; i < placed; ++i)
+    ASSERT_EQ(levels.size(), DU_DXF_Reader::kMaxInsertDepth);
+    for (int i = 0; i < levels.size(); ++i)
         expectNear(pointAt(levels[i], 0), QPointF(i, 0));
-    EXPECT_EQ(log.lines(QtWarningMsg), QStringList{"Nested inserts deeper than 16 levels skipped: \"LEVEL16\""});
+    EXPECT_TRUE(r.refusal.isEmpty());
 
-    log.clear();
     r.addInsert(insertOf("LOOP", 0, 0));
-    EXPECT_EQ(modelPaths(r).size(), placed + 1);
+    EXPECT_EQ(modelPaths(r).size(), levels.size() + 1);
     EXPECT_EQ(log.lines(QtWarningMsg), QStringList{"Block inserts itself, skipped: \"LOOP\""});
+
+    // Twenty levels are refused before anything of them is placed.
+    r.addInsert(insertOf("LEVEL0", 0, 0));
+    EXPECT_EQ(modelPaths(r).size(), levels.size() + 1);
+    EXPECT_EQ(r.refusal.toStdString(), "Drawing too large to import (INSERT of block \"LEVEL0\": 17 nested levels; at most 16)");
 }
 
 TEST(DxfReceiver, hugeInsertArraysAreRefusedBeforeAnythingIsPlaced)

@@ -251,6 +251,21 @@ TEST(PartImportFiles, skippedOutlinesAreNotedOnTheirPart)
     }
 }
 
+// A shape drawn three times in one place by uses is one part, cut once, that says so.
+TEST(PartImportFiles, stackedCopiesAreNotedOnTheirPart)
+{
+    QTemporaryDir dir;
+    const QString path = writeDrawing(dir, QStringLiteral("p.svg"),
+                                      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+                                      "<rect id=\"r\" width=\"40\" height=\"20\"/><use xlink:href=\"#r\"/>"
+                                      "<use xlink:href=\"#r\"/></svg>");
+    PartImportController pc;
+    pc.importFile(path);
+    ASSERT_EQ(pc.count(), 1);
+    EXPECT_EQ(pc.records()[0].status, PartLoaded);
+    EXPECT_EQ(pc.records()[0].statusNote, QStringLiteral("2 duplicate outline(s) in the same place left out"));
+}
+
 namespace {
 
 QByteArray corpusDrawing(const char *name)

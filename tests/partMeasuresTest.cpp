@@ -124,17 +124,54 @@ TEST(PartMeasures, loopsThatDoNotHoldEachOtherStaySeparateParts)
     struct Case {
         const char *name;
         QList<QPolygonF> loops;
+        CrossingLoops crossing;
     };
     const Case cases[] = {
-        {"square in the notch of an L", {lShape, square(50, 50, 20)}},
-        {"two coincident squares: equal areas never hold each other", {square(0, 0, 30), square(0, 0, 30)}},
+        {"square in the notch of an L", {lShape, square(50, 50, 20)}, CrossingLoops::Join},
+        // Kept as they are (a stored part rebuilt), coincident copies are not stacked into one.
+        {"two coincident squares: equal areas never hold each other", {square(0, 0, 30), square(0, 0, 30)},
+         CrossingLoops::Keep},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<ImportedPart> parts = loopsToParts(c.loops, nullptr, c.crossing);
+        ASSERT_EQ(parts.size(), 2);
+        EXPECT_EQ(parts[0].loops.size(), 1);
+        EXPECT_EQ(parts[1].loops.size(), 1);
+    }
+}
+
+// One outline drawn again and again in one place (repeated uses or inserts) is cut once: the
+// copies, from any start and either way round, are left out and counted on the part they belong
+// to. An outline a hundredth of a millimetre off is another outline.
+TEST(PartMeasures, stackedIdenticalCopiesAreKeptOnce)
+{
+    const QPolygonF plate = square(0, 0, 100);
+    QPolygonF fromAnotherCorner{plate[2], plate[3], plate[0], plate[1], plate[2]};
+    QPolygonF reversed(plate.crbegin(), plate.crend());
+    struct Case {
+        const char *name;
+        QList<QPolygonF> loops;
+        qsizetype parts;
+        int holes;
+        int leftOut;
+    } cases[] = {
+        {"three copies of a plate", {plate, fromAnotherCorner, reversed}, 1, 0, 2},
+        {"a plate and its hole, each drawn twice",
+         {plate, square(40, 40, 20), square(40, 40, 20), reversed}, 1, 1, 2},
+        {"a copy 0.01 mm off", {plate, square(0.01, 0, 100)}, 2, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QList<ImportedPart> parts = loopsToParts(c.loops);
-        ASSERT_EQ(parts.size(), 2);
-        EXPECT_EQ(parts[0].loops.size(), 1);
-        EXPECT_EQ(parts[1].loops.size(), 1);
+        ASSERT_EQ(parts.size(), c.parts);
+        int holes = 0, leftOut = 0;
+        for (const ImportedPart &part : parts) {
+            holes += part.holeCount;
+            leftOut += part.duplicatesLeftOut;
+        }
+        EXPECT_EQ(holes, c.holes);
+        EXPECT_EQ(leftOut, c.leftOut);
     }
 }
 

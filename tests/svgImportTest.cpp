@@ -105,6 +105,9 @@ TEST_F(SvgImport, failureReasons)
         {"empty path data", "<path d=\"\"/>", noGeometry},
         {"coordinates beyond any sheet", "<rect transform=\"scale(1e200)\" width=\"10\" height=\"10\"/>",
          QStringLiteral("Coordinate out of range (rect: 1e+201 mm; at most 1e+09 mm)")},
+        // Drawn untransformed, the rect would land somewhere else than the file says.
+        {"transform list not closed", "<rect transform=\"translate(10,\" x=\"10\" y=\"10\" width=\"5\" height=\"5\"/>",
+         QStringLiteral("File is damaged or incomplete (rect transform: \"translate(10,\" is not a transform list)")},
     };
     for (const auto &tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -346,9 +349,6 @@ TEST_F(SvgImport, transformsPlaceShapesWhereTheyAreDrawn)
          QRectF(30, 60, 5, 5)},
         {"group transform ends with the group",
          "<rect width=\"100\" height=\"100\"/><g transform=\"translate(500)\"/><rect x=\"10\" y=\"10\" width=\"5\" height=\"5\"/>",
-         QRectF(10, 10, 5, 5)},
-        {"invalid transform is ignored",
-         "<rect width=\"100\" height=\"100\"/><rect transform=\"translate(10,\" x=\"10\" y=\"10\" width=\"5\" height=\"5\"/>",
          QRectF(10, 10, 5, 5)},
     };
     for (const auto &tc : cases) {

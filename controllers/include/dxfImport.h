@@ -166,7 +166,7 @@ public:
     // what and how much); the read goes on, but nothing more is expanded and the file is refused.
     QString refusal;
 
-    // Nested inserts deeper than this are not expanded.
+    // Inserts nested deeper than this refuse the drawing.
     static constexpr int kMaxInsertDepth = 16;
     // What all inserts of one drawing may place together, counted before anything is placed:
     // arrays and nesting multiply quickly, and a few bytes of file can ask for billions of
@@ -198,6 +198,8 @@ private:
         double copies = 0;
         double outlines = 0;
         double elements = 0;
+        // Some insert lies deeper than kMaxInsertDepth.
+        bool tooDeep = false;
     };
     InsertCost insertCost(const DRW_Insert &insert, int depth, QList<const DxfBlock *> &stack);
     InsertCost blockCost(const DxfBlock &block, int depth, QList<const DxfBlock *> &stack);
@@ -212,7 +214,7 @@ private:
 
     InsertCost m_inserted;
     qsizetype m_glyphs = 0;
-    // Per BLOCK definition, valid until a BLOCK is defined again.
+    // Per BLOCK definition, cleared whenever a BLOCK is defined (or defined again).
     QHash<const DxfBlock *, InsertCost> m_blockCosts;
     QHash<const DxfBlock *, QRectF> m_blockBounds;
 };

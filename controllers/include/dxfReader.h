@@ -11,15 +11,30 @@
 // (an entity type, or a header variable name), `at` where that record starts: a line number in
 // an ASCII file, a byte offset in a binary one.
 struct DxfReadProblem {
-    enum Kind { None, NotANumber, Missing, OutOfRange };
+    // BadValue: a number that reads but lies outside what its group can mean (an ellipse ratio
+    // of 1e300, a text 1e300 high), so that the entity would be drawn as nothing or as something
+    // else than the file says.
+    enum Kind { None, NotANumber, Missing, OutOfRange, BadValue };
     Kind kind = None;
     std::string entity;
     std::int64_t at = 0;
     bool binary = false;
-    int code = 0;          // the group concerned (NotANumber, Missing)
-    std::string text;      // the value as written (NotANumber)
-    double magnitude = 0;  // the coordinate's absolute value in mm (OutOfRange)
+    int code = 0;          // the group concerned (NotANumber, Missing, BadValue)
+    std::string text;      // the value as written (NotANumber); what the value is (BadValue: "ratio")
+    double magnitude = 0;  // the coordinate's absolute value in mm (OutOfRange); the value (BadValue)
+    std::string expected;  // the values the group takes (BadValue: "from 0 to 1")
 };
+
+// The values of an entity's groups that the reader takes, beyond those of any coordinate.
+namespace DxfValueLimits {
+// An ellipse's minor-to-major ratio is at most 1 (a little more for the rounding of writers).
+inline constexpr double kMaxEllipseRatio = 1.0 + 1e-6;
+// Elliptic parameters (radians) are turns of the ellipse: past this their fraction of a turn is
+// lost to rounding.
+inline constexpr double kMaxEllipseParameter = 1.0e6;
+// No drawing writes a text 100 m high.
+inline constexpr double kMaxTextHeight = 100000.0;
+}
 
 class dxfRW {
 public:

@@ -18,6 +18,19 @@ QString missingValueRefusal(const QString &place, const QString &what);
 // written; a long one is shortened.
 QString notANumberRefusal(const QString &place, const QString &text);
 
+// A value that reads as text but not as the kind of value its place takes: "File is damaged or
+// incomplete (rect transform: "matrix(1 0 0 1 5)" is not a transform list)". `kind` names what
+// was expected, with its article ("a transform list").
+QString invalidValueRefusal(const QString &place, const QString &text, const QString &kind);
+
+// A value that reads but cannot be drawn as it stands: "Bad value in the drawing (ELLIPSE on
+// line 14, group 40: ratio 1e+300; at most 1)". `problem` says what was found and what is
+// taken.
+QString badValueRefusal(const QString &place, const QString &problem);
+
+// A value as a refusal quotes it: in double quotes, blanks simplified, a long one shortened.
+QString quotedValue(const QString &text);
+
 // A coordinate that reads but lies beyond the nesting engine's range (NestGeometry::
 // kMaxCoordinateMm): "Coordinate out of range (CIRCLE on line 6: 1e+12 mm; at most 1e+09 mm)".
 // `magnitude` is the absolute value in mm, infinity included.

@@ -50,6 +50,9 @@ struct ImportedPart {
     int outlinesSimplified = 0;
     // Outlines that crossed or touched themselves or one another and were made simple.
     int outlinesRepaired = 0;
+    // Copies of its outlines drawn again in the same place (the same points), left out: the
+    // outline is cut once.
+    int duplicatesLeftOut = 0;
     // Outlines of the same drawing that did not close and took the loops inside them along.
     QList<UnclosedOutline> unclosedOutlines;
     int qty = 1;

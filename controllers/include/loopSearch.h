@@ -27,18 +27,63 @@ public:
     // included): each one that does is listed exactly once, some that do not may be listed too.
     void candidates(const QRectF &rect, std::vector<qsizetype> &out) const;
 
+    // The same candidates, handed to `visit` one at a time in the order they were filed (their
+    // order in `members`) until it answers true, leaving out the leading ones for which
+    // `skip(index)` is true. `skip` must be true for a prefix of the filed order and false after
+    // it (a lower bound on a key the members were filed by): the skipped ones are passed over by
+    // bisection, not one by one, and candidates past the first that `visit` takes are never
+    // looked at. So a search for the first of many nested or stacked rectangles that holds one
+    // costs time in the few it looks at, not in all that may hold it.
+    template<typename Skip, typename Visit>
+    void visitInOrder(const QRectF &rect, Skip skip, Visit visit) const;
+
 private:
     static constexpr int kLevels = 20;
     int levelOf(const QRectF &rect) const;
     qint64 cellOf(double v, double origin, int level) const;
     static quint64 key(int level, qint64 x, qint64 y);
 
+    // The runs of m_members of the cells that may hold `rect`, one per level.
+    int runsAround(const QRectF &rect, std::pair<qsizetype, qsizetype> *runs) const;
+
     QPointF m_origin;
     double m_extent = 1.0;
     // Per cell, the run [first, second) of m_members filed in it.
     QHash<quint64, std::pair<qsizetype, qsizetype>> m_runs;
     QList<qsizetype> m_members;
+    // Parallel to m_members: each member's place in the filed order.
+    QList<qsizetype> m_order;
 };
+
+template<typename Skip, typename Visit>
+void HolderCandidates::visitInOrder(const QRectF &rect, Skip skip, Visit visit) const
+{
+    std::pair<qsizetype, qsizetype> runs[kLevels + 1];
+    const int count = runsAround(rect, runs);
+    // Each run lists its cell's members in filed order: past the skipped prefix of each, the runs
+    // are merged by always taking the run whose next member was filed first.
+    for (int r = 0; r < count; ++r) {
+        qsizetype lo = runs[r].first, hi = runs[r].second;
+        while (lo < hi) {
+            const qsizetype mid = lo + (hi - lo) / 2;
+            if (skip(m_members[mid]))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        runs[r].first = lo;
+    }
+    for (;;) {
+        int next = -1;
+        for (int r = 0; r < count; ++r) {
+            if (runs[r].first < runs[r].second
+                && (next < 0 || m_order[runs[r].first] < m_order[runs[next].first]))
+                next = r;
+        }
+        if (next < 0 || visit(m_members[runs[next].first++]))
+            return;
+    }
+}
 
 // One explicitly closed loop prepared for many point tests: its edges sorted into horizontal
 // bands, so that a test looks at the edges of its band rather than at all of them.

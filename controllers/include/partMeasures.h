@@ -33,6 +33,9 @@ enum class CrossingLoops {
 // panels sharing a cutting line are two parts). The comparisons are bounded by the drawing's
 // points (64 per point); loops still to compare past that are left as drawn. The loops must be
 // simple (`pathToClosedLoops` makes them so).
+// With `Join`, identical loops stacked in one place (the same points to the micrometre, from any
+// start and either way round: one outline drawn many times over) are kept once, and the part
+// they go to counts the copies left out (`duplicatesLeftOut`).
 // Parts come largest outer loop first, their loops (outer first, the others in input order)
 // moved so that the part's bounding box starts at (0, 0), with measures, qty 1 and status
 // loaded. When `partBounds` is given it is cleared and receives each part's bounding box in

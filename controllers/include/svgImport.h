@@ -30,9 +30,13 @@ class PartImportController;
 QList<ImportedPart> importSvgFile(PartImportController *controller, const QString &path,
                                   QString *reason);
 
-// The outline that an SVG path's "d" text draws, in its own coordinates. Unusable data
-// loses only what it spoils. With `badNumber` given, a number too large for a double ends the
-// reading: the path is empty and `badNumber` holds the number as written. Time linear in the
+// The outline that an SVG path's "d" text draws, in its own coordinates. A whole number may end
+// with a point ("1.", "1.e5"). Without `badNumber`, unusable data loses only what it spoils and
+// characters between tokens are passed over. With `badNumber` given, the data is held to SVG's
+// grammar: a number too large for a double or beyond the engine's range, or a character that
+// may not stand between tokens (a letter that is no command, as in "NaN", "1e,2" or "10px"),
+// ends the reading: the path is empty and `badNumber` holds the number or the word around the
+// character as written. Time linear in the
 // length of the text. Thread-safe; an import cancel on the calling thread (ImportCancel) ends
 // the reading with an empty path.
 QPainterPath svgPathData(const QString &d, QString *badNumber = nullptr);
@@ -56,10 +60,11 @@ SvgPathToken nextSvgPathToken(QStringView d, qsizetype from);
 
 // Why an SVG document could not be read to its end: the XML reader's error text, without its
 // closing full stop, and the line it stopped on (empty when the document was read whole).
-// `refusal` says why a well-formed document could not be drawn as written: a transform or use
-// offset that is not a number, an svg element's x, y, width, height or viewBox that does not
-// read, a use whose target is missing or that refers back to itself, or more drawn elements
-// than the import takes; empty when it was drawn whole.
+// `refusal` says why a well-formed document could not be drawn as written: a transform list or
+// use offset that does not read, a transform that leaves nothing to draw, an svg element's x, y,
+// width, height or viewBox that does not read, a use whose target is missing, that refers back
+// to itself or that lies deeper in a chain of uses than the import follows, or more elements
+// (read, or drawn by uses) than the import takes; empty when it was drawn whole.
 struct SvgReadError {
     QString text;
     qint64 line = 0;
@@ -70,8 +75,7 @@ struct SvgReadError {
 // Reads an SVG document whole and, when it is well formed, hands every element that is drawn to
 // `visit`, in document order: its local name, its attributes, and the transform from its
 // coordinates to the drawing's millimetres, made of its own `transform` attribute and those of
-// its ancestors (a list that is not well formed leaves the element with its parent's transform)
-// and of the viewports of the svg elements around it (svgViewport.h: the outermost one's width,
+// its ancestors and of the viewports of the svg elements around it (svgViewport.h: the outermost one's width,
 // height and viewBox give the millimetres, a nested one places its content by its x, y, width,
 // height and viewBox, unclipped). What is never drawn is not visited: the content of defs,
 // clipPath, mask, symbol, marker and pattern, elements with display none and their descendants,
@@ -80,12 +84,19 @@ struct SvgReadError {
 // rules of the document's style elements that name a class or an id (svgStyleSheet.h). A `use`
 // draws its target (with its descendants) after the use itself, moved by the use's x and y and
 // transforms, with the use's visibility as inherited; its target may lie in undrawn content. A
-// clip path does not cut what it clips. On an XML error nothing is visited; on a refusal the walk stops there.
+// clip path does not cut what it clips. Each element's own attributes (display, visibility,
+// transform) are read once, however many uses draw it; an element that a use draws is handed
+// over with `copyKey`, its place in the document, the same each time it is drawn (and -1 for an
+// element drawn where it stands), so that the visitor too can build its shape once. A transform
+// list that is not well formed, a number in it that does not read, and a transform that leaves
+// nothing to draw (scales to a line or a point, its product with its ancestors' included) are
+// refusals. On an XML error nothing is visited; on a refusal the walk stops there; a document
+// of more than a million elements is refused as it is read, before any is visited.
 // An import cancel on the calling thread (ImportCancel) stops the reading and the walk, so
 // that what was visited is only part of the drawing. Any thread.
 using SvgElementVisitor = std::function<void(QStringView element,
                                              const QXmlStreamAttributes &attributes,
-                                             const QTransform &toDrawing)>;
+                                             const QTransform &toDrawing, qsizetype copyKey)>;
 SvgReadError visitSvgElements(QIODevice &device, const SvgElementVisitor &visit);
 
 // The corner radii of an SVG rect of width `w` and height `h` from its rx and ry (none when left

@@ -183,4 +183,145 @@ inline QByteArray wideCurvePath(int curves)
     return "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"" + d + "Z\"/></svg>\n";
 }
 
+// "A" places "B" in an array of inner × inner copies; "B", a square, is defined only in a second
+// BLOCKS section, after "A" was inserted once. Then "A" is inserted again in an array of
+// outer × outer copies, so that every copy of "A" now places a whole array of "B".
+inline QByteArray lateBlockDefinition(int inner, int outer)
+{
+    return "0\nSECTION\n2\nBLOCKS\n" + block("A", insert("B", 0, 0, inner, inner, 10, 10))
+           + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + insert("A", 0, 0)
+           + "0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n" + block("B", square(0, 0, 8))
+           + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + insert("A", 0, 0, outer, outer, 10000, 10000)
+           + "0\nENDSEC\n0\nEOF\n";
+}
+
+// A square inserted through a chain of `levels` blocks, each inserting the one below once.
+inline QByteArray insertChain(int levels)
+{
+    QByteArray blocks = block("L0", square(0, 0, 10));
+    for (int level = 1; level <= levels; ++level)
+        blocks += block("L" + QByteArray::number(level), insert("L" + QByteArray::number(level - 1), 0, 0));
+    return drawing(insert("L" + QByteArray::number(levels), 0, 0), blocks);
+}
+
+// `count` closed triangles that all start at the origin, fanned through a quarter turn without
+// touching elsewhere: the parts of a file drawn each from the same corner.
+inline QByteArray fanFromOrigin(int count)
+{
+    QByteArray out;
+    out.reserve(qsizetype(count) * 90);
+    for (int i = 0; i < count; ++i) {
+        const double a0 = 0.5 * std::numbers::pi * i / count;
+        const double a1 = a0 + 0.7 * 0.5 * std::numbers::pi / count;
+        out += "0\nLWPOLYLINE\n8\n0\n90\n3\n70\n1\n10\n0\n20\n0\n10\n" + number(1000 * std::cos(a0)) + "\n20\n"
+               + number(1000 * std::sin(a0)) + "\n10\n" + number(1000 * std::cos(a1)) + "\n20\n"
+               + number(1000 * std::sin(a1)) + "\n";
+    }
+    return drawing(out);
+}
+
+// One clamped cubic SPLINE through `points` control points on a circle of radius 500 with a
+// 2 mm ripple: an outline traced and written as a single spline.
+inline QByteArray tracedSpline(int points)
+{
+    const int knots = points + 4;
+    QByteArray out = "0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n" + QByteArray::number(knots) + "\n73\n"
+                     + QByteArray::number(points) + "\n";
+    out.reserve(qsizetype(points) * 60);
+    for (int i = 0; i < knots; ++i)
+        out += "40\n" + number(double(std::clamp(i - 3, 0, points - 3))) + "\n";
+    for (int i = 0; i < points; ++i) {
+        // The last point repeats the first, so that the clamped curve closes.
+        const double t = 2.0 * std::numbers::pi * (i % (points - 1)) / (points - 1);
+        const double r = 500.0 + 2.0 * std::sin(200.0 * t);
+        out += "10\n" + number(r * std::cos(t)) + "\n20\n" + number(r * std::sin(t)) + "\n";
+    }
+    return drawing(out);
+}
+
+// One ENTITIES record written as the file gives it, e.g. an ELLIPSE with a ratio of 1e300.
+inline QByteArray ellipse(double ratio, double start, double end)
+{
+    return drawing("0\nELLIPSE\n8\n0\n10\n0\n20\n0\n11\n50\n21\n0\n40\n" + number(ratio) + "\n41\n" + number(start)
+                   + "\n42\n" + number(end) + "\n");
+}
+
+inline QByteArray text(double height, const QByteArray &letters)
+{
+    return drawing("0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n" + number(height) + "\n1\n" + letters + "\n");
+}
+
+inline QByteArray mtext(const QByteArray &content)
+{
+    return drawing("0\nMTEXT\n8\n0\n10\n0\n20\n0\n40\n10\n71\n1\n1\n" + content + "\n");
+}
+
+inline QByteArray svgDocument(const QByteArray &body)
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n" + body
+           + "</svg>\n";
+}
+
+// Groups "u1" … "u<levels>" each drawing the one below twice by `use`, the lowest ("u0") being
+// `shape`, and the top group drawn once: 2^levels copies of the shape from a file of some
+// hundred bytes per level. `secondCopy(level)` gives the attributes of the second use of a
+// level (an offset, a transform), empty for two copies in one place.
+template<typename SecondCopy>
+inline QByteArray svgDoublingUses(const QByteArray &shape, int levels, SecondCopy secondCopy)
+{
+    QByteArray defs = "<defs>" + shape;
+    for (int level = 1; level <= levels; ++level) {
+        const QByteArray below = "#u" + QByteArray::number(level - 1);
+        defs += "<g id=\"u" + QByteArray::number(level) + "\"><use xlink:href=\"" + below + "\"/><use xlink:href=\""
+                + below + "\" " + secondCopy(level) + "/></g>\n";
+    }
+    return svgDocument(defs + "</defs><use xlink:href=\"#u" + QByteArray::number(levels) + "\"/>\n");
+}
+
+// 2^levels squares of 10 mm on a 12 mm grid (levels even), drawn by doubling uses; the square
+// carries a transform list of `items` translations that each copy inherits.
+inline QByteArray svgUseGrid(int levels, int items)
+{
+    QByteArray list;
+    for (int i = 0; i < items; ++i)
+        list += "translate(0.001,0) ";
+    const QByteArray shape = "<rect id=\"u0\" transform=\"" + list + "\" width=\"10\" height=\"10\"/>\n";
+    return svgDoublingUses(shape, levels, [](int level) {
+        const QByteArray offset = number(12.0 * std::pow(2.0, (level - 1) / 2));
+        return (level % 2 ? "x=\"" : "y=\"") + offset + "\"";
+    });
+}
+
+// 2^levels squares of `size` mm around the origin, each `shrink` of its side smaller than the
+// one around it, drawn by doubling uses: the second use of level k scales by (1 - shrink)^(2^(k-1)).
+inline QByteArray svgConcentricUses(int levels, double size, double shrink)
+{
+    const QByteArray shape = "<rect id=\"u0\" x=\"" + number(-size / 2) + "\" y=\"" + number(-size / 2)
+                             + "\" width=\"" + number(size) + "\" height=\"" + number(size) + "\"/>\n";
+    return svgDoublingUses(shape, levels, [shrink](int level) {
+        return "transform=\"scale(" + number(std::pow(1.0 - shrink, std::pow(2.0, level - 1))) + ")\"";
+    });
+}
+
+// A chain of `levels` uses, each drawing a group that holds the next use; the last group holds
+// a square.
+inline QByteArray svgUseChain(int levels)
+{
+    QByteArray defs = "<defs><g id=\"c0\"><rect width=\"10\" height=\"10\"/></g>";
+    for (int level = 1; level < levels; ++level)
+        defs += "<g id=\"c" + QByteArray::number(level) + "\"><use xlink:href=\"#c" + QByteArray::number(level - 1)
+                + "\"/></g>";
+    return svgDocument(defs + "</defs><use xlink:href=\"#c" + QByteArray::number(levels - 1) + "\"/>\n");
+}
+
+// `count` squares of 1 mm, one element each.
+inline QByteArray svgManyRects(int count)
+{
+    QByteArray body;
+    body.reserve(qsizetype(count) * 30);
+    for (int i = 0; i < count; ++i)
+        body += "<rect width=\"1\" height=\"1\"/>\n";
+    return svgDocument(body);
+}
+
 } // namespace ImportLimitDrawings

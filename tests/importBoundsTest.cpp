@@ -1,0 +1,124 @@
+// Small drawings that once hung the import, grew past its memory, misled with their reason or
+// lost a value without a word: each imports with its rows or is refused with a reason that says
+// what it found. Work is bounded by the CPU time of the importing thread, memory by a limit on
+// the address space.
+#include "dxfImport.h"
+#include "addressSpaceLimit.h"
+#include "testClocks.h"
+#include "importLimitDrawings.h"
+#include "svgImport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ImportLimitDrawings;
+
+struct BoundsCase {
+    const char *name;
+    const char *file; // the suffix picks the reader
+    std::function<QByteArray()> make;
+    qsizetype rows;     // parts imported; 0 for a refused drawing
+    int holes;          // holes of all parts together
+    const char *reason; // the refusal, empty for a drawing that imports
+};
+
+// Each of these takes well under a second once its work is bounded; each took from a few to
+// hundreds of seconds, or gigabytes, before.
+constexpr double kCpuSecondsAllowed = 10.0;
+constexpr std::size_t kAddressSpaceAllowed = std::size_t(1) << 30;
+
+const BoundsCase kCases[] = {
+    // An insert count cached before the block it depends on was defined.
+    {"block_defined_after_its_insert", "drawing.dxf", [] { return lateBlockDefinition(1000, 300); }, 0, 0,
+     "Drawing too large to import (INSERT of block \"A\": 90000000000 outlines; at most 200000)"},
+    // Uses that draw their targets again and again: a target's attributes read once, stacked
+    // copies kept once, nested ones grouped without comparing every pair.
+    {"use_target_with_long_transform_list", "drawing.svg", [] { return svgUseGrid(16, 500); }, 65536, 0, ""},
+    {"use_chain_stacked_copies", "drawing.svg",
+     [] { return svgDoublingUses("<rect id=\"u0\" width=\"10\" height=\"10\"/>", 17, [](int) { return QByteArray(); }); },
+     1, 0, ""},
+    {"use_chain_concentric_copies", "drawing.svg", [] { return svgConcentricUses(17, 1000, 4e-6); }, 1, 0, ""},
+    // Outlines that share a corner, compared pair by pair in the clean-up.
+    {"outlines_from_one_corner", "drawing.dxf", [] { return fanFromOrigin(4500); }, 4500, 0, ""},
+    // A traced outline written as one spline: each span's ends from its own control points.
+    {"spline_of_100000_control_points", "drawing.dxf", [] { return tracedSpline(100000); }, 1, 0, ""},
+    // Elements counted as they are read.
+    {"million_rects", "drawing.svg", [] { return svgManyRects(1000000); }, 0, 0,
+     "Drawing too large to import (document: 1000001 elements; at most 1000000)"},
+    // Values that were dropped or left shapes unmoved.
+    {"nan_in_path_data", "drawing.svg",
+     [] { return svgDocument("<rect width=\"100\" height=\"100\"/><path d=\"M10 10 L20 10 L20 NaN L10 20 Z\"/>"); },
+     0, 0, "File is damaged or incomplete (path d: \"NaN\" is not a number)"},
+    {"ellipse_ratio_1e300", "drawing.dxf", [] { return ellipse(1e300, 0, 6.283185307179586); }, 0, 0,
+     "Bad value in the drawing (ELLIPSE on line 5, group 40: ratio 1e+300; from 0 to 1)"},
+    {"ellipse_parameter_1e300", "drawing.dxf", [] { return ellipse(0.5, -1e300, 1e300); }, 0, 0,
+     "Bad value in the drawing (ELLIPSE on line 5, group 41: parameter -1e+300; at most 1000000 either way)"},
+    {"text_height_1e300", "drawing.dxf", [] { return text(1e300, "AB"); }, 0, 0,
+     "Bad value in the drawing (TEXT on line 5, group 40: height 1e+300; above 0 and at most 100000)"},
+    {"transform_underflows", "drawing.svg",
+     [] {
+         return svgDocument("<rect width=\"100\" height=\"100\"/><g transform=\"scale(1e-100)\">"
+                            "<rect transform=\"scale(1e-100)\" width=\"10\" height=\"10\"/></g>");
+     },
+     0, 0, "Bad value in the drawing (rect transform: \"scale(1e-100)\" leaves nothing to draw)"},
+    {"transform_list_unclosed", "drawing.svg",
+     [] { return svgDocument("<rect width=\"100\" height=\"100\"/><rect transform=\"translate(10,\" width=\"5\" height=\"5\"/>"); },
+     0, 0, "File is damaged or incomplete (rect transform: \"translate(10,\" is not a transform list)"},
+    {"matrix_of_five_numbers", "drawing.svg",
+     [] { return svgDocument("<rect width=\"100\" height=\"100\"/><rect transform=\"matrix(1 0 0 1 5)\" width=\"5\" height=\"5\"/>"); },
+     0, 0, "File is damaged or incomplete (rect transform: \"matrix(1 0 0 1 5)\" is not a transform list)"},
+    // Refusals that named something else than what they found.
+    {"use_chain_33_deep", "drawing.svg", [] { return svgUseChain(33); }, 0, 0,
+     "Drawing too large to import (use: 33 nested levels; at most 32)"},
+    {"use_chain_32_deep", "drawing.svg", [] { return svgUseChain(32); }, 1, 0, ""},
+    {"inserts_17_deep", "drawing.dxf", [] { return insertChain(16); }, 0, 0,
+     "Drawing too large to import (INSERT of block \"L16\": 17 nested levels; at most 16)"},
+    {"inserts_16_deep", "drawing.dxf", [] { return insertChain(15); }, 1, 0, ""},
+    {"mtext_codes_are_not_letters", "drawing.dxf", [] { return mtext("\\pi-3,l2;AB"); }, 2, 3, ""},
+    {"mtext_codes_do_not_count", "drawing.dxf", [] { return mtext(QByteArray("\\pi-3,l2;").repeated(1200) + "AB"); },
+     2, 3, ""},
+};
+
+bool writeDrawing(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+class ImportBounds : public testing::TestWithParam<BoundsCase> {};
+
+TEST_P(ImportBounds, importsOrRefusesWithinBounds)
+{
+    const BoundsCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(c.file));
+    ASSERT_TRUE(writeDrawing(path, c.make()));
+
+    QString reason;
+    QList<ImportedPart> parts;
+    double seconds = 0.0;
+    {
+        const auto memory = AddressSpaceLimit::above(kAddressSpaceAllowed);
+        const CpuStopwatch cpu;
+        parts = path.endsWith(QLatin1StringView(".svg")) ? importSvgFile(nullptr, path, &reason)
+                                                          : importDxfFile(nullptr, path, &reason);
+        seconds = cpu.elapsedSeconds();
+    }
+    int holes = 0;
+    for (const ImportedPart &part : parts)
+        holes += part.holeCount;
+    EXPECT_EQ(reason.toStdString(), c.reason);
+    EXPECT_EQ(parts.size(), c.rows);
+    EXPECT_EQ(holes, c.holes);
+    EXPECT_LT(seconds, kCpuSecondsAllowed * kCpuBudgetScale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, ImportBounds, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<BoundsCase> &info) { return std::string(info.param.name); });
+
+} // namespace
