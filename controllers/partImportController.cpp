@@ -296,7 +296,11 @@ void PartImportController::setMachineQuantity(int qty)
     }
     m_machineQuantity = n;
     emit machineQuantityChanged();
-    markRowsEdited(0, m_records.size() - 1, {QStringLiteral("qty")});
+    // Bindings over the rows read the totals too: they hear of the change with no rows as well.
+    if (m_records.isEmpty())
+        emit partsChanged();
+    else
+        markRowsEdited(0, m_records.size() - 1, {QStringLiteral("qty")});
 }
 
 // Sets the machine quantity without touching row quantities; emits on a change only.

@@ -178,7 +178,7 @@ TEST(PartImportRows, anEditNamesItsRowsAndLeavesRowsAsAFreshReadingGivesThem)
         }
     }
     edited.clear();
-    c.setQuantity(1, 9);
+    c.setQuantity(1, c.records()[1].qty);
     c.setSelectedRows(QVariantList{7}, true);
     EXPECT_EQ(edited.count(), 0) << "an edit that changes nothing tells nothing";
     EXPECT_TRUE(c.part(4).isEmpty());

@@ -84,6 +84,15 @@ QtObject {
         }
     }
 
-    onImporterChanged: reload()
-    Component.onCompleted: reload()
+    // Read once when made, whether the importer was set before or after the handler is
+    // connected, and again whenever another importer is set.
+    property bool _made: false
+    onImporterChanged: {
+        if (_made)
+            reload()
+    }
+    Component.onCompleted: {
+        _made = true
+        reload()
+    }
 }

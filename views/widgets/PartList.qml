@@ -539,9 +539,9 @@ Column {
     // ---- Grid ------------------------------------------------------------------------------
 
     // Every tile is as high as this one: a failed part's tile keeps the height of the values
-    // it cannot show. Hidden, so the column leaves it out.
-    PartCard {
-        id: probeCard
+    // it cannot show. Held outside the item tree, so neither the column nor a search of the
+    // shown tiles meets it.
+    readonly property PartCard probeCard: PartCard {
         visible: false
         width: Math.max(0, cards.cellWidth)
         fontFamily: list.fontFamily
