@@ -1,5 +1,6 @@
 // Program entry: the application object, its identity, fonts and style, then the start-up.
 #include "applicationStartup.h"
+#include "fileDialogPopups.h"
 
 #include <QApplication>
 #include <QFont>
@@ -24,6 +25,8 @@ int main(int argc, char *argv[])
     // A widgets application in every mode, so that file choosers have Qt's own dialog to fall
     // back on where the platform offers no native one.
     QApplication app(argc, argv);
+    FileDialogPopupCloser popupCloser;
+    app.installEventFilter(&popupCloser);
     applyApplicationIdentity();
 
     const AppFontFamilies families = loadAppFontFamilies();

@@ -1,8 +1,9 @@
 // The cost of one edit with a large drawing in the parts library, in a Qt Quick window over the
 // real importer and nesting controller: the Parts Library page or the Nesting page open, and a
 // drawing of 5,000 circles (5,000 parts) or a plate with 5,000 round holes (one part) in the
-// library. Each edit is timed from the call to the first frame drawn after it: a part's
-// quantity, and the machine quantity. Prints the median of a few repeats in milliseconds and
+// library. Each edit is timed from the call to the first frame drawn after it: the import of
+// the drawing itself (read on the GUI thread here; in the window only the adding of its rows
+// is), a part's quantity, and the machine quantity. Prints the median of a few repeats in milliseconds and
 // the peak resident memory.
 //   partsLibraryEditBench [--repeats N] [--page parts|nest|both] [--drawing circles|plate|both]
 #include "nestingController.h"
@@ -154,7 +155,7 @@ int main(int argc, char **argv)
     if (pageOption != QLatin1String("parts"))
         pages << QStringLiteral("nest");
 
-    std::printf("drawing  page   rows  quantity edit ms  machine quantity edit ms\n");
+    std::printf("drawing  page   rows  import ms  quantity edit ms  machine quantity edit ms\n");
     for (const Drawing &d : drawings) {
         const QString path = home.filePath(QString::fromLatin1(d.name) + QStringLiteral(".dxf"));
         QFile file(path);
@@ -177,8 +178,10 @@ int main(int argc, char **argv)
             settle(window);
 
             controller.setPartImportController(&importer);
-            importer.importFile(path);
-            controller.adoptImportedParts();
+            const double added = timeToFrame(window, [&] {
+                importer.importFile(path);
+                controller.adoptImportedParts();
+            });
             settle(window);
 
             std::vector<double> qty, machine;
@@ -186,8 +189,8 @@ int main(int argc, char **argv)
                 qty.push_back(timeToFrame(window, [&] { importer.setQuantity(0, 2 + r); }));
                 machine.push_back(timeToFrame(window, [&] { importer.setMachineQuantity(2 + r); }));
             }
-            std::printf("%-8s %-5s %5d  %16.1f  %24.1f\n", d.name, qPrintable(page), importer.count(),
-                        median(qty), median(machine));
+            std::printf("%-8s %-5s %5d  %9.1f  %16.1f  %24.1f\n", d.name, qPrintable(page),
+                        importer.count(), added, median(qty), median(machine));
             std::fflush(stdout);
         }
     }

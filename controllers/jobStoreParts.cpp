@@ -72,6 +72,10 @@ QJsonObject partToJson(const NestingPartEntry &part)
                        {QStringLiteral("warning"), part.warning}};
     if (!part.statusNote.isEmpty())
         object.insert(QStringLiteral("statusNote"), part.statusNote);
+    // Left out where the library would show the part's name anyway, as it does for a file
+    // without the field: such a job's file reads and writes the same as before.
+    if (!part.fileName.isEmpty() && part.fileName != part.name)
+        object.insert(QStringLiteral("fileName"), part.fileName);
     return object;
 }
 
@@ -135,6 +139,7 @@ NestingPartEntry NestingController::partFromJson(const QJsonObject &object)
     if (part.partId.isEmpty())
         part.partId = newPartId();
     part.name = textOr(object, QStringLiteral("name"));
+    part.fileName = textOr(object, QStringLiteral("fileName"));
     // A hand-edited file may hold any number; the job's rows keep 1..kMaxPartQuantity.
     part.qty = std::clamp(wholeOr(object, QStringLiteral("qty"), 1), 1, kMaxPartQuantity);
     part.thickness = numberOr(object, QStringLiteral("thickness"), 0.0);

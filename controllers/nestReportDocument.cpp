@@ -343,8 +343,8 @@ bool NestingController::exportReport(const QString &fileUrl)
     }
 
     const QHash<QString, int> requested = collectRequestedByName(m_parts, m_nestResults);
-    const QList<PartInfoRow> partRows = collectPartInfoRows(data, requested,
-                                                            collectSizeByName(m_parts));
+    const QHash<QString, QSizeF> sizeByName = collectSizeByName(m_parts);
+    const QList<PartInfoRow> partRows = collectPartInfoRows(data, requested, sizeByName);
     const ReportPagePlan plan = planReportPages(w, h, data, partRows.size());
     const QString jobName = currentJobName();
     const QString body = reportBodyFamily();
@@ -386,8 +386,8 @@ bool NestingController::exportReport(const QString &fileUrl)
         writer.newPage();
         ++pageNumber;
         drawNestPage(painter, writer, *data.sheetFigures.at(group.representative).sheet,
-                     data.copiesByName, pageNumber, plan.pageCount, int(group.members.size()),
-                     i + 1, groupCount);
+                     data.copiesByName, sizeByName, pageNumber, plan.pageCount,
+                     int(group.members.size()), i + 1, groupCount);
     }
 
     if (!document.finish(&error)) {

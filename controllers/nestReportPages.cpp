@@ -27,7 +27,8 @@ struct HeaderItem {
     bool emphasised = false;
 };
 
-// One distinct part name of the sheet; measures from its first placed copy.
+// One distinct part name of the sheet; its size as the parts library states it where known,
+// its other measures from its first placed copy.
 struct NestPartRow {
     int id = 0;
     QString name;
@@ -44,7 +45,7 @@ QString fixed(double value, int decimals)
     return QString::number(value, 'f', decimals);
 }
 
-QList<NestPartRow> nestPartRows(const SheetNestResult &sheet)
+QList<NestPartRow> nestPartRows(const SheetNestResult &sheet, const QHash<QString, QSizeF> &sizeByName)
 {
     QList<NestPartRow> rows;
     QHash<QString, qsizetype> rowOfName;
@@ -57,9 +58,11 @@ QList<NestPartRow> nestPartRows(const SheetNestResult &sheet)
         NestPartRow row;
         row.id = int(rows.size()) + 1;
         row.name = group.name.isEmpty() ? QStringLiteral("Part %1").arg(row.id) : group.name;
-        const QRectF bounds = group.contour.boundingRect();
-        row.width = bounds.width();
-        row.length = bounds.height();
+        // The nest may have turned the copy; the part's own size is the one the table states.
+        const auto own = sizeByName.constFind(group.name);
+        const QSizeF size = own != sizeByName.constEnd() ? *own : group.contour.boundingRect().size();
+        row.width = size.width();
+        row.length = size.height();
         row.cutLength = groupCutLength(group);
         row.area = groupNetArea(group);
         row.countInNest = 1;
@@ -118,6 +121,7 @@ public:
     void drawSheet(const NestPageLayout &layout);
     void drawCutMark(const NestPageLayout &layout, int quantity);
     void drawTable(const NestPageLayout &layout, const QHash<QString, int> &copiesByName,
+                   const QHash<QString, QSizeF> &sizeByName,
                    int &pageNumber, int pageCount, int quantity);
 
 private:
@@ -410,9 +414,10 @@ void NestPage::drawRow(const NestPartRow &row, qsizetype index, double y,
 }
 
 void NestPage::drawTable(const NestPageLayout &layout, const QHash<QString, int> &copiesByName,
-                         int &pageNumber, int pageCount, int quantity)
+                         const QHash<QString, QSizeF> &sizeByName, int &pageNumber, int pageCount,
+                         int quantity)
 {
-    const QList<NestPartRow> rows = nestPartRows(m_sheet);
+    const QList<NestPartRow> rows = nestPartRows(m_sheet, sizeByName);
     drawPartTableHeader(layout.tableTop);
     double y = layout.tableTop + kRowHeight;
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -487,8 +492,8 @@ int nestPageCount(double pageWidth, double pageHeight, const SheetNestResult &sh
 }
 
 void drawNestPage(QPainter &painter, QPdfWriter &writer, const SheetNestResult &sheet,
-                  const QHash<QString, int> &copiesByName, int &pageNumber, int pageCount,
-                  int quantity, int nestNumber, int nestCount)
+                  const QHash<QString, int> &copiesByName, const QHash<QString, QSizeF> &sizeByName,
+                  int &pageNumber, int pageCount, int quantity, int nestNumber, int nestCount)
 {
     NestPage page(painter, writer, sheet);
     const QSizeF size = reportPageSize(writer);
@@ -497,5 +502,5 @@ void drawNestPage(QPainter &painter, QPdfWriter &writer, const SheetNestResult &
     page.drawHeader(quantity, nestNumber, nestCount);
     page.drawSheet(layout);
     page.drawCutMark(layout, quantity);
-    page.drawTable(layout, copiesByName, pageNumber, pageCount, quantity);
+    page.drawTable(layout, copiesByName, sizeByName, pageNumber, pageCount, quantity);
 }

@@ -271,6 +271,7 @@ NestingPartEntry entryFromLibraryRow(const ImportedPart &record)
     part.checked = part.valid;
     part.partId = record.partId.isEmpty() ? newPartId() : record.partId;
     part.name = record.name;
+    part.fileName = record.fileName;
     part.material = record.material;
     part.statusNote = record.statusNote;
     part.thickness = record.thickness;

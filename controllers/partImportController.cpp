@@ -91,9 +91,21 @@ void PartImportController::rebaseQuantity(qsizetype row)
         base = {std::max(qty, 1), m_machineQuantity, qty};
 }
 
-void PartImportController::markRowsChanged()
+void PartImportController::markRowsEdited(qsizetype first, qsizetype last, const QStringList &keys)
 {
-    m_rowCacheDirty = true;
+    first = std::max<qsizetype>(first, 0);
+    last = std::min(last, m_records.size() - 1);
+    if (first > last)
+        return;
+    if (!m_rowCacheDirty) {
+        for (qsizetype r = first; r <= last; ++r) {
+            QVariantMap row = m_rowCache.at(r).toMap();
+            for (const QString &key : keys)
+                row.insert(key, rowValue(r, key));
+            m_rowCache[r] = row;
+        }
+    }
+    emit rowsEdited(int(first), int(last), keys);
     emit partsChanged();
 }
 
@@ -118,7 +130,7 @@ void PartImportController::setQuantity(int row, int qty)
         return;
     m_records[row].qty = qty;
     rebaseQuantity(row);
-    markRowsChanged();
+    markRowsEdited(row, row, {QStringLiteral("qty")});
 }
 
 void PartImportController::setName(int row, const QString &name)
@@ -129,7 +141,7 @@ void PartImportController::setName(int row, const QString &name)
     if (trimmed.isEmpty())
         return;
     m_records[row].name = trimmed;
-    markRowsChanged();
+    markRowsEdited(row, row, {QStringLiteral("name")});
 }
 
 void PartImportController::setMaterial(int row, const QString &material)
@@ -137,7 +149,7 @@ void PartImportController::setMaterial(int row, const QString &material)
     if (!isRow(row))
         return;
     m_records[row].material = material.trimmed();
-    markRowsChanged();
+    markRowsEdited(row, row, {QStringLiteral("material")});
 }
 
 void PartImportController::setThickness(int row, const QString &thickness)
@@ -151,14 +163,17 @@ void PartImportController::setThickness(int row, const QString &thickness)
     bool ok = false;
     const double value = QLocale::c().toDouble(text.trimmed(), &ok);
     m_records[row].thickness = (ok && value > 0.0) ? value : 0.0;
-    markRowsChanged();
+    markRowsEdited(row, row, {QStringLiteral("thickness")});
 }
 
 void PartImportController::fillBlankStock(const QString &material, double thickness)
 {
     const QString stockMaterial = material.trimmed();
-    bool changed = false;
-    for (ImportedPart &part : m_records) {
+    qsizetype first = m_records.size();
+    qsizetype last = -1;
+    for (qsizetype r = 0; r < m_records.size(); ++r) {
+        ImportedPart &part = m_records[r];
+        bool changed = false;
         if (part.material.isEmpty() && !stockMaterial.isEmpty()) {
             part.material = stockMaterial;
             changed = true;
@@ -167,9 +182,12 @@ void PartImportController::fillBlankStock(const QString &material, double thickn
             part.thickness = thickness;
             changed = true;
         }
+        if (changed) {
+            first = std::min(first, r);
+            last = r;
+        }
     }
-    if (changed)
-        markRowsChanged();
+    markRowsEdited(first, last, {QStringLiteral("material"), QStringLiteral("thickness")});
 }
 
 void PartImportController::setImportStock(const QString &material, double thickness)
@@ -183,34 +201,36 @@ void PartImportController::setSelected(int row, bool selected)
     if (row < 0 || row >= m_selectedFlags.size() || m_selectedFlags[row] == selected)
         return;
     m_selectedFlags[row] = selected;
-    markRowsChanged();
+    markRowsEdited(row, row, {QStringLiteral("selected")});
 }
 
 void PartImportController::setAllSelected(bool selected)
 {
-    bool changed = false;
+    qsizetype first = m_selectedFlags.size();
+    qsizetype last = -1;
     for (qsizetype i = 0; i < m_selectedFlags.size(); ++i) {
         const bool flag = selected && m_records[i].status != PartFailed;
         if (m_selectedFlags[i] != flag) {
             m_selectedFlags[i] = flag;
-            changed = true;
+            first = std::min(first, i);
+            last = i;
         }
     }
-    if (changed)
-        markRowsChanged();
+    markRowsEdited(first, last, {QStringLiteral("selected")});
 }
 
 void PartImportController::setSelectedRows(const QVariant &rows, bool selected)
 {
-    bool changed = false;
+    qsizetype first = m_selectedFlags.size();
+    qsizetype last = -1;
     for (int row : rowsOf(rows, m_selectedFlags.size())) {
         if (m_selectedFlags[row] != selected) {
             m_selectedFlags[row] = selected;
-            changed = true;
+            first = std::min<qsizetype>(first, row);
+            last = std::max<qsizetype>(last, row);
         }
     }
-    if (changed)
-        markRowsChanged();
+    markRowsEdited(first, last, {QStringLiteral("selected")});
 }
 
 void PartImportController::removePart(int row)
@@ -276,7 +296,11 @@ void PartImportController::setMachineQuantity(int qty)
     }
     m_machineQuantity = n;
     emit machineQuantityChanged();
-    markRowsChanged();
+    // Bindings over the rows read the totals too: they hear of the change with no rows as well.
+    if (m_records.isEmpty())
+        emit partsChanged();
+    else
+        markRowsEdited(0, m_records.size() - 1, {QStringLiteral("qty")});
 }
 
 // Sets the machine quantity without touching row quantities; emits on a change only.

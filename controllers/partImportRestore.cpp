@@ -51,7 +51,11 @@ int PartImportController::restoreParts(const QVariantList &storedParts, int mach
         if (part.partId.isEmpty())
             part.partId = newPartId();
         part.name = stored.value(QStringLiteral("name")).toString();
-        part.fileName = part.name;
+        // A part stored without its drawing's name shows its own name in that place.
+        const QVariant fileName = stored.value(QStringLiteral("fileName"));
+        part.fileName = fileName.typeId() == QMetaType::QString && !fileName.toString().isEmpty()
+                            ? fileName.toString()
+                            : part.name;
         part.qty = std::max(stored.value(QStringLiteral("qty"), 1).toInt(), 1);
         part.material = stored.value(QStringLiteral("material")).toString().trimmed();
         part.thickness = positiveOrZero(stored.value(QStringLiteral("thickness")).toDouble());

@@ -170,6 +170,47 @@ QVariantList PartImportController::parts()
     return m_rowCache;
 }
 
+QVariantMap PartImportController::part(int row)
+{
+    if (!isRow(row))
+        return {};
+    parts();
+    return m_rowCache.at(row).toMap();
+}
+
+QVariantList PartImportController::rowValues(const QString &key)
+{
+    QVariantList values;
+    values.reserve(m_records.size());
+    if (key == QLatin1String("previewPath") || key == QLatin1String("previewWidth")
+        || key == QLatin1String("previewHeight")) {
+        // The previews live in the row cache alone.
+        for (const QVariant &row : parts())
+            values.append(row.toMap().value(key));
+        return values;
+    }
+    for (qsizetype r = 0; r < m_records.size(); ++r)
+        values.append(rowValue(r, key));
+    return values;
+}
+
+QVariant PartImportController::rowValue(qsizetype r, const QString &key) const
+{
+    // The keys an edit changes, read without building the whole map.
+    const ImportedPart &p = m_records[r];
+    if (key == QLatin1String("qty"))
+        return p.qty;
+    if (key == QLatin1String("selected"))
+        return m_selectedFlags.value(r, false);
+    if (key == QLatin1String("name"))
+        return p.name;
+    if (key == QLatin1String("material"))
+        return p.material;
+    if (key == QLatin1String("thickness"))
+        return thicknessText(p.thickness);
+    return rowMap(r).value(key);
+}
+
 void PartImportController::rebuildPreviewCache()
 {
     m_previewCache.clear();

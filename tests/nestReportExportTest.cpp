@@ -295,8 +295,9 @@ TEST_F(ReportExportTest, summaryAndPartInfoFiguresOfAShortfall)
     EXPECT_TRUE(amber);
 }
 
-// A part the nest turned is stated as the parts library states it, and the document carries
-// the job's name as its title. Rect 80×40 lies turned (40 wide, 80 long), Rect 120×30 upright.
+// A part the nest turned is stated as the parts library states it, in the part information
+// table and in the nest page's Width and Length columns, and the document carries the job's
+// name as its title. Rect 80×40 lies turned (40 wide, 80 long), Rect 120×30 upright.
 TEST_F(ReportExportTest, partSizesAreTheLibrarysAndTheTitleIsTheJobsName)
 {
     QList<PlacedGroup> groups{placedRect(kR80, 0, 0, 40, 80), placedRect(kR120, 100, 0, 120, 30)};
@@ -307,6 +308,11 @@ TEST_F(ReportExportTest, partSizesAreTheLibrarysAndTheTitleIsTheJobsName)
     EXPECT_TRUE(info.contains(QString::fromUtf8("Rect 80×40 80 × 40"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QString::fromUtf8("Rect 120×30 120 × 30"))) << info.toStdString();
     EXPECT_FALSE(info.contains(QString::fromUtf8("40 × 80"))) << info.toStdString();
+
+    // Name, width, length, cut length, area.
+    const QString nest = pdf.pageText(3);
+    EXPECT_TRUE(nest.contains(QString::fromUtf8("Rect 80×40 80 40 240 3200"))) << nest.toStdString();
+    EXPECT_TRUE(nest.contains(QString::fromUtf8("Rect 120×30 120 30 300 3600"))) << nest.toStdString();
 }
 
 TEST_F(ReportExportTest, everythingPlacedDrawsNoBand)

@@ -313,9 +313,9 @@ TEST(PartImportController, interfaceOrderSeenByTheInterface)
     const QMetaObject &meta = PartImportController::staticMetaObject;
     EXPECT_STREQ(meta.className(), "PartImportController");
     const QStringList expectedMethods{
-        "partsChanged()", "machineQuantityChanged()", "importFailed(QString,QString)",
-        "importFinished(int,int)", "importProgressChanged()", "noticeReported(QString)",
-        "restoreParts(QVariantList,int)",
+        "partsChanged()", "rowsEdited(int,int,QStringList)", "machineQuantityChanged()",
+        "importFailed(QString,QString)", "importFinished(int,int)", "importProgressChanged()",
+        "noticeReported(QString)", "part(int)", "rowValues(QString)", "restoreParts(QVariantList,int)",
         "restoreParts(QVariantList)", "importFile(QString)", "importFiles(QVariant)", "cancelImport()",
         "setQuantity(int,int)", "setName(int,QString)", "setMaterial(int,QString)",
         "setThickness(int,QString)", "fillBlankStock(QString,double)", "setImportStock(QString,double)",

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QLineF>
+#include <QSignalSpy>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 
@@ -121,6 +123,65 @@ TEST(PartImportRows, rowMapCarriesEveryField)
     EXPECT_EQ(failed["row"].toInt(), 1);
     EXPECT_TRUE(failed["previewPath"].toString().isEmpty());
     EXPECT_TRUE(failed["thickness"].toString().isEmpty());
+}
+
+// Each edit says which rows and keys it changed, and the rows it hands out afterwards, whole or
+// one at a time, are those a fresh reading of the library gives.
+TEST(PartImportRows, anEditNamesItsRowsAndLeavesRowsAsAFreshReadingGivesThem)
+{
+    PartImportController c;
+    // Rows 0 and 1 have their stock; the last two have none.
+    QVariantMap a = storedSquare("a", 2);
+    QVariantMap b = storedSquare("b");
+    for (QVariantMap *stocked : {&a, &b}) {
+        stocked->insert(QStringLiteral("material"), QStringLiteral("S235JR"));
+        stocked->insert(QStringLiteral("thickness"), 2.0);
+    }
+    c.restoreParts({a, b, storedSquare("c"), storedFailed("bad")});
+    c.parts();
+    QSignalSpy edited(&c, &PartImportController::rowsEdited);
+    QSignalSpy changed(&c, &PartImportController::partsChanged);
+    const struct {
+        const char *name;
+        std::function<void()> edit;
+        int first;
+        int last;
+        QStringList keys;
+    } cases[] = {
+        {"quantity", [&] { c.setQuantity(1, 9); }, 1, 1, {"qty"}},
+        {"name", [&] { c.setName(2, " Bracket "); }, 2, 2, {"name"}},
+        {"material", [&] { c.setMaterial(0, "S355"); }, 0, 0, {"material"}},
+        {"thickness", [&] { c.setThickness(1, "3 mm"); }, 1, 1, {"thickness"}},
+        {"tick", [&] { c.setSelected(0, false); }, 0, 0, {"selected"}},
+        {"ticks", [&] { c.setSelectedRows(QVariantList{2, 1}, false); }, 1, 2, {"selected"}},
+        {"select all", [&] { c.setAllSelected(true); }, 0, 3, {"selected"}},
+        {"machine quantity", [&] { c.setMachineQuantity(3); }, 0, 3, {"qty"}},
+        {"blank stock", [&] { c.fillBlankStock("S235", 2); }, 2, 3, {"material", "thickness"}},
+    };
+    for (const auto &t : cases) {
+        edited.clear();
+        changed.clear();
+        t.edit();
+        ASSERT_EQ(edited.count(), 1) << t.name;
+        EXPECT_EQ(edited.first().at(0).toInt(), t.first) << t.name;
+        EXPECT_EQ(edited.first().at(1).toInt(), t.last) << t.name;
+        EXPECT_EQ(edited.first().at(2).toStringList(), t.keys) << t.name;
+        EXPECT_EQ(changed.count(), 1) << t.name;
+        const QVariantList rows = c.parts();
+        ASSERT_EQ(rows.size(), 4);
+        for (const QString &key : rows.first().toMap().keys()) {
+            const QVariantList fresh = c.rowValues(key);
+            for (int r = 0; r < 4; ++r) {
+                EXPECT_EQ(rows[r].toMap().value(key), fresh[r]) << t.name << ", row " << r << ", " << qPrintable(key);
+                EXPECT_EQ(c.part(r).value(key), fresh[r]) << t.name << ", row " << r << ", " << qPrintable(key);
+            }
+        }
+    }
+    edited.clear();
+    c.setQuantity(1, c.records()[1].qty);
+    c.setSelectedRows(QVariantList{7}, true);
+    EXPECT_EQ(edited.count(), 0) << "an edit that changes nothing tells nothing";
+    EXPECT_TRUE(c.part(4).isEmpty());
 }
 
 // The previews are the expensive part of a row; edits that keep the geometry reuse them.

@@ -184,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The importer's row list goes back to the importer on every element access, so the list
 // walks it once per refresh into a copy that everything else reads: the tally, the ticked rows
-// and each delegate's lookup. A change costs the same reads whatever the view shows. Select-all
-// and a bulk removal are one call each.
+// and each delegate's lookup. A change costs the same reads whatever the view shows, and one of
+// the search, the order or the filter none. Select-all and a bulk removal are one call each.
 TEST_F(PartListEngineTest, oneReadOfTheRowsPerRefreshAndOneCallPerBatch)
 {
     constexpr int kRows = 40;
@@ -221,7 +221,8 @@ TEST_F(PartListEngineTest, oneReadOfTheRowsPerRefreshAndOneCallPerBatch)
     list->setProperty("searchText", QStringLiteral("Part 1"));
     list->setProperty("sortMode", QStringLiteral("nameDesc"));
     list->setProperty("filter", QStringLiteral("loaded"));
-    EXPECT_EQ(importer.reads, 3 * onePass);
+    // A search, an order or a filter works on the rows already read.
+    EXPECT_EQ(importer.reads, 0);
     EXPECT_EQ(list->property("filteredCount").toInt(), 9);
 
     importer.calls.clear();

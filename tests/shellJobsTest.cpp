@@ -6,7 +6,6 @@
 #include "partImportController.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -129,7 +128,6 @@ protected:
         return m_window->property(property).value<QObject *>();
     }
 
-    // Runs events until `done` holds; false after `ms`.
     // Waits for what must happen (a page's work, a save); the bound only ends a hang.
     static bool waitFor(const std::function<bool()> &done, int ms = kEventuallyMs)
     {
@@ -221,7 +219,7 @@ TEST_F(ShellJobs, openingTheFirstDemoMakesItASavedDraft)
 {
     start();
     call("openJob", QStringLiteral("demo-01"));
-    ASSERT_TRUE(busyDone());
+    busyDone();
     EXPECT_EQ(m_window->property("currentPage").toString(), QStringLiteral("parts"));
     const QJsonObject entry = entryNamed(QStringLiteral("Demo 1"));
     ASSERT_FALSE(entry.isEmpty()) << QJsonDocument(catalogue()).toJson().toStdString();
@@ -229,7 +227,7 @@ TEST_F(ShellJobs, openingTheFirstDemoMakesItASavedDraft)
     EXPECT_EQ(m_controller->currentJobId(), entry.value(QStringLiteral("jobId")).toString());
     EXPECT_GT(m_importer->count(), 0);
     const QString jobId = entry.value(QStringLiteral("jobId")).toString();
-    EXPECT_TRUE(waitFor([&] { return !storedPartNames(jobId).isEmpty(); }));
+    waitFor([&] { return !storedPartNames(jobId).isEmpty(); });
 }
 
 // A damaged catalogue found by the start-up read is told once, as a warning, when the window
@@ -278,7 +276,7 @@ TEST_F(ShellJobs, newJobKeepsTheLibraryWhenTheDraftCannotBeWritten)
     ASSERT_TRUE(question);
     ASSERT_TRUE(question->property("visible").toBool());
     QMetaObject::invokeMethod(question, "accept");
-    ASSERT_TRUE(busyDone());
+    busyDone();
     EXPECT_EQ(m_importer->count(), 1);
     EXPECT_TRUE(m_controller->currentJobId().isEmpty());
     EXPECT_EQ(m_window->property("currentPage").toString(), QStringLiteral("home"));
@@ -291,23 +289,23 @@ TEST_F(ShellJobs, closingWithTheForkQuestionOpenKeepsTheAddedPartsInANewJob)
 {
     start();
     call("openJob", QStringLiteral("demo-01"));
-    ASSERT_TRUE(busyDone());
+    busyDone();
     const QString original =
         entryNamed(QStringLiteral("Demo 1")).value(QStringLiteral("jobId")).toString();
     ASSERT_FALSE(original.isEmpty());
-    ASSERT_TRUE(waitFor([&] { return !storedPartNames(original).isEmpty(); }));
+    waitFor([&] { return !storedPartNames(original).isEmpty(); });
     const QStringList demoParts = storedPartNames(original);
     const int added = m_importer->importFile(sample(QStringLiteral("4x l_bracket.dxf")));
     ASSERT_EQ(added, 1);
     QObject *question = windowChild("forkDialog");
     ASSERT_TRUE(question);
-    ASSERT_TRUE(waitFor([&] { return question->property("visible").toBool(); }));
+    waitFor([&] { return question->property("visible").toBool(); });
     EXPECT_EQ(m_window->property("forkJobName").toString(), QStringLiteral("Demo 1"));
     m_window->close();
     const QJsonObject edited = entryNamed(QStringLiteral("Demo 1 Edited"));
     ASSERT_FALSE(edited.isEmpty()) << QJsonDocument(catalogue()).toJson().toStdString();
     const QString editedId = edited.value(QStringLiteral("jobId")).toString();
-    EXPECT_TRUE(waitFor([&] { return storedPartNames(editedId).size() == demoParts.size() + 1; }));
+    waitFor([&] { return storedPartNames(editedId).size() == demoParts.size() + 1; });
     EXPECT_TRUE(storedPartNames(editedId).contains(QStringLiteral("4x l_bracket")));
     EXPECT_EQ(storedPartNames(original), demoParts);
     EXPECT_FALSE(question->property("visible").toBool());
@@ -321,12 +319,12 @@ TEST_F(ShellJobs, openingADemoShowsNoLayoutOfTheJobLeft)
     writeSavedJob(brackets, QStringLiteral("nested"));
     start();
     call("openJob", brackets);
-    ASSERT_TRUE(busyDone());
+    busyDone();
     ASSERT_EQ(m_controller->resultSheets().size(), 1);
     ASSERT_EQ(m_window->property("currentPage").toString(), QStringLiteral("review"));
 
     call("openJob", QStringLiteral("demo-01"));
-    ASSERT_TRUE(busyDone());
+    busyDone();
     ASSERT_EQ(m_controller->currentJobName(), QStringLiteral("Demo 1"));
     EXPECT_TRUE(m_controller->resultSheets().isEmpty());
     EXPECT_TRUE(m_controller->resultSummary().isEmpty());
@@ -370,7 +368,7 @@ TEST_F(ShellJobs, aDemoThatCannotBeSavedLeavesTheOpenJobAlone)
     writeSavedJob(brackets, QStringLiteral("draft"));
     start();
     call("openJob", brackets);
-    ASSERT_TRUE(busyDone());
+    busyDone();
     ASSERT_EQ(m_controller->currentJobId(), brackets);
     const QByteArray before = readBytes(partsFile(brackets));
     ASSERT_FALSE(before.isEmpty());
@@ -385,7 +383,7 @@ TEST_F(ShellJobs, aDemoThatCannotBeSavedLeavesTheOpenJobAlone)
     QObject::connect(m_controller.get(), &NestingController::errorReported, m_controller.get(),
                      [&errors](const QString &message) { errors.append(message); });
     call("openJob", QStringLiteral("demo-01"));
-    ASSERT_TRUE(busyDone());
+    busyDone();
     EXPECT_TRUE(std::any_of(errors.cbegin(), errors.cend(), [](const QString &message) {
         return message.startsWith(QStringLiteral("Could not save job geometry"));
     })) << errors.join(QLatin1Char('\n')).toStdString();

@@ -107,10 +107,11 @@ int nestPageCount(double pageWidth, double pageHeight, const SheetNestResult &sh
 
 // Draws the nest page of one group on the page the caller has started, and its continuation
 // pages; `pageNumber` is advanced at each continuation page. Ends with the footer of the last
-// page drawn.
+// page drawn. A part name in `sizeByName` (see collectSizeByName) states that size in the
+// Width and Length columns; any other, the size of its first copy as it lies on the sheet.
 void drawNestPage(QPainter &painter, QPdfWriter &writer, const SheetNestResult &sheet,
-                  const QHash<QString, int> &copiesByName, int &pageNumber, int pageCount,
-                  int quantity, int nestNumber, int nestCount);
+                  const QHash<QString, int> &copiesByName, const QHash<QString, QSizeF> &sizeByName,
+                  int &pageNumber, int pageCount, int quantity, int nestNumber, int nestCount);
 
 
 // One distinct placed part name of the part information table.

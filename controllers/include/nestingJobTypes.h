@@ -20,6 +20,9 @@ struct NestingPartEntry {
     // 32 lower-case hexadecimal digits once the controller has given ids; empty before.
     QString partId;
     QString name;
+    // The drawing the part came from, with its extension, as the parts library shows it; empty
+    // when not known (parts made here, files written before it was kept).
+    QString fileName;
     // Position in the job's list when a file import appended the row.
     int sequence = 0;
     // The row has a usable outline; only valid rows are nested and counted.

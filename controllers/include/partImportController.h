@@ -70,6 +70,12 @@ public:
     // "previewWidth", "previewHeight") and its counts ("loopCount", "holeCount"), never the
     // outline points; cached until the next change, the previews until the outlines change.
     QVariantList parts();
+    // The row map of one row, as `parts` holds it; an empty map for an index outside the rows.
+    // Reads the cached row alone, so a view can follow an edit without reading the whole list.
+    Q_INVOKABLE QVariantMap part(int row);
+    // The value under `key` (a row-map key such as "qty" or "selected") of every row, in row
+    // order; a key the row maps lack gives an invalid value per row.
+    Q_INVOKABLE QVariantList rowValues(const QString &key);
     int count() const { return int(m_records.size()); }
     int loadedCount() const { return countStatus(PartLoaded); }
     int issuesCount() const { return countStatus(PartIssues); }
@@ -134,6 +140,10 @@ public:
 
 signals:
     void partsChanged();
+    // Rows `first` to `last` (inclusive) changed in place, only under the row-map `keys`: no row
+    // was added, removed or moved. Emitted just before the partsChanged of the same change, so
+    // that a view may read those rows again instead of the whole list.
+    void rowsEdited(int first, int last, const QStringList &keys);
     void machineQuantityChanged();
     void importFailed(const QString &fileName, const QString &reason);
     void importFinished(int added, int failed);
@@ -157,7 +167,10 @@ private:
     void removeRow(qsizetype row);
     void removeAllRows();
     void rebaseQuantity(qsizetype row);
-    void markRowsChanged();
+    // An edit of rows first..last under `keys`: the cached row maps take the new values and
+    // rowsEdited then partsChanged are emitted.
+    void markRowsEdited(qsizetype first, qsizetype last, const QStringList &keys);
+    QVariant rowValue(qsizetype row, const QString &key) const;
     void markLibraryChanged();
     bool applyMachineQuantity(int qty);
     void rebuildPreviewCache();

@@ -494,10 +494,14 @@ TestCase {
         compare(rowOf(list, 2), before)
         verify(field.activeFocus)
         verify(Qt.colorEqual(cell(rowOf(list, 0), "tickBox").color, list.surfaceColor))
-        // A change of order rebuilds them.
+        // A change of order puts each row's delegate at the row's new place.
         list.sortMode = "nameDesc"
         compare(list.visibleRows, [4, 3, 2, 1, 0])
-        verify(rowOf(list, 2) !== before)
+        for (const row of [4, 0]) {
+            const shown = rowOf(list, row)
+            compare(shown.part.name, library[row].name)
+            compare(shown.y, list.visibleRows.indexOf(row) * list.tableRowHeight)
+        }
     }
 
     // A delegate whose row has gone shows the placeholder row, never a missing field.

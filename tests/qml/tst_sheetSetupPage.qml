@@ -417,6 +417,37 @@ TestCase {
         compare(drawing.activeSide, "")
     }
 
+    // Four margins of different widths and a long size stay whole in the preview's figures at
+    // the widths the page takes in the window, and the usable size under the drawing too.
+    function test_previewFiguresAreShownWhole_data() {
+        return [{ tag: "880 window", width: 640 }, { tag: "1280 window", width: 1040 },
+                { tag: "1920 window", width: 1680 }]
+    }
+
+    function test_previewFiguresAreShownWhole(data) {
+        MockBackend.sheetPresets = [preset("A", { name: "Shop 2490x1240 S235", length: 2500,
+                                                  width: 1250, margins: { top: 15, right: 5,
+                                                                          bottom: 5, left: 5 } })]
+        const page = makePage({ width: data.width })
+        const stats = item(page, "previewStats")
+        const shown = []
+        const walk = it => {
+            if (it.objectName === "statValue" || it.objectName === "usableReadout")
+                shown.push(it)
+            for (let i = 0; i < it.children.length; ++i)
+                walk(it.children[i])
+        }
+        walk(stats)
+        walk(item(page, "specPreview"))
+        verify(shown.some(t => t.text === "T 15 · R 5 · B 5 · L 5 mm"),
+               JSON.stringify(shown.map(t => t.text)))
+        verify(shown.some(t => t.text === "2490 × 1230 mm usable"))
+        for (const t of shown) {
+            verify(!t.truncated, t.text + " is cut short")
+            verify(t.contentWidth <= t.width + 0.5, t.text + " runs past its width")
+        }
+    }
+
     function test_addTileFollowsTheTallestCard() {
         const page = makePage({ width: 700 })
         const tile = item(page, "addTile")

@@ -47,14 +47,16 @@ TestCase {
         return out.sort((a, b) => a.x - b.x)
     }
 
+    // In a 288 px panel the usable size takes a line of its own under the keys, and the drawing
+    // the height that line leaves.
     function test_drawing_data() {
         return [
             { tag: "3000 x 1500 in 288 x 250", w: 288, h: 250, len: 3000, wid: 1500, m: 5, gap: 5,
-              sheet: [34, 70, 220, 110], usable: [0.3667, 0.3667, 219.267, 109.267],
+              sheet: [34, 60, 220, 110], usable: [0.3667, 0.3667, 219.267, 109.267],
               parts: [8, 109.82, 101.45, 45.89], length: "3000 mm", width: "1500 mm",
               readout: "2990 \u00D7 1490 mm usable" },
             { tag: "portrait 1500 x 3000", w: 288, h: 250, len: 1500, wid: 3000, m: 5, gap: 5,
-              sheet: [98.5, 34, 91, 182], length: "1500 mm", width: "3000 mm",
+              sheet: [103.5, 34, 81, 162], length: "1500 mm", width: "3000 mm",
               readout: "1490 \u00D7 2990 mm usable" },
             { tag: "1000 x 2000 in 330 x 300", w: 330, h: 300, len: 1000, wid: 2000, m: 20, gap: 10,
               sheet: [107, 34, 116, 232], usable: [2.32, 2.32, 111.36, 227.36],
@@ -212,14 +214,29 @@ TestCase {
         near(two[1].x, two[0].x + two[0].width, "touching")
     }
 
-    function test_narrowReadoutIsElided() {
+    // A panel too narrow for the keys and the usable size on one line puts the size on a line
+    // of its own, whole, inside the panel and clear of the keys and of the sheet's drawing.
+    function test_narrowReadoutIsShownWhole_data() {
+        return [{ tag: "narrow", width: 200 }, { tag: "form side", width: 288 }]
+    }
+
+    function test_narrowReadoutIsShownWhole(data) {
         const p = createTemporaryObject(previewComponent, testCase,
-                                        { width: 200, height: 250, sheetLength: 3000, sheetWidth: 1500,
-                                          margin: 5 })
+                                        { width: data.width, height: 250, sheetLength: 3000,
+                                          sheetWidth: 1500, margin: 5 })
         const readout = item(p, "usableReadout")
         waitForRendering(p, 1000)
-        verify(readout.width < readout.implicitWidth, "shrunk")
-        verify(readout.x + readout.width <= p.width - 12 + 0.5, "inside the panel")
+        compare(readout.text, "2990 × 1490 mm usable")
+        verify(!readout.truncated, "not cut short")
+        verify(readout.contentWidth <= readout.width + 0.5, "within its width")
+        const box = readout.mapToItem(p, 0, 0, readout.width, readout.height)
+        verify(box.x >= 0 && box.x + box.width <= p.width - 12 + 0.5, "inside the panel")
+        verify(box.y + box.height <= p.height + 0.5, "inside the panel's foot")
+        const keys = item(p, "legendKeys").mapToItem(p, 0, 0, item(p, "legendKeys").width,
+                                                     item(p, "legendKeys").height)
+        verify(box.y >= keys.y + keys.height, "under the keys")
+        const sheet = item(p, "sheetBox")
+        verify(box.y >= sheet.mapToItem(p, 0, sheet.height).y, "under the drawing")
     }
 
     // A readout with room to spare was cut by one character: its natural width is fractional

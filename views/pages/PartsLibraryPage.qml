@@ -815,6 +815,8 @@ Item {
 
                                 // A band for the scroll bar, which is drawn inside the area.
                                 width: collectionScroll.width - Theme.space4
+                                viewportTop: collectionScroll.contentY
+                                viewportHeight: collectionScroll.height
                                 filter: root.currentFilter
                                 searchText: searchField.text
                                 sortMode: sortCombo.currentIndex >= 0

@@ -1197,7 +1197,9 @@ Item {
             font.pixelSize: Theme.fontTiny
             elide: Text.ElideRight
         }
+        // Wrapped, never cut: four margins need more than a narrow panel's half.
         Text {
+            objectName: "statValue"
             Layout.fillWidth: true
             text: stat.value
             textFormat: Text.PlainText
@@ -1206,7 +1208,7 @@ Item {
             font.family: Theme.fontUi
             font.pixelSize: Theme.fontSmall
             font.weight: Theme.weightSemiBold
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
         }
     }
 

@@ -44,13 +44,20 @@ Card {
     readonly property color utilColor: Job.utilBand(sheetUtilization) === "success" ? Theme.success
                                        : Job.utilBand(sheetUtilization) === "warning" ? Theme.warning
                                        : Theme.danger
-    // Its own binding over the importer alone: a result change, once per finished sheet during
-    // a run, must not convert every part row again.
-    readonly property var previewsByKey: hasImporter ? Job.previewsByKey(partImporter.parts) : ({})
+    // Read from the library's rows when rows come, go or are renamed, never on a result change
+    // (once per finished sheet during a run) nor on a quantity edit.
+    property var previewsByKey: ({})
+    // The rows a run will nest, as the library holds them: an edit of a quantity changes the
+    // row objects in place and raises `rowsRevision`.
+    property var _selectedRows: []
+    property int rowsRevision: 0
     readonly property var partRows: showingResult
-        ? Job.resultRows(resultSheet.partMix, previewsByKey)
-        : (hasImporter ? Job.selectedRows(partImporter.parts) : [])
-    readonly property int totalQty: Job.totalQuantity(partRows)
+        ? Job.resultRows(resultSheet.partMix, previewsByKey) : _selectedRows
+    readonly property int totalQty: {
+        rowsRevision
+        return showingResult || !hasImporter || partImporter.totalQuantity === undefined
+               ? Job.totalQuantity(partRows) : Number(partImporter.totalQuantity)
+    }
     readonly property real aspect: Job.aspect(sheet)
     // The height below which the parts list or the buttons would run out of the card; a host
     // that cannot give it scrolls instead.
@@ -60,6 +67,31 @@ Card {
 
     function formatArea(mm2) {
         return Job.formatArea(mm2)
+    }
+
+    function _readLibrary() {
+        const rows = library.store.rows
+        previewsByKey = Job.previewsByKey(rows)
+        _selectedRows = Job.selectedRows(rows)
+        rowsRevision += 1
+    }
+
+    // Only a tick or a name reaches past the edited rows: the list of rows to nest and the
+    // previews found by name.
+    function _followEdit(first, last, keys) {
+        if (keys.indexOf("name") >= 0 || keys.indexOf("partId") >= 0)
+            previewsByKey = Job.previewsByKey(library.store.rows)
+        if (keys.indexOf("selected") >= 0 || keys.indexOf("partStatus") >= 0)
+            _selectedRows = Job.placeSelected(_selectedRows, library.store.rows, first, last,
+                                              library.rowReadLimit)
+        rowsRevision += 1
+    }
+
+    LibraryRows {
+        id: library
+        importer: panel.hasImporter ? partImporter : null
+        onReloaded: panel._readLibrary()
+        onPatched: (first, last, keys) => panel._followEdit(first, last, keys)
     }
 
     function sheetText(key, fallback) {
@@ -417,7 +449,10 @@ Card {
                         objectName: "rowPreview"
                         anchors.fill: parent
                         anchors.margins: 2
-                        path: row.modelData.previewPath || ""
+                        path: {
+                            panel.rowsRevision
+                            return row.modelData.previewPath || ""
+                        }
                         pathWidth: Number(row.modelData.previewWidth) || 0
                         pathHeight: Number(row.modelData.previewHeight) || 0
                         fillColor: Theme.partFillFor(String(row.modelData.name), row.index, true)
@@ -428,7 +463,10 @@ Card {
                     objectName: "rowName"
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignVCenter
-                    text: String(row.modelData.name === undefined ? "" : row.modelData.name)
+                    text: {
+                        panel.rowsRevision
+                        return String(row.modelData.name === undefined ? "" : row.modelData.name)
+                    }
                     textFormat: Text.PlainText
                     font.preferShaping: false
                     color: Theme.text
@@ -441,7 +479,10 @@ Card {
                     Layout.preferredWidth: 30
                     Layout.alignment: Qt.AlignVCenter
                     horizontalAlignment: Text.AlignRight
-                    text: String(Job.shownQuantity(row.modelData.qty))
+                    text: {
+                        panel.rowsRevision
+                        return String(Job.shownQuantity(row.modelData.qty))
+                    }
                     color: Theme.muted
                     font.family: Theme.fontMono
                     font.pixelSize: Theme.fontSmall

@@ -71,10 +71,18 @@ Column {
     property string _pendingDeleteId: ""
     property bool headerPinned: false
 
-    // The library rows as last read by refresh(). Each read of the importer's list converts
-    // all of it, so the tally, the lookups and the delegates share this one read.
+    // The library rows, read whole only when rows come, go or move and patched by edits; the
+    // tally, the lookups and the delegates share them. The array is patched in place, so what
+    // reads a row also reads `rowRevision`, raised at every change.
     property var _rows: []
     readonly property var parts: _rows
+    property int rowRevision: 0
+    // Raised when a tick may have changed: the selection tally reads the shown rows again.
+    property int _selectionRevision: 0
+    // The part of the list the host's scroll area shows, in the list's own coordinates. Only
+    // the rows in and near it get delegates; a negative height (no host scrolls) shows them all.
+    property real viewportTop: 0
+    property real viewportHeight: -1
     readonly property int partCount: importer ? importer.count : 0
 
     // A row that has just left the library while a delegate that showed it is torn down.
@@ -99,6 +107,7 @@ Column {
     // Over the visible rows; entries of a previous library (for the frame before the next
     // refresh) are skipped.
     readonly property var visibleTally: {
+        _selectionRevision
         const rows = _rows
         let selectable = 0, selected = 0
         for (let i = 0; i < visibleRows.length; ++i) {
@@ -116,6 +125,7 @@ Column {
     readonly property bool allVisibleSelected: selectableVisible > 0
                                                && selectedVisible === selectableVisible
     readonly property var selectedVisibleRows: {
+        _selectionRevision
         const rows = _rows
         return visibleRows.filter(r => r >= 0 && r < rows.length && rows[r]
                                        && rows[r].selected === true)
@@ -136,32 +146,96 @@ Column {
     onFilterChanged: refresh()
     onSearchTextChanged: refresh()
     onSortModeChanged: refresh()
-    Component.onCompleted: reload()
 
     readonly property var importer: typeof partImporter !== "undefined" && partImporter
                                     ? partImporter : null
 
-    Connections {
-        target: list.importer
-        function onPartsChanged() { list.refresh() }
+    LibraryRows {
+        id: library
+        importer: list.importer
+        onReloaded: list.refresh()
+        onPatched: (first, last, keys) => list._followEdit(first, last, keys)
     }
 
-    // The importer's rows as a plain array. What the property hands out is a live view of the
-    // importer's list that goes back to the importer on every element access, so it is walked
-    // once here and every later access is to the copy's rows.
+    // The library's rows as they are now.
     function readParts() {
-        const source = importer ? importer.parts : null
-        if (!source)
-            return []
-        const n = source.length
-        const rows = new Array(n)
-        for (let i = 0; i < n; ++i)
-            rows[i] = source[i]
-        return rows
+        return library.store.rows
     }
 
     function reload() {
-        refresh()
+        library.reload()
+    }
+
+    // The row keys that decide which rows show and in which order.
+    function _orderKeys() {
+        const keys = ["partStatus"]
+        if (searchText.trim() !== "")
+            keys.push("name", "fileName", "material")
+        switch (sortMode) {
+        case "nameAsc": case "nameDesc": keys.push("name"); break
+        case "qtyAsc": case "qtyDesc": keys.push("qty"); break
+        case "cutDesc": keys.push("totalCut"); break
+        case "sizeAsc": case "sizeDesc": keys.push("widthMm"); break
+        }
+        return keys
+    }
+
+    // Rows first..last changed in place under `keys`: the delegates read their rows again, and
+    // only an edit of a key the filter or the order reads moves rows in the view.
+    function _followEdit(first, last, keys) {
+        const orderKeys = _orderKeys()
+        const moves = keys.some(k => orderKeys.indexOf(k) >= 0)
+        if (keys.indexOf("partStatus") >= 0 || (moves && last - first + 1 > library.rowReadLimit)) {
+            refresh()
+            return
+        }
+        if (moves) {
+            let rows = visibleRows
+            for (let r = first; r <= last; ++r)
+                rows = _placed(rows, r)
+            if (rows !== visibleRows) {
+                visibleRows = rows
+                filteredCount = rows.length
+            }
+        }
+        if (keys.indexOf("selected") >= 0)
+            _selectionRevision += 1
+        rowRevision += 1
+    }
+
+    // `shown` with library row `row` where the filter and the order now put it: the same array
+    // when it stays where it is, else a new one.
+    function _placed(shown, row) {
+        const part = _rows[row]
+        const entry = { row: row, part: part }
+        const order = (a, b) => compareEntries(a, b) || a.row - b.row
+        const at = shown.indexOf(row)
+        const wanted = part !== undefined && accepts(part)
+        if (at >= 0 && wanted) {
+            const before = at > 0 ? { row: shown[at - 1], part: _rows[shown[at - 1]] } : null
+            const after = at + 1 < shown.length ? { row: shown[at + 1], part: _rows[shown[at + 1]] }
+                                                : null
+            if ((!before || order(before, entry) < 0) && (!after || order(entry, after) < 0))
+                return shown
+        }
+        if (at < 0 && !wanted)
+            return shown
+        const rows = shown.slice()
+        if (at >= 0)
+            rows.splice(at, 1)
+        if (wanted) {
+            let lo = 0
+            let hi = rows.length
+            while (lo < hi) {
+                const mid = (lo + hi) >> 1
+                if (order({ row: rows[mid], part: _rows[rows[mid]] }, entry) < 0)
+                    lo = mid + 1
+                else
+                    hi = mid
+            }
+            rows.splice(lo, 0, row)
+        }
+        return rows
     }
 
     // The start index is the host's business; the whole view is rebuilt either way.
@@ -233,6 +307,8 @@ Column {
         // Ties keep library order, whatever the engine's sort does with equal keys.
         entries.sort((a, b) => compareEntries(a, b) || a.row - b.row)
         _rows = parts
+        rowRevision += 1
+        _selectionRevision += 1
         if (!sameTally(counts, tally))
             counts = tally
         // The views make one delegate per visible row: an edit that leaves the rows and their
@@ -462,31 +538,68 @@ Column {
 
     // ---- Grid ------------------------------------------------------------------------------
 
-    Flow {
+    // Every tile is as high as this one: a failed part's tile keeps the height of the values
+    // it cannot show. Held outside the item tree, so neither the column nor a search of the
+    // shown tiles meets it.
+    readonly property PartCard probeCard: PartCard {
+        visible: false
+        width: Math.max(0, cards.cellWidth)
+        fontFamily: list.fontFamily
+        monoFontFamily: list.monoFontFamily
+        fontMicro: list.fontMicro
+        fontTiny: list.fontTiny
+        fontSmall: list.fontSmall
+        fontBody: list.fontBody
+        fontMedium: list.fontMedium
+        fontLarge: list.fontLarge
+    }
+
+    // The tiles in lines of `columns`. Only the lines in and next to the viewport have tiles:
+    // a fixed set of slots, each showing the shown row whose place in the view it matches
+    // modulo the number of slots, so scrolling by a line hands only that line's slots new rows.
+    Item {
         id: cards
         objectName: "cards"
 
+        readonly property real spacing: list.cardSpacing
         readonly property int columns: Math.max(1, Math.floor((width + spacing)
                                                               / (list.cardWidth + spacing)))
         readonly property real cellWidth: (width - (columns - 1) * spacing) / columns
+        readonly property real pitch: probeCard.height + spacing
+        readonly property int lineCount: Math.ceil(list.filteredCount / columns)
+        readonly property bool windowed: list.viewportHeight >= 0 && pitch > 0
+        // The viewport's lines, the one it cuts at its foot and one more on each side.
+        readonly property int slotCount: windowed
+            ? Math.min(list.filteredCount, (Math.ceil(list.viewportHeight / pitch) + 3) * columns)
+            : list.filteredCount
+        readonly property int firstIndex: windowed
+            ? Math.max(0, Math.min(Math.max(0, Math.floor((list.viewportTop - y) / pitch) - 1) * columns,
+                                   list.filteredCount - slotCount))
+            : 0
 
         width: list.width
-        spacing: list.cardSpacing
+        height: lineCount > 0 ? lineCount * pitch - spacing : 0
         visible: list.viewMode === "grid" && list.filteredCount > 0
 
         Repeater {
             id: cardRepeater
-            model: list.viewMode === "grid" ? list.visibleRows : []
+            model: list.viewMode === "grid" ? cards.slotCount : 0
 
             delegate: PartCard {
                 id: tile
 
-                readonly property int row: modelData
+                // The tile's place in the view, and the library row shown there.
+                readonly property int at: cards.firstIndex
+                    + ((index - cards.firstIndex) % cards.slotCount + cards.slotCount) % cards.slotCount
+                readonly property int row: at < list.visibleRows.length ? list.visibleRows[at] : -1
                 readonly property var part: {
-                    const found = list.partAt(modelData)
+                    list.rowRevision
+                    const found = list.partAt(row)
                     return found !== undefined ? found : list.emptyPart
                 }
 
+                x: (at % cards.columns) * (cards.cellWidth + cards.spacing)
+                y: Math.floor(at / cards.columns) * cards.pitch
                 width: Math.max(0, cards.cellWidth)
 
                 partName: list.text(part.name)
@@ -503,7 +616,7 @@ Column {
                 outlineWidth: list.number(part.previewWidth)
                 outlineHeight: list.number(part.previewHeight)
                 statusPalette: list.statusStyleFn ? list.statusStyleFn(part.partStatus) : null
-                isCurrent: list.currentRow === modelData
+                isCurrent: list.currentRow === row
                 borderHoverColor: list.borderStrongColor
 
                 previewFill: list.previewFill
@@ -688,356 +801,379 @@ Column {
             }
         }
 
-        Repeater {
-            id: rowRepeater
-            model: list.viewMode === "list" ? list.visibleRows : []
+        // The rows in and near the viewport, in slots as the grid keeps its tiles.
+        Item {
+            id: rowSlots
+            objectName: "rowSlots"
 
-            delegate: Rectangle {
-                id: rowItem
+            readonly property bool windowed: list.viewportHeight >= 0
+            readonly property int slotCount: windowed
+                ? Math.min(list.filteredCount, Math.ceil(list.viewportHeight / list.tableRowHeight) + 6)
+                : list.filteredCount
+            readonly property int firstIndex: windowed
+                ? Math.max(0, Math.min(Math.floor((list.viewportTop - rows.y - y) / list.tableRowHeight) - 3,
+                                       list.filteredCount - slotCount))
+                : 0
 
-                readonly property int row: modelData
-                readonly property var part: {
-                    const found = list.partAt(modelData)
-                    return found !== undefined ? found : list.emptyPart
-                }
-                readonly property bool isCurrent: list.currentRow === modelData
-                readonly property bool failed: part.partStatus === "failed"
-                readonly property var statusStyle: list.tableStatusStyle(part.partStatus)
+            width: rows.width
+            height: list.filteredCount * list.tableRowHeight
 
-                objectName: "tableRow"
-                width: rows.width
-                height: list.tableRowHeight
-                color: rowArea.pressed ? list.pressedColor
-                       : isCurrent ? list.accentSoft
-                       : rowArea.containsMouse ? list.hoverColor
-                       : list.surfaceColor
-                Behavior on color { ColorAnimation { duration: 100 } }
+            Repeater {
+                id: rowRepeater
+                model: list.viewMode === "list" ? rowSlots.slotCount : 0
 
-                Rectangle {
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    height: 1
-                    color: list.dividerColor
-                }
+                delegate: Rectangle {
+                    id: rowItem
 
-                Rectangle {
-                    objectName: "currentBar"
-                    width: 3
-                    height: parent.height
-                    visible: rowItem.isCurrent
-                    color: list.accentColor
-                }
+                    readonly property int at: rowSlots.firstIndex
+                        + ((index - rowSlots.firstIndex) % rowSlots.slotCount + rowSlots.slotCount)
+                          % rowSlots.slotCount
+                    readonly property int row: at < list.visibleRows.length ? list.visibleRows[at] : -1
+                    readonly property var part: {
+                        list.rowRevision
+                        const found = list.partAt(row)
+                        return found !== undefined ? found : list.emptyPart
+                    }
+                    readonly property bool isCurrent: list.currentRow === row
+                    readonly property bool failed: part.partStatus === "failed"
+                    readonly property var statusStyle: list.tableStatusStyle(part.partStatus)
 
-                MouseArea {
-                    id: rowArea
-                    objectName: "rowArea"
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: list.activateRow(rowItem.row)
-                }
+                    objectName: "tableRow"
+                    y: at * list.tableRowHeight
+                    width: rows.width
+                    height: list.tableRowHeight
+                    color: rowArea.pressed ? list.pressedColor
+                           : isCurrent ? list.accentSoft
+                           : rowArea.containsMouse ? list.hoverColor
+                           : list.surfaceColor
+                    Behavior on color { ColorAnimation { duration: 100 } }
 
-                Row {
-                    x: 12
-                    height: parent.height
-                    spacing: list.colGap
+                    Rectangle {
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        height: 1
+                        color: list.dividerColor
+                    }
 
-                    // Tick box: a failed row is dimmed but can be ticked, to pick it for removal.
-                    Item {
-                        width: list.colCheck
+                    Rectangle {
+                        objectName: "currentBar"
+                        width: 3
                         height: parent.height
+                        visible: rowItem.isCurrent
+                        color: list.accentColor
+                    }
 
-                        Rectangle {
-                            objectName: "tickBox"
-                            anchors.centerIn: parent
-                            width: 18
-                            height: 18
-                            radius: 5
-                            opacity: rowItem.failed ? 0.55 : 1
-                            color: rowItem.part.selected === true ? list.accentColor
-                                                                  : list.surfaceColor
-                            border.width: rowItem.part.selected === true ? 0 : 1
-                            border.color: list.borderColor
+                    MouseArea {
+                        id: rowArea
+                        objectName: "rowArea"
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: list.activateRow(rowItem.row)
+                    }
 
-                            Text {
+                    Row {
+                        x: 12
+                        height: parent.height
+                        spacing: list.colGap
+
+                        // Tick box: a failed row is dimmed but can be ticked, to pick it for removal.
+                        Item {
+                            width: list.colCheck
+                            height: parent.height
+
+                            Rectangle {
+                                objectName: "tickBox"
                                 anchors.centerIn: parent
-                                visible: rowItem.part.selected === true
-                                text: "\u2713"
-                                color: list.accentTextColor
-                                font.family: list.fontFamily
-                                font.pixelSize: list.fontSmall
-                                font.weight: Font.DemiBold
-                            }
+                                width: 18
+                                height: 18
+                                radius: 5
+                                opacity: rowItem.failed ? 0.55 : 1
+                                color: rowItem.part.selected === true ? list.accentColor
+                                                                      : list.surfaceColor
+                                border.width: rowItem.part.selected === true ? 0 : 1
+                                border.color: list.borderColor
 
-                            MouseArea {
-                                objectName: "tickArea"
-                                anchors.fill: parent
-                                anchors.margins: -5
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: {
-                                    const next = rowItem.part.selected !== true
-                                    const file = list.text(rowItem.part.fileName)
-                                    list.setRow(rowItem.row, "selected", next)
-                                    list.selectionToggled(file, next)
+                                Text {
+                                    anchors.centerIn: parent
+                                    visible: rowItem.part.selected === true
+                                    text: "\u2713"
+                                    color: list.accentTextColor
+                                    font.family: list.fontFamily
+                                    font.pixelSize: list.fontSmall
+                                    font.weight: Font.DemiBold
+                                }
+
+                                MouseArea {
+                                    objectName: "tickArea"
+                                    anchors.fill: parent
+                                    anchors.margins: -5
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: {
+                                        const next = rowItem.part.selected !== true
+                                        const file = list.text(rowItem.part.fileName)
+                                        list.setRow(rowItem.row, "selected", next)
+                                        list.selectionToggled(file, next)
+                                    }
                                 }
                             }
                         }
-                    }
 
-                    Item {
-                        visible: list.showPreview
-                        width: list.colPreview
-                        height: parent.height
+                        Item {
+                            visible: list.showPreview
+                            width: list.colPreview
+                            height: parent.height
 
-                        Rectangle {
-                            objectName: "previewBox"
+                            Rectangle {
+                                objectName: "previewBox"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width
+                                height: 38
+                                radius: 5
+                                color: list.previewBg
+                                border.width: 1
+                                border.color: list.borderColor
+
+                                PartPreview {
+                                    objectName: "rowPreview"
+                                    anchors.fill: parent
+                                    anchors.margins: 4
+                                    visible: !rowItem.failed
+                                    path: list.text(rowItem.part.previewPath)
+                                    pathWidth: list.number(rowItem.part.previewWidth)
+                                    pathHeight: list.number(rowItem.part.previewHeight)
+                                    fillColor: list.previewFill
+                                    strokeColor: list.previewStroke
+                                    inset: 0.08
+                                }
+
+                                AppIcon {
+                                    objectName: "alertIcon"
+                                    anchors.centerIn: parent
+                                    visible: rowItem.failed
+                                    kind: "alert"
+                                    width: list.fontLarge
+                                    height: list.fontLarge
+                                    color: list.dangerColor
+                                }
+                            }
+                        }
+
+                        Column {
                             anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width
-                            height: 38
-                            radius: 5
-                            color: list.previewBg
-                            border.width: 1
-                            border.color: list.borderColor
+                            width: list.colName
+                            spacing: 2
 
-                            PartPreview {
-                                objectName: "rowPreview"
-                                anchors.fill: parent
-                                anchors.margins: 4
-                                visible: !rowItem.failed
-                                path: list.text(rowItem.part.previewPath)
-                                pathWidth: list.number(rowItem.part.previewWidth)
-                                pathHeight: list.number(rowItem.part.previewHeight)
-                                fillColor: list.previewFill
-                                strokeColor: list.previewStroke
-                                inset: 0.08
+                            Text {
+                                objectName: "nameText"
+                                width: parent.width
+                                text: list.text(rowItem.part.name)
+                                textFormat: Text.PlainText
+                                font.preferShaping: false
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                color: rowItem.failed ? list.mutedColor : list.textColor
+                                font.family: list.fontFamily
+                                font.pixelSize: list.fontBody
+                                font.weight: Font.DemiBold
                             }
 
-                            AppIcon {
-                                objectName: "alertIcon"
-                                anchors.centerIn: parent
-                                visible: rowItem.failed
-                                kind: "alert"
-                                width: list.fontLarge
-                                height: list.fontLarge
-                                color: list.dangerColor
+                            Text {
+                                objectName: "fileText"
+                                readonly property string note: list.text(rowItem.part.statusNote)
+                                width: parent.width
+                                text: rowItem.failed && note !== "" ? note
+                                                                    : list.text(rowItem.part.fileName)
+                                textFormat: Text.PlainText
+                                font.preferShaping: false
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                color: rowItem.failed ? list.dangerColor : list.faintColor
+                                font.family: rowItem.failed ? list.fontFamily : list.monoFontFamily
+                                font.pixelSize: list.fontMicro
                             }
-                        }
-                    }
-
-                    Column {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: list.colName
-                        spacing: 2
-
-                        Text {
-                            objectName: "nameText"
-                            width: parent.width
-                            text: list.text(rowItem.part.name)
-                            textFormat: Text.PlainText
-                            font.preferShaping: false
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            color: rowItem.failed ? list.mutedColor : list.textColor
-                            font.family: list.fontFamily
-                            font.pixelSize: list.fontBody
-                            font.weight: Font.DemiBold
                         }
 
                         Text {
-                            objectName: "fileText"
-                            readonly property string note: list.text(rowItem.part.statusNote)
-                            width: parent.width
-                            text: rowItem.failed && note !== "" ? note
-                                                                : list.text(rowItem.part.fileName)
-                            textFormat: Text.PlainText
-                            font.preferShaping: false
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            color: rowItem.failed ? list.dangerColor : list.faintColor
-                            font.family: rowItem.failed ? list.fontFamily : list.monoFontFamily
-                            font.pixelSize: list.fontMicro
-                        }
-                    }
-
-                    Text {
-                        objectName: "materialText"
-                        width: list.colMaterial
-                        height: parent.height
-                        visible: list.showMaterial
-                        verticalAlignment: Text.AlignVCenter
-                        text: list.text(rowItem.part.material) !== ""
-                              ? list.text(rowItem.part.material) : "\u2014"
-                        textFormat: Text.PlainText
-                        font.preferShaping: false
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        color: list.mutedColor
-                        font.family: list.fontFamily
-                        font.pixelSize: list.fontSmall
-                    }
-
-                    Text {
-                        objectName: "thicknessText"
-                        width: list.colThickness
-                        height: parent.height
-                        visible: list.showThickness
-                        verticalAlignment: Text.AlignVCenter
-                        horizontalAlignment: Text.AlignHCenter
-                        text: list.text(rowItem.part.thickness) !== ""
-                              ? list.text(rowItem.part.thickness) : "\u2014"
-                        textFormat: Text.PlainText
-                        font.preferShaping: false
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        color: list.mutedColor
-                        font.family: list.fontFamily
-                        font.pixelSize: list.fontSmall
-                    }
-
-                    Repeater {
-                        model: ["widthMm", "heightMm"]
-
-                        delegate: Text {
-                            objectName: modelData === "widthMm" ? "dimXText" : "dimYText"
-                            width: modelData === "widthMm" ? list.colDimX : list.colDimY
-                            height: rowItem.height
-                            visible: list.showDims
+                            objectName: "materialText"
+                            width: list.colMaterial
+                            height: parent.height
+                            visible: list.showMaterial
                             verticalAlignment: Text.AlignVCenter
-                            horizontalAlignment: Text.AlignHCenter
-                            text: list.mm(rowItem.part[modelData])
+                            text: list.text(rowItem.part.material) !== ""
+                                  ? list.text(rowItem.part.material) : "\u2014"
+                            textFormat: Text.PlainText
+                            font.preferShaping: false
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             color: list.mutedColor
                             font.family: list.fontFamily
                             font.pixelSize: list.fontSmall
                         }
-                    }
-
-                    Item {
-                        width: list.colQty
-                        height: parent.height
-
-                        // The field's own edges take a click too: it never falls through to
-                        // the row and makes the row current.
-                        MouseArea {
-                            anchors.fill: qtyField
-                            visible: !rowItem.failed
-                        }
-
-                        QtyField {
-                            id: qtyField
-                            objectName: "qtyField"
-                            anchors.centerIn: parent
-                            visible: !rowItem.failed
-                            width: Math.min(parent.width, 84)
-                            height: 30
-                            editable: true
-                            value: list.number(rowItem.part.qty)
-                            // A row can hold more than the field's own ceiling (file quantity
-                            // times machine quantity): a step must not cut it down to that.
-                            maximum: Math.max(9999, list.number(rowItem.part.qty))
-                            fontFamily: list.fontFamily
-                            fontSize: list.fontSmall
-                            textColor: list.textColor
-                            mutedColor: list.mutedColor
-                            faintColor: list.faintColor
-                            borderColor: list.borderColor
-                            accentColor: list.accentColor
-                            surfaceColor: list.surfaceColor
-                            hoverColor: list.hoverColor
-                            onModified: function (value) { list.setRow(rowItem.row, "qty", value) }
-                        }
 
                         Text {
-                            objectName: "qtyDash"
-                            anchors.centerIn: parent
-                            visible: rowItem.failed
-                            text: "\u2014"
-                            color: list.faintColor
+                            objectName: "thicknessText"
+                            width: list.colThickness
+                            height: parent.height
+                            visible: list.showThickness
+                            verticalAlignment: Text.AlignVCenter
+                            horizontalAlignment: Text.AlignHCenter
+                            text: list.text(rowItem.part.thickness) !== ""
+                                  ? list.text(rowItem.part.thickness) : "\u2014"
+                            textFormat: Text.PlainText
+                            font.preferShaping: false
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            color: list.mutedColor
                             font.family: list.fontFamily
                             font.pixelSize: list.fontSmall
-                            font.weight: Font.DemiBold
                         }
-                    }
 
-                    Item {
-                        objectName: "statusCell"
-                        width: list.colStatus
-                        height: parent.height
+                        Repeater {
+                            model: ["widthMm", "heightMm"]
 
-                        Rectangle {
-                            objectName: "statusPill"
-                            anchors.centerIn: parent
-                            width: Math.min(parent.width, statusLabel.implicitWidth + 18)
-                            height: 22
-                            radius: 11
-                            color: rowItem.statusStyle && rowItem.statusStyle.bg !== undefined
-                                   ? rowItem.statusStyle.bg : "transparent"
+                            delegate: Text {
+                                objectName: modelData === "widthMm" ? "dimXText" : "dimYText"
+                                width: modelData === "widthMm" ? list.colDimX : list.colDimY
+                                height: rowItem.height
+                                visible: list.showDims
+                                verticalAlignment: Text.AlignVCenter
+                                horizontalAlignment: Text.AlignHCenter
+                                text: list.mm(rowItem.part[modelData])
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                color: list.mutedColor
+                                font.family: list.fontFamily
+                                font.pixelSize: list.fontSmall
+                            }
+                        }
+
+                        Item {
+                            width: list.colQty
+                            height: parent.height
+
+                            // The field's own edges take a click too: it never falls through to
+                            // the row and makes the row current.
+                            MouseArea {
+                                anchors.fill: qtyField
+                                visible: !rowItem.failed
+                            }
+
+                            QtyField {
+                                id: qtyField
+                                objectName: "qtyField"
+                                anchors.centerIn: parent
+                                visible: !rowItem.failed
+                                width: Math.min(parent.width, 84)
+                                height: 30
+                                editable: true
+                                value: list.number(rowItem.part.qty)
+                                // A row can hold more than the field's own ceiling (file quantity
+                                // times machine quantity): a step must not cut it down to that.
+                                maximum: Math.max(9999, list.number(rowItem.part.qty))
+                                fontFamily: list.fontFamily
+                                fontSize: list.fontSmall
+                                textColor: list.textColor
+                                mutedColor: list.mutedColor
+                                faintColor: list.faintColor
+                                borderColor: list.borderColor
+                                accentColor: list.accentColor
+                                surfaceColor: list.surfaceColor
+                                hoverColor: list.hoverColor
+                                onModified: function (value) { list.setRow(rowItem.row, "qty", value) }
+                            }
 
                             Text {
-                                id: statusLabel
-                                objectName: "statusLabel"
+                                objectName: "qtyDash"
                                 anchors.centerIn: parent
-                                width: Math.min(implicitWidth, parent.width - 12)
-                                horizontalAlignment: Text.AlignHCenter
-                                text: rowItem.statusStyle && rowItem.statusStyle.label !== undefined
-                                      ? String(rowItem.statusStyle.label) : ""
-                                textFormat: Text.PlainText
-                                font.preferShaping: false
-                                elide: Text.ElideRight
-                                color: rowItem.statusStyle && rowItem.statusStyle.fg !== undefined
-                                       ? rowItem.statusStyle.fg : list.mutedColor
+                                visible: rowItem.failed
+                                text: "\u2014"
+                                color: list.faintColor
                                 font.family: list.fontFamily
-                                font.pixelSize: list.fontMicro
+                                font.pixelSize: list.fontSmall
                                 font.weight: Font.DemiBold
                             }
                         }
 
-                        // Hover only: a click on the pill still reaches the row.
-                        HoverHandler {
-                            id: statusHover
-                        }
+                        Item {
+                            objectName: "statusCell"
+                            width: list.colStatus
+                            height: parent.height
 
-                        Styled.ToolTip {
-                            objectName: "statusToolTip"
-                            text: list.text(rowItem.part.statusNote)
-                            visible: statusHover.hovered && text !== ""
-                        }
-                    }
-
-                    Item {
-                        width: list.colDelete
-                        height: parent.height
-
-                        Rectangle {
-                            objectName: "trashButton"
-                            anchors.centerIn: parent
-                            width: 28
-                            height: 28
-                            radius: 6
-                            color: trashArea.containsMouse ? list.dangerSoftColor : "transparent"
-
-                            AppIcon {
+                            Rectangle {
+                                objectName: "statusPill"
                                 anchors.centerIn: parent
-                                kind: "trash"
-                                width: list.fontSmall
-                                height: list.fontSmall
-                                color: trashArea.containsMouse ? list.dangerColor : list.faintColor
+                                width: Math.min(parent.width, statusLabel.implicitWidth + 18)
+                                height: 22
+                                radius: 11
+                                color: rowItem.statusStyle && rowItem.statusStyle.bg !== undefined
+                                       ? rowItem.statusStyle.bg : "transparent"
+
+                                Text {
+                                    id: statusLabel
+                                    objectName: "statusLabel"
+                                    anchors.centerIn: parent
+                                    width: Math.min(implicitWidth, parent.width - 12)
+                                    horizontalAlignment: Text.AlignHCenter
+                                    text: rowItem.statusStyle && rowItem.statusStyle.label !== undefined
+                                          ? String(rowItem.statusStyle.label) : ""
+                                    textFormat: Text.PlainText
+                                    font.preferShaping: false
+                                    elide: Text.ElideRight
+                                    color: rowItem.statusStyle && rowItem.statusStyle.fg !== undefined
+                                           ? rowItem.statusStyle.fg : list.mutedColor
+                                    font.family: list.fontFamily
+                                    font.pixelSize: list.fontMicro
+                                    font.weight: Font.DemiBold
+                                }
                             }
 
-                            MouseArea {
-                                id: trashArea
-                                objectName: "trashArea"
-                                anchors.fill: parent
-                                hoverEnabled: true
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: list.removeRow(rowItem.row)
+                            // Hover only: a click on the pill still reaches the row.
+                            HoverHandler {
+                                id: statusHover
                             }
 
                             Styled.ToolTip {
-                                text: qsTr("Remove from library")
-                                visible: trashArea.containsMouse
+                                objectName: "statusToolTip"
+                                text: list.text(rowItem.part.statusNote)
+                                visible: statusHover.hovered && text !== ""
+                            }
+                        }
+
+                        Item {
+                            width: list.colDelete
+                            height: parent.height
+
+                            Rectangle {
+                                objectName: "trashButton"
+                                anchors.centerIn: parent
+                                width: 28
+                                height: 28
+                                radius: 6
+                                color: trashArea.containsMouse ? list.dangerSoftColor : "transparent"
+
+                                AppIcon {
+                                    anchors.centerIn: parent
+                                    kind: "trash"
+                                    width: list.fontSmall
+                                    height: list.fontSmall
+                                    color: trashArea.containsMouse ? list.dangerColor : list.faintColor
+                                }
+
+                                MouseArea {
+                                    id: trashArea
+                                    objectName: "trashArea"
+                                    anchors.fill: parent
+                                    hoverEnabled: true
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: list.removeRow(rowItem.row)
+                                }
+
+                                Styled.ToolTip {
+                                    text: qsTr("Remove from library")
+                                    visible: trashArea.containsMouse
+                                }
                             }
                         }
                     }

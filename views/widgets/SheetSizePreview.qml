@@ -23,7 +23,8 @@ Item {
     property string material: ""
     property string thickness: ""
 
-    // Room kept on every side of the drawing for the labels and the legend.
+    // Room kept on every side of the drawing for the labels and the legend; the band under it
+    // grows when the legend takes two lines.
     readonly property int gutter: 34
     // Margins that leave nothing usable on a drawn sheet: the warning takes the band under the
     // drawing, in place of the legend, and that band grows to hold it, so that it is not written
@@ -31,7 +32,9 @@ Item {
     readonly property bool _warnBelow: marginTooLarge && sheetLength > 0 && sheetWidth > 0
     readonly property real _bottomRoom: _warnBelow
                                         ? Math.max(gutter, warning.contentHeight + 2 * Theme.space3)
-                                        : gutter
+                                        : legend.columns === 1
+                                          ? Math.max(gutter, legend.implicitHeight + 2 * Theme.space3)
+                                          : gutter
     readonly property real _boxW: Math.max(1, width - 2 * gutter)
     readonly property real _boxH: Math.max(1, height - gutter - _bottomRoom)
     readonly property real mmToPx: sheetLength <= 0 || sheetWidth <= 0
@@ -182,51 +185,65 @@ Item {
         wrapMode: Text.Wrap
     }
 
-    RowLayout {
+    // The legend's keys and the usable size on one line where they fit, else the size on a
+    // line of its own under the keys: the size is never cut short.
+    GridLayout {
+        id: legend
         objectName: "legend"
         visible: sheetBox.visible && !root.marginTooLarge
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: Theme.space3
-        spacing: Theme.space4
+        columnSpacing: Theme.space4
+        rowSpacing: Theme.space1
+        columns: width >= legendKeys.implicitWidth + columnSpacing + Math.ceil(readoutMetrics.width)
+                 ? 2 : 1
 
-        Repeater {
-            model: [{ label: qsTr("Usable area"), tint: Theme.primary },
-                    { label: qsTr("Part gap"), tint: Theme.partLine }]
-            delegate: Row {
-                Layout.minimumWidth: implicitWidth
-                spacing: Theme.space1
+        Row {
+            id: legendKeys
+            objectName: "legendKeys"
+            spacing: Theme.space4
 
-                Rectangle {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 10
-                    height: 10
-                    radius: 2
-                    color: Theme.alpha(modelData.tint, 0.25)
-                    border.width: 1
-                    border.color: modelData.tint
-                }
-                Text {
-                    text: modelData.label
-                    color: Theme.faint
-                    font.family: Theme.fontUi
-                    font.pixelSize: Theme.fontMicro
+            Repeater {
+                model: [{ label: qsTr("Usable area"), tint: Theme.primary },
+                        { label: qsTr("Part gap"), tint: Theme.partLine }]
+                delegate: Row {
+                    spacing: Theme.space1
+
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 10
+                        height: 10
+                        radius: 2
+                        color: Theme.alpha(modelData.tint, 0.25)
+                        border.width: 1
+                        border.color: modelData.tint
+                    }
+                    Text {
+                        text: modelData.label
+                        color: Theme.faint
+                        font.family: Theme.fontUi
+                        font.pixelSize: Theme.fontMicro
+                    }
                 }
             }
         }
 
-        Item { Layout.fillWidth: true }
+        TextMetrics {
+            id: readoutMetrics
+            font: usableReadout.font
+            text: usableReadout.text
+        }
 
         Text {
+            id: usableReadout
             objectName: "usableReadout"
             Layout.fillWidth: true
             Layout.minimumWidth: 0
-            // Whole pixels: the layout rounds widths down, and a fractional natural width
-            // would elide the text by one character with room to spare.
-            Layout.maximumWidth: Math.ceil(implicitWidth)
             horizontalAlignment: Text.AlignRight
-            elide: Text.ElideRight
+            // Only a panel narrower than the size itself breaks it, between its words.
+            wrapMode: Text.Wrap
             text: root.marginTooLarge ? ""
                                       : Math.round(root.usableX) + " × " + Math.round(root.usableY)
                                         + " mm " + qsTr("usable")

@@ -127,6 +127,40 @@ function selectedRows(parts) {
     return rows
 }
 
+// `shown` (from selectedRows) after a tick on library rows first..last of `rows`: those rows
+// alone are put in or taken out, found by the library index each row carries as `row`. An
+// edit of more than `limit` rows, or rows without their index, read the library again.
+function placeSelected(shown, rows, first, last, limit) {
+    if (!rows || last - first + 1 > limit)
+        return selectedRows(rows)
+    let out = shown
+    for (let r = first; r <= last && r < rows.length; ++r) {
+        const part = rows[r]
+        if (!part || typeof part.row !== "number")
+            return selectedRows(rows)
+        const wanted = part.selected === true && part.partStatus !== "failed"
+        let lo = 0
+        let hi = out.length
+        while (lo < hi) {
+            const mid = (lo + hi) >> 1
+            if (number(out[mid].row) < r)
+                lo = mid + 1
+            else
+                hi = mid
+        }
+        const present = lo < out.length && number(out[lo].row) === r
+        if (wanted === present)
+            continue
+        if (out === shown)
+            out = shown.slice()
+        if (wanted)
+            out.splice(lo, 0, part)
+        else
+            out.splice(lo, 1)
+    }
+    return out
+}
+
 // The parts placed on one result sheet, from its part mix, with the library's outline previews.
 function resultRows(partMix, lookup) {
     const rows = []

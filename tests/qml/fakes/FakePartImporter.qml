@@ -11,11 +11,18 @@ CallLog {
     property int failedCount: parts.filter(p => p.partStatus === "failed").length
     property int selectedCount: parts.filter(p => p.selected === true).length
     property int machineQuantity: 1
-    property int totalQuantity: 0
+    property int totalQuantity: parts.filter(p => p.selected === true && p.partStatus !== "failed")
+                                     .reduce((sum, p) => sum + Math.max(1, Math.floor(Number(p.qty) || 0)), 0)
     property bool importing: false
     property int importDone: 0
     property int importTotal: 0
     property string importCurrentFile: ""
+
+    // As the importer: rows first..last changed in place under `keys`, just before the
+    // partsChanged of the same change. Only editRows emits it.
+    signal rowsEdited(int first, int last, var keys)
+    // How many times a row was read alone, through part().
+    property int rowReads: 0
 
     signal importFailed(string fileName, string reason)
     signal importFinished(int added, int failed)
@@ -26,6 +33,21 @@ CallLog {
     onImportDoneChanged: importProgressChanged()
     onImportTotalChanged: importProgressChanged()
     onImportCurrentFileChanged: importProgressChanged()
+
+    function part(row) {
+        rowReads += 1
+        return row >= 0 && row < parts.length ? Object.assign({}, parts[row]) : ({})
+    }
+    function rowValues(key) { return parts.map(p => p[key]) }
+    // An in-place edit as the importer makes one: rows first..last become `rows`, whose
+    // changed keys are `keys`.
+    function editRows(first, last, keys, rows) {
+        const next = parts.slice()
+        for (let r = first; r <= last; ++r)
+            next[r] = rows[r - first]
+        rowsEdited(first, last, keys)
+        parts = next
+    }
 
     function restoreParts(storedParts, machineQty) { return record("restoreParts", arguments, 0) }
     function importFile(fileUrl) { return record("importFile", arguments, 0) }
