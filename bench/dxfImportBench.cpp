@@ -200,7 +200,7 @@ BENCHMARK(BM_longText)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_concentricCircles(benchmark::State &state)
 {
-    importLimitDrawing(state, concentricCircles(5000), 100, "");
+    importLimitDrawing(state, concentricCircles(5000), 2500, "");
 }
 BENCHMARK(BM_concentricCircles)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -641,6 +641,343 @@ CycleShape cycleShape(const QPainterPath &path)
     return shape;
 }
 
+// --- Faces of pieces that share their ends -----------------------------------------------------
+//
+// Panels drawn with common cutting lines meet three or more to a point: chaining alone walks
+// around some of them and leaves the rest open. When every end of such a group of pieces meets
+// another, the pieces are the edges of a plane graph, and its bounded faces are the outlines:
+//
+//     +------+------+       two faces, one shared edge; the outer face (the whole
+//     |  A   |  B   |       rectangle) is not an outline
+//     +------+------+
+
+// The direction a piece leaves its start (forwards) or its end (backwards) in: towards the first
+// point of it that lies apart from that end.
+std::optional<double> leavingAngle(const QPainterPath &piece, bool forwards)
+{
+    const int n = piece.elementCount();
+    const QPointF from = forwards ? pointOf(piece.elementAt(0)) : pointOf(piece.elementAt(n - 1));
+    for (int k = 1; k < n; ++k) {
+        const QPointF p = pointOf(piece.elementAt(forwards ? k : n - 1 - k));
+        if (QLineF(from, p).length() > kSamePieceMm)
+            return std::atan2(p.y() - from.y(), p.x() - from.x());
+    }
+    return std::nullopt;
+}
+
+// Signed area of the polygon through a chain's element points, the same for an edge whichever
+// face walks it: enough to tell the bounded faces (counter-clockwise with y up) from the outer one.
+double chainArea(const QList<PathPiece> &pieces, const QList<int> &chain)
+{
+    double twice = 0.0;
+    QPointF first, last;
+    bool any = false;
+    for (const int stored : chain) {
+        const QPainterPath &path = pieces[stored < 0 ? ~stored : stored].path;
+        const int n = path.elementCount();
+        for (int k = 0; k < n; ++k) {
+            const QPointF p = pointOf(path.elementAt(stored < 0 ? n - 1 - k : k));
+            if (!any) {
+                first = last = p;
+                any = true;
+                continue;
+            }
+            twice += (last.x() - first.x()) * (p.y() - first.y()) - (p.x() - first.x()) * (last.y() - first.y());
+            last = p;
+        }
+    }
+    return 0.5 * twice;
+}
+
+// The pieces meeting at shared ends around the open chains, as one plane graph per connected group.
+class PieceGraph
+{
+public:
+    PieceGraph(const QList<PathPiece> &pieces, const EndpointGrid &grid) : m_pieces(pieces), m_grid(grid) {}
+
+    // The group of pieces joined to `piece` through ends that meet, closed pieces left out; empty
+    // when `piece` is in a group already or is closed.
+    QList<int> groupOf(int piece)
+    {
+        QList<int> group;
+        if (m_vertexOfEnd.contains(2 * piece) || isClosed(piece))
+            return group;
+        QList<int> queue{piece};
+        QSet<int> queued{piece};
+        while (!queue.isEmpty()) {
+            const int p = queue.takeLast();
+            group.append(p);
+            for (int end = 0; end < 2; ++end) {
+                if (m_vertexOfEnd.contains(2 * p + end))
+                    continue;
+                const QPointF at = end == 0 ? m_pieces[p].start : m_pieces[p].end;
+                const int vertex = int(m_vertexPoints.size());
+                m_vertexPoints.append(at);
+                nearbyPieces(m_grid, at, m_candidates);
+                for (const int c : std::as_const(m_candidates)) {
+                    if (isClosed(c))
+                        continue;
+                    for (int e = 0; e < 2; ++e) {
+                        const QPointF there = e == 0 ? m_pieces[c].start : m_pieces[c].end;
+                        if (squaredDistance(at, there) < kChainJoinMm * kChainJoinMm
+                            && !m_vertexOfEnd.contains(2 * c + e)) {
+                            m_vertexOfEnd.insert(2 * c + e, vertex);
+                            if (!queued.contains(c)) {
+                                queued.insert(c);
+                                queue.append(c);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        return group;
+    }
+
+    // The bounded faces of the group as chains of pieces (a piece walked backwards as ~index),
+    // or nothing when they are not plain to see: an end that meets no other, a vertex where no
+    // three pieces meet (chaining has done all there is), two pieces leaving a vertex in one
+    // direction, a face that walks a piece both ways, or faces that do not tile the plane.
+    std::optional<QList<QList<int>>> faces(const QList<int> &group) const
+    {
+        // Half-edge 2k walks group[k] forwards, 2k + 1 backwards.
+        const qsizetype edges = group.size();
+        QHash<int, QList<std::pair<double, int>>> around;
+        for (qsizetype k = 0; k < edges; ++k) {
+            const int piece = group[k];
+            const int from = m_vertexOfEnd.value(2 * piece, -1), to = m_vertexOfEnd.value(2 * piece + 1, -1);
+            const std::optional<double> out = leavingAngle(m_pieces[piece].path, true);
+            const std::optional<double> back = leavingAngle(m_pieces[piece].path, false);
+            if (from < 0 || to < 0 || from == to || !out || !back)
+                return std::nullopt;
+            around[from].append({*out, int(2 * k)});
+            around[to].append({*back, int(2 * k + 1)});
+        }
+        bool junction = false;
+        // The half-edge that follows each one around its face: at the vertex it reaches, the one
+        // next clockwise from the way back.
+        std::vector<int> next(size_t(2 * edges), -1);
+        std::vector<int> position(size_t(2 * edges), -1);
+        std::vector<int> vertexOfHalf(size_t(2 * edges), -1);
+        for (auto it = around.begin(); it != around.end(); ++it) {
+            QList<std::pair<double, int>> &list = it.value();
+            if (list.size() < 2)
+                return std::nullopt;
+            junction = junction || list.size() > 2;
+            std::sort(list.begin(), list.end());
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                const double gap = i + 1 < list.size() ? list[i + 1].first - list[i].first
+                                                       : list[0].first + 2 * M_PI - list[i].first;
+                if (!(gap > 1e-9))
+                    return std::nullopt;
+                position[size_t(list[i].second)] = int(i);
+                vertexOfHalf[size_t(list[i].second)] = it.key();
+            }
+        }
+        if (!junction)
+            return std::nullopt;
+        for (qsizetype h = 0; h < 2 * edges; ++h) {
+            const int twin = int(h ^ 1);
+            const QList<std::pair<double, int>> &list = around[vertexOfHalf[size_t(twin)]];
+            const qsizetype at = position[size_t(twin)];
+            next[size_t(h)] = list[(at + list.size() - 1) % list.size()].second;
+        }
+        std::vector<char> walked(size_t(2 * edges), 0);
+        QList<QList<int>> bounded;
+        int outer = 0;
+        qsizetype faceCount = 0;
+        for (qsizetype h0 = 0; h0 < 2 * edges; ++h0) {
+            if (walked[size_t(h0)])
+                continue;
+            QList<int> chain;
+            QSet<int> piecesOfFace;
+            for (int h = int(h0); !walked[size_t(h)]; h = next[size_t(h)]) {
+                walked[size_t(h)] = 1;
+                const int piece = group[h / 2];
+                if (piecesOfFace.contains(piece))
+                    return std::nullopt;
+                piecesOfFace.insert(piece);
+                chain.append(h % 2 == 0 ? piece : ~piece);
+            }
+            ++faceCount;
+            if (chainArea(m_pieces, chain) > 0.0)
+                bounded.append(chain);
+            else
+                ++outer;
+        }
+        // A connected plane graph has V - E + F = 2 faces and one of them outside.
+        if (outer != 1 || around.size() - edges + faceCount != 2)
+            return std::nullopt;
+        return bounded;
+    }
+
+private:
+    bool isClosed(int piece) const
+    {
+        return squaredDistance(m_pieces[piece].start, m_pieces[piece].end) < kChainJoinMm * kChainJoinMm;
+    }
+
+    const QList<PathPiece> &m_pieces;
+    const EndpointGrid &m_grid;
+    QHash<int, int> m_vertexOfEnd; // 2 * piece + (0 start, 1 end) -> vertex
+    QList<QPointF> m_vertexPoints;
+    QList<int> m_candidates;
+};
+
+// The chains with the pieces around every open chain that bound faces plainly replaced by those
+// faces. Pieces keep to one chain each.
+QList<PieceChain> withSharedEdgeFaces(const QList<PathPiece> &pieces, const EndpointGrid &grid,
+                                      QList<PieceChain> chains, bool &found)
+{
+    found = false;
+    QList<int> chainOf(pieces.size(), -1);
+    bool anyOpen = false;
+    for (qsizetype c = 0; c < chains.size(); ++c) {
+        anyOpen = anyOpen || !chains[c].closed;
+        for (const int stored : std::as_const(chains[c].pieces))
+            chainOf[stored < 0 ? ~stored : stored] = int(c);
+    }
+    if (!anyOpen)
+        return chains;
+    PieceGraph graph(pieces, grid);
+    QSet<int> replaced;
+    QList<PieceChain> faces;
+    for (const PieceChain &chain : std::as_const(chains)) {
+        if (chain.closed)
+            continue;
+        const int first = chain.pieces.first() < 0 ? ~chain.pieces.first() : chain.pieces.first();
+        const QList<int> group = graph.groupOf(first);
+        if (group.isEmpty())
+            continue;
+        const std::optional<QList<QList<int>>> found = graph.faces(group);
+        if (!found)
+            continue;
+        for (const int piece : group)
+            replaced.insert(chainOf[piece]);
+        for (const QList<int> &face : *found) {
+            PieceChain faceChain;
+            faceChain.pieces = face;
+            faceChain.closed = true;
+            faces.append(faceChain);
+        }
+    }
+    if (replaced.isEmpty())
+        return chains;
+    found = true;
+    QList<PieceChain> kept;
+    for (qsizetype c = 0; c < chains.size(); ++c) {
+        if (!replaced.contains(int(c)))
+            kept.append(std::move(chains[c]));
+    }
+    kept.append(faces);
+    return kept;
+}
+
+// Where a chain stays open because it ends on a corner of another piece away from that piece's
+// ends (one panel drawn as a closed polyline, its neighbour drawn open up to the first one's
+// corners), cutting that piece at the corner lets the ends meet as the edges of a plane graph do:
+//
+//     +------+------+      the left panel one closed polyline, the right one three lines
+//     |      |      |      ending on its corners: the polyline is cut at both corners
+//     +------+------+
+//
+// Only corners are cut: a line that ends along an edge (a bend line drawn across a plate) leaves
+// the edge whole. The cut pieces in place of the whole ones, none used; nothing when no open chain
+// ends on a corner that way, or when finding out would cost far more than the pieces' size
+// warrants.
+std::optional<QList<PathPiece>> piecesCutAtOpenEnds(const QList<PathPiece> &pieces, const QList<PieceChain> &chains)
+{
+    std::vector<QPointF> ends;
+    for (const PieceChain &chain : chains) {
+        if (!chain.closed) {
+            ends.push_back(chain.start);
+            ends.push_back(chain.end);
+        }
+    }
+    if (ends.empty())
+        return std::nullopt;
+    std::sort(ends.begin(), ends.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); });
+    const double join = kChainJoinMm, joinSquared = join * join;
+    qsizetype elements = 0;
+    for (const PathPiece &piece : pieces)
+        elements += piece.path.elementCount();
+    qsizetype budget = 8 * (elements + qsizetype(ends.size())) + (1 << 20);
+    // Whether an open end lies within `join` of p.
+    auto endNear = [&](QPointF p) {
+        auto it = std::lower_bound(ends.cbegin(), ends.cend(), p.x() - join,
+                                   [](QPointF q, double x) { return q.x() < x; });
+        for (; it != ends.cend() && it->x() <= p.x() + join; ++it) {
+            --budget;
+            if (squaredDistance(*it, p) < joinSquared)
+                return true;
+        }
+        return false;
+    };
+    QList<PathPiece> cut;
+    cut.reserve(pieces.size());
+    bool any = false;
+    for (const PathPiece &piece : pieces) {
+        const QPainterPath &path = piece.path;
+        const int n = path.elementCount();
+        QPainterPath current;
+        current.moveTo(piece.start);
+        bool cutHere = false;
+        auto startAgain = [&](QPointF at) {
+            cut.append({current, pointOf(current.elementAt(0)), current.currentPosition(), false});
+            current = QPainterPath();
+            current.moveTo(at);
+            cutHere = true;
+        };
+        auto atAnEnd = [&](QPointF p) {
+            return squaredDistance(p, piece.start) < joinSquared || squaredDistance(p, piece.end) < joinSquared;
+        };
+        for (int k = 1; k < n; ++k) {
+            const QPainterPath::Element e = path.elementAt(k);
+            QPointF to;
+            if (e.type == QPainterPath::LineToElement) {
+                to = pointOf(e);
+                current.lineTo(to);
+            } else if (e.type == QPainterPath::CurveToElement && k + 2 < n) {
+                to = pointOf(path.elementAt(k + 2));
+                current.cubicTo(pointOf(e), pointOf(path.elementAt(k + 1)), to);
+                k += 2;
+            } else {
+                continue;
+            }
+            if (budget < 0)
+                return std::nullopt;
+            if (k + 1 < n && !atAnEnd(to) && endNear(to))
+                startAgain(to);
+        }
+        if (cutHere) {
+            cut.append({current, pointOf(current.elementAt(0)), current.currentPosition(), false});
+            any = true;
+        } else {
+            PathPiece whole = piece;
+            whole.used = false;
+            cut.append(std::move(whole));
+        }
+    }
+    if (!any)
+        return std::nullopt;
+    return cut;
+}
+
+// Chains of all pieces in order, each grown by growChain.
+QList<PieceChain> chainPieces(QList<PathPiece> &pieces, const EndpointGrid &grid)
+{
+    QList<PieceChain> chains;
+    PieceChain chain;
+    ChainScratch scratch;
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].used)
+            continue;
+        growChain(pieces, grid, i, chain, scratch);
+        chains.append(chain);
+    }
+    return chains;
+}
+
 // Closed outlines seen so far, by segment count and the 1 mm cell of their smallest corner; a
 // twin within the tolerance lies in the same cell or in a neighbouring one. Only outlines that
 // meet in a cell are taken apart into their segments and compared.
@@ -731,20 +1068,27 @@ void DxfBlock::cleanDxfPaths()
         return;
     }
     const EndpointGrid grid(pieces);
-    // Each chain's path is made as soon as the chain is grown: making it reads only the pieces
-    // the chain took, which no later chain takes.
+    bool faces = false;
+    QList<PieceChain> chains = withSharedEdgeFaces(pieces, grid, chainPieces(pieces, grid), faces);
+    // Cut pieces are kept only when they give faces; otherwise the drawing stays chained as drawn.
+    if (!faces) {
+        if (std::optional<QList<PathPiece>> cut = piecesCutAtOpenEnds(pieces, chains)) {
+            const EndpointGrid cutGrid(*cut);
+            QList<PieceChain> cutChains = withSharedEdgeFaces(*cut, cutGrid, chainPieces(*cut, cutGrid), faces);
+            if (faces) {
+                pieces = std::move(*cut);
+                chains = std::move(cutChains);
+            }
+        }
+    }
     // A closed outline drawn again from another corner or the other way round (a polyline and
     // lines over it, a hatch boundary along a cut contour) is cut once.
     QList<QPainterPath> cleaned;
+    cleaned.reserve(chains.size());
     ClosedOutlines closedOutlines(pieces.size());
-    PieceChain chain;
-    ChainScratch scratch;
-    for (int i = 0; i < pieces.size(); ++i) {
-        if (pieces[i].used)
-            continue;
-        growChain(pieces, grid, i, chain, scratch);
-        QPainterPath path = chainPath(pieces, chain);
-        if (chain.closed && closedOutlines.seen(path))
+    for (const PieceChain &each : std::as_const(chains)) {
+        QPainterPath path = chainPath(pieces, each);
+        if (each.closed && closedOutlines.seen(path))
             continue;
         cleaned.append(std::move(path));
     }

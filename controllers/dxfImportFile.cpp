@@ -33,8 +33,10 @@ QString importText(const char *text)
 
 // One model-space block to parts; the block's paths are cleaned again first. Sets `refusal`,
 // and gives no part, when an outline is too detailed to nest or the drawing's outlines come to
-// more points than the import takes (counted into `points` across the drawing's blocks).
-QList<ImportedPart> blockToParts(DxfBlock &block, DrawingPoints &points, QString *refusal)
+// more points than the import takes (counted into `points` across the drawing's blocks). The
+// outlines that did not close and took parts along are appended to `unclosed`.
+QList<ImportedPart> blockToParts(DxfBlock &block, DrawingPoints &points, QString *refusal,
+                                 QList<UnclosedOutline> &unclosed)
 {
     block.cleanDxfPaths();
     QList<QPolygonF> loops;
@@ -65,7 +67,7 @@ QList<ImportedPart> blockToParts(DxfBlock &block, DrawingPoints &points, QString
         return {};
     QList<QRectF> partBounds;
     QList<ImportedPart> parts = loopsToParts(std::move(loops), &partBounds);
-    attributeSkippedOutlines(skipped, partBounds, &parts);
+    unclosed.append(attributeSkippedOutlines(skipped, partBounds, &parts));
     for (ImportedPart &part : parts)
         part.name = block.name;
     return parts;
@@ -78,6 +80,18 @@ void setReason(QString *reason, const char *text)
 }
 
 } // namespace
+
+QString dxfNoUnitNote()
+{
+    return importText(QT_TRANSLATE_NOOP("PartImportController", "No unit in the drawing \u2014 read as millimetres"));
+}
+
+QString dxfOnlyHiddenReason()
+{
+    return importText(QT_TRANSLATE_NOOP("PartImportController",
+                                        "Only hidden geometry (every outline is on a layer that is off or frozen, "
+                                        "or in paper space)"));
+}
 
 QString dxfProblemReason(const DxfReadProblem &problem)
 {
@@ -148,7 +162,9 @@ QList<QPolygonF> withoutReferenceFrames(const QList<QPolygonF> &loops,
             auto path = paths.find(i);
             if (path == paths.end())
                 path = paths.insert(i, outlinePath(loops[i]));
-            if (loopInsideLoop(*path, loops[i], loops[j]))
+            // Only a frame inscribed in the curve is one: a window or a square hole of a round part
+            // lies inside it too, away from its outline.
+            if (loopInsideLoop(*path, loops[i], loops[j]) && LoopRegion(loops[i]).follows(loops[j], kFrameToleranceMm))
                 return i;
         }
         return -1;
@@ -178,6 +194,8 @@ DxfReadOutcome readDxfDrawing(DU_DXF_Reader &receiver, const QString &path)
     if (!read)
         return info.exists() && info.isReadable() ? DxfReadOutcome::Damaged : DxfReadOutcome::NotOpened;
     receiver.finishRead();
+    if (receiver.refusal.isEmpty())
+        receiver.toSheetFrame();
     if (!receiver.refusal.isEmpty())
         return DxfReadOutcome::Refused;
 
@@ -225,6 +243,11 @@ QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, Q
     case DxfReadOutcome::Complete:
         break;
     }
+    if (receiver.onlyHiddenGeometry()) {
+        if (reason)
+            *reason = dxfOnlyHiddenReason();
+        return {};
+    }
     if (receiver.blocks.isEmpty()) {
         setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "No drawing entities found"));
         return {};
@@ -232,10 +255,11 @@ QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, Q
     QList<ImportedPart> result;
     QString refusal;
     DrawingPoints points;
+    QList<UnclosedOutline> unclosed;
     consumeModelSpaceBlocks(receiver, [&](DxfBlock &block) {
         QString blockRefusal;
         if (refusal.isEmpty() && !ImportCancel::requested())
-            result.append(blockToParts(block, points, &blockRefusal));
+            result.append(blockToParts(block, points, &blockRefusal, unclosed));
         if (!blockRefusal.isEmpty())
             refusal = blockRefusal;
     });
@@ -249,7 +273,13 @@ QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, Q
             *reason = refusal;
         return {};
     }
-    if (result.isEmpty())
+    if (result.isEmpty() && !unclosed.isEmpty() && reason)
+        *reason = unclosedOutlinesNote(unclosed);
+    else if (result.isEmpty())
         setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "No closed contours found"));
+    if (!receiver.unitStated) {
+        for (ImportedPart &part : result)
+            part.statusNote = dxfNoUnitNote();
+    }
     return result;
 }

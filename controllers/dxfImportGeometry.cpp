@@ -4,6 +4,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace DxfGeometry {
@@ -267,27 +268,51 @@ void appendArcAsCubics(QPainterPath &path, double cx, double cy, double r, doubl
     }
 }
 
-void appendBulgeArc(QPainterPath &path, double x1, double y1, double x2, double y2, double b)
+BulgeArc bulgeArc(double x1, double y1, double x2, double y2, double b, double straightBelow, double reach)
 {
+    BulgeArc arc;
     const double phi = std::atan2(y2 - y1, x2 - x1);
     const double h = std::hypot(x2 - x1, y2 - y1) / 2.0;
     const double s = h * std::fabs(b);
-    if (!(s > 0.0)) {
-        path.lineTo(x2, y2);
-        return;
-    }
+    if (!(s > straightBelow) && std::isfinite(s))
+        return arc;
     const double r = (h * h + s * s) / (2.0 * s);
     const double alpha = (kPi - 4.0 * std::atan(std::fabs(b))) / 2.0;
     const double dir = b > 0 ? phi + alpha : phi - alpha;
-    const double mx = x1 + r * std::cos(dir);
-    const double my = y1 + r * std::sin(dir);
-    double as = std::atan2(y1 - my, x1 - mx);
-    double ae = std::atan2(y2 - my, x2 - mx);
-    if (b > 0 && as > ae)
-        ae += 2 * kPi;
-    if (b < 0 && as < ae)
-        as += 2 * kPi;
-    appendArcAsCubics(path, mx, my, r, as, ae);
+    arc.cx = x1 + r * std::cos(dir);
+    arc.cy = y1 + r * std::sin(dir);
+    arc.r = r;
+    // Written so that a value that is not a number fails the test too.
+    if (!(std::max(std::fabs(arc.cx), std::fabs(arc.cy)) + r <= reach)) {
+        arc.kind = BulgeArc::Unbounded;
+        return arc;
+    }
+    arc.kind = BulgeArc::Arc;
+    arc.start = std::atan2(y1 - arc.cy, x1 - arc.cx);
+    arc.end = std::atan2(y2 - arc.cy, x2 - arc.cx);
+    if (b > 0 && arc.start > arc.end)
+        arc.end += 2 * kPi;
+    if (b < 0 && arc.start < arc.end)
+        arc.start += 2 * kPi;
+    return arc;
+}
+
+void appendBulgeSegment(QPainterPath &path, const BulgeArc &arc, double x2, double y2)
+{
+    const int before = path.elementCount();
+    if (arc.kind == BulgeArc::Arc)
+        appendArcAsCubics(path, arc.cx, arc.cy, arc.r, arc.start, arc.end);
+    // The arc's end is worked out through its centre, which lies far off for a flat arc: the
+    // vertex itself is where the next segment starts.
+    if (path.elementCount() == before)
+        path.lineTo(x2, y2);
+    else
+        path.setElementPositionAt(path.elementCount() - 1, x2, y2);
+}
+
+void appendBulgeArc(QPainterPath &path, double x1, double y1, double x2, double y2, double b)
+{
+    appendBulgeSegment(path, bulgeArc(x1, y1, x2, y2, b, 0.0, std::numeric_limits<double>::infinity()), x2, y2);
 }
 
 std::vector<QPointF> sampledEllipseArc(QPointF c, QPointF a, double k, double t0, double t1)

@@ -3,6 +3,7 @@
 #include "dxfImport.h"
 #include "dxfImportGeometry.h"
 #include "importCancel.h"
+#include "importRefusal.h"
 #include "polygonNestingGeometry.h"
 
 #include <QCoreApplication>
@@ -36,30 +37,6 @@ double millimetresPerUnitCode(int code)
         3.0856775814913673e19,
     };
     return table[code - 1];
-}
-
-// Appends the vertices of a polyline with their bulges; the first vertex is moved to or, with
-// joinFirst, joined with a line.
-void appendBulgedVertices(QPainterPath &path, const QList<QPointF> &points, const QList<double> &bulges,
-                          bool closed, bool joinFirst)
-{
-    if (points.isEmpty())
-        return;
-    if (joinFirst)
-        path.lineTo(points[0]);
-    else
-        path.moveTo(points[0]);
-    auto segment = [&](int from, int to) {
-        if (bulges[from] != 0.0)
-            DxfGeometry::appendBulgeArc(path, points[from].x(), points[from].y(), points[to].x(), points[to].y(),
-                                        bulges[from]);
-        else
-            path.lineTo(points[to]);
-    };
-    for (int i = 1; i < points.size(); ++i)
-        segment(i - 1, i);
-    if (closed)
-        segment(static_cast<int>(points.size()) - 1, 0);
 }
 
 QString importText(const char *text) { return QCoreApplication::translate("PartImportController", text); }
@@ -100,15 +77,121 @@ void DU_DXF_Reader::addHeader(const DRW_Header &header)
     const double width = std::fabs(extMax.x() - extMin.x());
     const double height = std::fabs(extMax.y() - extMin.y());
     std::int64_t code = 0;
+    unitStated = true;
     if (header.getInteger("$INSUNITS", &code) && code >= 1 && code <= 20) {
         unitToMm = millimetresPerUnitCode(static_cast<int>(code));
     } else if (header.getInteger("$MEASUREMENT", &code)) {
         unitToMm = code == 0 ? 25.4 : 1.0;
     } else {
-        const double larger = std::max(width, height);
-        unitToMm = (larger > 100.0 || larger == 0.0) ? 1.0 : 25.4;
+        // The extents cannot tell inches from small millimetre parts: a guess from them would
+        // make every part under 100 mm 25.4 times larger.
+        unitToMm = 1.0;
+        unitStated = false;
     }
     drawingSizeMm = QSizeF(width * unitToMm, height * unitToMm);
+}
+
+void DU_DXF_Reader::addLayer(const DRW_Layer &layer)
+{
+    const QString name = QString::fromStdString(layer.name).toCaseFolded();
+    // Flag 1 is frozen; a negative colour is a layer switched off. A later entry of the same
+    // name replaces an earlier one.
+    if ((layer.flags & 1) || layer.color < 0)
+        hiddenLayers.insert(name);
+    else
+        hiddenLayers.remove(name);
+}
+
+bool DU_DXF_Reader::acceptEntity(const std::string &layer, bool paperSpace)
+{
+    bool hidden = false;
+    if (inBlock) {
+        // A BLOCK's entities on layer "0" take the layer of the INSERT that places them, which
+        // was asked about the INSERT itself; paper space is a matter of where the INSERT stands.
+        if (!hiddenLayers.isEmpty()) {
+            const QString name = QString::fromStdString(layer).toCaseFolded();
+            hidden = name != QLatin1String("0") && hiddenLayers.contains(name);
+        }
+    } else {
+        hidden = paperSpace
+                 || (!hiddenLayers.isEmpty() && hiddenLayers.contains(QString::fromStdString(layer).toCaseFolded()));
+    }
+    if (hidden)
+        ++hiddenEntities;
+    return !hidden;
+}
+
+bool DU_DXF_Reader::onlyHiddenGeometry() const
+{
+    if (hiddenEntities == 0)
+        return false;
+    return std::none_of(blocks.cbegin(), blocks.cend(),
+                        [](const DxfBlock *block) { return !block->isBlock && !block->paths.isEmpty(); });
+}
+
+void DU_DXF_Reader::toSheetFrame()
+{
+    const double s = unitToMm;
+    double largest = 0.0;
+    auto map = [&](QPainterPath &path) {
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            const double x = s * e.x, y = -s * e.y;
+            const double m = std::max(std::fabs(x), std::fabs(y));
+            largest = std::isnan(m) ? std::numeric_limits<double>::infinity() : std::max(largest, m);
+            path.setElementPositionAt(i, x, y);
+        }
+    };
+    for (DxfBlock *block : std::as_const(blocks)) {
+        if (block->isBlock)
+            continue;
+        for (QPainterPath &path : block->paths)
+            map(path);
+        for (QPainterPath &path : block->annotations)
+            map(path);
+    }
+    // The reader keeps drawn coordinates within range; a unit larger than the millimetre can
+    // still carry them beyond it.
+    if (!(largest <= NestGeometry::kMaxCoordinateMm))
+        refuse(coordinateRangeRefusal(importText(QT_TRANSLATE_NOOP("PartImportController", "outline")), largest));
+}
+
+bool DU_DXF_Reader::appendBulgedVertices(QPainterPath &path, const QList<QPointF> &points,
+                                         const QList<double> &bulges, bool closed, bool joinFirst,
+                                         const char *entity)
+{
+    if (points.isEmpty())
+        return true;
+    if (joinFirst)
+        path.lineTo(points[0]);
+    else
+        path.moveTo(points[0]);
+    // Both limits are millimetres, turned into drawing units.
+    const double straightBelow = DxfGeometry::kFlatArcSagittaMm / unitToMm;
+    const double reach = NestGeometry::kMaxCoordinateMm / unitToMm;
+    auto segment = [&](qsizetype from, qsizetype to) {
+        if (bulges[from] == 0.0) {
+            path.lineTo(points[to]);
+            return true;
+        }
+        const DxfGeometry::BulgeArc arc = DxfGeometry::bulgeArc(points[from].x(), points[from].y(), points[to].x(),
+                                                                points[to].y(), bulges[from], straightBelow, reach);
+        if (arc.kind == DxfGeometry::BulgeArc::Unbounded) {
+            refuse(importReason(QT_TRANSLATE_NOOP("PartImportController", "Bad value in the drawing"),
+                                QString::fromLatin1(entity),
+                                importText("bulge %1 draws an arc beyond %2 mm")
+                                    .arg(QString::number(bulges[from], 'g', 3),
+                                         QString::number(NestGeometry::kMaxCoordinateMm, 'g', 3))));
+            return false;
+        }
+        DxfGeometry::appendBulgeSegment(path, arc, points[to].x(), points[to].y());
+        return true;
+    };
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        if (!segment(i - 1, i))
+            return false;
+    }
+    return !closed || segment(points.size() - 1, 0);
 }
 
 void DU_DXF_Reader::newModelSpaceBlock()
@@ -309,8 +392,8 @@ void DU_DXF_Reader::addLWPolyline(const DRW_LWPolyline &polyline)
     }
     QPainterPath path;
     path.reserve(int(std::min<qsizetype>(points.size() + 1, std::numeric_limits<int>::max())));
-    appendBulgedVertices(path, points, bulges, polyline.flags & 1, false);
-    addToCurrentBlock(path);
+    if (appendBulgedVertices(path, points, bulges, polyline.flags & 1, false, "LWPOLYLINE"))
+        addToCurrentBlock(path);
 }
 
 void DU_DXF_Reader::addPolyline(const DRW_Polyline &polyline)
@@ -327,8 +410,8 @@ void DU_DXF_Reader::addPolyline(const DRW_Polyline &polyline)
         bulges.append(v.bulge);
     }
     QPainterPath path;
-    appendBulgedVertices(path, points, bulges, polyline.flags & 1, false);
-    addToCurrentBlock(path);
+    if (appendBulgedVertices(path, points, bulges, polyline.flags & 1, false, "POLYLINE"))
+        addToCurrentBlock(path);
 }
 
 void DU_DXF_Reader::addSpline(const DRW_Spline *spline)
@@ -414,7 +497,9 @@ void DU_DXF_Reader::addHatch(const DRW_Hatch *hatch)
                 points.append(QPointF(v.x, v.y));
                 bulges.append(v.bulge);
             }
-            appendBulgedVertices(path, points, bulges, loop.polyline.flags & 1, path.elementCount() > 0);
+            if (!appendBulgedVertices(path, points, bulges, loop.polyline.flags & 1, path.elementCount() > 0,
+                                      "HATCH"))
+                return;
         }
         for (const DRW_HatchEdge &e : loop.objlist) {
             const bool empty = path.elementCount() == 0;

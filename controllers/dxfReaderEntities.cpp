@@ -38,6 +38,34 @@ bool readCommon(DRW_Entity *e, const Group &g, const TextDecoder &decoder)
     }
 }
 
+// The entities whose points become outlines.
+bool drawsOutline(const std::string &type)
+{
+    static constexpr const char *outlineTypes[] = {
+        "LINE", "ARC", "CIRCLE", "ELLIPSE", "LWPOLYLINE", "POLYLINE", "VERTEX", "SPLINE", "POINT",
+        "INSERT", "TRACE", "SOLID", "3DFACE", "TEXT", "MTEXT", "LEADER", "HATCH", "DIMENSION",
+    };
+    return std::any_of(std::begin(outlineTypes), std::end(outlineTypes),
+                       [&](const char *outline) { return type == outline; });
+}
+
+// Whether the receiver takes the entity of record r, asked by its layer and paper-space flag
+// before anything else of it is built; entities that draw no outline are not asked about.
+bool accepted(const Record &r, EntityContext &c)
+{
+    if (!drawsOutline(r.type))
+        return true;
+    std::string layer = "0";
+    bool paperSpace = false;
+    for (const Group &g : r.groups) {
+        if (g.code == 8)
+            layer = c.decoder->decode(g.text);
+        else if (g.code == 67)
+            paperSpace = g.integer != 0;
+    }
+    return c.receiver->acceptEntity(layer, paperSpace);
+}
+
 // Sets the x, y or z of one of the points whose x is group code base (10, 11, ...).
 bool readPoint(DRW_Coord *p, int base, const Group &g)
 {
@@ -497,14 +525,9 @@ void deliverCurves(const Record &r, EntityContext &c)
 
 DxfReadProblem entityProblem(const Record &r)
 {
-    // The entities whose points become outlines; others (viewports, images) may hold any value.
-    static constexpr const char *outlineTypes[] = {
-        "LINE", "ARC", "CIRCLE", "ELLIPSE", "LWPOLYLINE", "POLYLINE", "VERTEX", "SPLINE", "POINT",
-        "INSERT", "TRACE", "SOLID", "3DFACE", "TEXT", "MTEXT", "LEADER", "HATCH", "DIMENSION",
-    };
+    // Entities that draw no outline (viewports, images) may hold any value.
     DxfReadProblem problem;
-    if (std::none_of(std::begin(outlineTypes), std::end(outlineTypes),
-                     [&](const char *type) { return r.type == type; }))
+    if (!drawsOutline(r.type))
         return problem;
     const bool curve = r.type == "CIRCLE" || r.type == "ARC";
     bool hasRadius = false;
@@ -529,6 +552,8 @@ DxfReadProblem entityProblem(const Record &r)
 
 void deliverEntity(const Record &r, EntityContext &c)
 {
+    if (!accepted(r, c))
+        return;
     const TextDecoder &d = *c.decoder;
     const std::string &t = r.type;
     if (t == "LINE" || t == "RAY" || t == "XLINE") {
@@ -595,6 +620,8 @@ void deliverEntity(const Record &r, EntityContext &c)
 
 void deliverPolyline(const Record &polyline, const std::vector<Record> &vertices, EntityContext &c)
 {
+    if (!accepted(polyline, c))
+        return;
     const TextDecoder &d = *c.decoder;
     DRW_Polyline p = build<DRW_Polyline>(polyline, d, [](DRW_Polyline *e, const Group &g) {
         if (readPoint(&e->basePoint, 10, g)) return;
@@ -656,7 +683,14 @@ void deliverTableEntry(const std::string &type, const Record &r, EntityContext &
         return record;
     };
     if (type == "LTYPE") c.receiver->addLType(entry(DRW_LType{}));
-    else if (type == "LAYER") c.receiver->addLayer(entry(DRW_Layer{}));
+    else if (type == "LAYER") {
+        DRW_Layer layer = entry(DRW_Layer{});
+        for (const Group &g : r.groups) {
+            if (g.code == 62)
+                layer.color = toInt(g);
+        }
+        c.receiver->addLayer(layer);
+    }
     else if (type == "DIMSTYLE") c.receiver->addDimStyle(entry(DRW_Dimstyle{}));
     else if (type == "VPORT") c.receiver->addVport(entry(DRW_Vport{}));
     else if (type == "APPID") c.receiver->addAppId(entry(DRW_AppId{}));

@@ -199,3 +199,12 @@ bool LoopRegion::holds(const QPolygonF &inner, double tolerance) const
     }
     return true;
 }
+
+bool LoopRegion::follows(const QPolygonF &inner, double tolerance) const
+{
+    for (const QPointF &p : inner) {
+        if (!nearEdge(p, tolerance))
+            return false;
+    }
+    return true;
+}

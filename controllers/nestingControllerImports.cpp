@@ -55,8 +55,10 @@ QList<qsizetype> outlineOwners(const QList<QPolygonF> &polygons)
 }
 
 // The outlines grouped by owner: one group per distinct owner in order of first appearance,
-// the owner first and the outlines it holds after it in list order.
-QList<QList<QPolygonF>> groupByOwner(const QList<QPolygonF> &polygons)
+// the owner first and the outlines it holds after it in list order. `ownerMarked` receives, per
+// group, the mark of its owner in `marks`.
+QList<QList<QPolygonF>> groupByOwner(const QList<QPolygonF> &polygons, const QList<bool> &marks,
+                                     QList<bool> &ownerMarked)
 {
     const QList<qsizetype> owners = outlineOwners(polygons);
     QList<qsizetype> order;
@@ -72,6 +74,7 @@ QList<QList<QPolygonF>> groupByOwner(const QList<QPolygonF> &polygons)
                 group.append(polygons[i]);
         }
         groups.append(group);
+        ownerMarked.append(marks.value(owner));
     }
     return groups;
 }
@@ -190,7 +193,14 @@ int NestingController::buildPartsFromPolygons(const QList<QPolygonF> &polygons,
     const int qty = int(std::clamp<qint64>(qint64(m_machineQuantity) * std::max(fileQuantity, 1),
                                            1, kMaxPartQuantity));
     int added = 0;
-    for (QList<QPolygonF> group : groupByOwner(polygons)) {
+    // Outlines that cross or touch themselves or one another would be placed and then taken out
+    // again by the layout check: what is cut is the boundary of what was drawn.
+    QList<bool> repaired;
+    const QList<QPolygonF> simple = simpleJoinedLoops(polygons, &repaired);
+    QList<bool> groupRepaired;
+    const QList<QList<QPolygonF>> groups = groupByOwner(simple, repaired, groupRepaired);
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        QList<QPolygonF> group = groups[g];
         const QRectF bounds = loopsBounds(group);
         for (QPolygonF &outline : group)
             outline.translate(-bounds.topLeft());
@@ -202,6 +212,10 @@ int NestingController::buildPartsFromPolygons(const QList<QPolygonF> &polygons,
         part.qty = qty;
         part.bounds = QRectF(0.0, 0.0, bounds.width(), bounds.height());
         part.polygons = std::move(group);
+        if (groupRepaired[g]) {
+            part.statusNote = QStringLiteral("Crossing outline repaired");
+            qDebug().noquote() << "[NEST-DEBUG] Repaired crossing outline of" << part.name;
+        }
         m_parts.append(std::move(part));
         ++added;
     }
@@ -236,6 +250,12 @@ int NestingController::importDxf(const QString &fileUrl)
     }
     const QString baseName = QFileInfo(path).baseName();
     const QString fileName = QFileInfo(path).fileName();
+    if (receiver.onlyHiddenGeometry()) {
+        emit errorReported(QStringLiteral("DXF file %1 has outlines only on layers that are off or frozen, or in "
+                                          "paper space \u2014 nothing was imported.")
+                               .arg(fileName));
+        return 0;
+    }
     const int quantity = leadingQuantity(baseName);
     // Every block is read before any part is made, so that a refused outline leaves the job as
     // it was.
@@ -252,12 +272,17 @@ int NestingController::importDxf(const QString &fileUrl)
     }
     int counter = 0;
     int added = 0;
+    const qsizetype firstRow = m_parts.size();
     for (const QList<QPolygonF> &polygons : std::as_const(blockPolygons)) {
         if (polygons.isEmpty())
             continue;
         logRawPolygons(baseName, polygons);
         added += buildPartsFromPolygons(dropReferenceFrames(polygons), baseName, quantity,
                                         QStringLiteral("dxf"), &counter);
+    }
+    if (!receiver.unitStated) {
+        for (qsizetype row = firstRow; row < m_parts.size(); ++row)
+            m_parts[row].statusNote = dxfNoUnitNote();
     }
     if (added == 0) {
         emit errorReported(QStringLiteral("DXF parsed but no closed polygons found in %1.").arg(fileName));

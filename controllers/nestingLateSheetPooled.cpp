@@ -177,10 +177,10 @@ bool lateSheetAnchorRefill(LateSheetTrialContext &context, const SheetNestResult
         if (!NestingRefinement::validatePlacementList(toEngineGroups(anchors + placed),
                                                       QSizeF(w, h), context.worker.spacing,
                                                       stop)) {
-            if (!context.stopRequested())
-                qWarning().noquote() << QStringLiteral(
-                    "Late-sheet: engine answer not used — parts outside the sheet or closer "
-                    "than the spacing");
+            const QString fault = NestingRefinement::placementListFault(toEngineGroups(anchors + placed),
+                                                                        QSizeF(w, h), context.worker.spacing, stop);
+            if (!context.stopRequested() && !fault.isEmpty())
+                qWarning().noquote() << QStringLiteral("Late-sheet: engine answer not used — %1").arg(fault);
             continue;
         }
         if (net > bestNet + kBetterBy) {

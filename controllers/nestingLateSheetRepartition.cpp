@@ -304,10 +304,10 @@ bool AnchoredRepartition::refillReceiver(int trial, const RepartitionVariant &va
             if (!NestingRefinement::validatePlacementList(toEngineGroups(anchors + placed),
                                                           QSizeF(w, h),
                                                           m_context.worker.spacing, stop)) {
-                if (!stopRequested())
-                    qWarning().noquote() << QStringLiteral(
-                        "Late-sheet: engine answer not used — parts outside the sheet or "
-                        "closer than the spacing");
+                const QString fault = NestingRefinement::placementListFault(
+                    toEngineGroups(anchors + placed), QSizeF(w, h), m_context.worker.spacing, stop);
+                if (!stopRequested() && !fault.isEmpty())
+                    qWarning().noquote() << QStringLiteral("Late-sheet: engine answer not used — %1").arg(fault);
                 return false;
             }
         }

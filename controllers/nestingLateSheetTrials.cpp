@@ -51,12 +51,8 @@ QString answerFault(const LateSheetTrialContext &context, const QList<Group> &gr
     if (groups.isEmpty())
         return {};
     const auto stop = [&context] { return context.stopRequested(); };
-    if (!NestingRefinement::validatePlacementList(fixed + groups,
-                                                  QSizeF(sheet.width, sheet.height),
-                                                  context.worker.spacing, stop)
-        && !context.stopRequested())
-        return QStringLiteral("parts outside the sheet or closer than the spacing");
-    return {};
+    return NestingRefinement::placementListFault(fixed + groups, QSizeF(sheet.width, sheet.height),
+                                                 context.worker.spacing, stop);
 }
 
 void warnUnused(const QString &fault)

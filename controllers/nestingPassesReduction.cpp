@@ -284,12 +284,9 @@ Answer SheetReduction::engineRun(EngineRequest request, const QList<PlacedGroup>
     if (fault.isEmpty() && !placement.groups.isEmpty()) {
         const QList<Group> all = asEngineGroups(onSheet + placement.groups);
         const auto stop = [this] { return stopRequested(); };
-        if (!NestingRefinement::validatePlacementList(all, QSizeF(width, height),
-                                                      m_worker.spacing, stop)) {
-            if (stopRequested())
-                return {};
-            fault = QStringLiteral("parts outside the sheet or closer than the spacing");
-        }
+        fault = NestingRefinement::placementListFault(all, QSizeF(width, height), m_worker.spacing, stop);
+        if (stopRequested())
+            return {};
     }
     if (!fault.isEmpty())
         placement = {};

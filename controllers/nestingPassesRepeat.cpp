@@ -199,10 +199,8 @@ bool RepeatCandidateBuilder::answerUsable(const QList<PlacedGroup> &groups,
             break;
         seen.insert(g.sourceItemId);
     }
-    if (fault.isEmpty() && !groups.isEmpty()
-        && !NestingRefinement::validatePlacementList(obstaclesOf(around + groups, true),
-                                                     sheetSize(), spacing(), {}))
-        fault = QStringLiteral("parts outside the sheet or closer than the spacing");
+    if (fault.isEmpty() && !groups.isEmpty())
+        fault = NestingRefinement::placementListFault(obstaclesOf(around + groups, true), sheetSize(), spacing(), {});
     if (fault.isEmpty())
         return true;
     qWarning().noquote() << QStringLiteral("Repeat joint candidate: %1 answer not used — %2")

@@ -2,6 +2,8 @@
 // post-optimisation passes take as the ground truth of a legal layout.
 #include "nestingRefinementKernel.h"
 
+#include <QStringList>
+
 #include <exception>
 
 namespace NestingRefinement {
@@ -149,14 +151,14 @@ bool validateGroupPlacement(const PolygonGroup &part, const QList<PolygonGroup> 
     }
 }
 
-QList<int> placementListConflicts(const QList<PolygonGroup> &parts, const QSizeF &sheet,
-                                  double spacing, const StopPredicate &stop)
+QList<std::pair<int, PlacementFault>> placementListFaults(const QList<PolygonGroup> &parts, const QSizeF &sheet,
+                                                          double spacing, const StopPredicate &stop)
 {
-    QList<int> conflicts;
+    QList<std::pair<int, PlacementFault>> faults;
     const auto rejectFrom = [&](qsizetype first) {
         for (qsizetype i = first; i < parts.size(); ++i)
-            conflicts.append(int(i));
-        return conflicts;
+            faults.append({int(i), PlacementFault::TooClose});
+        return faults;
     };
     if (!validSheetAndSpacing(sheet, spacing, stop))
         return rejectFrom(0);
@@ -165,20 +167,61 @@ QList<int> placementListConflicts(const QList<PolygonGroup> &parts, const QSizeF
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (stopRequested(stop))
             return rejectFrom(i);
+        PlacementFault fault = PlacementFault::Unreadable;
         try {
             Prepared shape;
-            if (prepareShape(parts[i], shape, stop)
-                && checkPlacement(shape, accepted, sheet, spacing, stop, kPlacementListTolerance)) {
-                accepted.append(std::move(shape));
-                continue;
+            if (prepareShape(parts[i], shape, stop)) {
+                if (!boundsInsideSheet(shape.bounds, sheet)) {
+                    fault = PlacementFault::OutsideSheet;
+                } else if (checkPlacement(shape, accepted, sheet, spacing, stop, kPlacementListTolerance)) {
+                    accepted.append(std::move(shape));
+                    continue;
+                } else {
+                    fault = PlacementFault::TooClose;
+                }
             }
         } catch (const std::exception &) {
         }
         if (stopRequested(stop))
             return rejectFrom(i);
-        conflicts.append(int(i));
+        faults.append({int(i), fault});
     }
+    return faults;
+}
+
+QList<int> placementListConflicts(const QList<PolygonGroup> &parts, const QSizeF &sheet,
+                                  double spacing, const StopPredicate &stop)
+{
+    QList<int> conflicts;
+    for (const auto &[index, fault] : placementListFaults(parts, sheet, spacing, stop))
+        conflicts.append(index);
     return conflicts;
+}
+
+QString placementFaultsText(const QList<PlacementFault> &faults)
+{
+    QStringList names;
+    if (faults.contains(PlacementFault::OutsideSheet))
+        names.append(QStringLiteral("parts outside the sheet"));
+    if (faults.contains(PlacementFault::TooClose))
+        names.append(QStringLiteral("parts closer than the spacing"));
+    if (faults.contains(PlacementFault::Unreadable))
+        names.append(QStringLiteral("an outline the layout check cannot take (crossing itself or a hole outside it)"));
+    if (names.size() < 2)
+        return names.join(QString());
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+QString placementListFault(const QList<PolygonGroup> &parts, const QSizeF &sheet, double spacing,
+                           const StopPredicate &stop)
+{
+    if (validatePlacementList(parts, sheet, spacing, stop) || stopRequested(stop))
+        return {};
+    QList<PlacementFault> faults;
+    for (const auto &[index, fault] : placementListFaults(parts, sheet, spacing, stop))
+        faults.append(fault);
+    return stopRequested(stop) ? QString() : placementFaultsText(faults);
 }
 
 bool partNestedInHole(const PolygonGroup &part, const PolygonGroup &host, double spacing,

@@ -114,10 +114,15 @@ bool applyFinalInvariant(NestRun &run, double spacing)
     }
     const int failing = firstSheetFailingPlacement(run.results, spacing);
     if (failing >= 0) {
+        const SheetNestResult &sheet = run.results[failing];
+        QList<PolygonNesting::PolygonGroup> parts;
+        for (const PlacedGroup &group : sheet.groups)
+            parts.append({group.contour, group.holes, group.name, {}, group.sourceItemId});
         qWarning().noquote()
-            << QStringLiteral("Final layout invariant failed — sheet %1 \"%2\" has parts outside "
-                              "the sheet or closer than the spacing — reverting to known-good")
-                   .arg(QString::number(failing + 1), run.results[failing].name);
+            << QStringLiteral("Final layout invariant failed — sheet %1 \"%2\" has %3 — reverting to known-good")
+                   .arg(QString::number(failing + 1), sheet.name,
+                        NestingRefinement::placementListFault(parts, QSizeF(sheet.width, sheet.height), spacing,
+                                                              {}));
         run.results = run.knownGood;
         return false;
     }

@@ -11,6 +11,7 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -127,6 +128,27 @@ int sheetsOfType(const QList<SheetNestResult> &sheets, const RunSheet &type)
     }));
 }
 
+// What the check found wrong on one sheet.
+struct SheetFaults {
+    QList<NestingRefinement::PlacementFault> placement;
+    bool notItsPart = false;  // a copy that is not its part turned and moved
+    bool unaccounted = false; // a group without a copy in the sheet's lists, or one placed twice
+};
+
+// The sheet's faults as a log line names them, in the order outside, spacing, outline, copies.
+QString faultsText(const SheetFaults &faults)
+{
+    QStringList names;
+    const QString placement = NestingRefinement::placementFaultsText(faults.placement);
+    if (!placement.isEmpty())
+        names.append(placement);
+    if (faults.notItsPart)
+        names.append(QStringLiteral("copies not matching their part"));
+    if (faults.unaccounted)
+        names.append(QStringLiteral("parts that are no copy waiting for it"));
+    return names.join(QStringLiteral("; "));
+}
+
 struct Repair {
     int sheetsMended = 0;
     int backOnSheets = 0;
@@ -137,8 +159,9 @@ struct Repair {
 
 // Takes out of every sheet what fails the exact check: groups without a copy in the sheet's
 // source lists, second groups of a copy, copies already on an earlier sheet, and the parts the
-// placement check rejects (outside the sheet or closer than the spacing to a part kept before
-// them), and copies that are not their part turned and moved. The copies that lose their place
+// placement check rejects (outside the sheet, closer than the spacing to a part kept before
+// them, or with an outline it cannot take), and copies that are not their part turned and moved;
+// what it found is named in the warning line. The copies that lose their place
 // are appended to `waiting`; the mended sheets' indices go to `mended`, each with a warning line.
 void takeOutOffenders(QList<SheetNestResult> &sheets, double spacing, UnitLists &waiting,
                       QList<qsizetype> &mended, Repair &repair)
@@ -146,6 +169,7 @@ void takeOutOffenders(QList<SheetNestResult> &sheets, double spacing, UnitLists 
     QSet<int> owned;
     QHash<qsizetype, QSet<int>> keptBySheet;
     QHash<qsizetype, int> groupsTakenOut;
+    QHash<qsizetype, SheetFaults> faultsBySheet;
     for (qsizetype s = 0; s < sheets.size(); ++s) {
         SheetNestResult &sheet = sheets[s];
         if (!sourceListsParallel(sheet)) {
@@ -156,20 +180,27 @@ void takeOutOffenders(QList<SheetNestResult> &sheets, double spacing, UnitLists 
         const QHash<int, QList<QPolygonF>> loops = loopsById(sheet.sourcePolygons, sheet.sourceIds);
         QList<PlacedGroup> kept;
         QSet<int> keptIds;
+        SheetFaults &faults = faultsBySheet[s];
         for (const PlacedGroup &group : std::as_const(sheet.groups)) {
             const int id = group.sourceItemId;
-            if (id < 0 || !sources.contains(id) || keptIds.contains(id) || owned.contains(id))
+            if (id < 0 || !sources.contains(id) || keptIds.contains(id) || owned.contains(id)) {
+                faults.unaccounted = true;
                 continue;
-            if (!congruenceFault(loops.value(id), group).isEmpty())
+            }
+            if (!congruenceFault(loops.value(id), group).isEmpty()) {
+                faults.notItsPart = true;
                 continue;
+            }
             kept.append(group);
             keptIds.insert(id);
         }
-        const QList<int> conflicts = NestingRefinement::placementListConflicts(
-            engineGroups(kept), QSizeF(sheet.width, sheet.height), spacing, {});
+        const QList<std::pair<int, NestingRefinement::PlacementFault>> conflicts =
+            NestingRefinement::placementListFaults(engineGroups(kept), QSizeF(sheet.width, sheet.height), spacing,
+                                                   {});
         for (auto it = conflicts.crbegin(); it != conflicts.crend(); ++it) {
-            keptIds.remove(kept[*it].sourceItemId);
-            kept.removeAt(*it);
+            faults.placement.append(it->second);
+            keptIds.remove(kept[it->first].sourceItemId);
+            kept.removeAt(it->first);
         }
         owned.unite(keptIds);
         keptBySheet.insert(s, keptIds);
@@ -208,13 +239,14 @@ void takeOutOffenders(QList<SheetNestResult> &sheets, double spacing, UnitLists 
         }
         if (!mended.contains(s))
             continue;
+        // A sheet mended only because its lists held copies it does not show has no fault to name.
+        const QString found = faultsText(faultsBySheet.value(s));
         qWarning().noquote()
-            << QStringLiteral("Known-good layout check failed — sheet %1 \"%2\" has parts outside "
-                              "the sheet, closer than the spacing or not matching its copies; "
-                              "repairing: %3 part(s) taken out, %4 to be placed again")
+            << QStringLiteral("Known-good layout check failed — sheet %1 \"%2\" has %3; "
+                              "repairing: %4 part(s) taken out, %5 to be placed again")
                    .arg(QString::number(s + 1), sheet.name,
-                        QString::number(groupsTakenOut.value(s)),
-                        QString::number(queuedHere.size()));
+                        found.isEmpty() ? QStringLiteral("copies in its lists that it does not show") : found,
+                        QString::number(groupsTakenOut.value(s)), QString::number(queuedHere.size()));
     }
     std::sort(mended.begin(), mended.end());
     for (qsizetype s : std::as_const(mended))

@@ -174,12 +174,10 @@ QString refinedLayoutProblem(const QList<SheetNestResult> &input, const QList<Sh
         const SheetNestResult &source = input[sheet.index];
         if (sheetUnchanged(source, sheet))
             continue;
-        if (!NestingRefinement::validatePlacementList(sheet.parts,
-                                                      QSizeF(sheet.width, sheet.height), spacing,
-                                                      {}))
-            return QStringLiteral("sheet \"%1\" has parts outside the sheet or closer than the "
-                                  "spacing")
-                .arg(source.name);
+        const QString fault =
+            NestingRefinement::placementListFault(sheet.parts, QSizeF(sheet.width, sheet.height), spacing, {});
+        if (!fault.isEmpty())
+            return QStringLiteral("sheet \"%1\" has %2").arg(source.name, fault);
     }
     return {};
 }

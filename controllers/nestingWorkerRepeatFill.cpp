@@ -449,11 +449,9 @@ QString repeatWinnerFault(const SheetNestResult &sheet, const RepeatCandidate &w
             return QStringLiteral("added copy %1 is held for a pending host").arg(id);
     }
     const bool changed = !winner.layout.isEmpty() || !winner.filledGroups.isEmpty();
-    if (changed
-        && !NestingRefinement::validatePlacementList(obstaclesOf(layout, true),
-                                                     QSizeF(sheet.width, sheet.height), spacing,
-                                                     {}))
-        return QStringLiteral("parts outside the sheet or closer than the spacing");
+    if (changed)
+        return NestingRefinement::placementListFault(obstaclesOf(layout, true), QSizeF(sheet.width, sheet.height),
+                                                     spacing, {});
     return {};
 }
 

@@ -78,20 +78,34 @@ FileImportResult failedFile(const QFileInfo &info, const QString &reason)
     return result;
 }
 
-// Status notes for the outlines a part lost: open paths first, then slivers.
+QString millimetres(double value)
+{
+    // Adding zero turns a negative zero into a plain one.
+    return QString::number(value + 0.0, 'g', 6);
+}
+
+// Status notes for the outlines a part lost: the outlines of the drawing that did not close, open
+// paths, slivers; then those it keeps in another form; after what the reader already noted.
 void noteSkippedOutlines(ImportedPart &part)
 {
     QStringList notes;
+    if (const QString unclosed = unclosedOutlinesNote(part.unclosedOutlines); !unclosed.isEmpty())
+        notes.append(unclosed);
     if (part.openPathsSkipped > 0)
         notes.append(PartImportController::tr("%n open path(s) skipped", nullptr, part.openPathsSkipped));
     if (part.sliversSkipped > 0)
         notes.append(PartImportController::tr("%n sliver(s) removed", nullptr, part.sliversSkipped));
     if (!notes.isEmpty())
         part.status = PartIssues;
-    // A simplified outline is still the drawn one within the tolerance: worth a note, not an issue.
+    // A simplified outline is still the drawn one within the tolerance, a repaired one the boundary
+    // of what was drawn: worth a note, not an issue.
     if (part.outlinesSimplified > 0)
         notes.append(PartImportController::tr("%n outline(s) simplified within 0.05 mm", nullptr,
                                               part.outlinesSimplified));
+    if (part.outlinesRepaired > 0)
+        notes.append(PartImportController::tr("%n crossing outline(s) repaired", nullptr, part.outlinesRepaired));
+    if (!part.statusNote.isEmpty())
+        notes.prepend(part.statusNote);
     if (!notes.isEmpty())
         part.statusNote = notes.join(QStringLiteral(" \u00B7 "));
 }
@@ -122,6 +136,20 @@ QString tooDetailedOutlineReason(const QList<SkippedOutline> &skipped)
                                     "at most %2)")
         .arg(worst)
         .arg(kMaxOutlineVertices);
+}
+
+QString unclosedOutlinesNote(const QList<UnclosedOutline> &outlines)
+{
+    QStringList notes;
+    for (const UnclosedOutline &outline : outlines) {
+        notes.append(PartImportController::tr("Outline not closed at %1, %2, %3 \u00D7 %4 mm (ends %5 mm apart) "
+                                              "\u2014 it and the %n outline(s) inside it were left out",
+                                              nullptr, outline.loopsInside)
+                         .arg(millimetres(outline.box.x()), millimetres(outline.box.y()),
+                              millimetres(outline.box.width()), millimetres(outline.box.height()),
+                              millimetres(outline.gap)));
+    }
+    return notes.join(QStringLiteral(" \u00B7 "));
 }
 
 namespace {

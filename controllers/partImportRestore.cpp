@@ -105,7 +105,7 @@ int PartImportController::loadDemoJob(const QVariant &job)
         }
         if (loops.isEmpty())
             continue;
-        const QList<ImportedPart> rebuilt = loopsToParts(loops);
+        const QList<ImportedPart> rebuilt = loopsToParts(loops, nullptr, CrossingLoops::Keep);
         const QString name = stored.value(QStringLiteral("name")).toString();
         const int qty = std::max(stored.value(QStringLiteral("qty"), 1).toInt(), 1);
         const QString material = stored.value(QStringLiteral("material")).toString().trimmed();

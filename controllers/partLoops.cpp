@@ -2,6 +2,7 @@
 #include "partLoops.h"
 
 #include "importRefusal.h"
+#include "loopRepair.h"
 #include "polygonNestingGeometry.h"
 
 #include <QCoreApplication>
@@ -167,6 +168,24 @@ QList<QPolygonF> flattenInRuns(const QPainterPath &path, DrawingPoints &points)
     return polygons;
 }
 
+// The loop as it is when it is simple, else the simple loops of what it encloses, with a record of
+// each outer loop the repair gave; one that encloses nothing worth keeping is a sliver.
+void appendSimpleLoops(const QPolygonF &loop, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped)
+{
+    if (loopIsSimple(loop)) {
+        loops.append(loop);
+        return;
+    }
+    const QList<QPolygonF> pieces = nonZeroLoops(loop);
+    if (pieces.isEmpty())
+        skipped.append({SkippedOutline::Sliver, loop.boundingRect()});
+    for (const QPolygonF &piece : pieces) {
+        if (loopIsCounterClockwise(piece))
+            skipped.append({SkippedOutline::Repaired, piece.boundingRect()});
+        loops.append(piece);
+    }
+}
+
 } // namespace
 
 bool DrawingPoints::add(qsizetype points)
@@ -211,13 +230,19 @@ LoopCheck checkLoop(const QPolygonF &polygon, QPolygonF &loop)
     if (QLineF(polygon.first(), polygon.last()).length() > kMaxClosingGapMm)
         return LoopCheck::Open;
     loop = polygon;
+    // The last point is the first itself, not one a rounding error away (points compare fuzzily):
+    // the inside tests take the loop as closed and never walk back from the last point.
     if (loop.first() != loop.last())
         loop.append(loop.first());
+    else
+        loop.last() = loop.first();
     const QRectF box = loop.boundingRect();
     if (box.width() < kMinLoopSizeMm && box.height() < kMinLoopSizeMm)
         return LoopCheck::Tiny;
     const double perimeter = loopPerimeter(loop);
-    if (perimeter <= 0.0 || 2.0 * loopArea(loop) / perimeter < kMinSliverWidthMm)
+    // The lobes of an outline that crosses itself cancel in its signed area: only the repair tells
+    // what it encloses.
+    if ((perimeter <= 0.0 || 2.0 * loopArea(loop) / perimeter < kMinSliverWidthMm) && loopIsSimple(loop))
         return LoopCheck::Sliver;
     if (loopVertices(loop) <= kMaxOutlineVertices)
         return LoopCheck::Kept;
@@ -263,17 +288,18 @@ void pathToClosedLoops(const QPainterPath &path, QList<QPolygonF> &loops, QList<
         QPolygonF loop;
         switch (checkLoop(polygon, loop)) {
         case LoopCheck::Kept:
-            loops.append(loop);
+            appendSimpleLoops(loop, loops, skipped);
             break;
         case LoopCheck::Open:
-            skipped.append({SkippedOutline::OpenPath, polygon.boundingRect()});
+            skipped.append({SkippedOutline::OpenPath, polygon.boundingRect(), 0, polygon,
+                            QLineF(polygon.first(), polygon.last()).length()});
             break;
         case LoopCheck::Sliver:
             skipped.append({SkippedOutline::Sliver, loop.boundingRect()});
             break;
         case LoopCheck::Simplified:
-            loops.append(loop);
             skipped.append({SkippedOutline::Simplified, loop.boundingRect(), loopVertices(loop)});
+            appendSimpleLoops(loop, loops, skipped);
             break;
         case LoopCheck::TooDetailed:
             skipped.append({SkippedOutline::TooDetailed, loop.boundingRect(), loopVertices(loop)});

@@ -1,14 +1,19 @@
 // Grouping of closed loops into parts, and part measures.
 #include "partMeasures.h"
 #include "importCancel.h"
+#include "loopRepair.h"
 #include "loopSearch.h"
+
+#include <QHash>
 
 #include <QLineF>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -134,10 +139,17 @@ QList<qsizetype> smallestHolders(const QList<qsizetype> &ascending, const QList<
     return parent;
 }
 
-// A loop within 1 % of the area of the loop around it is the same outline drawn twice.
+// A loop within 1 % of the area of the loop around it that follows its outline (every vertex
+// within the closing gap of it) is the same outline drawn twice. The area comes first: it is cheap
+// and rules out nearly every loop; a thin frame's inner loop passes it but lies a wall away.
 bool isTwin(double inner, double outer)
 {
     return outer > 0.0 && std::abs(inner - outer) <= kDuplicateContourShare * outer;
+}
+
+bool isTwinOf(const QPolygonF &inner, double innerArea, const QPolygonF &outer, double outerArea)
+{
+    return isTwin(innerArea, outerArea) && LoopRegion(outer).follows(inner, kMaxClosingGapMm);
 }
 
 // The measures of a part of two loops or more whose nested loops hold one another as `parent`
@@ -166,10 +178,10 @@ void measureNestedLoops(ImportedPart &part, const QList<double> &area, const QLi
             const qsizetype k = chain.back();
             const qsizetype p = parent[k];
             if (p < 0) {
-                copy[k] = isTwin(area[k], part.contourArea);
+                copy[k] = isTwinOf(loops[k], area[k], loops[0], part.contourArea);
                 depth[k] = copy[k] ? 0 : 1;
             } else {
-                copy[k] = isTwin(area[k], area[p]);
+                copy[k] = isTwinOf(loops[k], area[k], loops[p], area[p]);
                 depth[k] = copy[k] ? depth[p] : depth[p] + 1;
             }
         }
@@ -189,56 +201,188 @@ void measureNestedLoops(ImportedPart &part, const QList<double> &area, const QLi
     part.netArea = std::max(part.contourArea - part.holeArea + islandArea, 0.0);
 }
 
-} // namespace
+// How the loops of one drawing nest: each loop's smallest holder, its depth counted outwards (a
+// copy of a loop at that loop's depth) and the loop whose part it goes to.
+struct LoopNesting {
+    QList<double> area;
+    QList<QRectF> rect;
+    QList<qsizetype> ascending;
+    QList<qsizetype> parent;
+    QList<int> depth;
+    QList<qsizetype> owner;
+};
 
-QList<ImportedPart> loopsToParts(const QList<QPolygonF> &loops, QList<QRectF> *partBounds)
+// False when the import is cancelled.
+bool nestLoops(const QList<QPolygonF> &loops, LoopNesting &nesting)
 {
-    return loopsToParts(QList<QPolygonF>(loops), partBounds);
-}
-
-QList<ImportedPart> loopsToParts(QList<QPolygonF> &&loops, QList<QRectF> *partBounds)
-{
-    if (partBounds)
-        partBounds->clear();
-    QList<ImportedPart> parts;
     const qsizetype n = loops.size();
-    if (n == 0)
-        return parts;
-
-    QList<double> area(n);
-    QList<QRectF> rect(n);
+    nesting.area.resize(n);
+    nesting.rect.resize(n);
     for (qsizetype i = 0; i < n; ++i) {
-        area[i] = loopArea(loops[i]);
-        rect[i] = loops[i].boundingRect();
+        nesting.area[i] = loopArea(loops[i]);
+        nesting.rect[i] = loops[i].boundingRect();
     }
-    QList<qsizetype> ascending(n);
-    std::iota(ascending.begin(), ascending.end(), 0);
-    std::stable_sort(ascending.begin(), ascending.end(), [&](qsizetype a, qsizetype b) { return area[a] < area[b]; });
+    const QList<double> &area = nesting.area;
+    nesting.ascending.resize(n);
+    std::iota(nesting.ascending.begin(), nesting.ascending.end(), 0);
+    std::stable_sort(nesting.ascending.begin(), nesting.ascending.end(),
+                     [&](qsizetype a, qsizetype b) { return area[a] < area[b]; });
 
     // Every loop's parent is the smallest loop holding it. Counting parents outwards, a loop at
     // even depth is material (a contour, or an island in a hole) and starts a part; a loop at odd
     // depth is a hole of the part just outside it. A loop drawn twice (the inner copy within 1 %
-    // of its parent's area) takes its parent's depth and part.
-    const QList<qsizetype> parent = smallestHolders(ascending, area, rect, loops, true);
-    if (parent.isEmpty())
-        return parts;
-    QList<int> depth(n, 0);
-    QList<qsizetype> owner(n);
-    for (auto it = ascending.crbegin(); it != ascending.crend(); ++it) {
+    // of its parent's area and along its outline) takes its parent's depth and part.
+    nesting.parent = smallestHolders(nesting.ascending, area, nesting.rect, loops, true);
+    if (nesting.parent.isEmpty())
+        return false;
+    const QList<qsizetype> &parent = nesting.parent;
+    nesting.depth = QList<int>(n, 0);
+    nesting.owner.resize(n);
+    for (auto it = nesting.ascending.crbegin(); it != nesting.ascending.crend(); ++it) {
         // Parents are strictly larger, so they are settled before their children.
         const qsizetype j = *it;
         const qsizetype p = parent[j];
         if (p < 0) {
-            depth[j] = 0;
-            owner[j] = j;
-        } else if (isTwin(area[j], area[p])) {
-            depth[j] = depth[p];
-            owner[j] = owner[p];
+            nesting.depth[j] = 0;
+            nesting.owner[j] = j;
+        } else if (isTwinOf(loops[j], area[j], loops[p], area[p])) {
+            nesting.depth[j] = nesting.depth[p];
+            nesting.owner[j] = nesting.owner[p];
         } else {
-            depth[j] = depth[p] + 1;
-            owner[j] = depth[j] % 2 == 0 ? j : owner[p];
+            nesting.depth[j] = nesting.depth[p] + 1;
+            nesting.owner[j] = nesting.depth[j] % 2 == 0 ? j : nesting.owner[p];
         }
     }
+    return true;
+}
+
+// Loops joined into one region, by the smallest index of each.
+class LoopSets
+{
+public:
+    explicit LoopSets(qsizetype n) : m_up(n) { std::iota(m_up.begin(), m_up.end(), 0); }
+    qsizetype find(qsizetype i)
+    {
+        while (m_up[i] != i)
+            i = m_up[i] = m_up[m_up[i]];
+        return i;
+    }
+    void join(qsizetype a, qsizetype b)
+    {
+        a = find(a), b = find(b);
+        if (a != b)
+            m_up[std::max(a, b)] = std::min(a, b);
+        joined = true;
+    }
+    bool joined = false;
+
+private:
+    QList<qsizetype> m_up;
+};
+
+// Joins every two loops whose outlines the layout check could not take side by side: a loop
+// whose outline crosses the outline of its holder (held within the outline tolerance, it pokes
+// out), two loops in one holder whose outlines cross, and two holes of one holder that touch
+// (nothing is left between them). A hole that only touches its holder's outline stays a hole.
+void joinMeetingLoops(const QList<QPolygonF> &loops, const LoopNesting &nesting, LoopSets &sets)
+{
+    const qsizetype n = loops.size();
+    // The points the comparisons may go through, far more than any drawing's outlines need: a
+    // drawing of outlines heaped on one another is left as drawn past it rather than compared
+    // pair by pair for minutes.
+    qsizetype budget = 1 << 24;
+    for (const QPolygonF &loop : loops)
+        budget += 64 * loop.size();
+    const auto contact = [&](qsizetype a, qsizetype b) {
+        budget -= loops[a].size() + loops[b].size();
+        return budget < 0 ? LoopContact::Apart : loopContact(loops[a], loops[b]);
+    };
+    QHash<qsizetype, QList<qsizetype>> siblings;
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype p = nesting.parent[i];
+        siblings[p].append(i);
+        if (p >= 0 && contact(i, p) == LoopContact::Cross)
+            sets.join(i, p);
+    }
+    for (QList<qsizetype> &group : siblings) {
+        if (group.size() < 2)
+            continue;
+        std::sort(group.begin(), group.end(),
+                  [&](qsizetype a, qsizetype b) { return nesting.rect[a].left() < nesting.rect[b].left(); });
+        for (qsizetype k = 0; k < group.size(); ++k) {
+            const QRectF &a = nesting.rect[group[k]];
+            for (qsizetype m = k + 1; m < group.size(); ++m) {
+                const QRectF &b = nesting.rect[group[m]];
+                if (b.left() > a.right() + kLoopTouchMm)
+                    break;
+                if (b.top() > a.bottom() + kLoopTouchMm || a.top() > b.bottom() + kLoopTouchMm)
+                    continue;
+                const LoopContact met = contact(group[k], group[m]);
+                const bool holes = nesting.depth[group[k]] % 2 == 1 && nesting.depth[group[m]] % 2 == 1;
+                if (met == LoopContact::Cross || (met == LoopContact::Touch && holes))
+                    sets.join(group[k], group[m]);
+            }
+        }
+    }
+}
+
+// The loops with every set of joined loops replaced by the simple loops of the region they bound
+// together, the loops nested inside them taken along (material where their depth is even). On the
+// way in `repaired` marks loops already repaired (it may be empty: none), on the way out the loops
+// of the answer: the loops kept as they were keep their marks, and the outer loops of each region
+// are marked.
+QList<QPolygonF> joinedLoops(QList<QPolygonF> &&loops, const LoopNesting &nesting, LoopSets &sets,
+                             QList<bool> &repaired)
+{
+    const QList<bool> marked = std::exchange(repaired, {});
+    const qsizetype n = loops.size();
+    // A loop inside a joined loop goes with it: its outline is part of the region's boundary.
+    QList<qsizetype> set(n, -1);
+    QHash<qsizetype, int> members;
+    for (qsizetype i = 0; i < n; ++i)
+        ++members[sets.find(i)];
+    for (auto it = nesting.ascending.crbegin(); it != nesting.ascending.crend(); ++it) {
+        const qsizetype j = *it;
+        const qsizetype root = sets.find(j);
+        if (members.value(root) > 1)
+            set[j] = root;
+        else if (nesting.parent[j] >= 0)
+            set[j] = set[nesting.parent[j]];
+    }
+    QHash<qsizetype, QList<qsizetype>> regions;
+    QList<QPolygonF> kept;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (set[i] >= 0) {
+            regions[set[i]].append(i);
+        } else {
+            kept.append(std::move(loops[i]));
+            repaired.append(marked.value(i));
+        }
+    }
+    for (auto region = regions.cbegin(); region != regions.cend(); ++region) {
+        QList<QPolygonF> group;
+        QList<bool> material;
+        for (const qsizetype i : region.value()) {
+            group.append(loops[i]);
+            material.append(nesting.depth[i] % 2 == 0);
+        }
+        for (QPolygonF &loop : unitedLoops(group, material)) {
+            repaired.append(loopIsCounterClockwise(loop));
+            kept.append(std::move(loop));
+        }
+    }
+    return kept;
+}
+
+// The parts of loops nested as `nesting` says; a part whose contour is marked in `repaired` (may
+// be empty) counts one repaired outline.
+QList<ImportedPart> partsOfNestedLoops(QList<QPolygonF> &&loops, const LoopNesting &nesting,
+                                       const QList<bool> &repaired, QList<QRectF> *partBounds)
+{
+    const qsizetype n = loops.size();
+    const QList<qsizetype> &parent = nesting.parent;
+    const QList<qsizetype> &owner = nesting.owner;
+    QList<ImportedPart> parts;
 
     // The loops of each part, its outer loop left out, in input order.
     QList<QList<qsizetype>> members(n);
@@ -248,7 +392,7 @@ QList<ImportedPart> loopsToParts(QList<QPolygonF> &&loops, QList<QRectF> *partBo
     }
     // Where each loop lands in its part's loops.
     QList<qsizetype> position(n, 0);
-    for (auto it = ascending.crbegin(); it != ascending.crend(); ++it) {
+    for (auto it = nesting.ascending.crbegin(); it != nesting.ascending.crend(); ++it) {
         const qsizetype o = *it;
         if (owner[o] != o)
             continue;
@@ -281,12 +425,71 @@ QList<ImportedPart> loopsToParts(QList<QPolygonF> &&loops, QList<QRectF> *partBo
         } else {
             computePartMeasures(part);
         }
+        part.outlinesRepaired = repaired.value(o) ? 1 : 0;
         part.status = PartLoaded;
         parts.append(part);
         if (partBounds)
             partBounds->append(bounds);
     }
     return parts;
+}
+
+} // namespace
+
+QList<QPolygonF> simpleJoinedLoops(QList<QPolygonF> loops, QList<bool> *repaired)
+{
+    QList<QPolygonF> simple;
+    QList<bool> marks;
+    simple.reserve(loops.size());
+    for (QPolygonF &loop : loops) {
+        if (loopIsSimple(loop)) {
+            simple.append(std::move(loop));
+            marks.append(false);
+            continue;
+        }
+        for (QPolygonF &piece : nonZeroLoops(loop)) {
+            marks.append(loopIsCounterClockwise(piece));
+            simple.append(std::move(piece));
+        }
+    }
+    LoopNesting nesting;
+    if (!simple.isEmpty() && nestLoops(simple, nesting)) {
+        LoopSets sets(simple.size());
+        joinMeetingLoops(simple, nesting, sets);
+        if (sets.joined)
+            simple = joinedLoops(std::move(simple), nesting, sets, marks);
+    }
+    if (repaired)
+        *repaired = marks;
+    return simple;
+}
+
+QList<ImportedPart> loopsToParts(const QList<QPolygonF> &loops, QList<QRectF> *partBounds, CrossingLoops crossing)
+{
+    return loopsToParts(QList<QPolygonF>(loops), partBounds, crossing);
+}
+
+QList<ImportedPart> loopsToParts(QList<QPolygonF> &&loops, QList<QRectF> *partBounds, CrossingLoops crossing)
+{
+    if (partBounds)
+        partBounds->clear();
+    if (loops.isEmpty())
+        return {};
+    LoopNesting nesting;
+    if (!nestLoops(loops, nesting))
+        return {};
+    QList<bool> repaired;
+    if (crossing == CrossingLoops::Join) {
+        LoopSets sets(loops.size());
+        joinMeetingLoops(loops, nesting, sets);
+        if (sets.joined) {
+            loops = joinedLoops(std::move(loops), nesting, sets, repaired);
+            nesting = {};
+            if (!nestLoops(loops, nesting))
+                return {};
+        }
+    }
+    return partsOfNestedLoops(std::move(loops), nesting, repaired, partBounds);
 }
 
 void computePartMeasures(ImportedPart &part)
@@ -319,25 +522,92 @@ void computePartMeasures(ImportedPart &part)
     measureNestedLoops(part, area, smallestHolders(ascending, area, rect, loops, false));
 }
 
-void attributeSkippedOutlines(const QList<SkippedOutline> &skipped, const QList<QRectF> &partBounds,
-                              QList<ImportedPart> *parts)
+namespace {
+
+// The share of an open outline's length its ends may lie apart for it to count as a part's outline
+// that did not close rather than a line drawn open.
+constexpr double kUnclosedGapShare = 0.25;
+
+// For each part, the open outline in `skipped` that it lies inside (see attributeSkippedOutlines),
+// or -1.
+QList<qsizetype> partsInUnclosedOutlines(const QList<SkippedOutline> &skipped, const QList<QRectF> &partBounds,
+                                         const QList<ImportedPart> &parts, qsizetype n)
+{
+    QList<qsizetype> taker(n, -1);
+    QList<QRectF> reach(skipped.size());
+    QList<qsizetype> open;
+    for (qsizetype r = 0; r < skipped.size(); ++r) {
+        const SkippedOutline &record = skipped[r];
+        if (record.kind != SkippedOutline::OpenPath || record.outline.size() < 3
+            || !(record.gap <= kUnclosedGapShare * loopPerimeter(record.outline)))
+            continue;
+        reach[r] = record.box.adjusted(-kOutlineToleranceMm, -kOutlineToleranceMm, kOutlineToleranceMm,
+                                       kOutlineToleranceMm);
+        open.append(r);
+    }
+    if (open.isEmpty())
+        return taker;
+    const HolderCandidates search(reach, &open);
+    QHash<qsizetype, std::shared_ptr<LoopRegion>> regions;
+    std::vector<qsizetype> found;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (parts[i].loops.isEmpty())
+            continue;
+        found.clear();
+        search.candidates(partBounds[i], found);
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        const QPolygonF contour = parts[i].loops.first().translated(partBounds[i].topLeft());
+        for (const qsizetype r : found) {
+            if (!reach[r].contains(partBounds[i]))
+                continue;
+            std::shared_ptr<LoopRegion> &region = regions[r];
+            if (!region) {
+                QPolygonF closed = skipped[r].outline;
+                closed.append(closed.first());
+                region = std::make_shared<LoopRegion>(closed);
+            }
+            if (region->holds(contour, kOutlineToleranceMm)) {
+                taker[i] = r;
+                break;
+            }
+        }
+    }
+    return taker;
+}
+
+} // namespace
+
+QList<UnclosedOutline> attributeSkippedOutlines(const QList<SkippedOutline> &skipped,
+                                                const QList<QRectF> &partBounds, QList<ImportedPart> *parts)
 {
     if (!parts || parts->isEmpty() || skipped.isEmpty())
-        return;
+        return {};
     const qsizetype n = std::min(partBounds.size(), parts->size());
+    const QList<qsizetype> taker = partsInUnclosedOutlines(skipped, partBounds, *parts, n);
+    QHash<qsizetype, int> loopsTaken;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (taker[i] >= 0)
+            loopsTaken[taker[i]] += int((*parts)[i].loops.size());
+    }
     QList<QRectF> grown(n);
-    for (qsizetype i = 0; i < n; ++i)
+    QList<qsizetype> kept;
+    for (qsizetype i = 0; i < n; ++i) {
         grown[i] = partBounds[i].adjusted(-kOutlineToleranceMm, -kOutlineToleranceMm, kOutlineToleranceMm,
                                           kOutlineToleranceMm);
-    const HolderCandidates search(grown);
+        if (taker[i] < 0)
+            kept.append(i);
+    }
+    const HolderCandidates search(grown, &kept);
     std::vector<qsizetype> found;
-    for (const SkippedOutline &record : skipped) {
-        if (record.kind == SkippedOutline::TooDetailed)
+    for (qsizetype r = 0; r < skipped.size(); ++r) {
+        const SkippedOutline &record = skipped[r];
+        if (record.kind == SkippedOutline::TooDetailed || loopsTaken.contains(r))
             continue;
         const QPointF centre = record.box.center();
-        // A simplified outline is one of the part's own loops, so its part holds all of it; the
-        // centre alone could fall on a smaller part lying in a notch of its box.
-        const bool whole = record.kind == SkippedOutline::Simplified;
+        // A simplified or repaired outline is one of the part's own loops, so its part holds all of
+        // it; the centre alone could fall on a smaller part lying in a notch of its box.
+        const bool whole = record.kind == SkippedOutline::Simplified || record.kind == SkippedOutline::Repaired;
         found.clear();
         search.candidates(whole ? record.box : QRectF(centre, centre), found);
         std::sort(found.begin(), found.end());
@@ -361,5 +631,23 @@ void attributeSkippedOutlines(const QList<SkippedOutline> &skipped, const QList<
             ++part.sliversSkipped;
         else if (record.kind == SkippedOutline::Simplified)
             ++part.outlinesSimplified;
+        else if (record.kind == SkippedOutline::Repaired)
+            ++part.outlinesRepaired;
     }
+    QList<UnclosedOutline> unclosed;
+    for (qsizetype r = 0; r < skipped.size(); ++r) {
+        if (loopsTaken.contains(r))
+            unclosed.append({skipped[r].box, skipped[r].gap, loopsTaken.value(r)});
+    }
+    if (unclosed.isEmpty())
+        return unclosed;
+    QList<ImportedPart> left;
+    for (qsizetype i = 0; i < parts->size(); ++i) {
+        if (i < n && taker[i] >= 0)
+            continue;
+        left.append(std::move((*parts)[i]));
+        left.last().unclosedOutlines.append(unclosed);
+    }
+    *parts = std::move(left);
+    return unclosed;
 }

@@ -999,6 +999,9 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
     QList<ImportedPart> parts = loopsToParts(std::move(loops), &partBounds);
     if (ImportCancel::requested())
         return fail(PartImportController::tr("Import cancelled"));
-    attributeSkippedOutlines(skipped, partBounds, &parts);
+    // Parts can only be lost to an outline that did not close around them.
+    const QList<UnclosedOutline> unclosed = attributeSkippedOutlines(skipped, partBounds, &parts);
+    if (parts.isEmpty())
+        return fail(unclosedOutlinesNote(unclosed));
     return parts;
 }

@@ -14,7 +14,7 @@ PACKAGES=(
   qml6-module-qttest xvfb xdotool imagemagick
   libpolyclipping-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-ezdxf poppler-utils openssl
+  python3 python3-ezdxf python3-shapely poppler-utils openssl
   fonts-inter fonts-noto-cjk
   # The symbol glyphs of the jobs table's buttons (such as the duplicate button's two joined
   # squares) are in none of the fonts above; the system font fallback finds them here.

@@ -139,8 +139,10 @@ TEST(DrawnGeometryCases, aDrawingImportsAsDrawnOrIsRefusedWithTheElement)
          QStringLiteral("Coordinate out of range (%1: 1e+12 mm; at most 1e+09 mm)").arg(dxfPlace(farCircle, "CIRCLE"))},
         {"DXF insert scaled out of range", "scaled.dxf", scaledInsert, 1, 0, "failed",
          QStringLiteral("Coordinate out of range (INSERT of block \"HOLE\": 1.2e+12 mm; at most 1e+09 mm)")},
-        // Written as a real, the units code was converted to an integer it cannot be.
-        {"DXF units as a huge real", "units.dxf", unitsAsReal, 1, 1, "loaded", {}},
+        // Written as a real, the units code was converted to an integer it cannot be; it names
+        // no unit then.
+        {"DXF units as a huge real", "units.dxf", unitsAsReal, 1, 1, "loaded",
+         QStringLiteral("No unit in the drawing \u2014 read as millimetres")},
     };
 
     QTemporaryDir dir;

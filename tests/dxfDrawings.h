@@ -1,4 +1,5 @@
-// Small ASCII DXF drawings written by the import tests: a few entities, no header.
+// Small ASCII DXF drawings written by the import tests: a few entities, a header only where a
+// test puts one in front.
 #pragma once
 
 #include <QByteArray>
@@ -36,6 +37,10 @@ inline QByteArray rectangle(double x, double y, double w, double h)
         out += "10\n" + number(xs[i]) + "\n20\n" + number(ys[i]) + "\n";
     return out;
 }
+
+// The header of a drawing that says it is drawn in millimetres. A drawing without one is read
+// in millimetres too, but its parts then say that it named no unit.
+inline QByteArray millimetres() { return "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n"; }
 
 inline QByteArray drawing(const QByteArray &entities, const QByteArray &blocks = {})
 {

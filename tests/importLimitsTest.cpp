@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <ctime>
 #include <memory>
 
 #include <functional>
@@ -29,8 +30,16 @@ struct LimitCase {
 };
 
 // Far more than any of these drawings takes once its work is bounded, far less than any took
-// before.
-constexpr qint64 kSecondsAllowed = 15;
+// before: CPU seconds of the importing thread, so that a loaded machine does not count.
+constexpr double kSecondsAllowed = 15;
+
+// CPU seconds the calling thread has spent so far; the imports run on it alone.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
 
 const LimitCase kCases[] = {
     {"array_10000_copies", [] { return array(square(0, 0, 8) + circle(4, 4, 2), 100, 100, 10, 10); }, 10000, 10000, ""},
@@ -51,7 +60,8 @@ const LimitCase kCases[] = {
     {"text_5000_glyphs", [] { return longText(5000); }, 5000, 5000, ""},
     {"text_100000_glyphs", [] { return longText(100000); }, 0, 0,
      "Drawing too large to import (TEXT: 100000 letters; at most 10000)"},
-    {"concentric_5000_circles", [] { return concentricCircles(5000); }, 100, 99, ""},
+    // Circles 1 mm apart are rings of 1 mm, not one outline drawn again and again.
+    {"concentric_5000_circles", [] { return concentricCircles(5000); }, 2500, 2500, ""},
     {"plate_28900_holes", [] { return perforatedPlate(170, 170); }, 1, 28900, ""},
     {"plate_100000_holes", [] { return perforatedPlate(400, 250); }, 1, 100000, ""},
     {"spline_degree_1000", [] { return highDegreeSpline(1000); }, 0, 0,
@@ -78,11 +88,10 @@ TEST_P(ImportLimit, importsOrRefusesInTime)
     const QString path = dir.filePath(QStringLiteral("drawing.dxf"));
     ASSERT_TRUE(writeDrawing(path, c.make()));
 
-    QElapsedTimer clock;
-    clock.start();
+    const double start = threadSeconds();
     QString reason;
     const QList<ImportedPart> parts = importDxfFile(nullptr, path, &reason);
-    const qint64 seconds = clock.elapsed() / 1000;
+    const double seconds = threadSeconds() - start;
 
     int holes = 0;
     for (const ImportedPart &part : parts)
@@ -148,7 +157,7 @@ TEST(ImportLimitCancel, closingTheImporterStopsTheFileInProgress)
     QElapsedTimer whole;
     whole.start();
     QString reason;
-    ASSERT_EQ(importDxfFile(nullptr, path, &reason).size(), 100) << reason.toStdString();
+    ASSERT_EQ(importDxfFile(nullptr, path, &reason).size(), 2500) << reason.toStdString();
     const qint64 wholeMs = whole.elapsed();
 
     auto importer = std::make_unique<PartImportController>();
@@ -177,11 +186,10 @@ TEST(ImportLimitSvg, longTransformListImportsInTime)
     const QString path = dir.filePath(QStringLiteral("drawing.svg"));
     ASSERT_TRUE(writeDrawing(path, longTransformList(40000)));
 
-    QElapsedTimer clock;
-    clock.start();
+    const double start = threadSeconds();
     QString reason;
     const QList<ImportedPart> parts = importSvgFile(nullptr, path, &reason);
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(threadSeconds() - start, 2.0);
     ASSERT_EQ(parts.size(), 1) << reason.toStdString();
     EXPECT_NEAR(parts[0].bounds.width(), 100.0, 1e-6);
 }

@@ -138,14 +138,14 @@ TEST(FinalInvariant, brokenLayoutsFallBackToTheKnownGoodCopyWithAWarning)
          "groups false ids 3 / 3"},
         {"one id twice in the sources with one group", idTwiceOneGroup, true, {}},
         {"overlapping parts", overlapping, false,
-         "Final layout invariant failed — sheet 1 \"S\" has parts outside the sheet or closer "
-         "than the spacing — reverting to known-good"},
+         "Final layout invariant failed — sheet 1 \"S\" has parts closer than the spacing — reverting to "
+         "known-good"},
         {"parts closer than the spacing", tooClose, false,
-         "Final layout invariant failed — sheet 1 \"S\" has parts outside the sheet or closer "
-         "than the spacing — reverting to known-good"},
+         "Final layout invariant failed — sheet 1 \"S\" has parts closer than the spacing — reverting to "
+         "known-good"},
         {"a part off the sheet", offSheet, false,
-         "Final layout invariant failed — sheet 2 \"S (#2)\" has parts outside the sheet or "
-         "closer than the spacing — reverting to known-good"},
+         "Final layout invariant failed — sheet 2 \"S (#2)\" has parts outside the sheet — reverting to "
+         "known-good"},
     };
     for (const Case &c : cases) {
         NestRun run = runWithKnownGood(kTwoGoodSheets);

@@ -572,12 +572,9 @@ TEST(RepeatWinnerCheck, onlyASoundOutcomeIsApplied)
         {"a reserved insert", filling({box(12, 200, 0)}, {12}),
          "added copy 12 is held for a pending host"},
         {"a part without id", filling({box(-1, 200, 0)}, {}), "a part without a copy id"},
-        {"a filler on the sheet's copy", filling({box(10, 50, 50)}, {10}),
-         "parts outside the sheet or closer than the spacing"},
-        {"a filler closer than the spacing", filling({box(10, 102, 0)}, {10}),
-         "parts outside the sheet or closer than the spacing"},
-        {"a filler off the sheet", filling({box(10, 950, 0)}, {10}),
-         "parts outside the sheet or closer than the spacing"},
+        {"a filler on the sheet's copy", filling({box(10, 50, 50)}, {10}), "parts closer than the spacing"},
+        {"a filler closer than the spacing", filling({box(10, 102, 0)}, {10}), "parts closer than the spacing"},
+        {"a filler off the sheet", filling({box(10, 950, 0)}, {10}), "parts outside the sheet"},
     };
     for (const Case &c : cases) {
         FaultFixture f;

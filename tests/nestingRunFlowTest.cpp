@@ -276,14 +276,12 @@ TEST(NestRunFlow, overlappingEngineAnswerIsRepairedBeforeItBecomesTheKnownGoodCo
     const QStringList warnings = capture.lines(QtWarningMsg);
     ASSERT_GE(warnings.size(), 3) << qPrintable(warnings.join(QLatin1Char('\n')));
     EXPECT_EQ(warnings.mid(0, 2),
-              (QStringList{"Known-good layout check failed — sheet 1 \"Sheet\" has parts outside "
-                           "the sheet, closer than the spacing or not matching its copies; "
-                           "repairing: 1 part(s) taken out, 1 to be placed again",
+              (QStringList{"Known-good layout check failed — sheet 1 \"Sheet\" has parts closer than "
+                           "the spacing; repairing: 1 part(s) taken out, 1 to be placed again",
                            "Known-good layout repaired — 0 part(s) placed again on their sheets, "
                            "1 on sheets of their own, 0 not placed"}));
     for (const QString &line : warnings.mid(2))
-        EXPECT_EQ(line, "Sheet-reduction: engine answer not used — parts outside the sheet or "
-                        "closer than the spacing");
+        EXPECT_EQ(line, "Sheet-reduction: engine answer not used — parts closer than the spacing");
     EXPECT_EQ(capture.linesStartingWith("FINAL_IDENTITY"),
               QStringList{"FINAL_IDENTITY total=40 unique=40 valid=1"});
     // The second preliminary result already shows the repaired layout.

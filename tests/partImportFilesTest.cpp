@@ -45,7 +45,7 @@ QString writeDrawing(const QTemporaryDir &dir, const QString &name, const QByteA
     return path;
 }
 
-QByteArray plate() { return drawing(rectangle(0, 0, 40, 20) + circle(10, 10, 3)); }
+QByteArray plate() { return millimetres() + drawing(rectangle(0, 0, 40, 20) + circle(10, 10, 3)); }
 
 // Waits for importFinished, then lets the finished import thread's deferred deletion run, so
 // that no event the thread posted is still queued when the test ends.
@@ -226,18 +226,23 @@ TEST(PartImportFiles, skippedOutlinesAreNotedOnTheirPart)
     const QByteArray sliver = rectangle(20, 3, 10, 0.04);
     struct Case {
         const char *name;
+        QByteArray header;
         QByteArray extra;
         int status;
         QString note;
     } cases[] = {
-        {"open paths and a sliver", openCorners + sliver, PartIssues,
+        {"open paths and a sliver", millimetres(), openCorners + sliver, PartIssues,
          QStringLiteral("2 open path(s) skipped \u00B7 1 sliver(s) removed")},
-        {"a sliver only", sliver, PartIssues, QStringLiteral("1 sliver(s) removed")},
-        {"nothing skipped", {}, PartLoaded, QString()},
+        {"a sliver only", millimetres(), sliver, PartIssues, QStringLiteral("1 sliver(s) removed")},
+        {"nothing skipped", millimetres(), {}, PartLoaded, QString()},
+        // The reader's own note comes first and stays.
+        {"a sliver in a drawing that names no unit", {}, sliver, PartIssues,
+         QStringLiteral("No unit in the drawing \u2014 read as millimetres \u00B7 1 sliver(s) removed")},
     };
     for (const Case &c : cases) {
         QTemporaryDir dir;
-        const QString path = writeDrawing(dir, QStringLiteral("p.dxf"), drawing(rectangle(0, 0, 40, 20) + c.extra));
+        const QString path =
+            writeDrawing(dir, QStringLiteral("p.dxf"), c.header + drawing(rectangle(0, 0, 40, 20) + c.extra));
         PartImportController pc;
         pc.importFile(path);
         ASSERT_EQ(pc.count(), 1) << c.name;
@@ -385,14 +390,14 @@ TEST(PartImportFiles, outlinesTooDetailedToNestAreSimplifiedOrRefused)
         qsizetype boreVertices; // as drawn
     } cases[] = {
         {"dxf bore simplified", "plate.dxf",
-         drawing(rectangle(0, 0, 300, 300) + dxfOutline(fineBore) + rectangle(400, 0, 20, 20)), {}, simplified,
-         2 * limit},
+         millimetres() + drawing(rectangle(0, 0, 300, 300) + dxfOutline(fineBore) + rectangle(400, 0, 20, 20)), {},
+         simplified, 2 * limit},
         {"svg bore simplified", "plate.svg",
          svgDrawing(svgRect(0, 0, 300, 300) + svgOutline(fineBore) + svgRect(400, 0, 20, 20)), {}, simplified,
          2 * limit},
         {"bore at the limit kept as drawn", "plate.dxf",
-         drawing(rectangle(0, 0, 300, 300) + dxfOutline(boreAtTheLimit) + rectangle(400, 0, 20, 20)), {}, {},
-         limit},
+         millimetres() + drawing(rectangle(0, 0, 300, 300) + dxfOutline(boreAtTheLimit) + rectangle(400, 0, 20, 20)),
+         {}, {}, limit},
         {"dxf saw edge refused", "saw.dxf", drawing(rectangle(400, 0, 20, 20) + dxfOutline(sawEdge)), refused, {}, 0},
         {"svg saw edge refused", "saw.svg", svgDrawing(svgRect(400, 0, 20, 20) + svgOutline(sawEdge)), refused, {},
          0},

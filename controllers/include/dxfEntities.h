@@ -50,7 +50,10 @@ struct DRW_TableEntry {
     bool operator==(const DRW_TableEntry &) const = default;
 };
 struct DRW_LType : DRW_TableEntry {};
-struct DRW_Layer : DRW_TableEntry {};
+struct DRW_Layer : DRW_TableEntry {
+    int color = 7; // group 62; negative while the layer is switched off
+    bool operator==(const DRW_Layer &) const = default;
+};
 struct DRW_Dimstyle : DRW_TableEntry {};
 struct DRW_Vport : DRW_TableEntry {};
 struct DRW_AppId : DRW_TableEntry {};
@@ -292,6 +295,11 @@ struct DRW_PlotSettings {
 class DRW_Interface {
 public:
     virtual ~DRW_Interface() = default;
+
+    // Asked before each entity that can draw an outline is built (a POLYLINE once, with its
+    // vertices): false skips it. `layer` is its layer name as written (group 8, "0" when the
+    // entity names none), `paperSpace` its group 67.
+    virtual bool acceptEntity(const std::string & /*layer*/, bool /*paperSpace*/) { return true; }
 
     virtual void addHeader(const DRW_Header &) {}
     virtual void addLType(const DRW_LType &) {}

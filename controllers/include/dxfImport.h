@@ -8,6 +8,7 @@
 #include <QList>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QPainterPath>
 #include <QPointF>
 #include <QSizeF>
@@ -35,8 +36,11 @@ struct DxfBlock {
     // pieces (either direction) are removed, pieces whose ends lie within 0.01 mm are chained end
     // to end (a chain grows at both ends), a closed outline that repeats an earlier one from any
     // start vertex and in either direction (within 0.001 mm) is dropped, and the result is ordered
-    // by bounding-box area, smallest first. Closes nothing explicitly and reports nothing; an
-    // empty list stays as it is.
+    // by bounding-box area, smallest first. Where a chain stays open among pieces that meet three
+    // or more to a point (panels drawn with common cutting lines), those pieces become the faces
+    // they bound, each a closed path, when every end of them meets another and the faces are plain
+    // to see; otherwise they stay chained as above. Closes nothing explicitly and reports nothing;
+    // an empty list stays as it is.
     void cleanDxfPaths();
 };
 
@@ -53,9 +57,11 @@ QList<double> mtextParagraphIndents(const QString &text, qsizetype lineCount);
 // way to "Noto Sans CJK JP" when that is installed, else Qt's own substitution decides.
 QString dxfTextFontFamily(const QString &style);
 
-// One receiver reads one file on one thread. Drawing coordinates are kept: one drawing unit is one
-// millimetre, y as drawn, z dropped. The records in `blocks` belong to the import routine, which
-// takes them after the read; whatever is still listed there is freed with the receiver.
+// One receiver reads one file on one thread. Outlines are gathered in drawing units with y as
+// drawn (z dropped); `toSheetFrame` turns model space into millimetres, y down, after the read.
+// Entities on layers that are off or frozen, and paper-space entities, are skipped. The records
+// in `blocks` belong to the import routine, which takes them after the read; whatever is still
+// listed there is freed with the receiver.
 class DU_DXF_Reader : public DRW_Interface {
 public:
     DU_DXF_Reader() = default;
@@ -63,9 +69,10 @@ public:
     DU_DXF_Reader(const DU_DXF_Reader &) = delete;
     DU_DXF_Reader &operator=(const DU_DXF_Reader &) = delete;
 
+    bool acceptEntity(const std::string &layer, bool paperSpace) override;
     void addHeader(const DRW_Header &header) override;
     void addLType(const DRW_LType &) override {}
-    void addLayer(const DRW_Layer &) override {}
+    void addLayer(const DRW_Layer &layer) override;
     void addDimStyle(const DRW_Dimstyle &) override {}
     void addVport(const DRW_Vport &) override {}
     void addTextStyle(const DRW_Textstyle &) override {}
@@ -123,6 +130,14 @@ public:
     // The end of the read: closes the model-space SOLID strip and the pending chain into the current
     // model-space block. Call once after the reader's read.
     void finishRead();
+    // Scales the model-space outlines from drawing units to millimetres and mirrors them about
+    // the x axis, so that a part drawn y up lies y down as the sheet, the screen and the
+    // exports have it and looks as it did in its drawing. Refuses the drawing when a scaled
+    // coordinate lies beyond the engine's range. Call once, after finishRead.
+    void toSheetFrame();
+    // True when the drawing gave geometry only on hidden layers or in paper space: entities
+    // were skipped for it and no model-space block holds an outline.
+    bool onlyHiddenGeometry() const;
 
     std::unique_ptr<dxfRW> dxfFile;
     QMap<QString, DxfBlock *> blocksByName;
@@ -134,11 +149,18 @@ public:
     DxfBlock *currentBlock = nullptr;
     QPainterPath currentPath;
 
-    // Header values, not applied to any outline.
+    // Header values. The extents are not used to guess a unit: a drawing that names none is
+    // taken in millimetres and `unitStated` stays false.
     QPointF extMin;
     QPointF extMax;
     double unitToMm = 1.0;   // millimetres per drawing unit
+    bool unitStated = false; // from $INSUNITS 1 to 20, else from $MEASUREMENT
     QSizeF drawingSizeMm;
+
+    // Layers that are switched off or frozen, by case-folded name (DXF layer names ignore case).
+    QSet<QString> hiddenLayers;
+    // Entities skipped as hidden or in paper space, those inside BLOCK definitions included.
+    qsizetype hiddenEntities = 0;
 
     // Set when the drawing asks for more than the import can take (the first such entity says
     // what and how much); the read goes on, but nothing more is expanded and the file is refused.
@@ -161,6 +183,11 @@ public:
     static constexpr int kMaxSplineDegree = 25;
 
 private:
+    // Appends the vertices of a polyline with their bulges; the first vertex is moved to or, with
+    // joinFirst, joined with a line. False, with the drawing refused naming `entity`, at a bulge
+    // whose arc leaves the engine's range.
+    bool appendBulgedVertices(QPainterPath &path, const QList<QPointF> &points, const QList<double> &bulges,
+                              bool closed, bool joinFirst, const char *entity);
     void addToCurrentBlock(const QPainterPath &path);
     void addAnnotation(const QPainterPath &path);
     void finishChain();
@@ -194,11 +221,18 @@ class PartImportController;
 
 // Reads one DXF drawing (a local path) into parts: the model-space outlines cleaned, closed into
 // loops, small reference frames inside curved outlines dropped, loops grouped into parts with
-// their holes and measures, every part named after the file's base name. Coordinates are
-// drawing units taken as mm, each part moved to the origin. An empty list means the file gave
+// their holes and measures, every part named after the file's base name. Outlines are in mm, y
+// down (see DU_DXF_Reader::toSheetFrame), each part moved to the origin; the parts of a
+// drawing that names no unit carry dxfNoUnitNote() as their status note. An empty list means the file gave
 // no part, and `reason` (when given) then says why; a file the reader could not read to its end
 // gives no part at all. `controller` is not used. Any thread.
 QList<ImportedPart> importDxfFile(PartImportController *controller, const QString &path, QString *reason);
+
+// The status note of a part from a drawing that names no unit, read as millimetres.
+QString dxfNoUnitNote();
+
+// The reason a drawing that holds geometry only on hidden layers or in paper space is refused.
+QString dxfOnlyHiddenReason();
 
 // The reason a drawing whose read stopped at `problem` is refused, naming the entity, where it
 // starts and the value; "File is damaged or incomplete" alone for Kind None (a truncated or
@@ -215,8 +249,8 @@ enum class DxfReadOutcome {
 };
 
 // Reads one DXF drawing (a local path) into a fresh receiver: the reader's read with entity
-// extrusions applied, the pending chain filed, and every model-space block without text cleaned
-// once. Only a `Complete` read is worth importing: after `Damaged` the receiver holds what came
+// extrusions applied, the pending chain filed, model space turned into millimetres y down
+// (DU_DXF_Reader::toSheetFrame), and every model-space block without text cleaned once. Only a `Complete` read is worth importing: after `Damaged` the receiver holds what came
 // before the damage, which looks like a drawing but is not the whole of it, and its blocks are
 // left uncleaned; after `Refused` nothing is cleaned either. Any thread.
 DxfReadOutcome readDxfDrawing(DU_DXF_Reader &receiver, const QString &path);
@@ -234,8 +268,10 @@ struct DroppedFrame {
 
 // The closed loops without the reference frames drawn inside round parts: a loop of at most 6
 // points with an area above 0 goes when a loop of more than 19 points, larger in area, holds it
-// (every vertex inside or within 0.25 mm of its outline) and it covers at least 0.3 of that
-// loop's area; the first such loop in list order is its holder. Order is kept. Each drop is
-// appended to `dropped` when given. Thread-safe.
+// (every vertex inside or within 0.25 mm of its outline), is inscribed in it (every vertex within
+// 0.25 mm of its outline, as a square whose corners lie on a circle) and covers at least 0.3 of
+// that loop's area; the first such loop in list order is its holder. Any other such loop (a window
+// of a rounded bezel, a square hole of a disc) stays. Order is kept. Each drop is appended to
+// `dropped` when given. Thread-safe.
 QList<QPolygonF> withoutReferenceFrames(const QList<QPolygonF> &loops,
                                        QList<DroppedFrame> *dropped = nullptr);

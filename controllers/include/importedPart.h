@@ -13,6 +13,15 @@ enum PartStatus : int {
     PartFailed = 2,
 };
 
+// An outline of a drawing whose ends did not meet, and the loops lying inside it, which were left
+// out with it rather than cut as parts of their own: `box` and `gap` (the distance between its
+// ends) in drawing mm.
+struct UnclosedOutline {
+    QRectF box;
+    double gap = 0.0;
+    int loopsInside = 0;
+};
+
 // One row of the parts library. Lengths in mm, areas in mm². A new record is a failed row
 // with quantity 1; the code that fills it sets the status it ends with. Plain value type.
 struct ImportedPart {
@@ -39,6 +48,10 @@ struct ImportedPart {
     int sliversSkipped = 0;
     // Outlines simplified because they had more vertices than the engine can take.
     int outlinesSimplified = 0;
+    // Outlines that crossed or touched themselves or one another and were made simple.
+    int outlinesRepaired = 0;
+    // Outlines of the same drawing that did not close and took the loops inside them along.
+    QList<UnclosedOutline> unclosedOutlines;
     int qty = 1;
     QString material;
     // 0 means not set.

@@ -51,6 +51,10 @@ public:
     // of one of its edges.
     bool holds(const QPolygonF &inner, double tolerance) const;
 
+    // True when every vertex of `inner` lies within `tolerance` mm of one of the loop's edges: a
+    // loop that follows this one's outline (drawn over it again, or inscribed in it).
+    bool follows(const QPolygonF &inner, double tolerance) const;
+
 private:
     // Edge and table positions: a loop has far fewer than 2^31 edges, and a table lists each
     // edge at most eight times over.

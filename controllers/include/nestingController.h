@@ -543,8 +543,10 @@ private:
     void scheduleAutosave();
     // Groups closed outlines (drawing mm) into parts, each outline going to the largest other
     // one that holds it, and appends them to the job's list, each moved to the origin with its
-    // outer contour first. `counter` numbers the parts of one file across calls. Returns the
-    // number appended; signals, ids and autosave are the caller's.
+    // outer contour first. Outlines that cross or touch themselves or one another are first made
+    // simple and joined as the parts library's import does (`simpleJoinedLoops`); a part whose
+    // contour that gave says so in its status note. `counter` numbers the parts of one file across
+    // calls. Returns the number appended; signals, ids and autosave are the caller's.
     int buildPartsFromPolygons(const QList<QPolygonF> &polygons, const QString &baseName,
                                int fileQuantity, const QString &kind, int *counter);
     // The end of a drawing import that appended `added` parts to the job's list.

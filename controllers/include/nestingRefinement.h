@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <utility>
 
 namespace NestingRefinement {
 
@@ -107,6 +108,30 @@ bool validateGroupPlacement(const PolygonGroup &part, const QList<PolygonGroup> 
 // invalid sheet size or spacing, and every index not yet kept on a stop request.
 QList<int> placementListConflicts(const QList<PolygonGroup> &parts, const QSizeF &sheet,
                                   double spacing, const StopPredicate &stop);
+
+// What makes a group fail the placement checks.
+enum class PlacementFault {
+    None,
+    Unreadable,   // an outline the checks cannot take: it crosses itself, or a hole lies outside it
+    OutsideSheet, // its bounds leave the sheet
+    TooClose,     // nearer than the spacing to a group kept before it
+};
+
+// The fault of each group `placementListConflicts` leaves out, walking the list the same way:
+// pairs of its index and fault, in ascending index order. A stop request or an invalid sheet or
+// spacing leaves out every group still to come as TooClose.
+QList<std::pair<int, PlacementFault>> placementListFaults(const QList<PolygonGroup> &parts, const QSizeF &sheet,
+                                                          double spacing, const StopPredicate &stop);
+
+// Names what the faults are, for a log line: "parts outside the sheet", "parts closer than the
+// spacing", "an outline the layout check cannot take (crossing itself or a hole outside it)",
+// several joined by ", " and " and ", in that order; empty for none.
+QString placementFaultsText(const QList<PlacementFault> &faults);
+
+// The text of what makes `validatePlacementList` refuse the list (`placementFaultsText` of the
+// faults of the groups it leaves out); empty when it accepts it or on a stop request.
+QString placementListFault(const QList<PolygonGroup> &parts, const QSizeF &sheet, double spacing,
+                           const StopPredicate &stop);
 
 // True when `part`'s outline lies inside one of the host's holes (the first hole whose bounds
 // take the part's bounds and whose ring contains the outline decides) and the part keeps

@@ -215,6 +215,11 @@ QString fileUrlToLocalPath(const QString &text);
 // Thread-safe.
 QString tooDetailedOutlineReason(const QList<SkippedOutline> &skipped);
 
+// What a row says of outlines that did not close and took the loops inside them along: per
+// outline "Outline not closed at <x>, <y>, <width> × <height> mm (ends <gap> mm apart) — it and the
+// <n> outline(s) inside it were left out", joined by " · "; empty for none. Thread-safe.
+QString unclosedOutlinesNote(const QList<UnclosedOutline> &outlines);
+
 // One stored outline: a list of {"x", "y"} maps when its first element is a map, else flat
 // numbers x0, y0, x1, y1, … (a trailing odd number is ignored). Unconvertible values read 0.
 QPolygonF decodeStoredLoop(const QVariantList &list);

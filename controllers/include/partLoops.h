@@ -9,14 +9,18 @@
 
 // An outline that was not kept as drawn: an open path (ends more than 0.5 mm apart), a sliver
 // (2 × area / perimeter below 0.1 mm), one with more vertices than the engine can take even
-// when simplified, or one that was simplified to bring it within that limit. `box` is its
-// bounding rectangle in drawing mm; `vertices` is, for the last two kinds, the number of
-// vertices it has after simplifying.
+// when simplified, one that was simplified to bring it within that limit, or one that crossed or
+// touched itself and was made simple (one record per outer loop it became). `box` is its bounding
+// rectangle in drawing mm; `vertices` is, for the too detailed and simplified kinds, the number of
+// vertices it has after simplifying. An open path also keeps its flattened points and the gap
+// between its ends, so that what it would have enclosed can be told.
 struct SkippedOutline {
-    enum Kind : int { OpenPath = 0, Sliver = 1, TooDetailed = 2, Simplified = 3 };
+    enum Kind : int { OpenPath = 0, Sliver = 1, TooDetailed = 2, Simplified = 3, Repaired = 4 };
     int kind = OpenPath;
     QRectF box;
     qsizetype vertices = 0;
+    QPolygonF outline{};
+    double gap = 0.0;
 };
 
 // Ends further apart than this leave an outline open.
@@ -61,7 +65,7 @@ enum class LoopCheck {
     Unusable,     // a coordinate that is not finite or beyond the engine's range
     Open,         // ends more than kMaxClosingGapMm apart
     Tiny,         // under 0.05 mm in both directions
-    Sliver,       // 2 × area / perimeter below 0.1 mm
+    Sliver,       // simple, and 2 × area / perimeter below 0.1 mm
     Simplified,   // usable once simplified within kSimplifyToleranceMm to kMaxOutlineVertices or fewer
     TooDetailed,  // more than kMaxOutlineVertices vertices even when simplified
 };
@@ -93,12 +97,14 @@ QPolygonF simplifiedLoop(const QPolygonF &loop, double tolerance);
 
 // Flattens `path` (drawing mm) subpath by subpath and appends every kept loop to `loops`
 // (explicitly closed: last point equals the first) and one record per open path, sliver,
-// simplified or too detailed outline to `skipped`, in subpath order; a simplified loop is kept
-// in its simplified form, a too detailed one is not kept. Neither list is cleared, so one pair
-// collects a whole file. Polygons under 3 points, with a coordinate that is not finite or
-// beyond the engine's range, and loops under 0.05 mm in both directions vanish without a
-// record. The points are counted into `points`: once the drawing is past the limit, nothing
-// more is appended and the drawing is to be refused with `points.refusal()`. Thread-safe.
+// simplified, too detailed or repaired outline to `skipped`, in subpath order; a simplified loop is
+// kept in its simplified form, a too detailed one is not kept. A loop that crosses or touches
+// itself is kept as the simple loops of the region it encloses under the non-zero rule
+// (`nonZeroLoops`). Neither list is cleared, so one pair collects a whole file. Polygons under 3
+// points, with a coordinate that is not finite or beyond the engine's range, and loops under
+// 0.05 mm in both directions vanish without a record. The points are counted into `points`: once
+// the drawing is past the limit, nothing more is appended and the drawing is to be refused with
+// `points.refusal()`. Thread-safe.
 void pathToClosedLoops(const QPainterPath &path, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped,
                        DrawingPoints &points);
 

@@ -93,7 +93,8 @@ def main():
     modern_drawing(doc)
     doc.saveas("modern_ascii.dxf")
     doc.saveas("modern_binary.dxf", fmt="bin")
-    doc = ezdxf.new("R2010")
+    # Drawn in millimetres: ezdxf would otherwise say metres.
+    doc = ezdxf.new("R2010", units=4)
     expect = ocs_drawing(doc)
     doc.saveas("ocs.dxf")
     with open("ocs_expected.txt", "w") as out:

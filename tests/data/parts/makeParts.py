@@ -187,8 +187,9 @@ def spacers():
 def disc_with_frame():
     doc, msp = new_doc()
     msp.add_circle((0, 0), 60)
-    # A drawing frame around the disc's centre, not to be cut, and a real slot above it.
-    msp.add_lwpolyline([(-45, -30), (45, -30), (45, 30), (-45, 30)], close=True)
+    # A drawing frame inscribed in the disc (its corners on the circle), not to be cut, and a real
+    # slot above it.
+    msp.add_lwpolyline([(-48, -36), (48, -36), (48, 36), (-48, 36)], close=True)
     msp.add_lwpolyline([(-10, 41), (10, 41), (10, 49), (-10, 49)], close=True)
     doc.saveas("disc_with_frame.dxf")
     record("disc_with_frame.dxf", [(1, circle(60) - 20 * 8)])

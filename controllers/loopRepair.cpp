@@ -1,0 +1,362 @@
+// Simple-outline tests and Clipper repairs of the loops a drawing gives.
+#include "loopRepair.h"
+
+#include "loopSearch.h"
+#include "partLoops.h"
+
+#include <clipper.hpp>
+
+#include <QLineF>
+#include <QRectF>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// Clipper units per mm: 10 nm, so a part of 10 m still fits Clipper's fast integer range.
+constexpr double kRepairScale = 1e5;
+constexpr double kMinLoopSizeMm = 0.05;
+constexpr double kMinSliverWidthMm = 0.1;
+// Edge pairs the sweep of one loop may look at per edge before Clipper takes over: far more than
+// any drawn outline needs, few enough that a hostile one costs no more than Clipper would.
+constexpr qsizetype kSweepPairsPerEdge = 256;
+constexpr qsizetype kSweepPairsFloor = 1 << 16;
+
+struct Edge {
+    QPointF a, b;
+    double x0, x1, y0, y1;
+    qsizetype index; // in its loop
+    int loop;        // 0 or 1 when two loops are swept together
+};
+
+Edge makeEdge(const QPointF &a, const QPointF &b, qsizetype index, int loop)
+{
+    return {a, b, std::min(a.x(), b.x()), std::max(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.y(), b.y()),
+            index, loop};
+}
+
+double cross(const QPointF &o, const QPointF &a, const QPointF &b)
+{
+    return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
+}
+
+bool properlyCross(const Edge &e, const Edge &f)
+{
+    const double d1 = cross(e.a, e.b, f.a), d2 = cross(e.a, e.b, f.b);
+    const double d3 = cross(f.a, f.b, e.a), d4 = cross(f.a, f.b, e.b);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+bool within(const Edge &e, const Edge &f, double reach)
+{
+    return e.x0 <= f.x1 + reach && f.x0 <= e.x1 + reach && e.y0 <= f.y1 + reach && f.y0 <= e.y1 + reach;
+}
+
+bool touches(const Edge &e, const Edge &f)
+{
+    return std::min({distanceToSegment(e.a, f.a, f.b), distanceToSegment(e.b, f.a, f.b),
+                     distanceToSegment(f.a, e.a, e.b), distanceToSegment(f.b, e.a, e.b)})
+        <= kLoopTouchMm;
+}
+
+bool samePoint(const QPointF &a, const QPointF &b)
+{
+    const auto close = [](double u, double v) {
+        return std::abs(u - v) <= 1e-12 * std::max({1.0, std::abs(u), std::abs(v)});
+    };
+    return close(a.x(), b.x()) && close(a.y(), b.y());
+}
+
+// The loop's distinct vertices in order: repeated consecutive points and the closing point out.
+QPolygonF distinctVertices(const QPolygonF &loop)
+{
+    QPolygonF points;
+    points.reserve(loop.size());
+    for (const QPointF &p : loop) {
+        if (points.isEmpty() || !samePoint(points.last(), p))
+            points.append(p);
+    }
+    while (points.size() > 1 && samePoint(points.last(), points.first()))
+        points.removeLast();
+    return points;
+}
+
+// A loop whose every edge turns the same way about its vertices' mean point, winding round it
+// exactly once, is star-shaped about that point: each ray from it meets one edge, so no two edges
+// can meet. Most drawn outlines are, and this costs one pass over the loop as it is (explicitly
+// closed, repeated points skipped as they come).
+bool starShaped(const QPolygonF &loop)
+{
+    const qsizetype n = loop.size();
+    if (n < 4)
+        return false;
+    QPointF centre;
+    for (qsizetype i = 0; i + 1 < n; ++i)
+        centre += loop[i] - loop[0];
+    centre = loop[0] + centre / double(n - 1);
+    int sign = 0;
+    int passes = 0;
+    qsizetype edges = 0;
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        // Only exact repeats are skipped here; a near one fails the turn test and goes to the sweep.
+        if (loop[i].x() == loop[i + 1].x() && loop[i].y() == loop[i + 1].y())
+            continue;
+        ++edges;
+        const QPointF a = loop[i] - centre, b = loop[i + 1] - centre;
+        const double turn = a.x() * b.y() - a.y() * b.x();
+        const double size = (std::abs(a.x()) + std::abs(a.y())) * (std::abs(b.x()) + std::abs(b.y()));
+        if (!(std::abs(turn) > 1e-9 * size))
+            return false;
+        const int s = turn > 0 ? 1 : -1;
+        if (sign == 0)
+            sign = s;
+        else if (s != sign)
+            return false;
+        // Passes of the ray from the centre along +x.
+        if ((a.y() > 0) != (b.y() > 0) && a.x() + (0.0 - a.y()) * (b.x() - a.x()) / (b.y() - a.y()) > 0)
+            ++passes;
+    }
+    return passes == 1 && edges >= 3;
+}
+
+// An outline that turns straight back on itself at some vertex.
+bool hasSpike(const QPolygonF &points)
+{
+    const qsizetype n = points.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF &p = points[i], &q = points[(i + 1) % n], &r = points[(i + 2) % n];
+        const QPointF u = q - p, v = r - q;
+        const double turn = u.x() * v.y() - u.y() * v.x();
+        const double dot = QPointF::dotProduct(u, v);
+        if (dot < 0 && std::abs(turn) <= 1e-12 * std::hypot(u.x(), u.y()) * std::hypot(v.x(), v.y()))
+            return true;
+    }
+    return false;
+}
+
+enum class Sweep { Apart, Touch, Cross, TooCostly };
+
+// Sweeps the edges from left to right, comparing each with the edges still open there that may
+// meet it. `pair` decides whether two edges are compared at all. Stops at the first crossing, and
+// at the first touch unless `seekCross`.
+template<typename Pair>
+Sweep sweepEdges(std::vector<Edge> &edges, Pair pair, bool seekCross, qsizetype budget)
+{
+    std::sort(edges.begin(), edges.end(), [](const Edge &e, const Edge &f) { return e.x0 < f.x0; });
+    std::vector<const Edge *> open;
+    qsizetype spent = 0;
+    bool touched = false;
+    for (const Edge &e : edges) {
+        qsizetype kept = 0;
+        for (const Edge *f : open) {
+            if (f->x1 + kLoopTouchMm < e.x0)
+                continue;
+            open[size_t(kept++)] = f;
+            if (!pair(e, *f) || !within(e, *f, kLoopTouchMm))
+                continue;
+            if (properlyCross(e, *f))
+                return Sweep::Cross;
+            if (!touched && touches(e, *f)) {
+                touched = true;
+                if (!seekCross)
+                    return Sweep::Touch;
+            }
+        }
+        spent += qsizetype(open.size());
+        if (spent > budget)
+            return Sweep::TooCostly;
+        open.resize(size_t(kept));
+        open.push_back(&e);
+    }
+    return touched ? Sweep::Touch : Sweep::Apart;
+}
+
+ClipperLib::IntPoint toRepairUnits(const QPointF &p, const QPointF &origin)
+{
+    return {ClipperLib::cInt(std::llround((p.x() - origin.x()) * kRepairScale)),
+            ClipperLib::cInt(std::llround((p.y() - origin.y()) * kRepairScale))};
+}
+
+ClipperLib::Path repairPath(const QPolygonF &loop, const QPointF &origin, bool counterClockwise)
+{
+    ClipperLib::Path path;
+    path.reserve(size_t(loop.size()));
+    for (const QPointF &p : loop) {
+        const ClipperLib::IntPoint ip = toRepairUnits(p, origin);
+        if (path.empty() || !(path.back() == ip))
+            path.push_back(ip);
+    }
+    if (path.size() > 1 && path.back() == path.front())
+        path.pop_back();
+    if (path.size() >= 3 && ClipperLib::Orientation(path) != counterClockwise)
+        ClipperLib::ReversePath(path);
+    return path;
+}
+
+bool keepable(const QPolygonF &loop)
+{
+    const QRectF box = loop.boundingRect();
+    if (box.width() < kMinLoopSizeMm && box.height() < kMinLoopSizeMm)
+        return false;
+    const double perimeter = loopPerimeter(loop);
+    return perimeter > 0.0 && 2.0 * loopArea(loop) / perimeter >= kMinSliverWidthMm;
+}
+
+// Outer loops before their holes, the islands inside a hole after it, each loop explicitly closed.
+void appendTree(const ClipperLib::PolyNode &node, const QPointF &origin, QList<QPolygonF> &out)
+{
+    for (const ClipperLib::PolyNode *child : node.Childs) {
+        QPolygonF loop;
+        loop.reserve(qsizetype(child->Contour.size()) + 1);
+        for (const ClipperLib::IntPoint &p : child->Contour)
+            loop.append(QPointF(double(p.X) / kRepairScale + origin.x(), double(p.Y) / kRepairScale + origin.y()));
+        if (loop.size() >= 3) {
+            loop.append(loop.first());
+            if (keepable(loop))
+                out.append(loop);
+        }
+        appendTree(*child, origin, out);
+    }
+}
+
+QList<QPolygonF> clipperRegion(const ClipperLib::Paths &paths, const QPointF &origin, ClipperLib::PolyFillType fill)
+{
+    ClipperLib::Clipper clipper;
+    clipper.StrictlySimple(true);
+    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    ClipperLib::PolyTree tree;
+    if (!clipper.Execute(ClipperLib::ctUnion, tree, fill, fill))
+        return {};
+    QList<QPolygonF> out;
+    appendTree(tree, origin, out);
+    return out;
+}
+
+QPointF lowCorner(const QList<QPolygonF> &loops)
+{
+    QRectF box;
+    for (const QPolygonF &loop : loops)
+        box = box.isNull() ? loop.boundingRect() : box.united(loop.boundingRect());
+    return box.topLeft();
+}
+
+// Whether Clipper's reading of the loop is the loop itself: one outline of the same area.
+bool clipperFindsItSimple(const QPolygonF &loop)
+{
+    const QList<QPolygonF> region = nonZeroLoops(loop);
+    if (region.size() != 1)
+        return false;
+    const double area = loopArea(loop);
+    // Rounding to the repair grid moves each vertex by at most half a unit.
+    const double slack = loopPerimeter(loop) / kRepairScale + 1e-9 * area;
+    return std::abs(loopArea(region.first()) - area) <= slack;
+}
+
+} // namespace
+
+bool loopIsSimple(const QPolygonF &loop)
+{
+    if (loop.size() > 1 && loop.first() == loop.last() && starShaped(loop))
+        return true;
+    const QPolygonF points = distinctVertices(loop);
+    const qsizetype n = points.size();
+    if (n < 3)
+        return false;
+    if (hasSpike(points))
+        return false;
+    std::vector<Edge> edges;
+    edges.reserve(size_t(n));
+    for (qsizetype i = 0; i < n; ++i)
+        edges.push_back(makeEdge(points[i], points[(i + 1) % n], i, 0));
+    const auto notNeighbours = [n](const Edge &e, const Edge &f) {
+        const qsizetype gap = std::abs(e.index - f.index);
+        return gap != 1 && gap != n - 1;
+    };
+    switch (sweepEdges(edges, notNeighbours, false, kSweepPairsFloor + kSweepPairsPerEdge * n)) {
+    case Sweep::Apart:
+        return true;
+    case Sweep::Touch:
+    case Sweep::Cross:
+        return false;
+    case Sweep::TooCostly:
+        break;
+    }
+    return clipperFindsItSimple(loop);
+}
+
+QList<QPolygonF> nonZeroLoops(const QPolygonF &loop)
+{
+    const QPointF origin = loop.boundingRect().topLeft();
+    return clipperRegion({repairPath(loop, origin, true)}, origin, ClipperLib::pftNonZero);
+}
+
+QList<QPolygonF> unitedLoops(const QList<QPolygonF> &loops, const QList<bool> &material)
+{
+    const QPointF origin = lowCorner(loops);
+    ClipperLib::Paths paths;
+    paths.reserve(size_t(loops.size()));
+    for (qsizetype i = 0; i < loops.size(); ++i)
+        paths.push_back(repairPath(loops[i], origin, material.value(i)));
+    return clipperRegion(paths, origin, ClipperLib::pftPositive);
+}
+
+LoopContact loopContact(const QPolygonF &a, const QPolygonF &b)
+{
+    if (a.size() < 2 || b.size() < 2)
+        return LoopContact::Apart;
+    const QRectF ra = a.boundingRect(), rb = b.boundingRect();
+    const double t = kLoopTouchMm;
+    // Edges of either loop that may meet the other lie in the overlap of the boxes, grown a touch.
+    const double left = std::max(ra.left(), rb.left()) - 2 * t, right = std::min(ra.right(), rb.right()) + 2 * t;
+    const double top = std::max(ra.top(), rb.top()) - 2 * t, bottom = std::min(ra.bottom(), rb.bottom()) + 2 * t;
+    if (!(left <= right && top <= bottom))
+        return LoopContact::Apart;
+    std::vector<Edge> edges;
+    const auto add = [&](const QPolygonF &loop, int which) {
+        for (qsizetype i = 1; i < loop.size(); ++i) {
+            const QPointF &p = loop[i - 1], &q = loop[i];
+            if (std::max(p.x(), q.x()) >= left && std::min(p.x(), q.x()) <= right && std::max(p.y(), q.y()) >= top
+                && std::min(p.y(), q.y()) <= bottom)
+                edges.push_back(makeEdge(p, q, i, which));
+        }
+    };
+    // The loop of the larger box first: a hole far from its plate's outline meets none of the
+    // plate's edges, and its own need not be listed.
+    const bool aFirst = ra.width() * ra.height() >= rb.width() * rb.height();
+    add(aFirst ? a : b, 0);
+    const size_t first = edges.size();
+    if (first == 0)
+        return LoopContact::Apart;
+    add(aFirst ? b : a, 1);
+    if (edges.size() == first)
+        return LoopContact::Apart;
+    const auto otherLoop = [](const Edge &e, const Edge &f) { return e.loop != f.loop; };
+    // Two loops are compared only when one may have to join the other: the sweep is not bounded.
+    switch (sweepEdges(edges, otherLoop, true, std::numeric_limits<qsizetype>::max())) {
+    case Sweep::Cross:
+        return LoopContact::Cross;
+    case Sweep::Touch:
+        return LoopContact::Touch;
+    case Sweep::Apart:
+    case Sweep::TooCostly:
+        break;
+    }
+    return LoopContact::Apart;
+}
+
+bool loopIsCounterClockwise(const QPolygonF &loop)
+{
+    double sum = 0.0;
+    const qsizetype n = loop.size();
+    if (n < 3)
+        return true;
+    const QPointF o = loop[0];
+    for (qsizetype i = 1; i + 1 < n; ++i) {
+        const QPointF a = loop[i] - o, b = loop[i + 1] - o;
+        sum += a.x() * b.y() - a.y() * b.x();
+    }
+    return sum >= 0.0;
+}

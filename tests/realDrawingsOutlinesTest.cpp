@@ -1,0 +1,174 @@
+// Outlines the way real drawings draw them (tests/data/outlines/makeOutlines.py): burn curls,
+// shapes drawn over each other, shared cutting lines, outlines that do not close, windows and
+// frames. Each must import to the parts, sizes, holes and net areas that shapely reads from the
+// shapes of the drawing; two whole drawings must then nest with every part placed.
+#include "nestingRefinement.h"
+#include "partImportController.h"
+#include "regressionMode.h"
+#include "regressionProgram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+const QString kOutlines = QStringLiteral(ORBELANT_TEST_DATA_DIR "/outlines/");
+
+QJsonObject readJson(const QString &path)
+{
+    QFile json(path);
+    EXPECT_TRUE(json.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QJsonDocument::fromJson(json.readAll()).object();
+}
+
+void expectWithin(double got, double want, const std::string &what)
+{
+    EXPECT_NEAR(got, want, 1e-3 * std::max(want, 1.0)) << what;
+}
+
+// The parts against shapely's polygons, both largest net area first.
+void expectParts(QList<ImportedPart> parts, const QJsonArray &want, const std::string &where)
+{
+    ASSERT_EQ(parts.size(), want.size()) << where;
+    std::sort(parts.begin(), parts.end(),
+              [](const ImportedPart &a, const ImportedPart &b) { return a.netArea > b.netArea; });
+    QList<QJsonObject> wanted;
+    for (const QJsonValue &v : want)
+        wanted.append(v.toObject());
+    std::sort(wanted.begin(), wanted.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value("netArea").toDouble() > b.value("netArea").toDouble();
+    });
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const ImportedPart &p = parts[i];
+        const QJsonObject &w = wanted[i];
+        const std::string part = where + " part " + std::to_string(i);
+        EXPECT_EQ(p.holeCount, w.value("holes").toInt()) << part;
+        expectWithin(p.netArea, w.value("netArea").toDouble(), part + " net area");
+        expectWithin(p.bounds.width(), w.value("width").toDouble(), part + " width");
+        expectWithin(p.bounds.height(), w.value("height").toDouble(), part + " height");
+        // Every outline is one the layout check takes: a part it refused would be placed and
+        // then taken out again.
+        for (qsizetype k = 0; k < p.loops.size(); ++k) {
+            EXPECT_TRUE(NestingRefinement::validatePlacementList({{p.loops[k], {}, QStringLiteral("loop"), {}, 0}},
+                                                                QSizeF(1e5, 1e5), 0.0, {}))
+                << part << " loop " << k;
+        }
+    }
+}
+
+QString statusName(int status)
+{
+    return status == PartLoaded ? QStringLiteral("loaded")
+                                : status == PartIssues ? QStringLiteral("issues") : QStringLiteral("failed");
+}
+
+class OutlineCase : public testing::TestWithParam<const char *> {};
+
+TEST_P(OutlineCase, importsThePartsTheDrawingHolds)
+{
+    const QString file = QString::fromLatin1(GetParam());
+    const QJsonObject want = readJson(kOutlines + QStringLiteral("cases.json")).value(file).toObject();
+    ASSERT_FALSE(want.isEmpty()) << "no expected values for " << GetParam();
+    const FileImportResult result = importOneFile(nullptr, kOutlines + file);
+    const QString status = want.value("status").toString();
+    const QString note = want.value("note").toString();
+    if (status == QLatin1String("failed")) {
+        EXPECT_TRUE(result.failed);
+        EXPECT_TRUE(result.reason.contains(note)) << result.reason.toStdString();
+        return;
+    }
+    ASSERT_FALSE(result.failed) << result.reason.toStdString();
+    expectParts(result.fileParts, want.value("parts").toArray(), GetParam());
+    for (const ImportedPart &part : result.fileParts) {
+        if (!status.isEmpty()) {
+            EXPECT_EQ(statusName(part.status), status) << part.statusNote.toStdString();
+        }
+        EXPECT_TRUE(part.statusNote.contains(note)) << part.statusNote.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, OutlineCase,
+                         testing::Values("curl_plate.dxf", "crossing_discs.dxf", "bow_tie.dxf",
+                                         "touching_letters.svg", "shared_edge_panels.dxf", "open_panel.dxf",
+                                         "open_panel_alone.dxf", "bezel.dxf", "disc_square_hole.dxf",
+                                         "inscribed_square.dxf", "thin_frame.dxf", "duplicate_copy.dxf"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                             std::string name = info.param;
+                             name = name.substr(0, name.find('.'));
+                             name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
+                             return name;
+                         });
+
+TEST(OutlineCase, everyDrawingHasACase)
+{
+    const QStringList files = QDir(kOutlines).entryList({QStringLiteral("*.dxf"), QStringLiteral("*.svg")},
+                                                        QDir::Files);
+    const QJsonObject cases = readJson(kOutlines + QStringLiteral("cases.json"));
+    EXPECT_EQ(files.size(), cases.size());
+    for (const QString &f : files)
+        EXPECT_TRUE(cases.contains(f)) << f.toStdString();
+}
+
+// A curled outline is repaired, and says so; a clean one is not.
+TEST(OutlineCase, aRepairedPartSaysSo)
+{
+    const FileImportResult curled = importOneFile(nullptr, kOutlines + QStringLiteral("curl_plate.dxf"));
+    ASSERT_EQ(curled.fileParts.size(), 1);
+    EXPECT_EQ(curled.fileParts[0].status, PartLoaded);
+    EXPECT_EQ(curled.fileParts[0].statusNote, QStringLiteral("1 crossing outline(s) repaired"));
+    const FileImportResult discs = importOneFile(nullptr, kOutlines + QStringLiteral("crossing_discs.dxf"));
+    ASSERT_EQ(discs.fileParts.size(), 1);
+    EXPECT_EQ(discs.fileParts[0].statusNote, QStringLiteral("1 crossing outline(s) repaired"));
+    const FileImportResult clean = importOneFile(nullptr, kOutlines + QStringLiteral("bezel.dxf"));
+    ASSERT_EQ(clean.fileParts.size(), 1);
+    EXPECT_EQ(clean.fileParts[0].statusNote, QString());
+}
+
+// One drawing nested by the program's regression mode: every part of it placed once, and the
+// run's layout check never had to take a part out again (what used to cost minutes).
+void expectWholeDrawingNests(const QString &file)
+{
+    const QJsonArray want = readJson(kOutlines + QStringLiteral("nest/parts.json")).value(file).toArray();
+    ASSERT_FALSE(want.isEmpty());
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString folder = home.filePath(QStringLiteral("drawings"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(kOutlines + QStringLiteral("nest/") + file, folder + QLatin1Char('/') + file));
+
+    const FileImportResult imported = importOneFile(nullptr, folder + QLatin1Char('/') + file);
+    ASSERT_FALSE(imported.failed) << imported.reason.toStdString();
+    expectParts(imported.fileParts, want, file.toStdString());
+
+    const ProgramRun run = runProgram(home, {QStringLiteral("--regression-dxf"), folder});
+    ASSERT_EQ(run.exitCode, RegressionSheetsPlaced) << run.errorLines.join('\n').toStdString();
+    EXPECT_TRUE(run.errorLines.filter(QStringLiteral("Known-good layout")).isEmpty())
+        << run.errorLines.join('\n').toStdString();
+    EXPECT_TRUE(run.errorLines.filter(QStringLiteral("layout invariant failed")).isEmpty())
+        << run.errorLines.join('\n').toStdString();
+    int placed = 0;
+    const QJsonObject summary = QJsonDocument::fromJson(run.out).object();
+    for (const QJsonValue &sheet : summary.value(QStringLiteral("sheets")).toArray())
+        placed += sheet.toObject().value(QStringLiteral("parts")).toInt();
+    EXPECT_EQ(placed, want.size());
+}
+
+TEST(OutlineNest, boxGeneratorPanelsWithBurnCurlsAllPlace)
+{
+    expectWholeDrawingNests(QStringLiteral("box_panels.dxf"));
+}
+
+TEST(OutlineNest, gearsDrawnAsOverlappingDiscsAllPlace)
+{
+    expectWholeDrawingNests(QStringLiteral("gears.dxf"));
+}
+
+} // namespace
