@@ -135,7 +135,9 @@ void NestingController::autosaveCurrentJob()
         if (keys != m_baselinePartKeys) {
             const QVariantMap entry = m_savedJobs.at(index).toMap();
             const QString status = entry.value(kKeyStatus).toString();
-            if (status == QLatin1String("nested") || status == QLatin1String("exported")) {
+            // A draft only while the edit puts its nest out of date has a layout all the same.
+            if (status == QLatin1String("nested") || status == QLatin1String("exported")
+                || entry.value(kKeyOutOfDateDraft).toBool()) {
                 // A job with a layout keeps its parts; the edited parts become a new job.
                 forkCurrentJob();
                 return;
@@ -268,6 +270,7 @@ void NestingController::forkCurrentJob()
     if (index < 0)
         return;
     m_editAwaitingSave = false;
+    const QString keptId = m_currentJobId;
     const QString old = m_savedJobs.at(index).toMap().value(kKeyName).toString();
     QString base = QString(old).remove(editedSuffix).trimmed();
     if (base.isEmpty())
@@ -283,6 +286,8 @@ void NestingController::forkCurrentJob()
     }
     const QVariantMap created = m_savedJobs.first().toMap();
     const QString newId = created.value(kKeyJobId).toString();
+    // The job left keeps the parts its layout was nested from: its nest is current again.
+    changeJobEntry(keptId, clearOutOfDateDraft, false);
     if (!newId.isEmpty()) {
         m_currentJobId = newId;
         emit currentJobChanged();

@@ -6,10 +6,13 @@
 #include "jobStoreKeys.h"
 #include "jobStoreRecord.h"
 #include "jobStoreText.h"
+#include "partImportController.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -178,6 +181,51 @@ QString NestingController::adoptJobNamed(const QString &name)
     return jobId;
 }
 
+QString NestingController::adoptDemoJob(const QVariantMap &demo, const QDateTime &madeAt)
+{
+    const QString name = demo.value(kKeyName).toString().trimmed();
+    if (name.isEmpty())
+        return {};
+    // A job of that name is the demo the user made their own before: it stays as it is.
+    if (jobNameExists(name))
+        return adoptJobNamed(name);
+
+    QList<StockSheet> sheets;
+    for (const QVariant &sheet : demo.value(QStringLiteral("sheets")).toList())
+        sheets.append(sheetFromJson(QJsonObject::fromVariantMap(sheet.toMap())));
+    if (!sheets.isEmpty()) {
+        m_sheets = sheets;
+        emit sheetsChanged();
+    }
+    const QVariant spacing = demo.value(QStringLiteral("spacing"));
+    if (spacing.canConvert<double>() && spacing.toDouble() >= 0.0
+        && !qFuzzyCompare(spacing.toDouble() + 1.0, m_spacing + 1.0)) {
+        m_spacing = spacing.toDouble();
+        emit spacingChanged();
+    }
+
+    // The new job is the demo as shipped, so it keeps the demo's date and says where it came
+    // from; the first edit dates it anew.
+    QVariantMap marks{{kKeyDemo, true}};
+    if (madeAt.isValid())
+        marks.insert(QStringLiteral("modifiedAt"), madeAt.toUTC().toString(Qt::ISODate));
+    if (createSavedJobWithError(name, nullptr, marks).isEmpty())
+        return {};
+    const QString jobId = m_savedJobs.first().toMap().value(kKeyJobId).toString();
+    if (jobId != m_currentJobId) {
+        m_currentJobId = jobId;
+        emit currentJobChanged();
+    }
+    setBaselineToCurrentParts();
+    // Its parts file was just written as it stands: the save the adoption armed has nothing
+    // left to write.
+    if (m_autosaveTimer)
+        m_autosaveTimer->stop();
+    m_editAwaitingSave = false;
+    setSaveState(QStringLiteral("saved"), QString());
+    return jobId;
+}
+
 void NestingController::renameSavedJobById(const QString &jobId, const QString &newName)
 {
     // The name lives in the catalogue alone, so an entry whose id names no file is renamed
@@ -213,7 +261,7 @@ void NestingController::deleteSavedJobById(const QString &jobId)
     // and what it reports after this is stored for no job.
     const bool deletingOpenJob = jobId == m_currentJobId;
     if (deletingOpenJob && m_workerThread)
-        cancel();
+        cancelRun(CancelReason::DeletingJob);
     // No queued autosave may land after the files are gone.
     m_savePool.waitForDone();
     // The files go before the entry: the start lists every parts file that no entry names, so
@@ -236,9 +284,16 @@ void NestingController::deleteSavedJobById(const QString &jobId)
         m_currentJobId.clear();
         dropBaseline();
         emit currentJobChanged();
-        // Nothing of the job stays on show, so no later save can write it back as a new job.
+        // Nothing of the job stays on show, so no later save can write it back as a new job:
+        // the Parts Library holds the job's parts too, and closing the window would adopt them.
+        m_forkDecisionPending = false;
         startPartList({});
         showNoResult();
+        if (m_importController) {
+            m_restoringLibrary = true;
+            const auto restored = qScopeGuard([this] { m_restoringLibrary = false; });
+            m_importController->clear();
+        }
         if (m_autosaveTimer)
             m_autosaveTimer->stop();
         m_editAwaitingSave = false;

@@ -83,15 +83,18 @@ QJsonObject partToJson(const NestingPartEntry &part)
 
 QJsonObject NestingController::sheetToJson(const StockSheet &sheet)
 {
-    return {{QStringLiteral("name"), sheet.name},
-            {QStringLiteral("width"), sheet.width},
-            {QStringLiteral("height"), sheet.height},
-            {QStringLiteral("thickness"), sheet.thickness},
-            {QStringLiteral("material"), sheet.material},
-            {QStringLiteral("quantity"), sheet.quantity},
-            {QStringLiteral("autoQuantity"), sheet.autoQuantity},
-            {QStringLiteral("enabled"), sheet.enabled},
-            {QStringLiteral("isDefault"), sheet.isDefault}};
+    QJsonObject object{{QStringLiteral("name"), sheet.name},
+                       {QStringLiteral("width"), sheet.width},
+                       {QStringLiteral("height"), sheet.height},
+                       {QStringLiteral("thickness"), sheet.thickness},
+                       {QStringLiteral("material"), sheet.material},
+                       {QStringLiteral("quantity"), sheet.quantity},
+                       {QStringLiteral("autoQuantity"), sheet.autoQuantity},
+                       {QStringLiteral("enabled"), sheet.enabled},
+                       {QStringLiteral("isDefault"), sheet.isDefault}};
+    if (!sheet.presetId.isEmpty())
+        object.insert(QStringLiteral("presetId"), sheet.presetId);
+    return object;
 }
 
 QJsonObject NestingController::jobToJson(const QList<NestingPartEntry> &parts,
@@ -178,5 +181,6 @@ StockSheet NestingController::sheetFromJson(const QJsonObject &object)
     // A reopened job never carries over a run selection.
     sheet.enabled = false;
     sheet.isDefault = flagOr(object, QStringLiteral("isDefault"), false);
+    sheet.presetId = textOr(object, QStringLiteral("presetId"));
     return sheet;
 }

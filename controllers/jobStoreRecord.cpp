@@ -18,7 +18,8 @@ const QString kLastExportedAt = QStringLiteral("lastExportedAt");
 
 const QStringList &recordKeys()
 {
-    static const QStringList keys = {kName, kStatus, kFavorite, kCreatedAt, kLastExportedAt};
+    static const QStringList keys = {kName,      kStatus,         kFavorite,
+                                     kCreatedAt, kLastExportedAt, JobStoreKeys::kKeyDemo};
     return keys;
 }
 
@@ -60,9 +61,10 @@ QJsonObject fromPartsFile(const QJsonObject &job)
     const QJsonValue status = job.value(kStatus);
     if (status.isString() && statuses.contains(status.toString()))
         record.insert(kStatus, status);
-    const QJsonValue favorite = job.value(kFavorite);
-    if (favorite.isBool())
-        record.insert(kFavorite, favorite);
+    for (const QString &key : {kFavorite, JobStoreKeys::kKeyDemo}) {
+        if (job.value(key).isBool())
+            record.insert(key, job.value(key));
+    }
     for (const QString &key : {kCreatedAt, kLastExportedAt}) {
         if (isTimestamp(job.value(key)))
             record.insert(key, job.value(key));

@@ -306,7 +306,7 @@ bool NestingController::restoreStoredResult(const QString &jobId)
     // committed this layout; anything else (parts on one another or off their sheet, a sheet
     // cut down, parts gone) is no nest of the job, however well it parses.
     const QString fault = StoredLayoutCheck::fault(m_nestResults, m_copyPartIds, m_parts,
-                                                   m_resultSpacing, m_resultSummary);
+                                                   m_resultBasis.spacing, m_resultSummary);
     if (!fault.isEmpty()) {
         const bool noSheet = m_nestResults.isEmpty();
         clearShownResult(0.0, 0.0);

@@ -91,15 +91,14 @@ QList<SheetPartRow> sheetPartRows(const SheetNestResult &sheet)
     return rows;
 }
 
-QString edgeMarginText(const SheetNestResult &sheet)
+QString edgeMarginText(const QMarginsF &margins)
 {
-    if (sheet.marginLeft == sheet.marginTop && sheet.marginTop == sheet.marginRight
-        && sheet.marginRight == sheet.marginBottom)
-        return QStringLiteral("%1 mm").arg(QString::number(sheet.marginLeft, 'f', 2));
+    if (margins.left() == margins.top() && margins.top() == margins.right()
+        && margins.right() == margins.bottom())
+        return QStringLiteral("%1 mm").arg(QString::number(margins.left(), 'f', 2));
     return QStringLiteral("T %1 · R %2 · B %3 · L %4 mm")
-        .arg(QString::number(sheet.marginTop, 'f', 1), QString::number(sheet.marginRight, 'f', 1),
-             QString::number(sheet.marginBottom, 'f', 1),
-             QString::number(sheet.marginLeft, 'f', 1));
+        .arg(QString::number(margins.top(), 'f', 1), QString::number(margins.right(), 'f', 1),
+             QString::number(margins.bottom(), 'f', 1), QString::number(margins.left(), 'f', 1));
 }
 
 class SheetSummaryPage
@@ -118,7 +117,8 @@ public:
     void drawSheetPanel(double tableHeight);
     void drawYieldPanel();
     void drawPartTable(double tableHeight);
-    void drawFooter(double spacing);
+    // The spacing and the edge margins the nest was made with.
+    void drawFooter(const NestBasis &basis);
 
 private:
     void setTextStyle(ReportColor color, const QString &family, double size, int weight = -1)
@@ -291,12 +291,13 @@ void SheetSummaryPage::drawPartTable(double tableHeight)
     }
 }
 
-void SheetSummaryPage::drawFooter(double spacing)
+void SheetSummaryPage::drawFooter(const NestBasis &basis)
 {
     setTextStyle(ReportColor::Faint, m_body, 7);
     m_painter.drawText(QPointF(0, m_h - 2),
                        QStringLiteral("Part spacing %1 mm  ·  Edge margin %2")
-                           .arg(QString::number(spacing, 'f', 2), edgeMarginText(m_sheet)));
+                           .arg(QString::number(basis.spacing, 'f', 2),
+                                edgeMarginText(basis.margins)));
     const QString stamp = QLocale::c().toString(QDateTime::currentDateTime(),
                                                 QStringLiteral("d MMM yyyy HH:mm"));
     drawTextRightAligned(m_painter, m_w, m_h - 2, QStringLiteral("Orbelant  ·  %1").arg(stamp));
@@ -331,7 +332,7 @@ bool NestingController::exportSheetSummary(const QString &fileUrl, int sheetInde
     page.drawSheetPanel(tableHeight);
     page.drawYieldPanel();
     page.drawPartTable(tableHeight);
-    page.drawFooter(m_resultSpacing);
+    page.drawFooter(m_resultBasis);
 
     if (!document.finish(&error)) {
         emit errorReported(error);

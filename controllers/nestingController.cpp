@@ -197,7 +197,6 @@ void NestingController::setEdgeMargins(double left, double top, double right, do
     m_marginRight = right;
     m_marginBottom = bottom;
     emit edgeMarginChanged();
-    settleStatusOfShownJob();
 }
 
 void NestingController::setMinReusableRemnant(double mm)

@@ -77,63 +77,93 @@ bool NestingController::partsDifferFromResult() const
 
 void NestingController::noteResultBasis()
 {
-    m_resultStock = m_sheets;
-    m_resultSpacing = m_spacing;
-    m_resultMargins = QMarginsF(m_marginLeft, m_marginTop, m_marginRight, m_marginBottom);
+    m_resultBasis.stock = m_sheets;
+    m_resultBasis.spacing = m_spacing;
+    m_resultBasis.margins = QMarginsF(m_marginLeft, m_marginTop, m_marginRight, m_marginBottom);
+}
+
+QVariantMap NestingController::resultBasisView() const
+{
+    QVariantList sheets;
+    for (const StockSheet &sheet : comparableStock(m_resultBasis.stock))
+        sheets.append(sheetToJson(sheet).toVariantMap());
+    const QMarginsF &margins = m_resultBasis.margins;
+    return {{QStringLiteral("sheets"), sheets},
+            {QStringLiteral("spacing"), m_resultBasis.spacing},
+            {QStringLiteral("margins"),
+             QVariantMap{{QStringLiteral("left"), margins.left()},
+                         {QStringLiteral("top"), margins.top()},
+                         {QStringLiteral("right"), margins.right()},
+                         {QStringLiteral("bottom"), margins.bottom()}}}};
 }
 
 QJsonObject NestingController::resultBasisJson() const
 {
     QJsonArray sheets;
-    for (const StockSheet &sheet : comparableStock(m_resultStock))
+    for (const StockSheet &sheet : comparableStock(m_resultBasis.stock))
         sheets.append(sheetToJson(sheet));
+    const QMarginsF &margins = m_resultBasis.margins;
     return {{kKeyNestedSheets, sheets},
-            {kKeyNestedSpacing, m_resultSpacing},
+            {kKeyNestedSpacing, m_resultBasis.spacing},
             {kKeyNestedMargins,
-             QJsonArray{m_resultMargins.left(), m_resultMargins.top(), m_resultMargins.right(),
-                        m_resultMargins.bottom()}}};
+             QJsonArray{margins.left(), margins.top(), margins.right(), margins.bottom()}}};
 }
+
+namespace {
+
+// Four numbers, left, top, right, bottom; false for anything else.
+bool readMargins(const QJsonValue &value, QMarginsF *margins)
+{
+    const QJsonArray array = value.toArray();
+    if (array.size() != 4
+        || !std::all_of(array.cbegin(), array.cend(),
+                        [](const QJsonValue &side) { return side.isDouble(); })) {
+        return false;
+    }
+    *margins = QMarginsF(array.at(0).toDouble(), array.at(1).toDouble(), array.at(2).toDouble(),
+                         array.at(3).toDouble());
+    return true;
+}
+
+} // namespace
 
 void NestingController::readResultBasis(const QJsonObject &stored)
 {
     // Each input the file lacks, or holds in a form this build does not read, is taken from
-    // the job as it opened.
+    // the job as it opened, so that a layout stored before the record existed reads as it did;
+    // the pages then show the job's values as its basis too, never a second set of margins.
     noteResultBasis();
     const QJsonValue sheets = stored.value(kKeyNestedSheets);
     if (sheets.isArray()) {
-        m_resultStock.clear();
+        m_resultBasis.stock.clear();
         for (const QJsonValue &sheet : sheets.toArray())
-            m_resultStock.append(sheetFromJson(sheet.toObject()));
+            m_resultBasis.stock.append(sheetFromJson(sheet.toObject()));
     }
     const QJsonValue spacing = stored.value(kKeyNestedSpacing);
     if (spacing.isDouble())
-        m_resultSpacing = spacing.toDouble();
-    const QJsonArray margins = stored.value(kKeyNestedMargins).toArray();
-    if (margins.size() == 4
-        && std::all_of(margins.cbegin(), margins.cend(),
-                       [](const QJsonValue &value) { return value.isDouble(); })) {
-        m_resultMargins = QMarginsF(margins.at(0).toDouble(), margins.at(1).toDouble(),
-                                    margins.at(2).toDouble(), margins.at(3).toDouble());
-    }
+        m_resultBasis.spacing = spacing.toDouble();
+    readMargins(stored.value(kKeyNestedMargins), &m_resultBasis.margins);
 }
 
 void NestingController::refreshResultOutOfDate()
 {
     const QList<StockSheet> now = comparableStock(m_sheets);
-    const QList<StockSheet> nested = comparableStock(m_resultStock);
+    const QList<StockSheet> nested = comparableStock(m_resultBasis.stock);
     const bool stockChanged =
         !std::equal(now.cbegin(), now.cend(), nested.cbegin(), nested.cend(), sameStock);
     // A layout keeps the spacing and the edge margins it was nested with, whatever the report
     // then prints.
-    const bool settingsChanged = !sameLength(m_spacing, m_resultSpacing)
+    const bool settingsChanged = !sameLength(m_spacing, m_resultBasis.spacing)
         || !sameMargins(QMarginsF(m_marginLeft, m_marginTop, m_marginRight, m_marginBottom),
-                        m_resultMargins);
+                        m_resultBasis.margins);
     const bool outOfDate = !m_nestResults.isEmpty()
         && (stockChanged || settingsChanged || partsDifferFromResult());
     if (outOfDate == m_resultOutOfDate)
         return;
     m_resultOutOfDate = outOfDate;
     emit resultOutOfDateChanged();
+    // The job lists take the verdict from here, whatever changed it.
+    settleStatusOfShownJob();
 }
 
 void NestingController::settleStatusOfShownJob()
@@ -162,10 +192,16 @@ bool NestingController::markEntryOutOfDate(const QString &jobId, QVariantMap &en
         entry.insert(kKeyOutOfDateDraft, true);
         return true;
     }
+    return clearOutOfDateDraft(entry);
+}
+
+bool NestingController::clearOutOfDateDraft(QVariantMap &entry)
+{
     if (!entry.contains(kKeyOutOfDateDraft))
         return false;
     entry.remove(kKeyOutOfDateDraft);
-    if (status == QLatin1String("draft") && entry.value(QStringLiteral("hasResult")).toBool()) {
+    if (entry.value(kKeyStatus).toString() == QLatin1String("draft")
+        && entry.value(QStringLiteral("hasResult")).toBool()) {
         entry.insert(kKeyStatus, entry.contains(QStringLiteral("lastExportedAt"))
                                      ? QStringLiteral("exported")
                                      : QStringLiteral("nested"));

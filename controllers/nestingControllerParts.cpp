@@ -30,15 +30,15 @@ QVariantList outlineMaps(const QList<QPolygonF> &polygons)
 }
 
 // The part's quantity at machine quantity `newMachine`, keeping its count per set, rounded to
-// the nearest piece with halves up. `oldMachine` is the machine quantity in force now.
-int rescaledQuantity(NestingPartEntry &part, int oldMachine, int newMachine)
+// the nearest piece with halves up, before it is held to the job's range. `oldMachine` is the
+// machine quantity in force now.
+qint64 rescaledQuantity(NestingPartEntry &part, int oldMachine, int newMachine)
 {
     if (part.qtyBaseMachine < 1 || part.qty != part.qtyScaled) {
         part.qtyBase = std::max(part.qty, 1);
         part.qtyBaseMachine = oldMachine;
     }
-    const qint64 scaled = (part.qtyBase * newMachine + part.qtyBaseMachine / 2) / part.qtyBaseMachine;
-    return int(std::clamp<qint64>(scaled, 1, kMaxPartQuantity));
+    return (part.qtyBase * newMachine + part.qtyBaseMachine / 2) / part.qtyBaseMachine;
 }
 
 // The notice for a quantity that was asked for beyond the job's range and stored clamped.
@@ -234,8 +234,15 @@ void NestingController::setMachineQuantity(int qty)
                                                   kMinMachineQuantity, kMaxMachineQuantity));
     if (newMachine == oldMachine)
         return;
+    int cut = 0;
+    qint64 largestAsked = 0;
     for (NestingPartEntry &part : m_parts) {
-        part.qty = rescaledQuantity(part, oldMachine, newMachine);
+        const qint64 asked = rescaledQuantity(part, oldMachine, newMachine);
+        if (asked > kMaxPartQuantity) {
+            ++cut;
+            largestAsked = std::max(largestAsked, asked);
+        }
+        part.qty = int(std::clamp<qint64>(asked, 1, kMaxPartQuantity));
         part.qtyScaled = part.qty;
     }
     ++m_editRevision;
@@ -243,6 +250,21 @@ void NestingController::setMachineQuantity(int qty)
     emit machineQuantityChanged();
     emit editRevisionChanged();
     partRowEdited();
+    // The job then nests fewer pieces than the sets ask for; a count cut down is easily missed.
+    if (cut == 1) {
+        emit noticeReported(QStringLiteral("Quantity set to %1 for 1 part at machine quantity %2 "
+                                           "(asked: %3; a job holds 1 to %1).")
+                                .arg(kMaxPartQuantity)
+                                .arg(newMachine)
+                                .arg(largestAsked));
+    } else if (cut > 1) {
+        emit noticeReported(QStringLiteral("Quantity set to %1 for %2 parts at machine quantity "
+                                           "%3 (asked: up to %4; a job holds 1 to %1).")
+                                .arg(kMaxPartQuantity)
+                                .arg(cut)
+                                .arg(newMachine)
+                                .arg(largestAsked));
+    }
 }
 
 void NestingController::clearParts()

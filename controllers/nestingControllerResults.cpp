@@ -167,9 +167,9 @@ void NestingController::onRefinementStatus(const QString &status)
 void NestingController::onLiveResult(const QList<SheetNestResult> &sheetResults)
 {
     // A nest run stopped while placing still commits the sheet it was packing: that is what
-    // was placed, and the cancelled run keeps it shown.
+    // was placed, and a Stop keeps it shown. A run stopped because its job went keeps nothing.
     const bool stoppedPlacement = m_isCanceling && m_isRunning && !m_isRefining
-        && !m_fillRunActive;
+        && !m_fillRunActive && !cancelDropsLayout();
     if ((m_isCanceling && !stoppedPlacement) || (m_isRefining && m_refineDiscarded))
         return;
     QList<SheetNestResult> sheets = sheetResults;
@@ -272,6 +272,10 @@ void NestingController::onWorkerFinished(const QList<SheetNestResult> &sheetResu
         return;
     }
 
+    if (m_isCanceling && cancelDropsLayout()) {
+        dropStoppedRun();
+        return;
+    }
     if (m_isCanceling) {
         // A cancelled run keeps what it last showed; the worker's list is not used.
         bool keepResult = false;
@@ -375,6 +379,22 @@ void NestingController::onWorkerFinished(const QList<SheetNestResult> &sheetResu
     const bool stored = storeNestResult();
     if (m_runMarksSet)
         markRunFinished(!sheets.isEmpty() && stored);
+}
+
+void NestingController::dropStoppedRun()
+{
+    m_isRunning = false;
+    m_isConsolidating = false;
+    m_consolidationStatus.clear();
+    m_runLimitReached = false;
+    m_fillRunActive = false;
+    m_lastCompleteResults.clear();
+    clearShownResult(0.0, 0.0);
+    m_resultListsStale = true;
+    emit isRunningChanged();
+    emit consolidatingChanged();
+    emit resultChanged();
+    markRunFinished(false);
 }
 
 QList<SheetNestResult> NestingController::seedWorkerWithResult(

@@ -304,16 +304,40 @@ void NestingController::stopWorker()
 
 void NestingController::cancel()
 {
+    cancelRun(CancelReason::UserStop);
+}
+
+bool NestingController::cancelDropsLayout() const
+{
+    return m_cancelReason == CancelReason::LeavingJob || m_cancelReason == CancelReason::DeletingJob;
+}
+
+void NestingController::cancelRun(CancelReason reason)
+{
+    const bool drops = reason == CancelReason::LeavingJob || reason == CancelReason::DeletingJob;
+    if (drops && m_workerThread) {
+        // Also after a Stop: the layout that Stop would keep belongs to the job that goes.
+        m_cancelReason = reason;
+        m_lastCompleteResults.clear();
+        if (m_isRefining) {
+            m_refineDiscarded = true;
+            m_refineCleared = true;
+        }
+    }
+    auto accept = [this, reason] {
+        if (m_cancelReason == CancelReason::None)
+            m_cancelReason = reason;
+    };
     if (m_isRunning) {
         if (m_isCanceling)
             return;
         if (!m_isRefining) {
-            const bool limitReached = m_runLimitReached;
+            accept();
             m_isCanceling = true;
             emit cancelingChanged();
             emit progressChanged();
-            // A limit stop keeps the summary the run will end with.
-            if (!limitReached) {
+            // A limit stop keeps the summary the run will end with; a dropped run shows none.
+            if (reason == CancelReason::UserStop) {
                 m_resultSummary = QStringLiteral("Cancelling nest...");
                 markResultChanged();
             }
@@ -324,6 +348,7 @@ void NestingController::cancel()
         if (!m_isConsolidating || m_isCanceling)
             return;
         if (!m_isRefining) {
+            accept();
             m_isCanceling = true;
             emit cancelingChanged();
             emit progressChanged();
@@ -331,10 +356,14 @@ void NestingController::cancel()
             return;
         }
     }
+    accept();
     m_isCanceling = true;
     emit cancelingChanged();
-    m_consolidationStatus = QStringLiteral("Stopping search; keeping the best validated layout.");
-    emit consolidatingChanged();
+    if (!drops) {
+        m_consolidationStatus =
+            QStringLiteral("Stopping search; keeping the best validated layout.");
+        emit consolidatingChanged();
+    }
     if (m_worker)
         m_worker->requestStop();
 }
@@ -344,7 +373,9 @@ void NestingController::clearResult()
     if (m_isRunning)
         return;
     if (m_isConsolidating && m_worker) {
-        // A running optimise run's outcome is dropped: the result it refines is gone.
+        // The run's outcome is dropped: the result it works on is gone.
+        m_cancelReason = CancelReason::LeavingJob;
+        m_lastCompleteResults.clear();
         if (m_isRefining) {
             m_refineDiscarded = true;
             m_refineCleared = true;
@@ -467,7 +498,7 @@ void NestingController::onRunLimitTimeout()
         QStringLiteral("Run time limit reached (%1 min) — keeping the best layout found so far.")
             .arg(m_runTimeLimitMinutes));
     m_runLimitReached = true;
-    cancel();
+    cancelRun(CancelReason::TimeLimit);
 }
 
 void NestingController::releaseWorkerThread()
@@ -475,6 +506,7 @@ void NestingController::releaseWorkerThread()
     QThread *thread = std::exchange(m_workerThread, nullptr);
     NestingWorker *worker = std::exchange(m_worker, nullptr);
     m_activeEngine.reset();
+    m_cancelReason = CancelReason::None;
     if (thread) {
         // The thread has ended, so its worker handles no more events and may go from here.
         thread->wait();

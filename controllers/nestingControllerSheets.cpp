@@ -75,6 +75,8 @@ QVariantList NestingController::sheets() const
         map.insert(QStringLiteral("autoQuantity"), sheet.autoQuantity);
         map.insert(QStringLiteral("enabled"), sheet.enabled);
         map.insert(QStringLiteral("isDefault"), sheet.isDefault);
+        if (!sheet.presetId.isEmpty())
+            map.insert(QStringLiteral("presetId"), sheet.presetId);
         view.append(map);
     }
     return view;
@@ -105,6 +107,14 @@ void NestingController::setSheetName(int row, const QString &name)
     if (!isSheetRow(row) || m_sheets.at(row).name == name)
         return;
     m_sheets[row].name = name;
+    sheetsEdited();
+}
+
+void NestingController::setSheetPresetId(int row, const QString &presetId)
+{
+    if (!isSheetRow(row) || m_sheets.at(row).presetId == presetId)
+        return;
+    m_sheets[row].presetId = presetId;
     sheetsEdited();
 }
 
@@ -221,6 +231,8 @@ void NestingController::duplicateSheets(const QVariantList &rows)
         StockSheet copy = m_sheets.at(row);
         copy.name += QStringLiteral(" (copy)");
         copy.isDefault = false;
+        // A copy is the job's own row, whatever the original was taken from.
+        copy.presetId.clear();
         copies.append(copy);
     }
     m_sheets.append(copies);

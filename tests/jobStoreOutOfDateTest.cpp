@@ -29,6 +29,16 @@ protected:
         ASSERT_FALSE(controller->resultOutOfDate());
     }
 
+    // The job's entry in the catalogue file.
+    QJsonObject catalogueEntry(const QString &id) const
+    {
+        for (const QJsonValue &entry : QJsonDocument::fromJson(readBytes(catalogue())).array()) {
+            if (entry.toObject().value("jobId").toString() == id)
+                return entry.toObject();
+        }
+        return {};
+    }
+
     // The placed outlines of the shown result, sheet by sheet.
     QList<QList<QPolygonF>> shownLayout() const
     {
@@ -271,7 +281,8 @@ TEST_F(OutOfDateTest, aHandEditOfAnOutOfDateLayoutKeepsWhatItWasNestedWith)
 }
 
 // A layout stored by an earlier build records none of its inputs: it opens as current and is
-// judged against the job as opened from then on.
+// judged against the job as opened from then on, and that is the basis every page reads, not the
+// margins its sheets record.
 TEST_F(OutOfDateTest, aLayoutStoredWithoutItsInputsOpensAsCurrent)
 {
     nestJobA(10.0);
@@ -283,6 +294,7 @@ TEST_F(OutOfDateTest, aLayoutStoredWithoutItsInputsOpensAsCurrent)
     controller->setSpacing(controller->spacing() + 3.0);
     controller->saveNow();
     ASSERT_TRUE(waitForState("saved"));
+    const double savedSpacing = controller->spacing();
 
     controller.reset();
     startWithStandInWorker();
@@ -290,9 +302,58 @@ TEST_F(OutOfDateTest, aLayoutStoredWithoutItsInputsOpensAsCurrent)
     ASSERT_TRUE(controller->loadSavedJobById(kIdA));
     ASSERT_FALSE(controller->nestResultSheets().isEmpty());
     EXPECT_FALSE(controller->resultOutOfDate());
+    const NestBasis &basis = controller->resultBasis();
+    EXPECT_EQ(basis.margins, QMarginsF(60, 60, 60, 60));
+    EXPECT_EQ(basis.spacing, savedSpacing);
+    const QVariantMap shown = controller->resultBasisView().value("margins").toMap();
+    EXPECT_EQ(shown.value("top").toDouble(), 60.0);
+    EXPECT_EQ(shown.value("left").toDouble(), 60.0);
 
     controller->setEdgeMargin(10.0);
     EXPECT_TRUE(controller->resultOutOfDate());
+}
+
+// Regression: the out-of-date verdict changed with every edit while the job lists learnt of it
+// only at the next save, opening or margin change, so they called a job nested whose nest every
+// page called out of date. The catalogue takes each change of the verdict at once.
+TEST_F(OutOfDateTest, theJobListsTakeEveryChangeOfTheVerdictAtOnce)
+{
+    struct Case {
+        const char *name;
+        std::function<void(NestingController &)> edit;
+        std::function<void(NestingController &)> undo;
+    };
+    int nestedQty = 0;
+    double nestedWidth = 0.0;
+    const Case cases[] = {
+        {"quantity", [&](NestingController &c) { c.setPartQuantity(1, nestedQty + 4); },
+         [&](NestingController &c) { c.setPartQuantity(1, nestedQty); }},
+        {"spacing", [](NestingController &c) { c.setSpacing(c.spacing() + 2.0); },
+         [](NestingController &c) { c.setSpacing(c.spacing() - 2.0); }},
+        {"sheet size",
+         [&](NestingController &c) { c.setSheetSize(0, nestedWidth + 500.0, 1500.0); },
+         [&](NestingController &c) { c.setSheetSize(0, nestedWidth, 1500.0); }},
+        {"part unchecked", [](NestingController &c) { c.setPartChecked(1, false); },
+         [](NestingController &c) { c.setPartChecked(1, true); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        nestJobA();
+        nestedQty = controller->partEntries().at(1).qty;
+        nestedWidth = controller->stockSheets().at(0).width;
+
+        c.edit(*controller);
+        ASSERT_TRUE(controller->resultOutOfDate());
+        EXPECT_EQ(job(kIdA).value("status").toString(), "draft");
+        EXPECT_EQ(catalogueEntry(kIdA).value("status").toString(), "draft");
+
+        c.undo(*controller);
+        ASSERT_FALSE(controller->resultOutOfDate());
+        EXPECT_EQ(job(kIdA).value("status").toString(), "nested");
+        EXPECT_EQ(catalogueEntry(kIdA).value("status").toString(), "nested");
+    }
 }
 
 // Regression: undoing the edit that made a nest out of date made it current again, but the job

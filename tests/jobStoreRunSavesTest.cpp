@@ -271,6 +271,55 @@ TEST_F(RunSavesTest, aStopDuringPlacementKeepsThePlacedSheetShownAndStoresNothin
     }
 }
 
+// Regression: deleting the open job while its run was placing let the sheet the stopped run then
+// committed back onto the emptied view, as "Nest cancelled." with a layout that could be
+// exported; a Stop keeps what was placed, a delete keeps nothing.
+TEST_F(RunSavesTest, deletingTheOpenJobDuringItsRunShowsNothingOfTheRun)
+{
+    struct Case {
+        const char *name;
+        bool stopFirst;
+        bool sheetBeforeDelete;
+        bool placementDone;
+    } const cases[] = {
+        {"sheet committed after the delete", false, false, false},
+        {"sheet shown before the delete", false, true, false},
+        {"a Stop, then the delete", true, false, false},
+        {"consolidating", false, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.reset();
+        openSavedDraft();
+        startRun();
+        const QList<SheetNestResult> placed = sheetOfCopies({0, 1, 2});
+        if (c.placementDone)
+            emit worker->preliminaryResult(placed, 40, 3);
+        else if (c.sheetBeforeDelete)
+            emit worker->liveResult(placed);
+        if (c.stopFirst)
+            controller->cancel();
+        controller->deleteSavedJobById(kIdA);
+        emit worker->liveResult(placed);
+        emit worker->finished(placed, 40, 3);
+        waitForThreadEnd();
+
+        EXPECT_FALSE(controller->isRunning());
+        EXPECT_FALSE(controller->isConsolidating());
+        EXPECT_TRUE(controller->nestResultSheets().isEmpty());
+        EXPECT_TRUE(controller->resultSheets().isEmpty());
+        EXPECT_EQ(controller->resultSummary(), "");
+        EXPECT_EQ(controller->consolidationStatus(), "");
+        EXPECT_FALSE(controller->resultPartial());
+        const QString dxf = dataFolder() + "/deleted.dxf";
+        EXPECT_FALSE(controller->exportDxf(dxf));
+        EXPECT_FALSE(QFileInfo::exists(dxf));
+        EXPECT_FALSE(QFileInfo::exists(resultFile(kIdA)));
+        EXPECT_FALSE(QFileInfo::exists(partsFile(kIdA)));
+        EXPECT_TRUE(controller->savedJobs().isEmpty());
+    }
+}
+
 // Regression: a layout a Stop kept opened again, or came back from an optimise run, as a
 // finished nest, so Review called it complete and blamed the unplaced parts on a lack of room.
 TEST_F(RunSavesTest, aStoppedLayoutStoredByAHandEditOpensAgainAsStopped)

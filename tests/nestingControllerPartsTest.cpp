@@ -368,12 +368,52 @@ TEST_F(NestingControllerTest, quantitiesCutToTheJobRangeAreToldOnce)
     EXPECT_EQ(notices.count(), 1);
 
     controller->setMachineQuantity(1000000000);
-    ASSERT_EQ(notices.count(), 2);
-    EXPECT_EQ(notices[1][0].toString(), QStringLiteral("Machine quantity set to 9999 (asked: 1000000000; 1 to 9999)"));
-    controller->setPartQuantity(1, 20000);
     ASSERT_EQ(notices.count(), 3);
-    EXPECT_EQ(notices[2][0].toString(), QStringLiteral("Quantity of Few set to 9999 (asked: 20000; 1 to 9999)"));
+    EXPECT_EQ(notices[1][0].toString(), QStringLiteral("Machine quantity set to 9999 (asked: 1000000000; 1 to 9999)"));
+    EXPECT_EQ(notices[2][0].toString(),
+              QStringLiteral("Quantity set to 9999 for 2 parts at machine quantity 9999 (asked: "
+                             "up to 99980001; a job holds 1 to 9999)."));
+    controller->setPartQuantity(1, 20000);
+    ASSERT_EQ(notices.count(), 4);
+    EXPECT_EQ(notices[3][0].toString(), QStringLiteral("Quantity of Few set to 9999 (asked: 20000; 1 to 9999)"));
+    // Few, set to 1 at 9999 machines, rounds to 0 pieces and is held at 1, which is no cut;
+    // Many still asks 9999 per machine.
     controller->setPartQuantity(1, 0);
     controller->setMachineQuantity(5);
-    EXPECT_EQ(notices.count(), 3);
+    ASSERT_EQ(notices.count(), 5);
+    EXPECT_EQ(notices[4][0].toString(),
+              QStringLiteral("Quantity set to 9999 for 1 part at machine quantity 5 (asked: "
+                             "49995; a job holds 1 to 9999)."));
+}
+
+// Regression: raising the machine quantity from 1 to 30 made a part of 500 pieces one of 9,999
+// without a word, so 9,999 were nested of the 15,000 asked and Review counted the job as placed.
+TEST_F(NestingControllerTest, aRescaleCutToTheJobRangeIsTold)
+{
+    PartImportController library;
+    library.restoreParts({storedPart("Bracket", 500, kSquare), storedPart("Plate", 2, kSquare),
+                          storedPart("Gusset", 400, kSquare)},
+                         1);
+    controller->setPartImportController(&library);
+    ASSERT_EQ(controller->adoptImportedParts(), 3);
+    QSignalSpy notices(controller.get(), &NestingController::noticeReported);
+
+    controller->setMachineQuantity(20);
+    EXPECT_EQ(quantities(), QList<int>({9999, 40, 8000}));
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices[0][0].toString(),
+              QStringLiteral("Quantity set to 9999 for 1 part at machine quantity 20 (asked: "
+                             "10000; a job holds 1 to 9999)."));
+
+    controller->setMachineQuantity(30);
+    EXPECT_EQ(quantities(), QList<int>({9999, 60, 9999}));
+    ASSERT_EQ(notices.count(), 2);
+    EXPECT_EQ(notices[1][0].toString(),
+              QStringLiteral("Quantity set to 9999 for 2 parts at machine quantity 30 (asked: up "
+                             "to 15000; a job holds 1 to 9999)."));
+
+    // Back within the range nothing is cut, and each part gets its own count per set again.
+    controller->setMachineQuantity(10);
+    EXPECT_EQ(quantities(), QList<int>({5000, 20, 4000}));
+    EXPECT_EQ(notices.count(), 2);
 }

@@ -55,8 +55,9 @@ protected:
         m_importer.reset();
     }
 
-    // Builds the back end and the window; the data folder may be prepared before.
-    void start()
+    // Builds the back end and the window; the data folder may be prepared before. `built` is
+    // the program's build date the window is given, when valid.
+    void start(const QDateTime &built = QDateTime())
     {
         m_importer = std::make_unique<PartImportController>();
         m_controller = std::make_unique<NestingController>();
@@ -67,6 +68,8 @@ protected:
         context->setContextProperty(QStringLiteral("nester"), m_controller.get());
         context->setContextProperty(QStringLiteral("demoJobCatalogue"),
                                     loadDemoCatalogue(QStringLiteral(":/data/demo-jobs.json")));
+        if (built.isValid())
+            context->setContextProperty(QStringLiteral("appBuildDate"), built);
         QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/app/RootPage.qml")));
         m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
         ASSERT_TRUE(m_window) << component.errorString().toStdString();
@@ -185,6 +188,128 @@ protected:
                       {"copyPartIds", QJsonObject{{"0", "0123456789abcdef0123456789abcdef"}}},
                       {"partIdNames", QJsonObject{{"0123456789abcdef0123456789abcdef", "P"}}}}));
     }
+    // A saved job "Brackets" nested on "MS Standard", 2500 × 1250 mm of 2 mm mild steel, with
+    // part gap `spacing` and edge margins of 5 mm, its layout stored with what it was nested
+    // with. Its sheet was taken from the preset `presetId` (the seeded preset in use is
+    // "MS-STD"), or is the job's own when that is empty.
+    void writeNestedJob(const QString &jobId, const QString &presetId, double spacing)
+    {
+        QDir().mkpath(jobsFolder());
+        writeJson(dataFolder() + QStringLiteral("/jobs.json"),
+                  QJsonDocument(QJsonArray{QJsonObject{{"jobId", jobId},
+                                                       {"name", "Brackets"},
+                                                       {"status", "nested"},
+                                                       {"hasResult", true}}}));
+        QJsonObject sheet{{"name", "MS Standard"}, {"width", 2500},       {"height", 1250},
+                          {"thickness", 2},        {"material", "Mild Steel"},
+                          {"quantity", 1},         {"autoQuantity", true}, {"enabled", false},
+                          {"isDefault", true}};
+        if (!presetId.isEmpty())
+            sheet.insert("presetId", presetId);
+        const QString partId = QStringLiteral("0123456789abcdef0123456789abcdef");
+        writeJson(partsFile(jobId),
+                  QJsonDocument(QJsonObject{
+                      {"parts", QJsonArray{QJsonObject{
+                                    {"partId", partId},
+                                    {"name", "P"},
+                                    {"qty", 1},
+                                    {"material", "Mild Steel"},
+                                    {"thickness", 2},
+                                    {"polygons", QJsonArray{QJsonArray{0, 0, 10, 0, 10, 10, 0, 10}}}}}},
+                      {"sheets", QJsonArray{sheet}},
+                      {"spacing", spacing},
+                      {"machineQty", 1}}));
+        const QJsonObject group{{"name", "P"},
+                                {"sourceItemId", 0},
+                                {"contour", QJsonArray{20, 20, 30, 20, 30, 30, 20, 30}},
+                                {"holes", QJsonArray{}}};
+        writeJson(jobsFolder() + QLatin1Char('/') + jobId + QStringLiteral(".result.json"),
+                  QJsonDocument(QJsonObject{
+                      {"version", 1},
+                      {"jobId", jobId},
+                      {"summary", "Placed 1 / 1 parts across 1 sheet"},
+                      {"sheets", QJsonArray{QJsonObject{{"name", "MS Standard"},
+                                                        {"width", 2500},
+                                                        {"height", 1250},
+                                                        {"material", "Mild Steel"},
+                                                        {"thickness", 2},
+                                                        {"margins", QJsonArray{5, 5, 5, 5}},
+                                                        {"placedCopies", 1},
+                                                        {"groups", QJsonArray{group}}}}},
+                      {"copyPartIds", QJsonObject{{"0", partId}}},
+                      {"partIdNames", QJsonObject{{partId, "P"}}},
+                      {"nestedSheets", QJsonArray{sheet}},
+                      {"nestedSpacing", spacing},
+                      {"nestedMargins", QJsonArray{5, 5, 5, 5}}}));
+    }
+    // Evaluates a script in the window's context.
+    QVariant evaluate(const QString &script)
+    {
+        QQmlExpression expression(qmlContext(m_window.get()), m_window.get(), script);
+        const QVariant value = expression.evaluate();
+        EXPECT_FALSE(expression.hasError()) << expression.error().toString().toStdString();
+        return value;
+    }
+    // Saves the preset in use with `changes` (a script object literal), as its form does.
+    void editPresetInUse(const QString &changes)
+    {
+        evaluate(QStringLiteral("MockBackend.savePreset(MockBackend.copyPreset("
+                                "MockBackend.defaultPresetOrFirst(), %1))")
+                     .arg(changes));
+    }
+    // Whether the report page's export asks first, as it does for a nest out of date.
+    bool exportAsks()
+    {
+        QObject *report = pageAt(QStringLiteral("report"));
+        QObject *actions = report ? report->findChild<QObject *>(QStringLiteral("nestActions"))
+                                  : nullptr;
+        if (!actions)
+            return false;
+        QMetaObject::invokeMethod(actions, "exportDxf");
+        QObject *question = actions->findChild<QObject *>(QStringLiteral("outOfDateExportDialog"));
+        const bool asks = question && question->property("visible").toBool();
+        if (question)
+            QMetaObject::invokeMethod(question, "close");
+        return asks;
+    }
+    // Presses Start on the Nesting page and waits until the run has ended.
+    bool nestAgain()
+    {
+        QObject *nest = pageAt(QStringLiteral("nest"));
+        if (!nest)
+            return false;
+        QMetaObject::invokeMethod(nest, "startNest");
+        if (!m_controller->isRunning())
+            return false;
+        return waitFor(
+            [this] {
+                return !m_controller->isRunning() && !m_controller->isConsolidating()
+                    && !m_controller->isCanceling();
+            },
+            120000);
+    }
+    // A text of the Nesting page's panels.
+    QString nestingText(const char *panel, const char *item, const char *property = "text")
+    {
+        QObject *nest = pageAt(QStringLiteral("nest"));
+        QObject *holder = nest ? nest->findChild<QObject *>(QLatin1String(panel)) : nullptr;
+        QObject *child = holder ? holder->findChild<QObject *>(QLatin1String(item)) : nullptr;
+        return child ? child->property(property).toString() : QString();
+    }
+
+    // What the Nesting page's job panel states: "gap" (its part gap row) or "margin" (its edge
+    // margin row).
+    QString jobPanelValue(const QString &key)
+    {
+        QObject *nest = pageAt(QStringLiteral("nest"));
+        QObject *panel = nest ? nest->findChild<QObject *>(QStringLiteral("jobPanel")) : nullptr;
+        if (!panel)
+            return QString();
+        if (key == QLatin1String("gap"))
+            return QStringLiteral("%1 mm").arg(panel->property("partGap").toDouble(), 0, 'f', 2);
+        return panel->property("edgeMarginText").toString();
+    }
+
     QString partsFile(const QString &jobId) const
     {
         return jobsFolder() + QLatin1Char('/') + jobId + QStringLiteral(".json");
@@ -228,6 +353,76 @@ TEST_F(ShellJobs, openingTheFirstDemoMakesItASavedDraft)
     EXPECT_GT(m_importer->count(), 0);
     const QString jobId = entry.value(QStringLiteral("jobId")).toString();
     waitFor([&] { return !storedPartNames(jobId).isEmpty(); });
+}
+
+// Regression: opening a demo made a job of it that lost the demo badge, took today's date and
+// was given the default preset's stock instead of the demo's own sheets.
+TEST_F(ShellJobs, openingADemoKeepsItsBadgeItsDateAndItsOwnStock)
+{
+    const QDateTime built(QDate(2026, 9, 29), QTime(12, 0), Qt::UTC);
+    start(built);
+    call("openJob", QStringLiteral("demo-01"));
+    ASSERT_TRUE(busyDone());
+    const QJsonObject entry = entryNamed(QStringLiteral("Demo 1"));
+    ASSERT_FALSE(entry.isEmpty());
+    const QString jobId = entry.value(QStringLiteral("jobId")).toString();
+    // Long enough for any save that opening armed to have been written.
+    waitFor([] { return false; }, 1500);
+
+    const QJsonObject now = entryNamed(QStringLiteral("Demo 1"));
+    EXPECT_TRUE(now.value(QStringLiteral("demo")).toBool());
+    EXPECT_EQ(QDateTime::fromString(now.value(QStringLiteral("modifiedAt")).toString(),
+                                    Qt::ISODate),
+              built);
+    EXPECT_EQ(now.value(QStringLiteral("status")).toString(), QStringLiteral("draft"));
+
+    // The demo's sheets and spacing, as its catalogue entry gives them.
+    const QVariantMap demo =
+        loadDemoCatalogue(QStringLiteral(":/data/demo-jobs.json")).first().toMap();
+    QFile file(partsFile(jobId));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject job = QJsonDocument::fromJson(file.readAll()).object();
+    // On screen every row of the demo; in the file those that job files keep.
+    const QVariantList demoSheets = demo.value(QStringLiteral("sheets")).toList();
+    const QVariantList shown = m_controller->sheets();
+    QVariantList kept;
+    for (const QVariant &row : demoSheets) {
+        const QVariantMap map = row.toMap();
+        StockSheet sheet;
+        sheet.name = map.value(QStringLiteral("name")).toString();
+        sheet.width = map.value(QStringLiteral("width")).toDouble();
+        sheet.height = map.value(QStringLiteral("height")).toDouble();
+        sheet.isDefault = map.value(QStringLiteral("isDefault")).toBool();
+        sheet.enabled = map.value(QStringLiteral("enabled")).toBool();
+        if (!isLegacyPlaceholderSheet(sheet))
+            kept.append(map);
+    }
+    QVariantList stored;
+    for (const QJsonValue &sheet : job.value(QStringLiteral("sheets")).toArray())
+        stored.append(sheet.toObject().toVariantMap());
+    for (const auto &[rows, expectedRows] :
+         {std::pair{shown, demoSheets}, std::pair{stored, kept}}) {
+        ASSERT_EQ(rows.size(), expectedRows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QVariantMap sheet = rows.at(i).toMap();
+            const QVariantMap expected = expectedRows.at(i).toMap();
+            for (const char *key :
+                 {"name", "width", "height", "material", "thickness", "isDefault"}) {
+                EXPECT_EQ(sheet.value(QLatin1String(key)).toDouble(),
+                          expected.value(QLatin1String(key)).toDouble())
+                    << i << " " << key;
+                EXPECT_EQ(sheet.value(QLatin1String(key)).toString(),
+                          expected.value(QLatin1String(key)).toString())
+                    << i << " " << key;
+            }
+        }
+    }
+    EXPECT_EQ(job.value(QStringLiteral("spacing")).toDouble(),
+              demo.value(QStringLiteral("spacing")).toDouble());
+    for (const QJsonValue &part : job.value(QStringLiteral("parts")).toArray())
+        EXPECT_EQ(part.toObject().value(QStringLiteral("material")).toString(), QString());
+    // A parts file rebuilt into a catalogue keeps the mark.
+    EXPECT_TRUE(job.value(QStringLiteral("demo")).toBool());
 }
 
 // A damaged catalogue found by the start-up read is told once, as a warning, when the window
@@ -309,6 +504,174 @@ TEST_F(ShellJobs, closingWithTheForkQuestionOpenKeepsTheAddedPartsInANewJob)
     EXPECT_TRUE(storedPartNames(editedId).contains(QStringLiteral("4x l_bracket")));
     EXPECT_EQ(storedPartNames(original), demoParts);
     EXPECT_FALSE(question->property("visible").toBool());
+}
+
+// Regression: deleting the open job left its parts in the Parts Library, and closing the window
+// then adopted them as a new draft, so the deleted job came back as "Nest Job 1".
+TEST_F(ShellJobs, aDeletedOpenJobStaysDeletedWhenTheWindowCloses)
+{
+    const QString brackets = QStringLiteral("0a1b2c3d-0000-4000-8000-00000000000a");
+    writeSavedJob(brackets, QStringLiteral("nested"));
+    start();
+    call("openJob", brackets);
+    ASSERT_TRUE(busyDone());
+    ASSERT_EQ(m_importer->count(), 1);
+    ASSERT_EQ(m_controller->resultSheets().size(), 1);
+
+    QMetaObject::invokeMethod(m_window.get(), "jobAction", Q_ARG(QVariant, brackets),
+                              Q_ARG(QVariant, QStringLiteral("delete")));
+    QObject *question = windowChild("deleteDialog");
+    ASSERT_TRUE(question);
+    ASSERT_TRUE(question->property("visible").toBool());
+    QMetaObject::invokeMethod(question, "confirmed");
+    ASSERT_TRUE(catalogue().isEmpty());
+
+    // No page shows the job's parts or its layout.
+    EXPECT_EQ(m_importer->count(), 0);
+    EXPECT_TRUE(m_controller->partEntries().isEmpty());
+    EXPECT_TRUE(m_controller->resultSheets().isEmpty());
+    QObject *nest = pageAt(QStringLiteral("nest"));
+    ASSERT_TRUE(nest);
+    EXPECT_EQ(nest->property("importedPartCount").toInt(), 0);
+
+    m_window->close();
+    EXPECT_TRUE(catalogue().isEmpty()) << QJsonDocument(catalogue()).toJson().toStdString();
+    EXPECT_TRUE(QDir(jobsFolder()).entryList({QStringLiteral("*.json")}, QDir::Files).isEmpty());
+    EXPECT_EQ(m_importer->count(), 0);
+}
+
+// Regression: the page a job opens on was chosen from its status before the open, so a nested
+// job whose stored layout was set aside as damaged while it opened landed on an empty Review.
+TEST_F(ShellJobs, aJobWhoseLayoutIsSetAsideOpensWhereADraftOpens)
+{
+    const QString brackets = QStringLiteral("0a1b2c3d-0000-4000-8000-00000000000a");
+    writeSavedJob(brackets, QStringLiteral("nested"));
+    QFile result(jobsFolder() + QLatin1Char('/') + brackets + QStringLiteral(".result.json"));
+    ASSERT_TRUE(result.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    result.write("{\"version\": 1, \"sheets\": [");
+    result.close();
+    start();
+    call("openJob", brackets);
+    ASSERT_TRUE(busyDone());
+    EXPECT_EQ(m_controller->currentJobId(), brackets);
+    EXPECT_TRUE(m_controller->resultSheets().isEmpty());
+    EXPECT_EQ(entryNamed(QStringLiteral("Brackets")).value(QStringLiteral("status")).toString(),
+              QStringLiteral("draft"));
+    EXPECT_EQ(m_window->property("currentPage").toString(), QStringLiteral("parts"));
+}
+
+const QString kBrackets = QStringLiteral("0a1b2c3d-0000-4000-8000-00000000000a");
+
+// Regression: the gap of the preset in use edited while no job was open was shown on the
+// Nesting page beside a job nested at 5 mm, whose nest Review called complete, and Nest Again
+// nested at the preset's gap. The job keeps the gap it was saved with, on every page and in the
+// next nest.
+TEST_F(ShellJobs, aPresetGapEditedWithNoJobOpenLeavesTheOpenedJobItsOwnGap)
+{
+    writeNestedJob(kBrackets, QStringLiteral("MS-STD"), 5.0);
+    start();
+    editPresetInUse(QStringLiteral("{ gap: 8 }"));
+    call("openJob", kBrackets);
+    ASSERT_TRUE(busyDone());
+    ASSERT_EQ(m_window->property("currentPage").toString(), QStringLiteral("review"));
+    EXPECT_FALSE(m_controller->resultOutOfDate());
+
+    EXPECT_EQ(jobPanelValue(QStringLiteral("gap")), QStringLiteral("5.00 mm"));
+    EXPECT_EQ(nestingText("resultPanel", "title"), QStringLiteral("Nest complete"));
+    ASSERT_TRUE(nestAgain());
+    ASSERT_FALSE(m_controller->nestResultSheets().isEmpty());
+    EXPECT_EQ(m_controller->resultBasis().spacing, 5.0);
+}
+
+// Regression: a size edit of the preset marked in use, with a job nested on it open, left the
+// job's stock as it was: Review stayed OK, the Nesting page listed the old size and Nest Again
+// nested on it under the preset's name. The job's sheet takes the edit, and every page reads
+// its nest out of date.
+TEST_F(ShellJobs, aSizeEditOfThePresetInUseReachesTheOpenJobsSheet)
+{
+    writeNestedJob(kBrackets, QStringLiteral("MS-STD"), 5.0);
+    start();
+    call("openJob", kBrackets);
+    ASSERT_TRUE(busyDone());
+    ASSERT_FALSE(m_controller->resultOutOfDate());
+    ASSERT_FALSE(exportAsks());
+
+    editPresetInUse(QStringLiteral("{ length: 3000, width: 1500 }"));
+    const QVariantMap row = m_controller->sheets().first().toMap();
+    EXPECT_EQ(row.value("width").toDouble(), 3000.0);
+    EXPECT_EQ(row.value("height").toDouble(), 1500.0);
+    EXPECT_TRUE(m_controller->resultOutOfDate());
+    EXPECT_EQ(entryNamed(QStringLiteral("Brackets")).value(QStringLiteral("status")).toString(),
+              QStringLiteral("draft"));
+    EXPECT_EQ(nestingText("resultPanel", "title"), QStringLiteral("Nest out of date"));
+    QObject *review = pageAt(QStringLiteral("review"));
+    ASSERT_TRUE(review);
+    EXPECT_TRUE(review->property("outOfDate").toBool());
+    EXPECT_TRUE(exportAsks());
+
+    ASSERT_TRUE(nestAgain());
+    ASSERT_FALSE(m_controller->nestResultSheets().isEmpty());
+    EXPECT_EQ(m_controller->nestResultSheets().first().width, 3000.0);
+    EXPECT_EQ(m_controller->nestResultSheets().first().height, 1500.0);
+    EXPECT_FALSE(m_controller->resultOutOfDate());
+}
+
+// A job whose sheet is its own (saved before its sheet was tied to a preset) is not rewritten
+// by an edit of the preset in use; the pages say so, and its nest stays what it is.
+TEST_F(ShellJobs, aJobWithASheetOfItsOwnSaysSoAndKeepsIt)
+{
+    writeNestedJob(kBrackets, QString(), 5.0);
+    start();
+    call("openJob", kBrackets);
+    ASSERT_TRUE(busyDone());
+    editPresetInUse(QStringLiteral("{ length: 3000, width: 1500, gap: 8 }"));
+    const QVariantMap row = m_controller->sheets().first().toMap();
+    EXPECT_EQ(row.value("width").toDouble(), 2500.0);
+    EXPECT_EQ(m_controller->spacing(), 5.0);
+    EXPECT_FALSE(m_controller->resultOutOfDate());
+    EXPECT_FALSE(exportAsks());
+
+    EXPECT_EQ(jobPanelValue(QStringLiteral("gap")), QStringLiteral("5.00 mm"));
+    EXPECT_TRUE(nestingText("jobPanel", "ownSheetNote", "visible") == QLatin1String("true"));
+    QObject *setup = pageAt(QStringLiteral("sheets"));
+    QObject *note = setup ? setup->findChild<QObject *>(QStringLiteral("ownSheetNote")) : nullptr;
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->property("visible").toBool());
+}
+
+// Regression: after a margin or gap edit the Nesting page still read "Nest complete" in green
+// beside the new values. It reads out of date in Review's words, and shows the values the next
+// nest uses.
+TEST_F(ShellJobs, aClearanceEditMakesTheNestingPageReadOutOfDate)
+{
+    const struct {
+        const char *name;
+        const char *changes;
+        const char *row;
+        const char *shown;
+    } cases[] = {
+        {"gap", "{ gap: 8 }", "gap", "8.00 mm"},
+        {"margins", "{ margin: 10, margins: { top: 10, right: 10, bottom: 10, left: 10 } }",
+         "margin", "10 mm"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        writeNestedJob(kBrackets, QStringLiteral("MS-STD"), 5.0);
+        start();
+        call("openJob", kBrackets);
+        ASSERT_TRUE(busyDone());
+        ASSERT_EQ(nestingText("resultPanel", "title"), QStringLiteral("Nest complete"));
+
+        editPresetInUse(QLatin1String(c.changes));
+        EXPECT_TRUE(m_controller->resultOutOfDate());
+        EXPECT_EQ(nestingText("resultPanel", "title"), QStringLiteral("Nest out of date"));
+        EXPECT_TRUE(nestingText("resultPanel", "detail")
+                        .startsWith(QStringLiteral("The parts, sheets, part spacing or edge "
+                                                   "margins changed after this nest")));
+        EXPECT_EQ(jobPanelValue(QLatin1String(c.row)), QLatin1String(c.shown));
+        EXPECT_TRUE(exportAsks());
+    }
 }
 
 // Regression: with a nested job open, opening a demo kept that job's layout on Nesting, Review

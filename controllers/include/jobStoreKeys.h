@@ -10,6 +10,8 @@ inline const QString kKeyJobId = QStringLiteral("jobId");
 inline const QString kKeyName = QStringLiteral("name");
 inline const QString kKeyStatus = QStringLiteral("status");
 inline const QString kKeyRunInProgress = QStringLiteral("runInProgress");
+// Set on a job made from one of the shipped demo jobs.
+inline const QString kKeyDemo = QStringLiteral("demo");
 // Set on a draft that was "nested" or "exported" until its result went out of date.
 inline const QString kKeyOutOfDateDraft = QStringLiteral("outOfDateDraft");
 

@@ -1,5 +1,5 @@
 // What a job's parts file records of its catalogue entry (name, status, favourite star,
-// creation date and export mark), so that a catalogue rebuilt from the job files gives every
+// creation date, export mark and the mark of a job made from a demo), so that a catalogue rebuilt from the job files gives every
 // job back as the user left it.
 #pragma once
 
@@ -8,8 +8,8 @@
 
 namespace JobStoreRecord {
 
-// The record of a catalogue entry: "name", "status", "favorite" and "createdAt" as the entry
-// holds them (absent ones left out), and "lastExportedAt" when the entry has it; a draft that is
+// The record of a catalogue entry: "name", "status", "favorite", "createdAt" and "demo" as the
+// entry holds them (absent ones left out), and "lastExportedAt" when the entry has it; a draft that is
 // one only while its nest is out of date is recorded with the nest's status. Pure, any thread.
 QJsonObject fromEntry(const QVariantMap &entry);
 

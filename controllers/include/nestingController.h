@@ -46,6 +46,15 @@ struct RunSheetSource {
     double thickness = 0.0;
 };
 
+// What a shown nest was made with: the job's stock rows, the part spacing and the four edge
+// margins, lengths in mm. The one record that the out-of-date test, the pages and the exports
+// read; a stored layout carries it.
+struct NestBasis {
+    QList<StockSheet> stock;
+    double spacing = 0.0;
+    QMarginsF margins;
+};
+
 // Weights of one result sheet in kg, from its material's density (g/cm³), its thickness and the
 // net area of its placed parts. When `known` is false every figure but `density` is 0.
 struct SheetWeights {
@@ -94,6 +103,9 @@ class NestingController : public QObject
     Q_PROPERTY(bool resultPartial READ resultPartial NOTIFY resultChanged)
     // The spacing the shown result was nested with.
     Q_PROPERTY(double resultSpacing READ resultSpacing NOTIFY resultChanged)
+    // What the shown result was nested with: "sheets" (stock rows as `sheets` gives them),
+    // "spacing" and "margins" ("left", "top", "right", "bottom"), mm.
+    Q_PROPERTY(QVariantMap resultBasis READ resultBasisView NOTIFY resultChanged)
     Q_PROPERTY(QStringList fillerParts READ fillerParts NOTIFY fillerPartsChanged)
     Q_PROPERTY(QVariantList utilizationTrend READ utilizationTrend NOTIFY utilizationTrendChanged)
     Q_PROPERTY(double minReusableRemnant READ minReusableRemnant WRITE setMinReusableRemnant
@@ -144,7 +156,9 @@ public:
     bool resultOutOfDate() const { return m_resultOutOfDate; }
     // The shown result is what a nest run stopped during placement had placed: part of a nest.
     bool resultPartial() const { return m_resultPartial; }
-    double resultSpacing() const { return m_resultSpacing; }
+    double resultSpacing() const { return m_resultBasis.spacing; }
+    const NestBasis &resultBasis() const { return m_resultBasis; }
+    QVariantMap resultBasisView() const;
     QStringList fillerParts() const;
     QVariantList utilizationTrend() const { return m_utilizationTrend; }
     double minReusableRemnant() const { return m_minReusableRemnant; }
@@ -313,6 +327,9 @@ public:
     Q_INVOKABLE void setSheetEnabled(int row, bool en);
     Q_INVOKABLE void setSheetDefault(int row);
     Q_INVOKABLE void setSheetName(int row, const QString &name);
+    // Ties the row to the interface's sheet preset of that id (empty: the job's own row). It
+    // describes where the row came from and changes no run.
+    Q_INVOKABLE void setSheetPresetId(int row, const QString &presetId);
     Q_INVOKABLE void setSheetSize(int row, double w, double h);
     Q_INVOKABLE void setSheetThickness(int row, double mm);
     Q_INVOKABLE void setSheetMaterial(int row, const QString &mat);
@@ -354,6 +371,11 @@ public:
     Q_INVOKABLE QString createSavedJob(const QString &requestedName);
     Q_INVOKABLE QString createSavedJob();
     Q_INVOKABLE QString adoptJobNamed(const QString &name);
+    // Makes the job's parts, already adopted from a demo job the library loaded, a saved job of
+    // the demo's "name" with the demo's own "sheets" and "spacing"; its entry is marked "demo"
+    // and dated `madeAt` (the demo's date; now when invalid). A job of that name already saved
+    // is made current instead, as `adoptJobNamed` does. Returns the job id, or empty.
+    Q_INVOKABLE QString adoptDemoJob(const QVariantMap &demo, const QDateTime &madeAt);
     Q_INVOKABLE QString ensureJobForLoadedParts();
     // True when the job has parts that no catalogue entry owns.
     Q_INVOKABLE bool hasUnsavedParts() const;
@@ -544,6 +566,16 @@ private:
     void armRunLimitTimer();
     void startRunClock();
     void stopRunClock();
+    // Why a run is asked to stop. A Stop or the time limit keeps what the run has placed so far;
+    // leaving or deleting its job keeps nothing of it, on screen or on disk.
+    enum class CancelReason { None, UserStop, TimeLimit, LeavingJob, DeletingJob };
+    // `cancel` with its reason. A reason that drops the layout overrides a Stop given before it,
+    // while the run still has to end.
+    void cancelRun(CancelReason reason);
+    // The stopping run's layout goes with its job: nothing of it is shown or stored.
+    bool cancelDropsLayout() const;
+    // Ends a run whose job went while it was stopping: no layout, no summary, no status text.
+    void dropStoppedRun();
     // Sets the worker's stop flag and the running engine's cancel flag.
     void stopWorker();
     // Deletes the ended run thread and its worker and empties the engine slot.
@@ -587,15 +619,15 @@ private:
     void showNoResult();
     void buildResultLists() const;
     // Out of date: the parts now nestable differ in copies or names from those the result's
-    // copy table was built for, or the stock, spacing or edge margins differ from those noted
-    // by `noteResultBasis`. Recomputed on every change of the parts, the stock, the spacing or the
-    // result; announces a change of the answer.
+    // copy table was built for, or the stock, spacing or edge margins differ from the result's
+    // basis. Recomputed on every change of the parts, the stock, the spacing or the result; a
+    // change of the answer is announced and settles the job's status in the catalogue.
     bool partsDifferFromResult() const;
-    // Notes the stock, spacing and edge margins the shown result is judged against: at the
-    // start of a nest run, and when a stored result is restored.
+    // Takes the job's stock, spacing and edge margins as the basis of the result: at the start
+    // of a nest run, and for what a stored result does not record.
     void noteResultBasis();
-    // Those inputs as the stored result carries them, and read back from it: a layout stored
-    // without them (by an older build) is judged against the values its job opened with.
+    // The basis as the stored result carries it, and read back from it. A layout stored without
+    // it (by an older build) takes the stock, spacing and margins its job opened with.
     QJsonObject resultBasisJson() const;
     void readResultBasis(const QJsonObject &stored);
     void refreshResultOutOfDate();
@@ -604,8 +636,11 @@ private:
     // current again; the stored layout and its figures are left as they are. True when the
     // entry changed.
     bool markEntryOutOfDate(const QString &jobId, QVariantMap &entry) const;
+    // Gives an entry that is a draft only while its nest is out of date its nest's status back;
+    // true when the entry changed.
+    static bool clearOutOfDateDraft(QVariantMap &entry);
     // The same for the entry of the shown result's job, at once: when a job is opened, and
-    // when the edge margins change (they arm no save).
+    // whenever the verdict on its result changes.
     void settleStatusOfShownJob();
     QString partKeyOf(const PlacedGroup &group) const;
     QHash<QString, int> requestedByKey() const;
@@ -721,6 +756,8 @@ private:
     int m_runTimeLimitMinutes = 0;
     bool m_runTimeLimitConfigured = false;
     bool m_runLimitReached = false;
+    // The reason of the stop under way; None while no run is being stopped.
+    CancelReason m_cancelReason = CancelReason::None;
     bool m_placementLimitNoticed = false;
     QElapsedTimer m_runClock;
     qint64 m_lastRunElapsedMs = 0;
@@ -739,11 +776,8 @@ private:
     double m_resultSheetW = 0.0;
     double m_resultSheetH = 0.0;
     QVariantList m_utilizationTrend;
-    // The stock, spacing and edge margins the shown result was nested with, and whether it
-    // is out of date with the job.
-    QList<StockSheet> m_resultStock;
-    double m_resultSpacing = 0.0;
-    QMarginsF m_resultMargins;
+    // What the shown result was nested with, and whether it is out of date with the job.
+    NestBasis m_resultBasis;
     bool m_resultOutOfDate = false;
     bool m_resultPartial = false;
     // The views are rebuilt lazily on read, hence mutable.

@@ -68,6 +68,9 @@ struct StockSheet {
     // Stock for the next run.
     bool enabled = true;
     bool isDefault = false;
+    // The sheet preset of the interface this row was taken from, by its id; empty for a row of
+    // the job's own. Not part of the stock: a run never reads it.
+    QString presetId;
 };
 
 // True for the two fixed sheet descriptions that older versions put into every job as

@@ -82,9 +82,13 @@ TestCase {
             { tag: "new job to the jobs list", run: function () { win.startNewJob("jobs") },
               route: "jobs", requestImport: false, lastAction: "Started a new job" },
             { tag: "nested job", job: { name: "Brackets", status: "nested" }, loads: true,
-              route: "review", busy: "Opening Brackets…", lastAction: "Opened Brackets" },
+              sheets: [{ sheetIndex: 0 }], route: "review", busy: "Opening Brackets…",
+              lastAction: "Opened Brackets" },
+            // A stored layout set aside while the job opened leaves nothing to review.
+            { tag: "nested job whose layout was set aside", job: { name: "Brackets", status: "nested" },
+              loads: true, route: "parts", lastAction: "Opened Brackets" },
             { tag: "exported job without a layout", job: { name: "Brackets", status: "exported" },
-              loads: true, route: "review", lastAction: "Opened Brackets" },
+              loads: true, route: "parts", lastAction: "Opened Brackets" },
             { tag: "draft", job: { name: "Brackets", status: "draft" }, loads: true,
               route: "parts", lastAction: "Opened Brackets" },
             { tag: "interrupted", job: { name: "Brackets", status: "interrupted" }, loads: true,
@@ -118,6 +122,8 @@ TestCase {
             returns.loadDemoJob = data.demoLoads
         nester.returns = returns
         partImporter.returns = returns
+        if (data.sheets !== undefined)
+            nester.resultSheets = data.sheets
         if (data.run !== undefined)
             data.run()
         else
@@ -189,19 +195,22 @@ TestCase {
     }
 
     // The job left is let go and the result cleared as for a new job, before the demo's parts
-    // arrive: they must not become an edit of that job, nor show under its layout.
-    function test_demoRoadLeavesTheJobThenAdoptsThenStocksThenNames() {
+    // arrive: they must not become an edit of that job, nor show under its layout. The demo
+    // keeps its own stock: no preset is put on it.
+    function test_demoRoadLeavesTheJobThenAdoptsThenNames() {
         harness.setDemoJobCatalogue(twoDemos)
         nester.currentJobId = "job-open"
         partImporter.returns = { loadDemoJob: 7 }
         win.loadJobNow("demo-01")
         compare(traced(["partImporter.clear", "nester.clearParts", "nester.clearResult",
                         "partImporter.loadDemoJob", "nester.adoptImportedParts",
-                        "nester.setSheetName", "nester.adoptJobNamed"]),
+                        "nester.adoptDemoJob"]),
                 ["partImporter.clear", "nester.clearParts", "nester.clearResult",
-                 "partImporter.loadDemoJob", "nester.adoptImportedParts", "nester.setSheetName",
-                 "nester.adoptJobNamed"])
-        compare(nester.lastArgs("adoptJobNamed"), ["Demo 1"])
+                 "partImporter.loadDemoJob", "nester.adoptImportedParts",
+                 "nester.adoptDemoJob"])
+        compare(nester.callCount("setSheetName"), 0)
+        compare(nester.callCount("setSpacing"), 0)
+        compare(nester.lastArgs("adoptDemoJob")[0].name, "Demo 1")
         compare(partImporter.lastArgs("loadDemoJob")[0].name, "Demo 1")
         compare(win.currentPage, "parts")
     }
@@ -210,7 +219,7 @@ TestCase {
     function test_emptyDemoOpensWithoutBecomingAJob() {
         harness.setDemoJobCatalogue(twoDemos)
         win.loadJobNow("demo-02")
-        compare(nester.callCount("adoptJobNamed"), 0)
+        compare(nester.callCount("adoptDemoJob"), 0)
         compare(MockBackend.lastAction, "Loaded Demo 2: 0 parts")
         compare(win.currentPage, "parts")
     }

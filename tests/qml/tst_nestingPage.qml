@@ -32,9 +32,10 @@ TestCase {
         }
     }
 
-    function sheetRow(name, enabled, isDefault) {
+    function sheetRow(name, enabled, isDefault, presetId) {
         return { row: 0, name: name, width: 3000, height: 1500, thickness: 0, material: "",
-                 quantity: 1, autoQuantity: false, enabled: enabled, isDefault: isDefault }
+                 quantity: 1, autoQuantity: false, enabled: enabled, isDefault: isDefault,
+                 presetId: presetId === undefined ? "" : presetId }
     }
 
     function selectedPart(id) {
@@ -159,7 +160,8 @@ TestCase {
     }
 
     // With no sheet enabled the run falls back to the job's row of the preset in use, else to
-    // its default row, and says which; only the preset in use is called the default.
+    // its default row, and says which; only the preset in use is called the default. The row
+    // of a preset is the one taken from it, whatever the rows are named.
     function test_startFallsBackToTheDefaultSheet_data() {
         return [
             { tag: "job's default row, another preset in use",
@@ -169,12 +171,20 @@ TestCase {
               message: "No sheet was selected — using this job's default sheet, Shop default." },
             { tag: "the second preset made default",
               presets: [preset("A", "Preset A", false), preset("B", "Preset B", true)],
-              sheets: [sheetRow("Preset A", false, true), sheetRow("Preset B", false, false)],
+              sheets: [sheetRow("Preset A", false, true, "A"), sheetRow("Preset B", false, false, "B")],
               row: 1, message: "No sheet was selected — using your default, Preset B." },
             { tag: "row of the preset in use marked default",
               presets: [preset("A", "Preset A", true), preset("B", "Preset B", false)],
-              sheets: [sheetRow("Preset B", false, false), sheetRow("Preset A", false, true)],
-              row: 1, message: "No sheet was selected — using your default, Preset A." }
+              sheets: [sheetRow("Preset B", false, false, "B"), sheetRow("Preset A", false, true, "A")],
+              row: 1, message: "No sheet was selected — using your default, Preset A." },
+            { tag: "row renamed after taken from the preset in use",
+              presets: [preset("A", "Preset A", true)],
+              sheets: [sheetRow("Shop default", false, true), sheetRow("Offcut", false, false, "A")],
+              row: 1, message: "No sheet was selected — using your default, Offcut." },
+            { tag: "a row of the job's own named like the preset in use",
+              presets: [preset("A", "Preset A", true)],
+              sheets: [sheetRow("Preset A", false, false), sheetRow("Own", false, true)],
+              row: 1, message: "No sheet was selected — using this job's default sheet, Own." }
         ]
     }
 
@@ -192,8 +202,9 @@ TestCase {
         const enabled = nester.lastArgs("setSheetEnabled")
         const selected = nester.lastArgs("setRunSheetSelection")
         MockBackend.sheetPresets = presets
+        // An open job nests with its own spacing.
         compare(calls, ["setSheetEnabled", "setRunSheetSelection", "adoptImportedParts",
-                        "setSpacing", "runNest"])
+                        "runNest"])
         compare(enabled, [data.row, true])
         compare(selected, [[data.row]])
         compare(win.lines, [{ msg: data.message, level: Toast.Info }])
@@ -297,8 +308,12 @@ TestCase {
         const panel = child(page, "jobPanel")
         const bar = child(page, "runToolbar")
         compare(panel.resultSheetIndex, -1)
-        compare(panel.partGap, bar.partSpacing)
-        compare(panel.edgeMarginText, MockBackend.marginsText(bar.sheetMargins))
+        // What the next nest uses: the controller's values, not the preset's.
+        nester.spacing = 7.5
+        nester.edgeMargins = { left: 4, top: 6, right: 4, bottom: 6 }
+        compare(panel.partGap, 7.5)
+        compare(panel.edgeMarginText, "T 6 · R 4 · B 6 · L 4 mm")
+        verify(bar.partSpacing !== 7.5)
         panel.navigate("sheets")
         compare(page.routes, ["sheets"])
     }

@@ -43,6 +43,7 @@ TestCase {
         verify(store.applyDefaultPresetTo(nester));
         compare(callLines(nester), [
             'setSheetName[0,"MS Standard"]',
+            'setSheetPresetId[0,"MS-STD"]',
             'setSheetSize[0,2500,1250]',
             'setSheetMaterial[0,"Mild Steel"]',
             'setSheetThickness[0,2]',
@@ -97,7 +98,7 @@ TestCase {
     function test_noImporterStillAppliesToTheEngine() {
         var store = freshStore({ importer: null });
         verify(store.applyDefaultPresetTo(nester));
-        compare(nester.callCount(), 8);
+        compare(nester.callCount(), 9);
         compare(partImporter.callCount(), 0);
     }
 
@@ -106,7 +107,7 @@ TestCase {
     function test_unownedJobOnly_data() {
         return [
             { tag: "saved job open", jobId: "j1", applied: false, engineCalls: 0, importerCalls: 0 },
-            { tag: "no saved job", jobId: "", applied: true, engineCalls: 8, importerCalls: 1 }
+            { tag: "no saved job", jobId: "", applied: true, engineCalls: 9, importerCalls: 1 }
         ];
     }
 
@@ -170,5 +171,33 @@ TestCase {
         store.savePreset(store.copyPreset(store.sheetPresets[index], data.change));
         compare(nester.callsTo("setSpacing"), data.spacing);
         compare(nester.callsTo("setEdgeMargins"), data.margins);
+    }
+
+    // Regression: an edit of the size of the preset in use never reached the open job, whose
+    // next nest then ran on the old size under the preset's name. A job's sheet taken from the
+    // preset takes the whole edit; a sheet of the job's own is left alone, and so is its gap.
+    function test_anEditOfThePresetInUseReachesAJobOnlyThroughItsSheet_data() {
+        return [
+            { tag: "sheet taken from the preset", rows: [{ presetId: "" }, { presetId: "MS-STD" }],
+              follows: true,
+              lines: ['setSheetName[1,"MS Standard"]', 'setSheetSize[1,3000,1500]',
+                      'setSheetMaterial[1,"Mild Steel"]', 'setSheetThickness[1,2]',
+                      'setSpacing[8]', 'setEdgeMargins[10,10,10,10]'] },
+            { tag: "sheet of the job's own", rows: [{ presetId: "" }, { presetId: "SS-STD" }],
+              follows: false, lines: ['setEdgeMargins[10,10,10,10]'] }
+        ];
+    }
+
+    function test_anEditOfThePresetInUseReachesAJobOnlyThroughItsSheet(data) {
+        var store = freshStore();
+        nester.currentJobId = "j1";
+        nester.spacing = 5;
+        nester.edgeMargins = { left: 5, top: 5, right: 5, bottom: 5 };
+        nester.sheets = data.rows;
+        compare(store.jobFollowsPreset(nester), data.follows);
+        compare(store.jobKeepsOwnSheet(nester), !data.follows);
+        store.savePreset(store.copyPreset(store.sheetPresets[0],
+                                          { length: 3000, width: 1500, gap: 8, margin: 10 }));
+        compare(callLines(nester), data.lines);
     }
 }

@@ -66,6 +66,8 @@ TestCase {
         nester.totalQuantity = 0
         nester.spacing = 5
         nester.resultSpacing = 5
+        nester.resultBasis = { sheets: [], spacing: 5,
+                               margins: { left: 0, top: 0, right: 0, bottom: 0 } }
         nester.edgeMargins = { left: 0, top: 0, right: 0, bottom: 0 }
         nester.currentJobId = ""
         nester.resultOutOfDate = false
@@ -427,20 +429,22 @@ TestCase {
 
     function test_edgeMargin_data() {
         return [
-            { tag: "four equal sides", margins: { marginTop: 2.25, marginRight: 2.25,
-                                                   marginBottom: 2.25, marginLeft: 2.25 },
+            { tag: "four equal sides", basis: { top: 2.25, right: 2.25, bottom: 2.25, left: 2.25 },
               text: "2.3 mm" },
-            { tag: "sides differ", margins: { marginTop: 5, marginRight: 10, marginBottom: 5,
-                                              marginLeft: 10 },
+            { tag: "sides differ", basis: { top: 5, right: 10, bottom: 5, left: 10 },
               text: "T 5 · R 10 · B 5 · L 10 mm" },
-            { tag: "result without margins", margins: {}, text: "7 mm" }
+            { tag: "result without a basis", basis: null, text: "7 mm" }
         ]
     }
 
-    // The margin the layout was cut with wins over the controller's current setting.
+    // The margins the layout was cut with, as the record the out-of-date verdict reads holds
+    // them, win over the controller's current setting and over what a sheet map carries.
     function test_edgeMargin(data) {
         nester.edgeMargins = { left: 7, top: 7, right: 7, bottom: 7 }
-        const page = makePage([sheet(0, data.margins)], 4)
+        nester.resultBasis = data.basis === null ? null
+                                                 : { sheets: [], spacing: 5, margins: data.basis }
+        const page = makePage([sheet(0, { marginTop: 9, marginRight: 9, marginBottom: 9,
+                                          marginLeft: 9 })], 4)
         compare(rowValue(page, "marginRow").text, data.text)
     }
 

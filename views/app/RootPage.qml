@@ -290,15 +290,18 @@ ApplicationWindow {
                 return
             }
             MockBackend.lastAction = "Opened " + name
+            // A stored layout set aside during the open leaves the job a draft with nothing
+            // to review.
             const sheets = n.resultSheets
-            if (status === "exported" && sheets && sheets.length > 0) {
+            const hasLayout = !!sheets && sheets.length > 0
+            if (status === "exported" && hasLayout) {
                 pendingActionId = jobId
                 pendingActionName = name
                 pendingActionExported = true
                 reopenDialog.open()
                 return
             }
-            go(status === "nested" || status === "exported" ? "review" : "parts")
+            go(hasLayout && (status === "nested" || status === "exported") ? "review" : "parts")
             return
         }
 
@@ -312,10 +315,10 @@ ApplicationWindow {
         _leaveCurrentJob()
         const loaded = Number(imp.loadDemoJob(demo)) || 0
         MockBackend.lastAction = "Loaded " + _text(demo.name) + ": " + loaded + " parts"
+        // The job made of it is the demo as shipped: its own sheets and spacing, its date.
         if (n !== null && loaded > 0) {
             n.adoptImportedParts()
-            MockBackend.applyDefaultPresetTo(n)
-            n.adoptJobNamed(_text(demo.name))
+            n.adoptDemoJob(demo, DemoJobs.buildDate)
         }
         go("parts")
     }

@@ -26,22 +26,22 @@ Item {
         }
         return count
     }
-    // The name of the sheet preset in use; empty without presets.
-    readonly property string defaultPresetName: MockBackend.activeStock
-                                                ? String(MockBackend.activeStock.name || "") : ""
-    // The row offered when no sheet is enabled: the first row named after the preset in use,
-    // else the first default row, else row 0, else -1. A reopened job keeps the rows it was
-    // saved with, and the row it marked default may be an older preset's.
+    // The id of the sheet preset in use; empty without presets.
+    readonly property string defaultPresetId: MockBackend.activeStock
+                                              ? String(MockBackend.activeStock.presetId || "") : ""
+    // The job's row taken from the preset in use, or -1. Found by the preset's id: a row of the
+    // job's own may carry the same name.
+    readonly property int presetSheetRow: hasEngine ? MockBackend.presetRowOf(nester, defaultPresetId)
+                                                    : -1
+    // The row offered when no sheet is enabled: the row taken from the preset in use, else the
+    // first default row, else row 0, else -1. A reopened job keeps the rows it was saved with,
+    // and the row it marked default may be an older preset's.
     readonly property int defaultSheetRow: {
         if (!hasEngine)
             return -1
+        if (presetSheetRow >= 0)
+            return presetSheetRow
         const sheets = nester.sheets || []
-        if (defaultPresetName !== "") {
-            for (let i = 0; i < sheets.length; ++i) {
-                if (sheets[i] && String(sheets[i].name) === defaultPresetName)
-                    return i
-            }
-        }
         for (let i = 0; i < sheets.length; ++i) {
             if (sheets[i] && sheets[i].isDefault === true)
                 return i
@@ -77,12 +77,13 @@ Item {
                 navigate("sheets")
                 return
             }
+            const presetRow = presetSheetRow
             nester.setSheetEnabled(row, true)
             nester.setRunSheetSelection([row])
             const sheets = nester.sheets || []
             const name = sheets[row] && sheets[row].name !== undefined ? String(sheets[row].name) : ""
             // Only the preset in use is called the default.
-            if (name === defaultPresetName)
+            if (row === presetRow)
                 notify(qsTr("No sheet was selected — using your default, %1.").arg(name), Toast.Info)
             else
                 notify(qsTr("No sheet was selected — using this job's default sheet, %1.").arg(name),
@@ -93,7 +94,9 @@ Item {
             notify(qsTr("None of the selected parts have a usable outline to nest."), Toast.Error)
             return
         }
-        nester.setSpacing(runToolbar.partSpacing)
+        // An open job nests with its own spacing, the one its pages show.
+        if (!MockBackend.ownsSavedJob(nester))
+            nester.setSpacing(runToolbar.partSpacing)
         autoReview = true
         nester.runNest()
         // A refused run starts nothing; it must not leave the hand-off armed for a later
@@ -230,9 +233,12 @@ Item {
                                                               : -1
                     Layout.minimumHeight: contentMinimumHeight
                     resultSheetIndex: resultPanel.hasResult ? resultPanel.currentSheet : -1
-                    partGap: runToolbar.partSpacing
-                    edgeMargin: runToolbar.sheetSpacing
-                    edgeMarginText: MockBackend.marginsText(runToolbar.sheetMargins)
+                    // What the next nest uses: the controller's own values.
+                    partGap: page.hasEngine ? Number(nester.spacing) : runToolbar.partSpacing
+                    edgeMargin: page.hasEngine ? Number(nester.edgeMargin) : runToolbar.sheetSpacing
+                    edgeMarginText: MockBackend.marginsText(page.hasEngine ? nester.edgeMargins
+                                                                           : runToolbar.sheetMargins)
+                    keepsOwnSheet: page.hasEngine && MockBackend.jobKeepsOwnSheet(nester)
                     onNavigate: route => page.navigate(route)
                 }
             }

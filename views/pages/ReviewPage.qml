@@ -57,11 +57,12 @@ Item {
         partSpacing: !hasEngine ? 5.0 : hasResult ? Number(nester.resultSpacing)
                                                   : Number(nester.spacing),
         mirror: false })
-    // The margin the layout was cut with when the result records it, else the current one.
+    // The margins the layout was cut with, from the record the out-of-date test judges by; the
+    // job's own while there is no layout.
     readonly property string edgeMarginText: {
-        const recorded = hasResult ? Fig.sheetMargins(sheets[0]) : null
-        if (recorded)
-            return MockBackend.marginsText(recorded)
+        const basis = hasEngine && hasResult ? nester.resultBasis : null
+        if (basis && basis.margins)
+            return MockBackend.marginsText(basis.margins)
         if (hasEngine)
             return MockBackend.marginsText(nester.edgeMargins)
         return MockBackend.marginsText(MockBackend.activeEdgeMargins)

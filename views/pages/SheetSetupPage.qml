@@ -25,6 +25,11 @@ Item {
         return MockBackend.defaultPresetOrFirst()
     }
 
+    // A saved job is open whose sheet is not the preset in use: this page's edits of that
+    // preset do not reach its sheet or gap.
+    readonly property bool jobKeepsOwnSheet: typeof nester !== "undefined" && nester !== null
+                                             && MockBackend.jobKeepsOwnSheet(nester)
+
     // Hands the library's parts and the default sheet to the nesting controller.
     function applyPresetsToEngine() {
         const engine = typeof nester !== "undefined" && nester ? nester : null
@@ -106,6 +111,16 @@ Item {
                     color: Theme.muted
                     font.family: Theme.fontUi
                     font.pixelSize: Theme.fontBody
+                    wrapMode: Text.WordWrap
+                }
+                Text {
+                    objectName: "ownSheetNote"
+                    Layout.fillWidth: true
+                    visible: page.jobKeepsOwnSheet
+                    text: qsTr("The open job keeps its own sheet and part gap — edits of the preset in use reach only its edge margins. Continue to Nest puts the preset in use on the job.")
+                    color: Theme.warning
+                    font.family: Theme.fontUi
+                    font.pixelSize: Theme.fontSmall
                     wrapMode: Text.WordWrap
                 }
             }

@@ -61,14 +61,6 @@ function jobWeights(sheets) {
     return w
 }
 
-// The four margins a result sheet was nested with, or null when the sheet does not say.
-function sheetMargins(sheet) {
-    if (!sheet || sheet.marginTop === undefined || sheet.marginTop === null)
-        return null
-    return { top: num(sheet.marginTop), right: num(sheet.marginRight),
-             bottom: num(sheet.marginBottom), left: num(sheet.marginLeft) }
-}
-
 // "3000 × 1500 mm": whole millimetres, no grouping.
 function sizeText(sheet) {
     if (!sheet)

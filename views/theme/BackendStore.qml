@@ -242,13 +242,61 @@ QtObject {
             storeDefaultPresetId(preset.presetId);
         else if (promoted !== null)
             storeDefaultPresetId(promoted);
-        // The job is nested with the preset in use: an edit of its clearances reaches the job
-        // now, so that every page agrees at once on whether the nest still matches it.
-        if (activeStock && activeStock.presetId === preset.presetId) {
-            pushSpacingTo(engine, activePartGap);
-            pushEdgeMarginsTo(engine, activeEdgeMargins);
-        }
+        // An edit of the preset in use reaches the open job now, so that every page agrees at
+        // once on what the next nest uses and whether the shown nest still matches it.
+        if (activeStock && activeStock.presetId === preset.presetId)
+            applyPresetEditTo(engine, activeStock);
         lastAction = index >= 0 ? "Sheet preset updated" : "Sheet preset added";
+    }
+
+    // The row of the engine's sheets taken from the preset `presetId`, or -1.
+    function presetRowOf(target, presetId) {
+        var id = presetId === undefined || presetId === null ? "" : String(presetId);
+        var sheets = target && target.sheets ? target.sheets : [];
+        if (id === "")
+            return -1;
+        for (var i = 0; i < sheets.length; ++i) {
+            if (sheets[i] && sheets[i].presetId !== undefined && String(sheets[i].presetId) === id)
+                return i;
+        }
+        return -1;
+    }
+
+    // Whether edits of the preset in use reach the engine's job: work that no saved job holds
+    // takes the preset, and so does a saved job one of whose sheets was taken from it.
+    function jobFollowsPreset(target) {
+        if (!target)
+            return false;
+        if (!ownsSavedJob(target))
+            return true;
+        return activeStock !== null && presetRowOf(target, activeStock.presetId) >= 0;
+    }
+
+    // A saved job is open whose sheet and part gap are its own, not the preset in use.
+    function jobKeepsOwnSheet(target) {
+        return !!target && ownsSavedJob(target) && activeStock !== null
+               && !jobFollowsPreset(target);
+    }
+
+    // Hands an edit of the preset in use to the engine: a saved job's sheet taken from it gets
+    // its name, size, material and thickness, and the job its gap; work without a saved job gets
+    // the gap (the whole preset goes on at the next run). Edge margins are no part of any job
+    // and always follow the preset in use.
+    function applyPresetEditTo(target, p) {
+        if (!target || !p)
+            return;
+        if (jobFollowsPreset(target)) {
+            var row = ownsSavedJob(target) ? presetRowOf(target, p.presetId) : -1;
+            if (row >= 0) {
+                target.setSheetName(row, p.name);
+                target.setSheetSize(row, p.length, p.width);
+                target.setSheetMaterial(row, p.material);
+                target.setSheetThickness(row, thicknessNumber(p));
+            }
+            if (p.gap !== undefined)
+                pushSpacingTo(target, p.gap);
+        }
+        pushEdgeMarginsTo(target, marginsOf(p));
     }
 
     // The part gap into the controller's spacing, unless it holds it already. True when pushed.
@@ -467,6 +515,8 @@ QtObject {
             return false;
         var thickness = thicknessNumber(p);
         target.setSheetName(0, p.name);
+        if (typeof target.setSheetPresetId === "function")
+            target.setSheetPresetId(0, p.presetId);
         target.setSheetSize(0, p.length, p.width);
         target.setSheetMaterial(0, p.material);
         target.setSheetThickness(0, thickness);

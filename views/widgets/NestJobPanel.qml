@@ -20,6 +20,9 @@ Card {
     property real edgeMargin: 0.0
     // The edge margin already formatted ("5 mm", "T 5 · R 10 · B 5 · L 10 mm").
     property string edgeMarginText: ""
+    // The open job keeps a sheet and part gap of its own, which edits of the preset in use
+    // leave alone.
+    property bool keepsOwnSheet: false
 
     readonly property bool hasEngine: typeof nester !== "undefined" && nester !== null
     readonly property bool hasImporter: typeof partImporter !== "undefined" && partImporter !== null
@@ -253,6 +256,17 @@ Card {
                         font.pixelSize: Theme.fontMicro
                     }
                 }
+            }
+
+            Label {
+                objectName: "ownSheetNote"
+                Layout.fillWidth: true
+                visible: panel.keepsOwnSheet
+                text: qsTr("This job keeps its own sheet and part gap — the preset in use gives it only its edge margins.")
+                color: Theme.muted
+                font.family: Theme.fontUi
+                font.pixelSize: Theme.fontTiny
+                wrapMode: Text.WordWrap
             }
 
             ColumnLayout {

@@ -25,6 +25,9 @@ Card {
     readonly property bool settled: hasResult && !running && !consolidating && !canceling
     // The layout shown is what a stop during placement kept, not a finished nest.
     readonly property bool partial: hasEngine && hasResult && nester.resultPartial === true
+    // The job's parts, stock or clearances are no longer those the layout was nested with.
+    readonly property bool outOfDate: hasEngine && hasResult && !running && !consolidating
+                                      && nester.resultOutOfDate === true
     property int currentSheet: 0
     // The height below which the drawing or the chips would run out of the card; a host that
     // cannot give it scrolls instead.
@@ -113,6 +116,7 @@ Card {
                     color: panel.canceling ? Theme.warning
                          : panel.running ? Theme.primary
                          : panel.consolidating ? Theme.info
+                         : panel.outOfDate ? Theme.warning
                          : panel.hasResult ? Theme.success : Theme.faint
 
                     SequentialAnimation on opacity {
@@ -140,6 +144,7 @@ Card {
                         text: panel.canceling ? qsTr("Stopping…")
                             : panel.running ? qsTr("Nesting…")
                             : panel.consolidating ? qsTr("Optimising…")
+                            : panel.outOfDate ? qsTr("Nest out of date")
                             : panel.partial ? qsTr("Partial nest")
                             : panel.hasResult ? qsTr("Nest complete") : qsTr("No result yet")
                         color: Theme.text
@@ -151,11 +156,15 @@ Card {
                         objectName: "detail"
                         Layout.fillWidth: true
                         elide: Text.ElideRight
+                        wrapMode: panel.outOfDate ? Text.WordWrap : Text.NoWrap
+                        maximumLineCount: 2
                         textFormat: Text.PlainText
                         font.preferShaping: false
                         text: !panel.hasEngine ? ""
                             : panel.running ? qsTr("Placed %1 of %2 parts").arg(nester.progressPlaced)
                                                                             .arg(nester.progressTot)
+                            : panel.outOfDate
+                              ? qsTr("The parts, sheets, part spacing or edge margins changed after this nest — nest again before you export it.")
                             : panel.hasResult ? nester.resultSummary
                             : qsTr("Press Start to nest the selected parts.")
                         color: Theme.muted

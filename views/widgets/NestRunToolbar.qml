@@ -103,7 +103,8 @@ Card {
         fixedRun = minutes > 0
     }
 
-    onPartSpacingChanged: if (_created) pushSpacing()
+    // A job that keeps its own sheet keeps its own gap too.
+    onPartSpacingChanged: if (_created && hasEngine && MockBackend.jobFollowsPreset(nester)) pushSpacing()
     onSheetMarginsChanged: if (_created) pushEdgeMargin()
     onFixedRunChanged: if (_created) pushRunLimit()
     onFixedRunMinutesChanged: if (_created) pushRunLimit()

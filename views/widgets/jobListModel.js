@@ -224,7 +224,8 @@ function savedRow(entry, ctx, geometryOf) {
         partCount: Math.trunc(number(entry.partCount, 0)),
         favorite: entry.favorite === true,
         recent: isRecent(entry.modifiedAt, ctx.now),
-        demo: false,
+        // A job made from a shipped demo keeps its badge.
+        demo: entry.demo === true,
         revision: 1,
         demoIndex: -1
     }

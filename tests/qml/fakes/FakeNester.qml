@@ -17,6 +17,8 @@ CallLog {
     property var savedJobs: []
     property double spacing: 5
     property double resultSpacing: 5
+    property var resultBasis: ({ sheets: [], spacing: 5,
+                                 margins: { left: 0, top: 0, right: 0, bottom: 0 } })
     property double edgeMargin: 0
     property var edgeMargins: ({ left: 0, top: 0, right: 0, bottom: 0 })
     property bool isRunning: false
@@ -71,6 +73,7 @@ CallLog {
     onResultSheetWChanged: resultChanged()
     onResultSheetHChanged: resultChanged()
     onResultSpacingChanged: resultChanged()
+    onResultBasisChanged: resultChanged()
     onResultPartialChanged: resultChanged()
     onCurrentJobIdChanged: currentJobChanged()
     onCurrentJobNameChanged: currentJobChanged()
@@ -95,6 +98,7 @@ CallLog {
     function setSheetEnabled(row, en) { return record("setSheetEnabled", arguments, undefined) }
     function setSheetDefault(row) { return record("setSheetDefault", arguments, undefined) }
     function setSheetName(row, name) { return record("setSheetName", arguments, undefined) }
+    function setSheetPresetId(row, presetId) { return record("setSheetPresetId", arguments, undefined) }
     function setSheetSize(row, w, h) { return record("setSheetSize", arguments, undefined) }
     function setSheetThickness(row, mm) { return record("setSheetThickness", arguments, undefined) }
     function setSheetMaterial(row, mat) { return record("setSheetMaterial", arguments, undefined) }
@@ -117,6 +121,7 @@ CallLog {
     function loadJob(fileUrl) { return record("loadJob", arguments, false) }
     function createSavedJob(requestedName) { return record("createSavedJob", arguments, "") }
     function adoptJobNamed(name) { return record("adoptJobNamed", arguments, "") }
+    function adoptDemoJob(demo, madeAt) { return record("adoptDemoJob", arguments, "") }
     function ensureJobForLoadedParts() { return record("ensureJobForLoadedParts", arguments, "") }
     function hasUnsavedParts() { return record("hasUnsavedParts", arguments, false) }
     function jobGeometry(jobId) { return record("jobGeometry", arguments, ({})) }
