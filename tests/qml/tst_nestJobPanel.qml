@@ -121,6 +121,8 @@ TestCase {
             { tag: "300, 2500 x 1250", width: 300, w: 2500, h: 1250, full: false },
             { tag: "300, 3000 x 1500", width: 300, w: 3000, h: 1500, full: false },
             { tag: "300, 1500 x 3000", width: 300, w: 1500, h: 3000, full: false },
+            // Too narrow for the size beside the smallest tile: it takes two lines.
+            { tag: "200, 3000 x 1500", width: 200, w: 3000, h: 1500, full: false },
             { tag: "330, 3000 x 1500", width: 330, w: 3000, h: 1500, full: true },
             { tag: "776, 12000 x 3000", width: 776, w: 12000, h: 3000, full: true }
         ]
@@ -128,10 +130,20 @@ TestCase {
 
     function test_sizeIsNeverCutByTheTile(data) {
         nester.sheets = [stockRow("S", data.w, data.h, true, true)]
-        const panel = makePanel({ width: data.width })
+        // Made wider first, as a window that is opened and then laid out narrows its panel.
+        const panel = makePanel({ width: data.width + 220 })
+        waitForRendering(panel)
+        panel.width = data.width
         waitForRendering(panel)
         const size = specValue(panel, "size")
         verify(!size.truncated, size.text + " is cut")
+        // A wrapped size pushes the rows below it down instead of drawing over them.
+        const sizeRow = child(panel, "spec_size")
+        const below = child(panel, "spec_material")
+        verify(size.y + size.contentHeight <= sizeRow.height + 0.5,
+               "the size's " + size.lineCount + " lines leave its row")
+        verify(sizeRow.mapToItem(panel, 0, sizeRow.height).y <= below.mapToItem(panel, 0, 0).y + 0.5,
+               "the size's row runs into the material's")
         const tile = child(panel, "proportionTile")
         verify(tile.width >= 44 && tile.width <= 72, "tile " + tile.width)
         if (data.full)

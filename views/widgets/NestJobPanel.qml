@@ -154,6 +154,7 @@ Card {
                     font.family: Theme.fontUi
                     font.pixelSize: Theme.fontSmall
                     font.bold: true
+                    font.preferShaping: false
                 }
 
                 ColumnLayout {
@@ -177,38 +178,48 @@ Card {
                                      ? panel.edgeMarginText
                                      : Number(panel.edgeMargin).toFixed(2) + " mm" }
                         ]
-                        delegate: RowLayout {
+                        // A plain item rather than a row layout: a wrapped value takes its
+                        // height from the width the column gives the row, which a row layout
+                        // would only learn after it had already placed the rows.
+                        delegate: Item {
+                            id: specItem
                             required property var modelData
                             readonly property bool notSet: modelData.value === qsTr("Not set")
                             objectName: "spec_" + modelData.key
                             Layout.fillWidth: true
-                            spacing: Theme.space2
+                            implicitWidth: specLabel.width + Theme.space2 + specValue.implicitWidth
+                            implicitHeight: Math.max(specLabel.implicitHeight, specValue.implicitHeight)
 
                             Label {
+                                id: specLabel
                                 objectName: "specLabel"
-                                Layout.preferredWidth: 86
-                                Layout.alignment: Qt.AlignVCenter
-                                text: modelData.label
+                                width: 86
+                                height: specValue.lineCount > 1 ? implicitHeight : parent.height
+                                verticalAlignment: Text.AlignVCenter
+                                text: specItem.modelData.label
                                 color: Theme.muted
                                 font.family: Theme.fontUi
                                 font.pixelSize: Theme.fontSmall
                                 elide: Text.ElideRight
                             }
                             Label {
+                                id: specValue
                                 objectName: "specValue"
-                                Layout.fillWidth: true
-                                Layout.alignment: Qt.AlignVCenter
-                                text: modelData.value
+                                x: specLabel.width + Theme.space2
+                                width: parent.width - x
+                                height: parent.height
+                                verticalAlignment: Text.AlignVCenter
+                                text: specItem.modelData.value
                                 textFormat: Text.PlainText
                                 font.preferShaping: false
                                 font.pixelSize: Theme.fontSmall
                                 // A size or four margins wrap rather than lose their end.
                                 wrapMode: Text.WordWrap
-                                color: parent.notSet ? Theme.faint
-                                                     : (modelData.minor ? Theme.muted : Theme.text)
-                                font.family: modelData.minor && !parent.notSet ? Theme.fontMono
-                                                                               : Theme.fontUi
-                                font.bold: !parent.notSet && !modelData.minor
+                                color: specItem.notSet ? Theme.faint
+                                                       : (specItem.modelData.minor ? Theme.muted : Theme.text)
+                                font.family: specItem.modelData.minor && !specItem.notSet
+                                             ? Theme.fontMono : Theme.fontUi
+                                font.bold: !specItem.notSet && !specItem.modelData.minor
                             }
                         }
                     }
