@@ -261,6 +261,7 @@ void emitPiece(QList<PathPiece> &pieces, const QPainterPath &piece)
 QList<PathPiece> splitPathsIntoPieces(DxfBlock &block)
 {
     QList<PathPiece> pieces;
+    pieces.reserve(block.paths.size());
     for (QPainterPath &drawn : block.paths) {
         const QPainterPath path = std::exchange(drawn, QPainterPath());
         if (path.isEmpty())
