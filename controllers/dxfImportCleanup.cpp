@@ -1000,13 +1000,14 @@ std::optional<QList<PathPiece>> piecesCutAtOpenEnds(const QList<PathPiece> &piec
 QList<PieceChain> chainPieces(QList<PathPiece> &pieces, const EndpointGrid &grid)
 {
     QList<PieceChain> chains;
+    chains.reserve(pieces.size());
     PieceChain chain;
     ChainScratch scratch;
     for (int i = 0; i < pieces.size(); ++i) {
         if (pieces[i].used)
             continue;
         growChain(pieces, grid, i, chain, scratch);
-        chains.append(chain);
+        chains.append(std::move(chain));
     }
     return chains;
 }
