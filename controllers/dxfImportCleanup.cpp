@@ -261,6 +261,7 @@ void emitPiece(QList<PathPiece> &pieces, const QPainterPath &piece)
 QList<PathPiece> splitPathsIntoPieces(DxfBlock &block)
 {
     QList<PathPiece> pieces;
+    pieces.reserve(block.paths.size());
     for (QPainterPath &drawn : block.paths) {
         const QPainterPath path = std::exchange(drawn, QPainterPath());
         if (path.isEmpty())
@@ -999,13 +1000,14 @@ std::optional<QList<PathPiece>> piecesCutAtOpenEnds(const QList<PathPiece> &piec
 QList<PieceChain> chainPieces(QList<PathPiece> &pieces, const EndpointGrid &grid)
 {
     QList<PieceChain> chains;
+    chains.reserve(pieces.size());
     PieceChain chain;
     ChainScratch scratch;
     for (int i = 0; i < pieces.size(); ++i) {
         if (pieces[i].used)
             continue;
         growChain(pieces, grid, i, chain, scratch);
-        chains.append(chain);
+        chains.append(std::move(chain));
     }
     return chains;
 }

@@ -263,8 +263,13 @@ QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, Q
     QList<UnclosedOutline> unclosed;
     consumeModelSpaceBlocks(receiver, [&](DxfBlock &block) {
         QString blockRefusal;
-        if (refusal.isEmpty() && !ImportCancel::requested())
-            result.append(blockToParts(block, points, &blockRefusal, unclosed));
+        if (refusal.isEmpty() && !ImportCancel::requested()) {
+            QList<ImportedPart> parts = blockToParts(block, points, &blockRefusal, unclosed);
+            if (result.isEmpty())
+                result = std::move(parts);
+            else
+                result.append(std::move(parts));
+        }
         if (!blockRefusal.isEmpty())
             refusal = blockRefusal;
     });

@@ -473,6 +473,7 @@ QList<ImportedPart> partsOfNestedLoops(QList<QPolygonF> &&loops, const LoopNesti
     const QList<qsizetype> &parent = nesting.parent;
     const QList<qsizetype> &owner = nesting.owner;
     QList<ImportedPart> parts;
+    parts.reserve(n);
 
     // The loops of each part, its outer loop left out, in input order.
     QList<QList<qsizetype>> members(n);
@@ -520,7 +521,7 @@ QList<ImportedPart> partsOfNestedLoops(QList<QPolygonF> &&loops, const LoopNesti
         for (const qsizetype i : std::as_const(members[o]))
             part.duplicatesLeftOut += copies.value(i);
         part.status = PartLoaded;
-        parts.append(part);
+        parts.append(std::move(part));
         if (partBounds)
             partBounds->append(bounds);
     }
