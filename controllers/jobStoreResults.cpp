@@ -24,6 +24,18 @@ namespace {
 constexpr int kResultVersion = 1;
 const QString kKeyStoppedBeforeFinish = QStringLiteral("stoppedBeforeFinish");
 
+// An entry whose layout is gone: its result figures go, and a nested or exported job reads draft
+// again, since nothing of its nest can be shown.
+void dropResultFromEntry(QVariantMap &entry)
+{
+    for (const QString &key : JobStoreKeys::resultKeys())
+        entry.remove(key);
+    entry.insert(QStringLiteral("hasResult"), false);
+    const QString status = entry.value(QStringLiteral("status")).toString();
+    if (status == QLatin1String("nested") || status == QLatin1String("exported"))
+        entry.insert(QStringLiteral("status"), QStringLiteral("draft"));
+}
+
 // Three decimals, halves away from zero.
 double roundedCoordinate(double value)
 {
@@ -366,13 +378,8 @@ void NestingController::setStoredLayoutAside(const QString &jobId, const QString
     changeJobEntry(
         jobId,
         [](QVariantMap &entry) {
-            for (const QString &key : JobStoreKeys::resultKeys())
-                entry.remove(key);
+            dropResultFromEntry(entry);
             entry.remove(JobStoreKeys::kKeyOutOfDateDraft);
-            entry.insert(QStringLiteral("hasResult"), false);
-            const QString status = entry.value(QStringLiteral("status")).toString();
-            if (status == QLatin1String("nested") || status == QLatin1String("exported"))
-                entry.insert(QStringLiteral("status"), QStringLiteral("draft"));
             return true;
         },
         true);
@@ -395,12 +402,7 @@ void NestingController::discardJobResult(const QString &jobId)
     changeJobEntry(
         jobId,
         [](QVariantMap &entry) {
-            for (const QString &key : JobStoreKeys::resultKeys())
-                entry.remove(key);
-            entry.insert(QStringLiteral("hasResult"), false);
-            const QString status = entry.value(QStringLiteral("status")).toString();
-            if (status == QLatin1String("nested") || status == QLatin1String("exported"))
-                entry.insert(QStringLiteral("status"), QStringLiteral("draft"));
+            dropResultFromEntry(entry);
             return true;
         },
         true);
