@@ -253,6 +253,21 @@ void BM_insertArrayAtLimit(benchmark::State &state)
 }
 BENCHMARK(BM_insertArrayAtLimit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The same array with every square touching its neighbours: the copies share their sides, and
+// the drawing is read as one grid of faces.
+void BM_touchingArrayAtLimit(benchmark::State &state)
+{
+    importLimitDrawing(state, array(square(0, 0, 10), 447, 447, 10, 10), 447 * 447, "");
+}
+BENCHMARK(BM_touchingArrayAtLimit)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A block of 400 vertices in 99 x 100 copies: just under the limit on inserted path elements.
+void BM_detailedBlockArrayAtLimit(benchmark::State &state)
+{
+    importLimitDrawing(state, array(roundPolygon(400, 4), 99, 100, 10, 10), 99 * 100, "");
+}
+BENCHMARK(BM_detailedBlockArrayAtLimit)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 // Text outlines need the font database of a GUI application.

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <iterator>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,18 +33,18 @@ QString importText(const char *text)
     return QCoreApplication::translate("PartImportController", text);
 }
 
-// One model-space block to parts; the block's paths are cleaned again first. Sets `refusal`,
-// and gives no part, when an outline is too detailed to nest or the drawing's outlines come to
-// more points than the import takes (counted into `points` across the drawing's blocks). The
-// outlines that did not close and took parts along are appended to `unclosed`.
-QList<ImportedPart> blockToParts(DxfBlock &block, DrawingPoints &points, QString *refusal,
-                                 QList<UnclosedOutline> &unclosed)
+// Cleaned outline paths to parts: flattened and closed into loops, the reference frames
+// dropped, the loops grouped into parts. Each path is let go once it is flattened: the loops take
+// the memory the paths leave. Sets `refusal`, and gives no part, when an outline is too detailed
+// to nest or the outlines come to more points than the import takes (counted into `points`
+// across the drawing). The outlines that did not close and took parts along are appended to
+// `unclosed`.
+QList<ImportedPart> cleanedPathsToParts(QList<QPainterPath> &paths, DrawingPoints &points, QString *refusal,
+                                        QList<UnclosedOutline> &unclosed)
 {
-    block.cleanDxfPaths();
     QList<QPolygonF> loops;
     QList<SkippedOutline> skipped;
-    // Each path is let go once it is flattened: the loops take the memory the paths leave.
-    for (QPainterPath &drawn : block.paths) {
+    for (QPainterPath &drawn : paths) {
         const QPainterPath path = std::exchange(drawn, QPainterPath());
         if (ImportCancel::requested())
             return {};
@@ -68,8 +70,125 @@ QList<ImportedPart> blockToParts(DxfBlock &block, DrawingPoints &points, QString
     QList<QRectF> partBounds;
     QList<ImportedPart> parts = loopsToParts(std::move(loops), &partBounds);
     unclosed.append(attributeSkippedOutlines(skipped, partBounds, &parts));
+    return parts;
+}
+
+// What one BLOCK definition gives at one turn, scale and mirror: its parts, and the outlines
+// that did not close, where they lie relative to the copy's insertion point.
+struct CopyParts {
+    QList<ImportedPart> parts;
+    QList<UnclosedOutline> unclosed;
+    qsizetype points = 0;
+};
+
+// The BLOCK's outlines under the copy's turn, scale and mirror, cleaned as a model-space block
+// is, to parts.
+CopyParts partsOfOneCopy(const DxfBlockCopy &copy, DrawingPoints &points, QString *refusal)
+{
+    const QTransform &t = copy.transform;
+    const QTransform linear(t.m11(), t.m12(), t.m21(), t.m22(), 0.0, 0.0);
+    DxfBlock shape;
+    shape.paths.reserve(copy.paths.size());
+    for (const QPainterPath &path : copy.paths)
+        shape.paths.append(linear.map(path));
+    // As in readDxfDrawing: glyph outlines are cleaned once, everything else twice.
+    if (!copy.hasText)
+        shape.cleanDxfPaths();
+    shape.cleanDxfPaths();
+    CopyParts out;
+    const qsizetype before = points.count();
+    out.parts = cleanedPathsToParts(shape.paths, points, refusal, out.unclosed);
+    out.points = points.count() - before;
+    return out;
+}
+
+// The parts of copies that stand apart from everything else of their block: each BLOCK is read
+// once per turn, scale and mirror, and every copy takes those parts, which lie at the origin, as
+// they are. The points of every copy are counted, as if each had been drawn.
+QList<ImportedPart> partsOfSharedCopies(const QList<DxfBlockCopy> &copies, DrawingPoints &points, QString *refusal,
+                                        QList<UnclosedOutline> &unclosed)
+{
+    struct Shape {
+        int source;
+        double m11, m12, m21, m22;
+        bool operator==(const Shape &o) const
+        {
+            return source == o.source && m11 == o.m11 && m12 == o.m12 && m21 == o.m21 && m22 == o.m22;
+        }
+    };
+    struct ShapeHash {
+        size_t operator()(const Shape &k) const noexcept { return qHashMulti(0, k.source, k.m11, k.m12, k.m21, k.m22); }
+    };
+    std::unordered_map<Shape, CopyParts, ShapeHash> shapes;
+    QList<ImportedPart> parts;
+    parts.reserve(copies.size());
+    for (const DxfBlockCopy &copy : copies) {
+        if (ImportCancel::requested())
+            return {};
+        const QTransform &t = copy.transform;
+        const Shape shape{copy.source, t.m11(), t.m12(), t.m21(), t.m22()};
+        auto it = shapes.find(shape);
+        if (it == shapes.end()) {
+            it = shapes.emplace(shape, partsOfOneCopy(copy, points, refusal)).first;
+        } else if (!points.add(it->second.points)) {
+            *refusal = points.refusal();
+        }
+        if (!refusal->isEmpty())
+            return {};
+        parts.append(it->second.parts);
+        for (UnclosedOutline outline : std::as_const(it->second.unclosed)) {
+            outline.box.translate(t.dx(), t.dy());
+            unclosed.append(outline);
+        }
+    }
+    return parts;
+}
+
+// Both lists of parts as one, largest contour first; of equal ones, those of `first` first.
+QList<ImportedPart> mergedByArea(QList<ImportedPart> &&first, QList<ImportedPart> &&second)
+{
+    auto larger = [](const ImportedPart &a, const ImportedPart &b) { return a.contourArea > b.contourArea; };
+    if (!std::is_sorted(second.cbegin(), second.cend(), larger))
+        std::stable_sort(second.begin(), second.end(), larger);
+    if (first.isEmpty())
+        return std::move(second);
+    if (second.isEmpty())
+        return std::move(first);
+    QList<ImportedPart> merged;
+    merged.reserve(first.size() + second.size());
+    std::merge(std::make_move_iterator(first.begin()), std::make_move_iterator(first.end()),
+               std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()),
+               std::back_inserter(merged), larger);
+    return merged;
+}
+
+// One model-space block to parts: its paths cleaned again first, and its copies that stand apart
+// read once per BLOCK. Sets `refusal` and gives no part as cleanedPathsToParts does.
+QList<ImportedPart> blockToParts(DxfBlock &block, DrawingPoints &points, QString *refusal,
+                                 QList<UnclosedOutline> &unclosed)
+{
+    block.cleanDxfPaths();
+    QList<UnclosedOutline> blockUnclosed;
+    QList<ImportedPart> parts = cleanedPathsToParts(block.paths, points, refusal, blockUnclosed);
+    if (!refusal->isEmpty() || ImportCancel::requested())
+        return {};
+    if (!block.copies.isEmpty()) {
+        QList<UnclosedOutline> copiesUnclosed;
+        QList<ImportedPart> copied = partsOfSharedCopies(block.copies, points, refusal, copiesUnclosed);
+        if (!refusal->isEmpty() || ImportCancel::requested())
+            return {};
+        parts = mergedByArea(std::move(parts), std::move(copied));
+        // Every part of a block tells of all the outlines of the block that did not close, where
+        // they lie in the drawing.
+        blockUnclosed.append(copiesUnclosed);
+        if (!blockUnclosed.isEmpty()) {
+            for (ImportedPart &part : parts)
+                part.unclosedOutlines = blockUnclosed;
+        }
+    }
     for (ImportedPart &part : parts)
         part.name = block.name;
+    unclosed.append(blockUnclosed);
     return parts;
 }
 
@@ -201,6 +320,8 @@ DxfReadOutcome readDxfDrawing(DU_DXF_Reader &receiver, const QString &path)
     receiver.finishRead();
     if (receiver.refusal.isEmpty())
         receiver.toSheetFrame();
+    if (receiver.refusal.isEmpty())
+        receiver.settleBlockCopies();
     if (!receiver.refusal.isEmpty())
         return DxfReadOutcome::Refused;
 
@@ -230,6 +351,7 @@ void consumeModelSpaceBlocks(DU_DXF_Reader &receiver, const std::function<void(D
 QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, QString *reason)
 {
     DU_DXF_Reader receiver;
+    receiver.shareBlockCopies = true;
     switch (readDxfDrawing(receiver, path)) {
     case DxfReadOutcome::NotOpened:
         setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "File could not be opened"));
@@ -288,8 +410,9 @@ QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, Q
     else if (result.isEmpty())
         setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "No closed contours found"));
     if (!receiver.unitStated) {
+        const QString note = dxfNoUnitNote();
         for (ImportedPart &part : result)
-            part.statusNote = dxfNoUnitNote();
+            part.statusNote = note;
     }
     return result;
 }

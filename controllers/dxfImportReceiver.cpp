@@ -4,6 +4,7 @@
 #include "dxfImportGeometry.h"
 #include "importCancel.h"
 #include "importRefusal.h"
+#include "loopSearch.h"
 #include "polygonNestingGeometry.h"
 
 #include <QCoreApplication>
@@ -51,6 +52,15 @@ QString importReason(const char *headline, const QString &place, const QString &
 QString countText(double count)
 {
     return count < 9.0e18 ? QString::number(qint64(count)) : QString::number(count, 'g', 3);
+}
+
+// The control-point bounds of the paths together: they hold every curve of them.
+QRectF pathsBounds(const QList<QPainterPath> &paths)
+{
+    QRectF bounds;
+    for (const QPainterPath &path : paths)
+        bounds = bounds.isNull() ? path.controlPointRect() : bounds.united(path.controlPointRect());
+    return bounds;
 }
 
 void segment(QPainterPath &path, QPointF a, QPointF b)
@@ -125,8 +135,9 @@ bool DU_DXF_Reader::onlyHiddenGeometry() const
 {
     if (hiddenEntities == 0)
         return false;
-    return std::none_of(blocks.cbegin(), blocks.cend(),
-                        [](const DxfBlock *block) { return !block->isBlock && !block->paths.isEmpty(); });
+    return std::none_of(blocks.cbegin(), blocks.cend(), [](const DxfBlock *block) {
+        return !block->isBlock && (!block->paths.isEmpty() || !block->copies.isEmpty());
+    });
 }
 
 void DU_DXF_Reader::toSheetFrame()
@@ -142,6 +153,8 @@ void DU_DXF_Reader::toSheetFrame()
             path.setElementPositionAt(i, x, y);
         }
     };
+    const QTransform sheet(s, 0.0, 0.0, -s, 0.0, 0.0);
+    QHash<int, QRectF> sourceBounds;
     for (DxfBlock *block : std::as_const(blocks)) {
         if (block->isBlock)
             continue;
@@ -149,11 +162,68 @@ void DU_DXF_Reader::toSheetFrame()
             map(path);
         for (QPainterPath &path : block->annotations)
             map(path);
+        for (DxfBlockCopy &copy : block->copies) {
+            copy.transform = copy.transform * sheet;
+            auto bounds = sourceBounds.find(copy.source);
+            if (bounds == sourceBounds.end())
+                bounds = sourceBounds.insert(copy.source, pathsBounds(copy.paths));
+            const QRectF at = copy.transform.mapRect(*bounds);
+            const double m = std::max({std::fabs(at.left()), std::fabs(at.right()), std::fabs(at.top()),
+                                       std::fabs(at.bottom())});
+            largest = std::isnan(m) ? std::numeric_limits<double>::infinity() : std::max(largest, m);
+        }
     }
     // The reader keeps drawn coordinates within range; a unit larger than the millimetre can
     // still carry them beyond it.
     if (!(largest <= NestGeometry::kMaxCoordinateMm))
         refuse(coordinateRangeRefusal(importText(QT_TRANSLATE_NOOP("PartImportController", "outline")), largest));
+}
+
+void DU_DXF_Reader::settleBlockCopies()
+{
+    QHash<int, QRectF> sourceBounds;
+    for (DxfBlock *block : std::as_const(blocks)) {
+        if (block->isBlock || block->copies.isEmpty())
+            continue;
+        // Every outline and every copy by its bounds; paths without elements draw nothing.
+        QList<QRectF> boxes;
+        boxes.reserve(block->paths.size() + block->copies.size());
+        for (const QPainterPath &path : std::as_const(block->paths)) {
+            if (!path.isEmpty())
+                boxes.append(path.controlPointRect());
+        }
+        const qsizetype firstCopy = boxes.size();
+        for (const DxfBlockCopy &copy : std::as_const(block->copies)) {
+            auto bounds = sourceBounds.find(copy.source);
+            if (bounds == sourceBounds.end())
+                bounds = sourceBounds.insert(copy.source, pathsBounds(copy.paths));
+            boxes.append(copy.transform.mapRect(*bounds));
+        }
+        const QList<bool> apart = boxesApart(boxes, kCopyClearanceMm / 2.0, 64 * boxes.size() + (1 << 20));
+        // A copy that meets something is drawn in the file's order, as every other outline is.
+        QList<QPainterPath> paths;
+        QList<DxfBlockCopy> kept;
+        paths.reserve(block->paths.size());
+        qsizetype next = 0;
+        auto placeCopiesAt = [&](qsizetype at) {
+            for (; next < block->copies.size() && block->copies[next].at <= at; ++next) {
+                DxfBlockCopy &copy = block->copies[next];
+                if (apart[firstCopy + next]) {
+                    kept.append(std::move(copy));
+                    continue;
+                }
+                for (const QPainterPath &path : std::as_const(copy.paths))
+                    paths.append(copy.transform.map(path));
+            }
+        };
+        for (qsizetype at = 0; at < block->paths.size(); ++at) {
+            placeCopiesAt(at);
+            paths.append(std::move(block->paths[at]));
+        }
+        placeCopiesAt(block->paths.size());
+        block->paths = std::move(paths);
+        block->copies = std::move(kept);
+    }
 }
 
 bool DU_DXF_Reader::appendBulgedVertices(QPainterPath &path, const QList<QPointF> &points,
@@ -274,6 +344,7 @@ void DU_DXF_Reader::addBlock(const DRW_Block &b)
     block->name = QString::fromStdString(b.name);
     block->basePoint = xy(b.basePoint);
     block->isBlock = true;
+    block->serial = ++m_lastBlockSerial;
     if (DxfBlock *earlier = blocksByName.value(block->name))
         delete earlier;
     // What any block would place may change with this one: a block inserted by others may be
@@ -615,6 +686,14 @@ void DU_DXF_Reader::addInsert(const DRW_Insert &insert)
     m_inserted.copies += cost.copies;
     m_inserted.outlines += cost.outlines;
     m_inserted.elements += cost.elements;
+    if (shareBlockCopies && currentBlock) {
+        // Room for the copies ahead, growing by at least half so that many small inserts do not
+        // move the list each time.
+        QList<DxfBlockCopy> &copies = currentBlock->copies;
+        const qsizetype wanted = copies.size() + qsizetype(cost.copies);
+        if (wanted > copies.capacity())
+            copies.reserve(std::max(wanted, copies.capacity() + copies.capacity() / 2));
+    }
     stack.clear();
     placeInsert(insert, QTransform(), 0, stack, entity);
 }
@@ -697,12 +776,9 @@ const QRectF &DU_DXF_Reader::blockBounds(const DxfBlock &block)
 {
     auto it = m_blockBounds.find(&block);
     if (it == m_blockBounds.end()) {
-        QRectF bounds;
-        for (const QPainterPath &path : block.paths)
-            bounds = bounds.isNull() ? path.controlPointRect() : bounds.united(path.controlPointRect());
-        for (const QPainterPath &path : block.annotations)
-            bounds = bounds.isNull() ? path.controlPointRect() : bounds.united(path.controlPointRect());
-        it = m_blockBounds.insert(&block, bounds);
+        const QRectF paths = pathsBounds(block.paths), annotations = pathsBounds(block.annotations);
+        it = m_blockBounds.insert(&block, paths.isNull() ? annotations
+                                          : annotations.isNull() ? paths : paths.united(annotations));
     }
     return *it;
 }
@@ -768,8 +844,12 @@ bool DU_DXF_Reader::placeBlock(const DxfBlock &block, const QTransform &transfor
             return false;
         }
     }
-    for (const QPainterPath &path : block.paths)
-        addToCurrentBlock(transform.map(path));
+    if (shareBlockCopies && currentBlock && !block.paths.isEmpty()) {
+        currentBlock->copies.append({block.paths, transform, block.serial, block.hasText, currentBlock->paths.size()});
+    } else {
+        for (const QPainterPath &path : block.paths)
+            addToCurrentBlock(transform.map(path));
+    }
     for (const QPainterPath &path : block.annotations)
         addAnnotation(transform.map(path));
     for (const DRW_Insert &nested : block.inserts) {

@@ -107,6 +107,66 @@ void HolderCandidates::candidates(const QRectF &rect, std::vector<qsizetype> &ou
         out.insert(out.end(), m_members.cbegin() + runs[r].first, m_members.cbegin() + runs[r].second);
 }
 
+MeetingBoxes::MeetingBoxes(const QList<QRectF> &boxes, double margin) : m_grown(boxes.size()), m_level(boxes.size())
+{
+    const qsizetype n = boxes.size();
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        m_grown[i] = boxes[i].normalized().adjusted(-margin, -margin, margin, margin);
+        const QRectF &r = m_grown[i];
+        if (!std::isfinite(r.left()) || !std::isfinite(r.top()) || !std::isfinite(r.right())
+            || !std::isfinite(r.bottom())) {
+            m_valid = false;
+            return;
+        }
+        minX = i == 0 ? r.left() : std::min(minX, r.left());
+        minY = i == 0 ? r.top() : std::min(minY, r.top());
+        maxX = i == 0 ? r.right() : std::max(maxX, r.right());
+        maxY = i == 0 ? r.bottom() : std::max(maxY, r.bottom());
+    }
+    m_origin = QPointF(minX, minY);
+    const double extent = std::max(maxX - minX, maxY - minY);
+    m_extent = extent > 0.0 ? extent : 1.0;
+    m_filed.reserve(size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        const double size = std::max(m_grown[i].width(), m_grown[i].height());
+        const double level = size > 0.0 ? std::floor(std::log2(m_extent / size)) : double(kLevels);
+        m_level[i] = int(std::clamp(level, 0.0, double(kLevels)));
+        m_levelUsed[m_level[i]] = true;
+        m_filed.push_back({key(m_level[i], cellOf(m_grown[i].left(), minX, m_level[i]),
+                               cellOf(m_grown[i].top(), minY, m_level[i])),
+                           i});
+    }
+    std::sort(m_filed.begin(), m_filed.end());
+    m_cells.reserve(qsizetype(m_filed.size()));
+    for (size_t k = 0; k < m_filed.size();) {
+        const size_t first = k;
+        while (k < m_filed.size() && m_filed[k].first == m_filed[first].first)
+            ++k;
+        m_cells.insert(m_filed[first].first, {first, k});
+    }
+}
+
+qint64 MeetingBoxes::cellOf(double v, double origin, int level) const
+{
+    const double cells = double(qint64(1) << level);
+    const double at = std::floor((v - origin) / m_extent * cells);
+    return at > 0.0 ? qint64(std::min(at, cells - 1.0)) : qint64(0);
+}
+
+QList<bool> boxesApart(const QList<QRectF> &boxes, double margin, qsizetype comparisons)
+{
+    QList<bool> apart(boxes.size(), true);
+    if (boxes.size() < 2)
+        return apart;
+    const MeetingBoxes grid(boxes, margin);
+    const bool complete = grid.forEachMeetingPair(comparisons, [&](qsizetype i, qsizetype j) {
+        apart[i] = apart[j] = false;
+        return true;
+    });
+    return complete ? apart : QList<bool>(boxes.size(), false);
+}
+
 double distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
 {
     const QPointF ab = b - a;

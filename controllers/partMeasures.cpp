@@ -386,25 +386,24 @@ void joinMeetingLoops(const QList<QPolygonF> &loops, const LoopNesting &nesting,
         if (p >= 0 && contact(i, p) == LoopContact::Cross)
             sets.join(i, p);
     }
-    for (QList<qsizetype> &group : siblings) {
+    // Siblings are compared only where their boxes meet: a search for those pairs, since a sweep
+    // along x would meet every box of a column of parts.
+    for (const QList<qsizetype> &group : std::as_const(siblings)) {
         if (group.size() < 2)
             continue;
-        std::sort(group.begin(), group.end(),
-                  [&](qsizetype a, qsizetype b) { return nesting.rect[a].left() < nesting.rect[b].left(); });
-        for (qsizetype k = 0; k < group.size(); ++k) {
-            const QRectF &a = nesting.rect[group[k]];
-            for (qsizetype m = k + 1; m < group.size(); ++m) {
-                const QRectF &b = nesting.rect[group[m]];
-                if (b.left() > a.right() + kLoopTouchMm)
-                    break;
-                if (b.top() > a.bottom() + kLoopTouchMm || a.top() > b.bottom() + kLoopTouchMm)
-                    continue;
-                const LoopContact met = contact(group[k], group[m]);
-                const bool holes = nesting.depth[group[k]] % 2 == 1 && nesting.depth[group[m]] % 2 == 1;
-                if (met == LoopContact::Cross || (met == LoopContact::Touch && holes))
-                    sets.join(group[k], group[m]);
-            }
-        }
+        QList<QRectF> boxes(group.size());
+        for (qsizetype k = 0; k < group.size(); ++k)
+            boxes[k] = nesting.rect[group[k]];
+        const MeetingBoxes meeting(boxes, kLoopTouchMm / 2.0);
+        const bool compared = meeting.forEachMeetingPair(64 * group.size() + (1 << 24), [&](qsizetype k, qsizetype m) {
+            const LoopContact met = contact(group[k], group[m]);
+            const bool holes = nesting.depth[group[k]] % 2 == 1 && nesting.depth[group[m]] % 2 == 1;
+            if (met == LoopContact::Cross || (met == LoopContact::Touch && holes))
+                sets.join(group[k], group[m]);
+            return budget >= 0;
+        });
+        if (!compared)
+            return;
     }
 }
 

@@ -18,6 +18,7 @@ orbelant_add_gtest(dxfFileImportTest
     ${CMAKE_CURRENT_LIST_DIR}/dxfTextTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dxfFileImportTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dxfImportCasesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dxfBlockCopiesTest.cpp
   LABELS import)
 orbelant_add_gtest(importLimitsTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/importLimitsTest.cpp

@@ -9,6 +9,7 @@
 #include "svgImport.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -82,6 +83,14 @@ const BoundsCase kCases[] = {
     {"mtext_codes_are_not_letters", "drawing.dxf", [] { return mtext("\\pi-3,l2;AB"); }, 2, 3, ""},
     {"mtext_codes_do_not_count", "drawing.dxf", [] { return mtext(QByteArray("\\pi-3,l2;").repeated(1200) + "AB"); },
      2, 3, ""},
+    // Parts whose boxes share their x range, compared side by side along x with every part of the
+    // column.
+    {"parts_in_one_column", "drawing.dxf", [] { return squareColumn(100000); }, 100000, 0, ""},
+    // Right at the limits on inserted outlines and path elements.
+    {"insert_array_at_the_outline_limit", "drawing.dxf", [] { return array(square(0, 0, 8), 447, 447, 10, 10); },
+     447 * 447, 0, ""},
+    {"insert_array_at_the_element_limit", "drawing.dxf", [] { return array(roundPolygon(400, 4), 99, 100, 10, 10); },
+     99 * 100, 0, ""},
 };
 
 bool writeDrawing(const QString &path, const QByteArray &content)
@@ -116,6 +125,39 @@ TEST_P(ImportBounds, importsOrRefusesWithinBounds)
     EXPECT_EQ(parts.size(), c.rows);
     EXPECT_EQ(holes, c.holes);
     EXPECT_LT(seconds, kCpuSecondsAllowed * kCpuBudgetScale);
+}
+
+// The copies of one block that stand apart from everything else are read once: every copy's part
+// holds the one outline the block gave, not an outline of its own.
+TEST(ImportBoundsCopies, copiesOfOneBlockShareTheOutlineOfTheBlock)
+{
+    struct Case {
+        const char *name;
+        QByteArray drawing;
+        qsizetype rows;
+        qsizetype outlines; // told apart by the memory they are kept in
+    };
+    const Case cases[] = {
+        {"array at the outline limit", array(square(0, 0, 8), 447, 447, 10, 10), 447 * 447, 1},
+        {"array at the element limit", array(roundPolygon(400, 4), 99, 100, 10, 10), 99 * 100, 1},
+        // Turned copies are read once per turn.
+        {"two turns", drawing(insert("CELL", 0, 0, 50, 50, 10, 10) + "50\n90\n" + insert("CELL", 1000, 0, 50, 50, 10, 10),
+                              block("CELL", square(0, 0, 8))),
+         5000, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("drawing.dxf"));
+        ASSERT_TRUE(writeDrawing(path, c.drawing));
+        QString reason;
+        const QList<ImportedPart> parts = importDxfFile(nullptr, path, &reason);
+        ASSERT_EQ(parts.size(), c.rows) << reason.toStdString();
+        QSet<const QPolygonF *> outlines;
+        for (const ImportedPart &part : parts)
+            outlines.insert(part.loops.constData());
+        EXPECT_EQ(outlines.size(), c.outlines);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, ImportBounds, testing::ValuesIn(kCases),

@@ -19,6 +19,17 @@
 #include <functional>
 #include <memory>
 
+// One copy of a BLOCK's outlines placed by an INSERT, kept as the block's outlines and where
+// they go: the copies of one block share the block's paths rather than holding their own.
+struct DxfBlockCopy {
+    QList<QPainterPath> paths; // the BLOCK's outlines in its own coordinates
+    QTransform transform;      // the BLOCK's coordinates to those of the block holding the copy
+    int source = 0;            // the BLOCK definition placed (DxfBlock::serial)
+    bool hasText = false;      // the BLOCK's outlines include text
+    qsizetype at = 0;          // where in the holder's `paths` the copy's outlines belong
+};
+Q_DECLARE_TYPEINFO(DxfBlockCopy, Q_RELOCATABLE_TYPE);
+
 // The outlines of one BLOCK definition, or of one run of model-space entities.
 struct DxfBlock {
     QString name;            // the BLOCK's name; for model space the drawing's base name
@@ -31,6 +42,13 @@ struct DxfBlock {
     bool hasText = false;
     // INSERTs met inside this BLOCK definition, expanded when the block itself is inserted.
     QList<DRW_Insert> inserts;
+    // Copies placed in this model-space block while the receiver shares block copies, in the
+    // order the file placed them. After DU_DXF_Reader::settleBlockCopies only copies that
+    // meet no other outline of the block are left here; the others are in `paths`.
+    QList<DxfBlockCopy> copies;
+    // Tells BLOCK definitions apart, also one defined again under the same name; 0 for model
+    // space.
+    int serial = 0;
 
     // Replaces `paths` by fewer, longer paths: whole duplicate paths and geometrically identical
     // pieces (either direction) are removed, pieces whose ends lie within 0.01 mm are chained end
@@ -135,9 +153,23 @@ public:
     // exports have it and looks as it did in its drawing. Refuses the drawing when a scaled
     // coordinate lies beyond the engine's range. Call once, after finishRead.
     void toSheetFrame();
+    // Of the block copies an import keeps apart (see `shareBlockCopies`), those whose outlines
+    // come within kCopyClearanceMm of another outline or copy of their model-space block are
+    // turned into outlines of that block, in the place of the file their INSERT had; the copies
+    // left stand apart from everything else. Call once, after toSheetFrame.
+    void settleBlockCopies();
     // True when the drawing gave geometry only on hidden layers or in paper space: entities
     // were skipped for it and no model-space block holds an outline.
     bool onlyHiddenGeometry() const;
+
+    // When set before the read, the copies that INSERTs place in model space are kept in the
+    // model-space block's `copies` instead of being added to its paths one outline per copy;
+    // annotations are placed as ever. Off by default: every copy's outlines are in `paths`.
+    bool shareBlockCopies = false;
+    // Copies farther than this from every other outline (bounding boxes apart) cannot join,
+    // chain with, hold or be held by anything else of the drawing: everything the clean-up and
+    // the grouping of loops take together lies within 0.25 mm.
+    static constexpr double kCopyClearanceMm = 1.0;
 
     std::unique_ptr<dxfRW> dxfFile;
     QMap<QString, DxfBlock *> blocksByName;
@@ -214,6 +246,7 @@ private:
 
     InsertCost m_inserted;
     qsizetype m_glyphs = 0;
+    int m_lastBlockSerial = 0;
     // Per BLOCK definition, cleared whenever a BLOCK is defined (or defined again).
     QHash<const DxfBlock *, InsertCost> m_blockCosts;
     QHash<const DxfBlock *, QRectF> m_blockBounds;
@@ -223,7 +256,9 @@ class PartImportController;
 
 // Reads one DXF drawing (a local path) into parts: the model-space outlines cleaned, closed into
 // loops, small reference frames inside curved outlines dropped, loops grouped into parts with
-// their holes and measures, every part named after the file's base name. Outlines are in mm, y
+// their holes and measures, every part named after the file's base name. Copies of a block that
+// stand apart from everything else are read once per block, turn and scale: their parts share
+// that reading's outlines. Outlines are in mm, y
 // down (see DU_DXF_Reader::toSheetFrame), each part moved to the origin; the parts of a
 // drawing that names no unit carry dxfNoUnitNote() as their status note. An empty list means the file gave
 // no part, and `reason` (when given) then says why; a file the reader could not read to its end
@@ -252,7 +287,8 @@ enum class DxfReadOutcome {
 
 // Reads one DXF drawing (a local path) into a fresh receiver: the reader's read with entity
 // extrusions applied, the pending chain filed, model space turned into millimetres y down
-// (DU_DXF_Reader::toSheetFrame), and every model-space block without text cleaned once. Only a `Complete` read is worth importing: after `Damaged` the receiver holds what came
+// (DU_DXF_Reader::toSheetFrame), the block copies settled when the receiver shares them
+// (DU_DXF_Reader::settleBlockCopies), and every model-space block without text cleaned once. Only a `Complete` read is worth importing: after `Damaged` the receiver holds what came
 // before the damage, which looks like a drawing but is not the whole of it, and its blocks are
 // left uncleaned; after `Refused` nothing is cleaned either. Any thread.
 DxfReadOutcome readDxfDrawing(DU_DXF_Reader &receiver, const QString &path);

@@ -85,6 +85,90 @@ void HolderCandidates::visitInOrder(const QRectF &rect, Skip skip, Visit visit) 
     }
 }
 
+// The boxes of a list, grown by a margin on each side, filed so that the pairs that meet (overlap
+// or touch) are found without comparing every pair. Level 0 is one cell over all the boxes and
+// each level halves the cells; a box is filed at the finest level whose cells are still at least
+// its size, in the cell of its top-left corner. A box is compared only with the boxes of its own
+// level and the coarser ones in the three cells around it each way, so that an array or a column
+// of boxes costs a few comparisons per box.
+class MeetingBoxes
+{
+public:
+    MeetingBoxes(const QList<QRectF> &boxes, double margin);
+
+    // False when some box is not finite: nothing can be said of which boxes meet.
+    bool valid() const { return m_valid; }
+
+    // Calls meet(i, j) once for every two boxes i != j that meet, in no particular order, until it
+    // answers false. Returns false, having stopped, when `meet` answered false, when `comparisons`
+    // comparisons of boxes (meeting or not) were not enough, or when the boxes are not valid.
+    template<typename Meet>
+    bool forEachMeetingPair(qsizetype comparisons, Meet meet) const;
+
+private:
+    static constexpr int kLevels = 20;
+    qint64 cellOf(double v, double origin, int level) const;
+    static quint64 key(int level, qint64 x, qint64 y)
+    {
+        return (quint64(level) << 48) | (quint64(x) << 24) | quint64(y);
+    }
+
+    bool m_valid = true;
+    QList<QRectF> m_grown;
+    QList<int> m_level;
+    QPointF m_origin;
+    double m_extent = 1.0;
+    bool m_levelUsed[kLevels + 1] = {};
+    // The boxes by cell; each cell's boxes are one run of m_filed.
+    std::vector<std::pair<quint64, qsizetype>> m_filed;
+    QHash<quint64, std::pair<size_t, size_t>> m_cells;
+};
+
+template<typename Meet>
+bool MeetingBoxes::forEachMeetingPair(qsizetype comparisons, Meet meet) const
+{
+    if (!m_valid)
+        return false;
+    auto meets = [](const QRectF &a, const QRectF &b) {
+        return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
+    };
+    // Of two boxes that meet, the one filed at the finer level finds the other (at one level, the
+    // one listed first does): a box filed no finer than box i has its corner at most one of its
+    // level's cells before box i, so three cells each way hold every one that can meet it.
+    for (qsizetype i = 0; i < m_grown.size(); ++i) {
+        const QRectF &r = m_grown[i];
+        for (int l = 0; l <= m_level[i]; ++l) {
+            if (!m_levelUsed[l])
+                continue;
+            const double cell = m_extent / double(qint64(1) << l);
+            const qint64 x0 = cellOf(r.left() - cell, m_origin.x(), l), x1 = cellOf(r.right(), m_origin.x(), l);
+            const qint64 y0 = cellOf(r.top() - cell, m_origin.y(), l), y1 = cellOf(r.bottom(), m_origin.y(), l);
+            for (qint64 x = x0; x <= x1; ++x) {
+                for (qint64 y = y0; y <= y1; ++y) {
+                    const auto run = m_cells.constFind(key(l, x, y));
+                    if (run == m_cells.cend())
+                        continue;
+                    for (size_t k = run->first; k < run->second; ++k) {
+                        const qsizetype j = m_filed[k].second;
+                        if (j == i || (m_level[j] == m_level[i] && j < i))
+                            continue;
+                        if (--comparisons < 0)
+                            return false;
+                        if (meets(r, m_grown[j]) && !meet(i, j))
+                            return false;
+                    }
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// For each box, true when it meets no other box of the list once every box is grown by `margin`
+// on each side (boxes that touch meet). Past `comparisons` comparisons in all (boxes heaped on one
+// another), and when a box is not finite, every box counts as meeting another. Thread-safe.
+QList<bool> boxesApart(const QList<QRectF> &boxes, double margin, qsizetype comparisons);
+
 // One explicitly closed loop prepared for many point tests: its edges sorted into horizontal
 // bands, so that a test looks at the edges of its band rather than at all of them.
 class LoopRegion

@@ -220,6 +220,17 @@ inline QByteArray fanFromOrigin(int count)
     return drawing(out);
 }
 
+// `count` squares of 8 mm drawn one above the other on a 10 mm pitch: the parts of a strip nest,
+// each drawn for itself.
+inline QByteArray squareColumn(int count)
+{
+    QByteArray out;
+    out.reserve(qsizetype(count) * 110);
+    for (int i = 0; i < count; ++i)
+        out += square(0, 10.0 * i, 8);
+    return drawing(out);
+}
+
 // One clamped cubic SPLINE through `points` control points on a circle of radius 500 with a
 // 2 mm ripple: an outline traced and written as a single spline.
 inline QByteArray tracedSpline(int points)
