@@ -95,9 +95,11 @@ def crossing_outline(doc, msp):
 def base_point_and_neighbours(doc, msp):
     square_with_hole(doc, "CELL", base=(4, 4))
     msp.add_blockref("CELL", (0, 0)).grid(size=(4, 1), spacing=(9, 0))
-    # a model-space square 0.5 mm from the last copy, and one far from all
+    # a model-space square 0.5 mm from the last copy, one larger and one smaller far from all
     msp.add_lwpolyline([(36.5, -4), (44.5, -4), (44.5, 4), (36.5, 4)], close=True)
     msp.add_lwpolyline([(100, 100), (110, 100), (110, 110), (100, 110)], close=True)
+    msp.add_lwpolyline([(200, 100), (202, 100), (202, 102), (200, 102)], close=True)
+    msp.add_blockref("CELL", (300, 0))
 
 
 def block_redefined(doc, msp):
