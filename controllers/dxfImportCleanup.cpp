@@ -1099,6 +1099,30 @@ QList<QPainterPath> sortedBySmallerBoundingArea(const QList<QPainterPath> &paths
     return sorted;
 }
 
+// The paths as the pieces splitPathsIntoPieces would cut them into, when each path is one piece
+// that closes on itself (a single MoveTo, first, and an end within the join distance of its
+// start): such a piece is a chain of its own, and there is nothing to chain or to find faces
+// among. Nothing when some path is not.
+std::optional<QList<PathPiece>> closedPieces(const QList<QPainterPath> &paths)
+{
+    QList<PathPiece> pieces;
+    pieces.reserve(paths.size());
+    for (const QPainterPath &path : paths) {
+        const int n = path.elementCount();
+        if (n < 2 || path.elementAt(0).type != QPainterPath::MoveToElement)
+            return std::nullopt;
+        for (int i = 1; i < n; ++i) {
+            if (path.elementAt(i).type == QPainterPath::MoveToElement)
+                return std::nullopt;
+        }
+        const QPointF start = pointOf(path.elementAt(0)), end = path.currentPosition();
+        if (!(squaredDistance(start, end) < kChainJoinMm * kChainJoinMm))
+            return std::nullopt;
+        pieces.append({path, start, end, false});
+    }
+    return pieces;
+}
+
 } // namespace
 
 void DxfBlock::cleanDxfPaths()
@@ -1106,6 +1130,18 @@ void DxfBlock::cleanDxfPaths()
     if (paths.isEmpty())
         return;
     paths = withoutDuplicatePaths(paths);
+    if (std::optional<QList<PathPiece>> closed = closedPieces(paths)) {
+        const QList<PathPiece> pieces = withoutDuplicatePieces(std::move(*closed));
+        QList<QPainterPath> cleaned;
+        cleaned.reserve(pieces.size());
+        ClosedOutlines closedOutlines(pieces.size());
+        for (const PathPiece &piece : pieces) {
+            if (!closedOutlines.seen(piece.path))
+                cleaned.append(piece.path);
+        }
+        paths = sortedBySmallerBoundingArea(cleaned);
+        return;
+    }
     QList<PathPiece> pieces = withoutDuplicatePieces(splitPathsIntoPieces(*this));
     if (pieces.isEmpty()) {
         paths.clear();

@@ -204,3 +204,56 @@ TEST(DxfCleanup, emptyInputs)
     onlyMoves.moveTo(1, 1);
     EXPECT_TRUE(cleaned({onlyMoves, QPainterPath()}).isEmpty());
 }
+
+// Outlines that each close on themselves have nothing to chain, and are cleaned without being cut
+// into pieces: the answer must be the one the chaining gives. A far-off open line makes the same
+// outlines go through the chaining; without it they are what is left.
+TEST(DxfCleanup, closedOutlinesCleanAsTheChainingWouldCleanThem)
+{
+    QPainterPath circle;
+    circle.addEllipse(QPointF(50, 50), 10, 10);
+    QPainterPath reversedSquare;
+    reversedSquare.moveTo(0, 0);
+    reversedSquare.lineTo(0, 20);
+    reversedSquare.lineTo(20, 20);
+    reversedSquare.lineTo(20, 0);
+    reversedSquare.closeSubpath();
+    QPainterPath fromAnotherCorner;
+    fromAnotherCorner.moveTo(20, 20);
+    fromAnotherCorner.lineTo(0, 20);
+    fromAnotherCorner.lineTo(0, 0);
+    fromAnotherCorner.lineTo(20, 0);
+    fromAnotherCorner.lineTo(20, 20);
+    QPainterPath almostClosed = rectangle(100, 0, 30, 10);
+    almostClosed.setElementPositionAt(4, 100.005, 0);
+    struct Case {
+        const char *name;
+        QList<QPainterPath> paths;
+    } cases[] = {
+        {"apart", {rectangle(0, 0, 20, 20), circle, rectangle(40, 0, 5, 5)}},
+        {"the same outline twice", {rectangle(0, 0, 20, 20), rectangle(0, 0, 20, 20), circle}},
+        {"drawn the other way round", {rectangle(0, 0, 20, 20), reversedSquare}},
+        {"from another corner", {rectangle(0, 0, 20, 20), fromAnotherCorner}},
+        {"a circle twice", {circle, circle, rectangle(0, 0, 1, 1)}},
+        {"ends within the join distance", {almostClosed, rectangle(0, 0, 20, 20)}},
+        {"equal boxes", {rectangle(0, 0, 10, 10), rectangle(20, 0, 10, 10), rectangle(40, 0, 10, 10)}},
+    };
+    const QPainterPath farLine = segment({1000, 1000}, {1100, 1100});
+    auto elements = [](const QPainterPath &p) {
+        QList<QPointF> points;
+        for (int i = 0; i < p.elementCount(); ++i)
+            points.append(pointAt(p, i));
+        return points;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<QPainterPath> alone = cleaned(c.paths);
+        QList<QPainterPath> chained = cleaned(c.paths + QList<QPainterPath>{farLine});
+        // The line's box is the largest: it is sorted last.
+        ASSERT_FALSE(chained.isEmpty());
+        EXPECT_EQ(elements(chained.takeLast()), elements(farLine));
+        ASSERT_EQ(alone.size(), chained.size());
+        for (qsizetype i = 0; i < alone.size(); ++i)
+            EXPECT_EQ(elements(alone[i]), elements(chained[i])) << "path " << i;
+    }
+}
