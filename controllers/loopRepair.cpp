@@ -55,11 +55,21 @@ bool within(const Edge &e, const Edge &f, double reach)
     return e.x0 <= f.x1 + reach && f.x0 <= e.x1 + reach && e.y0 <= f.y1 + reach && f.y0 <= e.y1 + reach;
 }
 
+double squaredDistanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
+{
+    const QPointF ab = b - a;
+    const double lengthSquared = QPointF::dotProduct(ab, ab);
+    const double t = lengthSquared > 0.0 ? std::clamp(QPointF::dotProduct(p - a, ab) / lengthSquared, 0.0, 1.0) : 0.0;
+    const QPointF off = p - (a + t * ab);
+    return QPointF::dotProduct(off, off);
+}
+
+// Compared squared: the same answer as the distances themselves, without a root per pair.
 bool touches(const Edge &e, const Edge &f)
 {
-    return std::min({distanceToSegment(e.a, f.a, f.b), distanceToSegment(e.b, f.a, f.b),
-                     distanceToSegment(f.a, e.a, e.b), distanceToSegment(f.b, e.a, e.b)})
-        <= kLoopTouchMm;
+    return std::min({squaredDistanceToSegment(e.a, f.a, f.b), squaredDistanceToSegment(e.b, f.a, f.b),
+                     squaredDistanceToSegment(f.a, e.a, e.b), squaredDistanceToSegment(f.b, e.a, e.b)})
+        <= kLoopTouchMm * kLoopTouchMm;
 }
 
 bool samePoint(const QPointF &a, const QPointF &b)
@@ -303,6 +313,34 @@ QList<QPolygonF> unitedLoops(const QList<QPolygonF> &loops, const QList<bool> &m
     return clipperRegion(paths, origin, ClipperLib::pftPositive);
 }
 
+namespace {
+
+// True when the outlines of the two loops are plainly apart: the disc around the centre of
+// `inner`'s box that holds all of `inner` keeps clear of every edge of `outer`, so that no point
+// of one outline comes near the other, whichever holds which. A hole or an island well inside its
+// holder, as round ones are, is told so without a sweep over their edges. The clearance asked
+// for is far above the touch distance and the rounding of coordinates of that size, so that a
+// near miss is left to the sweep.
+bool apartByDisc(const QPolygonF &inner, const QRectF &innerBox, const QPolygonF &outer)
+{
+    const QPointF c = innerBox.center();
+    double reachSquared = 0.0;
+    for (const QPointF &p : inner) {
+        const QPointF d = p - c;
+        reachSquared = std::max(reachSquared, QPointF::dotProduct(d, d));
+    }
+    const double reach = std::sqrt(reachSquared);
+    const double clear = reach + 1e-6 + 1e-12 * (std::fabs(c.x()) + std::fabs(c.y()) + reach);
+    const double clearSquared = clear * clear;
+    for (qsizetype i = 1; i < outer.size(); ++i) {
+        if (!(squaredDistanceToSegment(c, outer[i - 1], outer[i]) > clearSquared))
+            return false;
+    }
+    return std::isfinite(clearSquared);
+}
+
+} // namespace
+
 LoopContact loopContact(const QPolygonF &a, const QPolygonF &b)
 {
     if (a.size() < 2 || b.size() < 2)
@@ -313,6 +351,9 @@ LoopContact loopContact(const QPolygonF &a, const QPolygonF &b)
     const double left = std::max(ra.left(), rb.left()) - 2 * t, right = std::min(ra.right(), rb.right()) + 2 * t;
     const double top = std::max(ra.top(), rb.top()) - 2 * t, bottom = std::min(ra.bottom(), rb.bottom()) + 2 * t;
     if (!(left <= right && top <= bottom))
+        return LoopContact::Apart;
+    const bool aFirst = ra.width() * ra.height() >= rb.width() * rb.height();
+    if (aFirst ? apartByDisc(b, rb, a) : apartByDisc(a, ra, b))
         return LoopContact::Apart;
     std::vector<Edge> edges;
     const auto add = [&](const QPolygonF &loop, int which) {
@@ -325,7 +366,6 @@ LoopContact loopContact(const QPolygonF &a, const QPolygonF &b)
     };
     // The loop of the larger box first: a hole far from its plate's outline meets none of the
     // plate's edges, and its own need not be listed.
-    const bool aFirst = ra.width() * ra.height() >= rb.width() * rb.height();
     add(aFirst ? a : b, 0);
     const size_t first = edges.size();
     if (first == 0)

@@ -133,9 +133,29 @@ bool isTwin(double inner, double outer)
     return outer > 0.0 && std::abs(inner - outer) <= kDuplicateContourShare * outer;
 }
 
+// Whether p lies within `tolerance` of some edge of the explicitly closed loop, or so nearly that
+// only the exact test can tell.
+bool mayLieOnOutline(const QPointF &p, const QPolygonF &loop, double tolerance)
+{
+    const double reachSquared = tolerance * tolerance * (1.0 + 1e-9);
+    for (qsizetype i = 1; i < loop.size(); ++i) {
+        const QPointF ab = loop[i] - loop[i - 1];
+        const double lengthSquared = QPointF::dotProduct(ab, ab);
+        const double t =
+            lengthSquared > 0.0 ? std::clamp(QPointF::dotProduct(p - loop[i - 1], ab) / lengthSquared, 0.0, 1.0) : 0.0;
+        const QPointF off = p - (loop[i - 1] + t * ab);
+        if (!(QPointF::dotProduct(off, off) > reachSquared))
+            return true;
+    }
+    return false;
+}
+
 bool isTwinOf(const QPolygonF &inner, double innerArea, const QPolygonF &outer, double outerArea)
 {
-    return isTwin(innerArea, outerArea) && LoopRegion(outer).follows(inner, kMaxClosingGapMm);
+    // A loop nested a wall inside its holder, as concentric rings are, is told by its first
+    // vertex before the holder's outline is prepared for all of them.
+    return isTwin(innerArea, outerArea) && !inner.isEmpty() && mayLieOnOutline(inner.first(), outer, kMaxClosingGapMm)
+           && LoopRegion(outer).follows(inner, kMaxClosingGapMm);
 }
 
 // The measures of a part of two loops or more whose nested loops hold one another as `parent`

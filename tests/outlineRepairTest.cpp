@@ -128,6 +128,19 @@ TEST(LoopRepair, contactOfTwoLoops)
         {"corner to corner", rect(0, 0, 10, 10), rect(10, 10, 10, 10), LoopContact::Touch},
         {"overlapping discs", circle({0, 0}, 10), circle({15, 0}, 10), LoopContact::Cross},
         {"hole poking out of its plate", rect(0, 0, 100, 100), rect(-0.1, 40, 20, 20), LoopContact::Cross},
+        // Loops held one inside the other, either listed first.
+        {"ring held clear inside a disc", circle({0, 0}, 10), circle({0, 0}, 9), LoopContact::Apart},
+        {"disc around a ring", circle({0, 0}, 9), circle({0, 0}, 10), LoopContact::Apart},
+        {"hole along its plate's edge", rect(0, 0, 100, 100), rect(0, 40, 20, 20), LoopContact::Touch},
+        {"square on the corners of an octagon", circle({0, 0}, 10, 8), circle({0, 0}, 10, 4), LoopContact::Touch},
+        {"ring 0.1 um inside its holder", circle({0, 0}, 10), circle({0, 0}, 10 - 1e-7), LoopContact::Apart},
+        {"ring crossing its holder at one vertex", circle({0, 0}, 10),
+         [] {
+             QPolygonF inner = circle({0, 0}, 9);
+             inner[30] = QPointF(0, 10.5);
+             return inner;
+         }(),
+         LoopContact::Cross},
     };
     for (const Case &c : cases)
         EXPECT_EQ(loopContact(c.a, c.b), c.contact) << c.name;
