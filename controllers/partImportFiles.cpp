@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace {
@@ -86,10 +87,10 @@ QString millimetres(double value)
 
 // Status notes for the outlines a part lost: the outlines of the drawing that did not close, open
 // paths, slivers; then those it keeps in another form; after what the reader already noted.
-void noteSkippedOutlines(ImportedPart &part)
+void noteSkippedOutlines(ImportedPart &part, const QString &unclosed)
 {
     QStringList notes;
-    if (const QString unclosed = unclosedOutlinesNote(part.unclosedOutlines); !unclosed.isEmpty())
+    if (!unclosed.isEmpty())
         notes.append(unclosed);
     if (part.openPathsSkipped > 0)
         notes.append(PartImportController::tr("%n open path(s) skipped", nullptr, part.openPathsSkipped));
@@ -144,8 +145,11 @@ QString tooDetailedOutlineReason(const QList<SkippedOutline> &skipped)
 
 QString unclosedOutlinesNote(const QList<UnclosedOutline> &outlines)
 {
+    // Every part of the drawing carries the note: naming thousands of outlines on each of
+    // thousands of parts would take the square of the drawing in text.
+    constexpr qsizetype kNamed = 5;
     QStringList notes;
-    for (const UnclosedOutline &outline : outlines) {
+    for (const UnclosedOutline &outline : outlines.first(std::min(outlines.size(), kNamed))) {
         notes.append(PartImportController::tr("Outline not closed at %1, %2, %3 \u00D7 %4 mm (ends %5 mm apart) "
                                               "\u2014 it and the %n outline(s) inside it were left out",
                                               nullptr, outline.loopsInside)
@@ -153,6 +157,9 @@ QString unclosedOutlinesNote(const QList<UnclosedOutline> &outlines)
                               millimetres(outline.box.width()), millimetres(outline.box.height()),
                               millimetres(outline.gap)));
     }
+    if (outlines.size() > kNamed)
+        notes.append(PartImportController::tr("%n more outline(s) not closed were left out with the outlines inside them",
+                                              nullptr, int(std::min<qsizetype>(outlines.size() - kNamed, INT_MAX))));
     return notes.join(QStringLiteral(" \u00B7 "));
 }
 
@@ -206,14 +213,24 @@ FileImportResult importOneFile(PartImportController *controller, const QString &
 
     const int qty = quantityFromBaseName(info.baseName());
     const QString qtyNote = nameQuantityNote(info.baseName());
+    const QString fileName = info.fileName();
+    const QString baseName = info.baseName().trimmed();
+    // The parts of one block share the list of its outlines that did not close: its note is
+    // written once.
+    QList<UnclosedOutline> notedOutlines;
+    QString unclosedNote;
     for (ImportedPart &part : parts) {
         part.partId = newPartId();
-        part.fileName = info.fileName();
+        part.fileName = fileName;
         part.filePath = path;
         if (part.name.isEmpty())
-            part.name = info.baseName().trimmed();
+            part.name = baseName;
         part.qty = qty;
-        noteSkippedOutlines(part);
+        if (!part.unclosedOutlines.isSharedWith(notedOutlines)) {
+            notedOutlines = part.unclosedOutlines;
+            unclosedNote = unclosedOutlinesNote(notedOutlines);
+        }
+        noteSkippedOutlines(part, unclosedNote);
         if (!qtyNote.isEmpty())
             part.statusNote = part.statusNote.isEmpty() ? qtyNote : part.statusNote + QStringLiteral(" \u00B7 ") + qtyNote;
     }

@@ -763,7 +763,12 @@ QList<UnclosedOutline> attributeSkippedOutlines(const QList<SkippedOutline> &ski
         if (i < n && taker[i] >= 0)
             continue;
         left.append(std::move((*parts)[i]));
-        left.last().unclosedOutlines.append(unclosed);
+        // One list for all the parts, shared rather than copied into each.
+        QList<UnclosedOutline> &own = left.last().unclosedOutlines;
+        if (own.isEmpty())
+            own = unclosed;
+        else
+            own.append(unclosed);
     }
     *parts = std::move(left);
     return unclosed;

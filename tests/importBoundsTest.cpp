@@ -3,6 +3,7 @@
 // what it found. Work is bounded by the CPU time of the importing thread, memory by a limit on
 // the address space.
 #include "dxfImport.h"
+#include "partImportController.h"
 #include "addressSpaceLimit.h"
 #include "testClocks.h"
 #include "importLimitDrawings.h"
@@ -158,6 +159,40 @@ TEST(ImportBoundsCopies, copiesOfOneBlockShareTheOutlineOfTheBlock)
             outlines.insert(part.loops.constData());
         EXPECT_EQ(outlines.size(), c.outlines);
     }
+}
+
+// Every part of a drawing tells of the drawing's outlines that did not close; of thousands, it
+// names a few and counts the others, so that neither the rows nor their notes grow with the
+// square of the drawing.
+TEST(ImportBoundsNotes, aPartNamesAFewOfTheOutlinesThatDidNotCloseAndCountsTheRest)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("frames.dxf"));
+    ASSERT_TRUE(writeDrawing(path, openFramesBesideSquares(3000)));
+    FileImportResult result;
+    double seconds = 0.0;
+    {
+        const auto memory = AddressSpaceLimit::above(kAddressSpaceAllowed);
+        const CpuStopwatch cpu;
+        result = importOneFile(nullptr, path);
+        seconds = cpu.elapsedSeconds();
+    }
+    ASSERT_EQ(result.fileParts.size(), 3000) << result.reason.toStdString();
+    for (const ImportedPart &part : std::as_const(result.fileParts))
+        ASSERT_EQ(part.statusNote, result.fileParts.first().statusNote);
+    const QString note = result.fileParts.first().statusNote;
+    // The drawing names no unit; then five of the frames, as the first of them reads.
+    EXPECT_TRUE(note.startsWith(QStringLiteral("No unit in the drawing \u2014 read as millimetres \u00B7 Outline not closed "
+                                               "at ")))
+        << note.left(300).toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral(", -40, 40 \u00D7 40 mm (ends 1 mm apart) \u2014 it and the 1 outline(s) "
+                                             "inside it were left out \u00B7 ")))
+        << note.left(300).toStdString();
+    EXPECT_TRUE(note.endsWith(QStringLiteral(" \u00B7 2995 more outline(s) not closed were left out with the outlines "
+                                             "inside them")))
+        << note.right(300).toStdString();
+    EXPECT_EQ(note.count(QStringLiteral("Outline not closed at")), 5);
+    EXPECT_LT(seconds, kCpuSecondsAllowed * kCpuBudgetScale);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, ImportBounds, testing::ValuesIn(kCases),

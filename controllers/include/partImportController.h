@@ -230,7 +230,9 @@ QString tooDetailedOutlineReason(const QList<SkippedOutline> &skipped);
 
 // What a row says of outlines that did not close and took the loops inside them along: per
 // outline "Outline not closed at <x>, <y>, <width> × <height> mm (ends <gap> mm apart) — it and the
-// <n> outline(s) inside it were left out", joined by " · "; empty for none. Thread-safe.
+// <n> outline(s) inside it were left out", for the first five, then "<n> more outline(s) not closed
+// were left out with the outlines inside them" for the others, joined by " · "; empty for none.
+// Thread-safe.
 QString unclosedOutlinesNote(const QList<UnclosedOutline> &outlines);
 
 // One stored outline: a list of {"x", "y"} maps when its first element is a map, else flat

@@ -231,6 +231,24 @@ inline QByteArray squareColumn(int count)
     return drawing(out);
 }
 
+// `count` square frames of 40 mm that stop 1 mm short of closing, each around a square of 10 mm
+// it takes along, and beside each a square of its own: every part left tells of the frames.
+inline QByteArray openFramesBesideSquares(int count)
+{
+    QByteArray out;
+    out.reserve(qsizetype(count) * 400);
+    for (int i = 0; i < count; ++i) {
+        const double x = 100.0 * i;
+        out += "0\nLWPOLYLINE\n8\n0\n90\n5\n70\n0\n";
+        const double xs[] = {x, x + 40, x + 40, x, x};
+        const double ys[] = {0, 0, 40, 40, 1};
+        for (int k = 0; k < 5; ++k)
+            out += "10\n" + number(xs[k]) + "\n20\n" + number(ys[k]) + "\n";
+        out += square(x + 15, 15, 10) + square(x + 60, 0, 10);
+    }
+    return drawing(out);
+}
+
 // One clamped cubic SPLINE through `points` control points on a circle of radius 500 with a
 // 2 mm ripple: an outline traced and written as a single spline.
 inline QByteArray tracedSpline(int points)
