@@ -267,8 +267,35 @@ bool LoopRegion::nearEdge(const QPointF &p, double tolerance) const
     return false;
 }
 
-bool LoopRegion::holds(const QPolygonF &inner, double tolerance) const
+// True when the bounding rectangle of an edge meets `box` (edges on its border included).
+bool LoopRegion::edgeMeets(const QRectF &box) const
 {
+    if (m_bandStart.empty())
+        return false;
+    const qsizetype b0 = bandOf(box.top()), b1 = bandOf(box.bottom());
+    for (qsizetype b = b0; b <= b1; ++b) {
+        for (qsizetype k = m_bandStart[size_t(b)]; k < m_bandStart[size_t(b) + 1]; ++k) {
+            const qsizetype i = qsizetype(m_bandEdges[size_t(k)]);
+            const QPointF &a = m_loop[i - 1], &c = m_loop[i];
+            if (std::max(a.x(), c.x()) >= box.left() && std::min(a.x(), c.x()) <= box.right()
+                && std::max(a.y(), c.y()) >= box.top() && std::min(a.y(), c.y()) <= box.bottom())
+                return true;
+        }
+    }
+    return false;
+}
+
+bool LoopRegion::holds(const QPolygonF &inner, const QRectF &innerBox, double tolerance) const
+{
+    if (inner.isEmpty())
+        return true;
+    // No edge comes near the inner loop's box: the box lies wholly inside the loop or wholly
+    // outside it, and one vertex tells which. The box is grown a little so that rounding in the
+    // crossing test cannot tell two vertices of it apart.
+    const double margin = tolerance + 1e-9 * (1.0 + std::max(std::abs(innerBox.left()), std::abs(innerBox.right()))
+                                              + std::max(std::abs(innerBox.top()), std::abs(innerBox.bottom())));
+    if (!edgeMeets(innerBox.adjusted(-margin, -margin, margin, margin)) && inside(inner.first()))
+        return true;
     for (const QPointF &p : inner) {
         if (!inside(p) && !nearEdge(p, tolerance))
             return false;

@@ -10,6 +10,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -322,10 +323,15 @@ double loopPerimeter(const QPolygonF &loop)
     const qsizetype n = loop.size();
     if (n < 2)
         return 0.0;
+    // Coordinates are bounded far below where the squares could overflow: no need for hypot.
+    const auto edge = [](const QPointF &a, const QPointF &b) {
+        const double dx = b.x() - a.x(), dy = b.y() - a.y();
+        return std::sqrt(dx * dx + dy * dy);
+    };
     double length = 0.0;
     for (qsizetype i = 0; i + 1 < n; ++i)
-        length += QLineF(loop[i], loop[i + 1]).length();
+        length += edge(loop[i], loop[i + 1]);
     if (loop.first() != loop.last())
-        length += QLineF(loop.last(), loop.first()).length();
+        length += edge(loop.last(), loop.first());
     return length;
 }

@@ -92,7 +92,7 @@ qsizetype smallestHolder(qsizetype j, HolderSearch &search, const QList<double> 
     search.candidates.visitInOrder(
         rect[j], [&](qsizetype c) { return !(area[c] > area[j]); },
         [&](qsizetype c) {
-            if (!rect[c].contains(rect[j]) || !regions.at(c).holds(loops[j], kOutlineToleranceMm))
+            if (!rect[c].contains(rect[j]) || !regions.at(c).holds(loops[j], rect[j], kOutlineToleranceMm))
                 return false;
             holder = c;
             return true;
@@ -222,6 +222,20 @@ public:
         return {std::llround(p.x() * 1000.0), std::llround(p.y() * 1000.0)};
     }
 
+    // The same for copies, and cheap: the point count and the box to the micrometre (rounding
+    // never reorders values, so the box of the rounded points is the rounded box).
+    static quint64 outlineKey(const QPolygonF &loop)
+    {
+        const QRectF box = loop.boundingRect();
+        const qint64 size = loop.size() > 1 && loop.first() == loop.last() ? loop.size() - 1 : loop.size();
+        quint64 h = quint64(size) * 0x9e3779b97f4a7c15ULL;
+        for (const double v : {box.left(), box.top(), box.right(), box.bottom()}) {
+            h ^= quint64(std::llround(v * 1000.0)) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+            h = (h ^ (h >> 31)) * 0xbf58476d1ce4e5b9ULL;
+        }
+        return h;
+    }
+
     // The same for the loop's start vertex and direction: a sum over its points.
     quint64 key() const
     {
@@ -269,11 +283,19 @@ private:
 QList<QPolygonF> withoutStackedCopies(QList<QPolygonF> &&loops, QList<int> &copies)
 {
     copies = QList<int>(loops.size(), 0);
+    // Only loops that share their point count and box may be copies: the others are passed over
+    // without a walk of their points.
+    QList<quint64> outlineKeys(loops.size());
+    QHash<quint64, qsizetype> sharing;
+    sharing.reserve(loops.size());
+    for (qsizetype i = 0; i < loops.size(); ++i)
+        ++sharing[outlineKeys[i] = RoundedLoop::outlineKey(loops[i])];
     QMultiHash<quint64, qsizetype> byKey;
-    byKey.reserve(loops.size());
     QList<qsizetype> keptAs(loops.size(), -1);
     bool any = false;
     for (qsizetype i = 0; i < loops.size(); ++i) {
+        if (sharing.value(outlineKeys[i]) < 2)
+            continue;
         const RoundedLoop loop(loops[i]);
         const quint64 key = loop.key();
         for (auto it = byKey.constFind(key); it != byKey.cend() && it.key() == key; ++it) {

@@ -143,7 +143,8 @@ TEST(PartMeasures, loopsThatDoNotHoldEachOtherStaySeparateParts)
 
 // One outline drawn again and again in one place (repeated uses or inserts) is cut once: the
 // copies, from any start and either way round, are left out and counted on the part they belong
-// to. An outline a hundredth of a millimetre off is another outline.
+// to. An outline a hundredth of a millimetre off is another outline; one that differs by less than
+// half a micrometre is the same.
 TEST(PartMeasures, stackedIdenticalCopiesAreKeptOnce)
 {
     const QPolygonF plate = square(0, 0, 100);
@@ -160,6 +161,8 @@ TEST(PartMeasures, stackedIdenticalCopiesAreKeptOnce)
         {"a plate and its hole, each drawn twice",
          {plate, square(40, 40, 20), square(40, 40, 20), reversed}, 1, 1, 2},
         {"a copy 0.01 mm off", {plate, square(0.01, 0, 100)}, 2, 0, 0},
+        // Read back through another unit or transform, a copy differs in the last digits only.
+        {"a copy 0.0002 mm off, the same to the micrometre", {plate, square(0.0002, -0.0002, 100)}, 1, 0, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -177,8 +177,9 @@ public:
     explicit LoopRegion(const QPolygonF &loop);
 
     // True when every vertex of `inner` lies inside the loop (odd-even) or within `tolerance` mm
-    // of one of its edges.
-    bool holds(const QPolygonF &inner, double tolerance) const;
+    // of one of its edges. `innerBox` is the bounding rectangle of `inner`.
+    bool holds(const QPolygonF &inner, const QRectF &innerBox, double tolerance) const;
+    bool holds(const QPolygonF &inner, double tolerance) const { return holds(inner, inner.boundingRect(), tolerance); }
 
     // True when every vertex of `inner` lies within `tolerance` mm of one of the loop's edges: a
     // loop that follows this one's outline (drawn over it again, or inscribed in it).
@@ -191,6 +192,7 @@ private:
 
     bool inside(const QPointF &p) const;
     bool nearEdge(const QPointF &p, double tolerance) const;
+    bool edgeMeets(const QRectF &box) const;
     qsizetype bandOf(double y) const;
     void setBands(qsizetype bands);
     // The first and the last band that edge i (from m_loop[i - 1] to m_loop[i]) spans.
