@@ -42,8 +42,10 @@ QString importText(const char *text)
 QList<ImportedPart> cleanedPathsToParts(QList<QPainterPath> &paths, DrawingPoints &points, QString *refusal,
                                         QList<UnclosedOutline> &unclosed)
 {
-    QList<QPolygonF> loops;
-    QList<SkippedOutline> skipped;
+    // Every path is flattened and counted before any loop is checked, so that a drawing past the
+    // point limit is refused without the checks of the loops it does not keep.
+    QList<QList<QPolygonF>> flattened;
+    flattened.reserve(paths.size());
     for (QPainterPath &drawn : paths) {
         const QPainterPath path = std::exchange(drawn, QPainterPath());
         if (ImportCancel::requested())
@@ -55,11 +57,18 @@ QList<ImportedPart> cleanedPathsToParts(QList<QPainterPath> &paths, DrawingPoint
                                               largest);
             return {};
         }
-        pathToClosedLoops(path, loops, skipped, points);
+        flattened.append(flattenOutline(path, points));
         if (points.exceeded()) {
             *refusal = points.refusal();
             return {};
         }
+    }
+    QList<QPolygonF> loops;
+    QList<SkippedOutline> skipped;
+    for (QList<QPolygonF> &polygons : flattened) {
+        if (ImportCancel::requested())
+            return {};
+        polygonsToClosedLoops(std::exchange(polygons, {}), loops, skipped);
     }
     *refusal = tooDetailedOutlineReason(skipped);
     if (!refusal->isEmpty())

@@ -285,6 +285,11 @@ void pathToClosedLoops(const QPainterPath &path, QList<QPolygonF> &loops, QList<
     const QList<QPolygonF> polygons = flattenOutline(path, points);
     if (points.exceeded())
         return;
+    polygonsToClosedLoops(polygons, loops, skipped);
+}
+
+void polygonsToClosedLoops(const QList<QPolygonF> &polygons, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped)
+{
     for (const QPolygonF &polygon : polygons) {
         QPolygonF loop;
         switch (checkLoop(polygon, loop)) {

@@ -108,6 +108,10 @@ QPolygonF simplifiedLoop(const QPolygonF &loop, double tolerance);
 void pathToClosedLoops(const QPainterPath &path, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped,
                        DrawingPoints &points);
 
+// The same in two steps, for a drawing whose paths are all flattened, and counted against the
+// limit, before any loop is checked: `flattenOutline(path, points)`, then this with its polygons.
+void polygonsToClosedLoops(const QList<QPolygonF> &polygons, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped);
+
 // Unsigned enclosed area in mm², either winding, open or explicitly closed; 0 below 3 points.
 double loopArea(const QPolygonF &loop);
 
