@@ -157,6 +157,8 @@ Sweep sweepEdges(std::vector<Edge> &edges, Pair pair, bool seekCross, qsizetype 
 {
     std::sort(edges.begin(), edges.end(), [](const Edge &e, const Edge &f) { return e.x0 < f.x0; });
     std::vector<const Edge *> open;
+    // Room for what is open at once in most loops, taken in one allocation.
+    open.reserve(std::min<size_t>(edges.size(), 32));
     qsizetype spent = 0;
     bool touched = false;
     for (const Edge &e : edges) {
@@ -356,6 +358,8 @@ LoopContact loopContact(const QPolygonF &a, const QPolygonF &b)
     if (aFirst ? apartByDisc(b, rb, a) : apartByDisc(a, ra, b))
         return LoopContact::Apart;
     std::vector<Edge> edges;
+    // Two loops that meet mostly share a few edges: one allocation takes them.
+    edges.reserve(std::min<size_t>(size_t(a.size() + b.size()), 16));
     const auto add = [&](const QPolygonF &loop, int which) {
         for (qsizetype i = 1; i < loop.size(); ++i) {
             const QPointF &p = loop[i - 1], &q = loop[i];
