@@ -55,15 +55,6 @@ bool within(const Edge &e, const Edge &f, double reach)
     return e.x0 <= f.x1 + reach && f.x0 <= e.x1 + reach && e.y0 <= f.y1 + reach && f.y0 <= e.y1 + reach;
 }
 
-double squaredDistanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
-{
-    const QPointF ab = b - a;
-    const double lengthSquared = QPointF::dotProduct(ab, ab);
-    const double t = lengthSquared > 0.0 ? std::clamp(QPointF::dotProduct(p - a, ab) / lengthSquared, 0.0, 1.0) : 0.0;
-    const QPointF off = p - (a + t * ab);
-    return QPointF::dotProduct(off, off);
-}
-
 // Compared squared: the same answer as the distances themselves, without a root per pair.
 bool touches(const Edge &e, const Edge &f)
 {

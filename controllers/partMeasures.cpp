@@ -139,12 +139,7 @@ bool mayLieOnOutline(const QPointF &p, const QPolygonF &loop, double tolerance)
 {
     const double reachSquared = tolerance * tolerance * (1.0 + 1e-9);
     for (qsizetype i = 1; i < loop.size(); ++i) {
-        const QPointF ab = loop[i] - loop[i - 1];
-        const double lengthSquared = QPointF::dotProduct(ab, ab);
-        const double t =
-            lengthSquared > 0.0 ? std::clamp(QPointF::dotProduct(p - loop[i - 1], ab) / lengthSquared, 0.0, 1.0) : 0.0;
-        const QPointF off = p - (loop[i - 1] + t * ab);
-        if (!(QPointF::dotProduct(off, off) > reachSquared))
+        if (!(squaredDistanceToSegment(p, loop[i - 1], loop[i]) > reachSquared))
             return true;
     }
     return false;

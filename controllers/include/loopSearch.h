@@ -7,12 +7,23 @@
 #include <QPolygonF>
 #include <QRectF>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 // The distance from p to the segment from a to b (to a when they coincide).
 double distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b);
+// Its square, without the root: for comparisons with a squared distance. Inline, for the
+// loops that compare it edge by edge.
+inline double squaredDistanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
+{
+    const QPointF ab = b - a;
+    const double lengthSquared = QPointF::dotProduct(ab, ab);
+    const double t = lengthSquared > 0.0 ? std::clamp(QPointF::dotProduct(p - a, ab) / lengthSquared, 0.0, 1.0) : 0.0;
+    const QPointF off = p - (a + t * ab);
+    return QPointF::dotProduct(off, off);
+}
 
 // The rectangles of a list, found by a rectangle they hold. Each rectangle is filed in the cells
 // of the one grid level whose cells are at least its size, so that a query looks at one cell per
