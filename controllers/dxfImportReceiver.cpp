@@ -154,7 +154,6 @@ void DU_DXF_Reader::toSheetFrame()
         }
     };
     const QTransform sheet(s, 0.0, 0.0, -s, 0.0, 0.0);
-    QHash<int, QRectF> sourceBounds;
     for (DxfBlock *block : std::as_const(blocks)) {
         if (block->isBlock)
             continue;
@@ -164,10 +163,7 @@ void DU_DXF_Reader::toSheetFrame()
             map(path);
         for (DxfBlockCopy &copy : block->copies) {
             copy.transform = copy.transform * sheet;
-            auto bounds = sourceBounds.find(copy.source);
-            if (bounds == sourceBounds.end())
-                bounds = sourceBounds.insert(copy.source, pathsBounds(copy.paths));
-            const QRectF at = copy.transform.mapRect(*bounds);
+            const QRectF at = copy.transform.mapRect(copySourceBounds(copy));
             const double m = std::max({std::fabs(at.left()), std::fabs(at.right()), std::fabs(at.top()),
                                        std::fabs(at.bottom())});
             largest = std::isnan(m) ? std::numeric_limits<double>::infinity() : std::max(largest, m);
@@ -181,7 +177,6 @@ void DU_DXF_Reader::toSheetFrame()
 
 void DU_DXF_Reader::settleBlockCopies()
 {
-    QHash<int, QRectF> sourceBounds;
     for (DxfBlock *block : std::as_const(blocks)) {
         if (block->isBlock || block->copies.isEmpty())
             continue;
@@ -193,12 +188,8 @@ void DU_DXF_Reader::settleBlockCopies()
                 boxes.append(path.controlPointRect());
         }
         const qsizetype firstCopy = boxes.size();
-        for (const DxfBlockCopy &copy : std::as_const(block->copies)) {
-            auto bounds = sourceBounds.find(copy.source);
-            if (bounds == sourceBounds.end())
-                bounds = sourceBounds.insert(copy.source, pathsBounds(copy.paths));
-            boxes.append(copy.transform.mapRect(*bounds));
-        }
+        for (const DxfBlockCopy &copy : std::as_const(block->copies))
+            boxes.append(copy.transform.mapRect(copySourceBounds(copy)));
         const QList<bool> apart = boxesApart(boxes, kCopyClearanceMm / 2.0, 64 * boxes.size() + (1 << 20));
         // A copy that meets something is drawn in the file's order, as every other outline is.
         QList<QPainterPath> paths;
@@ -770,6 +761,14 @@ DU_DXF_Reader::InsertCost DU_DXF_Reader::blockCost(const DxfBlock &block, int de
     if (depth == 0)
         m_blockCosts.insert(&block, cost);
     return cost;
+}
+
+const QRectF &DU_DXF_Reader::copySourceBounds(const DxfBlockCopy &copy)
+{
+    auto it = m_copySourceBounds.find(copy.source);
+    if (it == m_copySourceBounds.end())
+        it = m_copySourceBounds.insert(copy.source, pathsBounds(copy.paths));
+    return *it;
 }
 
 const QRectF &DU_DXF_Reader::blockBounds(const DxfBlock &block)

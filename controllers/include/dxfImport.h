@@ -236,6 +236,8 @@ private:
     InsertCost insertCost(const DRW_Insert &insert, int depth, QList<const DxfBlock *> &stack);
     InsertCost blockCost(const DxfBlock &block, int depth, QList<const DxfBlock *> &stack);
     const QRectF &blockBounds(const DxfBlock &block);
+    // The bounds of a copy's outlines in its BLOCK's own coordinates, worked out once per BLOCK.
+    const QRectF &copySourceBounds(const DxfBlockCopy &copy);
     void refuse(const QString &reason);
     // Counts the letters of one text entity; false, with the drawing refused, past the limit.
     bool spendGlyphs(const QString &text, const char *entity);
@@ -250,6 +252,8 @@ private:
     // Per BLOCK definition, cleared whenever a BLOCK is defined (or defined again).
     QHash<const DxfBlock *, InsertCost> m_blockCosts;
     QHash<const DxfBlock *, QRectF> m_blockBounds;
+    // By DxfBlock::serial, which no later definition takes again.
+    QHash<int, QRectF> m_copySourceBounds;
 };
 
 class PartImportController;
@@ -258,11 +262,11 @@ class PartImportController;
 // loops, small reference frames inside curved outlines dropped, loops grouped into parts with
 // their holes and measures, every part named after the file's base name. Copies of a block that
 // stand apart from everything else are read once per block, turn and scale: their parts share
-// that reading's outlines. Outlines are in mm, y
-// down (see DU_DXF_Reader::toSheetFrame), each part moved to the origin; the parts of a
-// drawing that names no unit carry dxfNoUnitNote() as their status note. An empty list means the file gave
-// no part, and `reason` (when given) then says why; a file the reader could not read to its end
-// gives no part at all. `controller` is not used. Any thread.
+// that reading's outlines. Outlines are in mm, y down (see DU_DXF_Reader::toSheetFrame), each
+// part moved to the origin; the parts of a drawing that names no unit carry dxfNoUnitNote() as
+// their status note. An empty list means the file gave no part, and `reason` (when given) then
+// says why; a file the reader could not read to its end gives no part at all. `controller` is
+// not used. Any thread.
 QList<ImportedPart> importDxfFile(PartImportController *controller, const QString &path, QString *reason);
 
 // The status note of a part from a drawing that names no unit, read as millimetres.
