@@ -17,6 +17,18 @@ QPainterPath rectangle(double x, double y, double w, double h)
     return p;
 }
 
+// Straight lines through the points in turn; with `closed`, the subpath closed after them.
+QPainterPath polyline(std::initializer_list<QPointF> points, bool closed = false)
+{
+    QPainterPath p;
+    p.moveTo(*points.begin());
+    for (auto it = points.begin() + 1; it != points.end(); ++it)
+        p.lineTo(*it);
+    if (closed)
+        p.closeSubpath();
+    return p;
+}
+
 QPainterPath segment(QPointF a, QPointF b)
 {
     QPainterPath p;
@@ -111,13 +123,7 @@ TEST(DxfCleanup, chainGrowsAtItsStartToo)
 // A closed outline drawn again from another corner, either way round, is the same outline.
 TEST(DxfCleanup, closedOutlineRepeatedFromAnotherCornerRemainsOnce)
 {
-    QPainterPath otherCorner;
-    otherCorner.moveTo(50, 30);
-    otherCorner.lineTo(10, 30);
-    otherCorner.lineTo(10, 10);
-    otherCorner.lineTo(50, 10);
-    otherCorner.lineTo(50, 30);
-    otherCorner.closeSubpath();
+    const QPainterPath otherCorner = polyline({{50, 30}, {10, 30}, {10, 10}, {50, 10}, {50, 30}}, true);
     QPainterPath shifted = otherCorner.translated(0.002, 0);
     QPainterPath circle;
     circle.addEllipse(QPointF(30, 20), 5, 5);
@@ -212,18 +218,8 @@ TEST(DxfCleanup, closedOutlinesCleanAsTheChainingWouldCleanThem)
 {
     QPainterPath circle;
     circle.addEllipse(QPointF(50, 50), 10, 10);
-    QPainterPath reversedSquare;
-    reversedSquare.moveTo(0, 0);
-    reversedSquare.lineTo(0, 20);
-    reversedSquare.lineTo(20, 20);
-    reversedSquare.lineTo(20, 0);
-    reversedSquare.closeSubpath();
-    QPainterPath fromAnotherCorner;
-    fromAnotherCorner.moveTo(20, 20);
-    fromAnotherCorner.lineTo(0, 20);
-    fromAnotherCorner.lineTo(0, 0);
-    fromAnotherCorner.lineTo(20, 0);
-    fromAnotherCorner.lineTo(20, 20);
+    const QPainterPath reversedSquare = polyline({{0, 0}, {0, 20}, {20, 20}, {20, 0}}, true);
+    const QPainterPath fromAnotherCorner = polyline({{20, 20}, {0, 20}, {0, 0}, {20, 0}, {20, 20}});
     QPainterPath almostClosed = rectangle(100, 0, 30, 10);
     almostClosed.setElementPositionAt(4, 100.005, 0);
     struct Case {
