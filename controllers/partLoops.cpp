@@ -2,6 +2,7 @@
 #include "partLoops.h"
 
 #include "importRefusal.h"
+#include "loopRegions.h"
 #include "loopRepair.h"
 #include "polygonNestingGeometry.h"
 
@@ -197,6 +198,12 @@ bool DrawingPoints::add(qsizetype points)
 
 QString DrawingPoints::refusal() const
 {
+    if (m_repairAllowed > 0 && m_count <= kMaxDrawingPoints) {
+        return importRefusal(QCoreApplication::translate("PartImportController", "Drawing too large to import"),
+                             QCoreApplication::translate("PartImportController", "outlines over one another"),
+                             QCoreApplication::translate("PartImportController", "more than %1 points compared")
+                                 .arg(m_repairAllowed));
+    }
     return importRefusal(QCoreApplication::translate("PartImportController", "Drawing too large to import"),
                          QCoreApplication::translate("PartImportController", "outlines"),
                          QCoreApplication::translate("PartImportController", "at least %1 points; at most %2")

@@ -1220,9 +1220,11 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
                             : PartImportController::tr("No supported geometry found"));
     }
     QList<QRectF> partBounds;
-    QList<ImportedPart> parts = loopsToParts(std::move(loops), &partBounds);
+    QList<ImportedPart> parts = loopsToParts(std::move(loops), &partBounds, CrossingLoops::Join, &points);
     if (ImportCancel::requested())
         return fail(PartImportController::tr("Import cancelled"));
+    if (points.exceeded())
+        return fail(points.refusal());
     // Parts can only be lost to an outline that did not close around them.
     const QList<UnclosedOutline> unclosed = attributeSkippedOutlines(skipped, partBounds, &parts);
     if (parts.isEmpty())
