@@ -246,7 +246,7 @@ bool apartByDisc(const QPolygonF &inner, const QRectF &innerBox, const QPolygonF
 
 } // namespace
 
-LoopContact loopContact(const QPolygonF &a, const QPolygonF &b)
+LoopContact loopContact(const QPolygonF &a, const QPolygonF &b, qsizetype *swept)
 {
     if (a.size() < 2 || b.size() < 2)
         return LoopContact::Apart;
@@ -280,6 +280,8 @@ LoopContact loopContact(const QPolygonF &a, const QPolygonF &b)
     add(aFirst ? b : a, 1);
     if (edges.size() == first)
         return LoopContact::Apart;
+    if (swept)
+        *swept += qsizetype(edges.size());
     const auto otherLoop = [](const Edge &e, const Edge &f) { return e.loop != f.loop; };
     // Two loops are compared only when one may have to join the other: the sweep is not bounded.
     switch (sweepEdges(edges, otherLoop, true, std::numeric_limits<qsizetype>::max())) {

@@ -27,8 +27,16 @@ constexpr double kLugShare = 0.2;
 // A loop inside another all but this share of its area does not poke out of it: the rounding of
 // the two outlines to the repair grid leaves no more.
 constexpr double kPokeShare = 1e-6;
-// Box comparisons cost one unit of work per this many.
-constexpr qsizetype kComparisonsPerUnit = 16;
+// What the steps of the repair cost, in units of about a nanosecond (measured on a busy machine;
+// a quiet one takes half that): a comparison of two boxes, the comparison of two small convex
+// loops, and per point of the loops concerned, the scan of a contact test, an edge it sorts, the
+// test whether touching loops share what they enclose, and Clipper's work.
+constexpr qsizetype kBoxWork = 40;
+constexpr qsizetype kConvexWork = 10;
+constexpr qsizetype kScanWork = 3;
+constexpr qsizetype kSortWork = 40;
+constexpr qsizetype kInsidesWork = 30;
+constexpr qsizetype kClipperWork = 200;
 // Convex loops of up to this many vertices are told apart by the lines between them alone.
 constexpr qsizetype kSmallConvexVertices = 16;
 
@@ -173,7 +181,21 @@ public:
     bool regions(QList<QPolygonF> &loops, QList<LoopNotes> &notes);
 
 private:
-    bool spend(qsizetype a, qsizetype b) { return m_work.spend(m_loops[a].size() + m_loops[b].size()); }
+    qsizetype points(qsizetype a, qsizetype b) const { return m_loops[a].size() + m_loops[b].size(); }
+    // loopContact, its work spent; Apart when the work ran out.
+    LoopContact contact(qsizetype a, qsizetype b)
+    {
+        qsizetype swept = 0;
+        const LoopContact met = loopContact(m_loops[a], m_loops[b], &swept);
+        m_work.spend(kScanWork * points(a, b) + kSortWork * swept);
+        return m_work.spent() ? LoopContact::Apart : met;
+    }
+    // loopOverlap, its work spent.
+    LoopOverlap overlap(qsizetype a, qsizetype b)
+    {
+        m_work.spend(kClipperWork * points(a, b));
+        return loopOverlap(m_loops[a], m_loops[b]);
+    }
     bool childAndHolder(qsizetype i, qsizetype p);
     bool siblings(qsizetype a, qsizetype b);
     bool besideHolder(qsizetype g, qsizetype u);
@@ -208,15 +230,14 @@ bool RepairRoundWork::enclosuresMeet(qsizetype a, qsizetype b, LoopContact conta
 {
     if (contact == LoopContact::Cross)
         return true;
-    if (!spend(a, b))
+    if (!m_work.spend(kInsidesWork * points(a, b)))
         return false;
     return insidesOverlap(m_loops[a], m_loops[b]);
 }
 
 int RepairRoundWork::convexMeeting(qsizetype a, qsizetype b)
 {
-    const qsizetype points = m_loops[a].size() + m_loops[b].size();
-    m_work.spend(1 + points * points / 16);
+    m_work.spend(kConvexWork + m_loops[a].size() * m_loops[b].size());
     const double apart = m_convex.separation(a, m_loops[a], b, m_loops[b], 2.0 * kLoopTouchMm);
     return apart > kLoopTouchMm ? -1 : apart < -kLoopTouchMm ? 1 : 0;
 }
@@ -225,10 +246,8 @@ bool RepairRoundWork::insidesMeet(qsizetype a, qsizetype b)
 {
     if (m_convex.has(a) && m_convex.has(b))
         return convexMeeting(a, b) > 0;
-    if (!spend(a, b))
-        return false;
-    const LoopContact contact = loopContact(m_loops[a], m_loops[b]);
-    return contact != LoopContact::Apart && enclosuresMeet(a, b, contact);
+    const LoopContact met = contact(a, b);
+    return met != LoopContact::Apart && enclosuresMeet(a, b, met);
 }
 
 // A loop and its holder. A loop more than half inside is cut from it, a notch where it pokes
@@ -236,14 +255,11 @@ bool RepairRoundWork::insidesMeet(qsizetype a, qsizetype b)
 // outline of its hole keeps the material between the two.
 bool RepairRoundWork::childAndHolder(qsizetype i, qsizetype p)
 {
-    if (!spend(i, p))
+    if (contact(i, p) == LoopContact::Apart)
+        return !m_work.spent();
+    const double shared = overlap(i, p).area;
+    if (m_work.spent())
         return false;
-    const LoopContact contact = loopContact(m_loops[i], m_loops[p]);
-    if (contact == LoopContact::Apart)
-        return true;
-    if (!spend(i, p))
-        return false;
-    const double shared = loopOverlap(m_loops[i], m_loops[p]).area;
     const double area = m_nesting.area[i];
     m_sets.join(i, p);
     m_met = true;
@@ -274,12 +290,8 @@ bool RepairRoundWork::siblings(qsizetype a, qsizetype b)
         const int convex = m_convex.has(a) && m_convex.has(b) ? convexMeeting(a, b) : 0;
         if (convex < 0)
             return !m_work.spent();
-        if (convex == 0) {
-            if (!spend(a, b))
-                return false;
-            if (loopContact(m_loops[a], m_loops[b]) == LoopContact::Apart)
-                return true;
-        }
+        if (convex == 0 && contact(a, b) == LoopContact::Apart)
+            return !m_work.spent();
         m_sets.join(a, b);
         m_joinedHole[a] = m_joinedHole[b] = true;
         m_met = true;
@@ -293,19 +305,19 @@ bool RepairRoundWork::siblings(qsizetype a, qsizetype b)
         return true;
     if (!insidesMeet(a, b))
         return !m_work.spent();
-    if (!spend(a, b))
+    const LoopOverlap shared = overlap(a, b);
+    if (m_work.spent())
         return false;
-    const LoopOverlap overlap = loopOverlap(m_loops[a], m_loops[b]);
-    if (overlap.slight())
+    if (shared.slight())
         return true;
     m_sets.join(a, b);
     m_met = true;
-    if (overlap.area > kCutShare * area[x] && overlap.area <= kCutShare * area[y]) {
+    if (shared.area > kCutShare * area[x] && shared.area <= kCutShare * area[y]) {
         m_role[x] = false;
         m_flipped[x] = true;
         m_cuts.append({x, y});
         record(x, OutlineRepair::Notch);
-    } else if (area[x] <= kLugSize * area[y] && overlap.area >= kLugShare * area[x]) {
+    } else if (area[x] <= kLugSize * area[y] && shared.area >= kLugShare * area[x]) {
         record(x, OutlineRepair::Lug);
     } else {
         m_joinedOutline[a] = m_joinedOutline[b] = true;
@@ -321,14 +333,14 @@ bool RepairRoundWork::besideHolder(qsizetype g, qsizetype u)
 {
     if (!insidesMeet(g, u))
         return !m_work.spent();
-    if (!spend(g, u))
+    const LoopOverlap shared = overlap(g, u);
+    if (m_work.spent())
         return false;
-    const LoopOverlap overlap = loopOverlap(m_loops[g], m_loops[u]);
-    if (overlap.slight())
+    if (shared.slight())
         return true;
     m_sets.join(g, u);
     m_met = true;
-    if (overlap.area > kCutShare * m_nesting.area[g]) {
+    if (shared.area > kCutShare * m_nesting.area[g]) {
         m_cuts.append({g, u});
         record(g, OutlineRepair::Notch);
     }
@@ -359,8 +371,14 @@ bool RepairRoundWork::decide()
         for (qsizetype k = 0; k < who.size(); ++k)
             boxes[k] = m_nesting.rect[who[k]];
         const MeetingBoxes meeting(boxes, kLoopTouchMm / 2.0);
+        // Boxes heaped on one another (thousands of discs over each other) are refused before
+        // their pairs are walked.
+        const qsizetype allowed = std::max<qsizetype>(m_work.left(), 0) / kBoxWork;
+        if (meeting.comparisonsAtLeast() > allowed) {
+            m_work.spend(m_work.left() + 1);
+            return false;
+        }
         qsizetype used = 0;
-        const qsizetype allowed = std::max<qsizetype>(m_work.left(), 0) * kComparisonsPerUnit;
         const bool compared = meeting.forEachMeetingPair(
             allowed,
             [&](qsizetype k, qsizetype m) {
@@ -372,7 +390,7 @@ bool RepairRoundWork::decide()
                 return parent[g] == u || besideHolder(g, u);
             },
             &used);
-        m_work.spend(used / kComparisonsPerUnit);
+        m_work.spend(kBoxWork * used);
         if (!compared || m_work.spent())
             return false;
     }
@@ -466,7 +484,7 @@ bool RepairRoundWork::regions(QList<QPolygonF> &loops, QList<LoopNotes> &notes)
         }
         qsizetype united = 0;
         QList<QPolygonF> region = unitedRegion(pieces, base ? RegionKind::Material : RegionKind::Openings, &united);
-        m_work.spend(united);
+        m_work.spend(kClipperWork * united);
         // What the group did, and where, goes with the first loop of its region.
         LoopNotes merged;
         const auto take = [&merged](LoopNotes &&from) {

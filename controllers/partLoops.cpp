@@ -198,11 +198,11 @@ bool DrawingPoints::add(qsizetype points)
 
 QString DrawingPoints::refusal() const
 {
-    if (m_repairAllowed > 0 && m_count <= kMaxDrawingPoints) {
+    if (m_repairRefused && m_count <= kMaxDrawingPoints) {
         return importRefusal(QCoreApplication::translate("PartImportController", "Drawing too large to import"),
                              QCoreApplication::translate("PartImportController", "outlines over one another"),
-                             QCoreApplication::translate("PartImportController", "more than %1 points compared")
-                                 .arg(m_repairAllowed));
+                             QCoreApplication::translate("PartImportController", "%1 points meet too often to resolve")
+                                 .arg(m_count));
     }
     return importRefusal(QCoreApplication::translate("PartImportController", "Drawing too large to import"),
                          QCoreApplication::translate("PartImportController", "outlines"),

@@ -413,15 +413,15 @@ bool withoutTracings(QList<QPolygonF> &loops, QList<LoopNotes> &notes, const Loo
     return true;
 }
 
-// The work the repair of a drawing of these loops may do: far more than any drawing's meeting
-// outlines need, under a second's worth for a drawing of a few hundred kilobytes (a unit is about
-// 10 ns).
+// The work the repair of a drawing of these loops may do (see repairMeetingLoops): far more than
+// any drawing's meeting outlines need, about a second of it and 40 ns more per point, so that a
+// drawing of a few hundred kilobytes is repaired or refused in about a second.
 qsizetype repairAllowance(const QList<QPolygonF> &loops)
 {
     qsizetype points = 0;
     for (const QPolygonF &loop : loops)
         points += loop.size();
-    return (qsizetype(1) << 26) + 32 * points;
+    return 1'000'000'000 + 40 * points;
 }
 
 // The repair of meeting loops (see repairMeetingLoops), round after round until no loops meet,
@@ -609,7 +609,7 @@ QList<ImportedPart> loopsToParts(QList<QPolygonF> &&loops, QList<QRectF> *partBo
     RepairWork work(repairAllowance(loops));
     if (!repairedLoops(loops, notes, nesting, work)) {
         if (points)
-            points->refuseRepair(work.allowed());
+            points->refuseRepair();
         return {};
     }
     return partsOfNestedLoops(std::move(loops), nesting, notes, partBounds);

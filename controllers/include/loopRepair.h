@@ -25,8 +25,9 @@ enum class LoopContact {
     Cross, // an edge of one crosses an edge of the other
 };
 
-// Only the edges inside the overlap of the two loops' boxes are compared. Thread-safe.
-LoopContact loopContact(const QPolygonF &a, const QPolygonF &b);
+// Only the edges inside the overlap of the two loops' boxes are compared: `swept`, when given,
+// grows by how many were. Thread-safe.
+LoopContact loopContact(const QPolygonF &a, const QPolygonF &b, qsizetype *swept = nullptr);
 
 // For two simple explicitly closed loops whose outlines touch without crossing (`Touch`): whether
 // what they enclose overlaps, though no edge crosses another (outlines that run along each other

@@ -117,6 +117,10 @@ public:
     template<typename Meet>
     bool forEachMeetingPair(qsizetype comparisons, Meet meet, qsizetype *used = nullptr) const;
 
+    // How many comparisons forEachMeetingPair makes at least, told by how many boxes each cell
+    // holds without walking them: those of one cell are compared with one another.
+    qsizetype comparisonsAtLeast() const;
+
 private:
     static constexpr int kLevels = 20;
     qint64 cellOf(double v, double origin, int level) const;

@@ -30,7 +30,8 @@ struct LoopNotes {
     QList<OutlineRepair> repairs;
 };
 
-// Work the repair may still do, in points compared or handed to Clipper.
+// Work the repair may still do, in units of about a nanosecond: each kind of step (boxes and
+// loops compared, points handed to Clipper) costs what it was measured to take.
 class RepairWork
 {
 public:
@@ -72,7 +73,7 @@ enum class RepairRound {
 // unitedRegion), the loops inside a loop cut out going with it; `notes` (one entry per loop) is
 // kept parallel, each group's notes and a record of what was done, and where, going to the first
 // loop of its region; the loops of a group left out of its region (a loop of the other kind that
-// takes nothing away) stay as they were. The work is taken from `work`: every loop compared and
-// every point handed to Clipper counts, and every 16 boxes compared. Thread-safe.
+// takes nothing away) stay as they were. The work is taken from `work`; a holder's loops whose
+// boxes would take more comparisons than it has left are not compared at all. Thread-safe.
 RepairRound repairMeetingLoops(QList<QPolygonF> &loops, QList<LoopNotes> &notes, const LoopNesting &nesting,
                                RepairWork &work);

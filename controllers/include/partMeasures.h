@@ -32,7 +32,7 @@ enum class CrossingLoops {
 //   are one opening, a loop more than half inside another is cut from it, other overlapping
 //   loops are joined), round after round until none meet, each change an `OutlineRepair` record
 //   of the part it ends in, with where it was in the drawing.
-// The repair may do work in proportion to the drawing's points (32 per point, and 2^26 more);
+// The repair may do about a second's work, and more in proportion to the drawing's points;
 // past that, or when loops still meet after a few rounds, the answer is empty and `points`, when
 // given, is marked so that the drawing is refused (`DrawingPoints::refusal`). Loops that only
 // touch, outside any hole, stay apart (two panels sharing a cutting line are two parts), and so
