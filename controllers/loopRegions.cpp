@@ -21,8 +21,7 @@ using ClipperLib::IntPoint;
 using ClipperLib::Path;
 using ClipperLib::Paths;
 
-// Clipper units per mm: 10 nm, so a part of 10 m still fits Clipper's fast integer range.
-constexpr double kRepairScale = 1e5;
+constexpr double kRepairScale = kRegionUnitsPerMm;
 constexpr double kMinLoopSizeMm = 0.05;
 constexpr double kMinSliverWidthMm = 0.1;
 // How far a loop around empty space draws back where it touches another: 1e-4 mm, far below

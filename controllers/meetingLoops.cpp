@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -208,6 +209,9 @@ private:
     int convexMeeting(qsizetype a, qsizetype b);
     // Whether what two loops of the same kind enclose overlaps by more than their outlines.
     bool insidesMeet(qsizetype a, qsizetype b);
+    // What two loops that may meet enclose together, in `shared`: nothing when they are apart or
+    // share only a sliver. False when the work ran out.
+    bool sharedRegion(qsizetype a, qsizetype b, std::optional<LoopOverlap> &shared);
     void record(qsizetype i, int kind) { m_records[i].append({kind, m_nesting.rect[i], 1}); }
 
     const QList<QPolygonF> &m_loops;
@@ -250,6 +254,19 @@ bool RepairRoundWork::insidesMeet(qsizetype a, qsizetype b)
         return convexMeeting(a, b) > 0;
     const LoopContact met = contact(a, b);
     return met != LoopContact::Apart && enclosuresMeet(a, b, met);
+}
+
+bool RepairRoundWork::sharedRegion(qsizetype a, qsizetype b, std::optional<LoopOverlap> &shared)
+{
+    shared.reset();
+    if (!insidesMeet(a, b))
+        return !m_work.spent();
+    const LoopOverlap overlapping = overlap(a, b);
+    if (m_work.spent())
+        return false;
+    if (!overlapping.slight())
+        shared = overlapping;
+    return true;
 }
 
 // A loop and its holder. A loop more than half inside is cut from it, a notch where it pokes
@@ -305,21 +322,19 @@ bool RepairRoundWork::siblings(qsizetype a, qsizetype b)
                              && boxOverlapArea(m_nesting.rect[x], m_nesting.rect[y]) > kCutShare * area[x];
     if (m_sets.same(a, b) && !cutPossible)
         return true;
-    if (!insidesMeet(a, b))
-        return !m_work.spent();
-    const LoopOverlap shared = overlap(a, b);
-    if (m_work.spent())
+    std::optional<LoopOverlap> shared;
+    if (!sharedRegion(a, b, shared))
         return false;
-    if (shared.slight())
+    if (!shared)
         return true;
     m_sets.join(a, b);
     m_met = true;
-    if (shared.area > kCutShare * area[x] && shared.area <= kCutShare * area[y]) {
+    if (shared->area > kCutShare * area[x] && shared->area <= kCutShare * area[y]) {
         m_role[x] = false;
         m_flipped[x] = true;
         m_cuts.append({x, y});
         record(x, OutlineRepair::Notch);
-    } else if (area[x] <= kLugSize * area[y] && shared.area >= kLugShare * area[x]) {
+    } else if (area[x] <= kLugSize * area[y] && shared->area >= kLugShare * area[x]) {
         record(x, OutlineRepair::Lug);
     } else {
         m_joinedOutline[a] = m_joinedOutline[b] = true;
@@ -333,16 +348,14 @@ bool RepairRoundWork::siblings(qsizetype a, qsizetype b)
 // strokes).
 bool RepairRoundWork::besideHolder(qsizetype g, qsizetype u)
 {
-    if (!insidesMeet(g, u))
-        return !m_work.spent();
-    const LoopOverlap shared = overlap(g, u);
-    if (m_work.spent())
+    std::optional<LoopOverlap> shared;
+    if (!sharedRegion(g, u, shared))
         return false;
-    if (shared.slight())
+    if (!shared)
         return true;
     m_sets.join(g, u);
     m_met = true;
-    if (shared.area > kCutShare * m_nesting.area[g]) {
+    if (shared->area > kCutShare * m_nesting.area[g]) {
         m_cuts.append({g, u});
         record(g, OutlineRepair::Notch);
     }
