@@ -30,8 +30,9 @@ struct Salvage {
 // object, and an object whose "jobId" is there but is no text, is broken: it leaves the list
 // (objects among them become orphans). An id text that is no job id stays listed as it is,
 // unless it is the start of the id of exactly one job in `jobsFolder` that no entry names: then
-// it is that job's entry cut short, and an orphan. A second entry with the id of an earlier one
-// leaves the list too. Order is kept.
+// it is that job's entry cut short, and an orphan. Of entries that share one id only one stays
+// listed: the one whose name the job's parts file records (the file knows its own job), else
+// the first; the others leave the list too. Order is kept.
 struct Triage {
     QJsonArray listed;
     QList<QJsonObject> orphans;
