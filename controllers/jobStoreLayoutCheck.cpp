@@ -7,8 +7,10 @@
 #include "nestingStages.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace StoredLayoutCheck {
 
@@ -78,13 +80,77 @@ SheetNestResult runForm(const SheetNestResult &stored, const QHash<int, QString>
     return sheet;
 }
 
+// Lengths that went through the same JSON text, or came from the same stock row, are equal;
+// below a micrometre is no other sheet.
+bool sameLength(double a, double b)
+{
+    return std::abs(a - b) < 1e-6;
+}
+
+QString baseName(const QString &sheetName)
+{
+    static const QRegularExpression copySuffix(QStringLiteral("\\s\\(#\\d+\\)$"));
+    return QString(sheetName).remove(copySuffix);
+}
+
+// Whether `sheet` is one of `stock` by size, material and thickness. The placeholder rows older
+// versions put into every job are in no job file, so no record lists them; a sheet that is one
+// of them by its name and size stands for itself.
+bool isStockSheet(const SheetNestResult &sheet, const QList<StockSheet> &stock)
+{
+    const bool listed = std::any_of(stock.cbegin(), stock.cend(), [&sheet](const StockSheet &row) {
+        return sameLength(row.width, sheet.width) && sameLength(row.height, sheet.height)
+            && row.material == sheet.material && sameLength(row.thickness, sheet.thickness);
+    });
+    if (listed)
+        return true;
+    StockSheet placeholder;
+    placeholder.name = baseName(sheet.name);
+    placeholder.width = sheet.width;
+    placeholder.height = sheet.height;
+    placeholder.enabled = false;
+    return isLegacyPlaceholderSheet(placeholder);
+}
+
+QString sheetText(const SheetNestResult &sheet)
+{
+    QString text = QStringLiteral("%1 × %2 mm").arg(sheet.width).arg(sheet.height);
+    if (!sheet.material.isEmpty())
+        text += QStringLiteral(", ") + sheet.material;
+    if (sheet.thickness != 0.0)
+        text += QStringLiteral(", %1 mm").arg(sheet.thickness);
+    return text;
+}
+
 } // namespace
 
+int unplacedCopies(const QList<SheetNestResult> &sheets, const QHash<int, QString> &copyPartIds)
+{
+    QSet<int> placed;
+    for (const SheetNestResult &sheet : sheets) {
+        for (const PlacedGroup &group : sheet.groups) {
+            if (copyPartIds.contains(group.sourceItemId))
+                placed.insert(group.sourceItemId);
+        }
+    }
+    return int(copyPartIds.size() - placed.size());
+}
+
 QString fault(const QList<SheetNestResult> &sheets, const QHash<int, QString> &copyPartIds,
-              const QList<NestingPartEntry> &parts, double spacing, const QString &summary)
+              const QList<NestingPartEntry> &parts, const QList<StockSheet> &stock,
+              double spacing, const QString &summary, int unplaced)
 {
     if (sheets.isEmpty())
         return QStringLiteral("it holds no sheet");
+    // No stock at all (a layout of an earlier build, shown while its job's parts file is away)
+    // gives nothing to compare with; no nest comes from an empty stock.
+    for (qsizetype i = 0; i < sheets.size() && !stock.isEmpty(); ++i) {
+        if (!isStockSheet(sheets.at(i), stock)) {
+            return QStringLiteral("sheet %1 (%2) is no sheet of the stock it was nested from")
+                .arg(i + 1)
+                .arg(sheetText(sheets.at(i)));
+        }
+    }
     qsizetype copies = 0;
     for (qsizetype i = 0; i < sheets.size(); ++i) {
         const SheetNestResult &sheet = sheets.at(i);
@@ -103,6 +169,16 @@ QString fault(const QList<SheetNestResult> &sheets, const QHash<int, QString> &c
             .arg(counted.sheets)
             .arg(copies)
             .arg(sheets.size());
+    }
+
+    if (unplaced >= 0) {
+        const int left = unplacedCopies(sheets, copyPartIds);
+        if (left != unplaced) {
+            return QStringLiteral("it leaves %1 of its run's %2 copies unplaced, but records %3")
+                .arg(left)
+                .arg(copyPartIds.size())
+                .arg(unplaced);
+        }
     }
 
     QHash<QString, const NestingPartEntry *> partsById;

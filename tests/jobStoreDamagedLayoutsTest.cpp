@@ -145,6 +145,52 @@ TEST_F(DamagedLayoutTest, aLayoutThatIsNoNestOfItsJobIsNeverShownAndIsKept)
              sheet.insert("groups", groups);
          }),
          "is damaged (", "damaged"},
+        // Regression: a sheet made larger or relabelled passed, since only the parts were
+        // checked against the sheet as stored; so did a layout with half its copies gone once
+        // the counts agreed and the summary was blanked.
+        {"a flipped bit in the width",
+         edited([](QJsonObject &sheet) { sheet.insert("width", 200 + 512); }), "is damaged (",
+         "damaged"},
+        {"a flipped bit in the height",
+         edited([](QJsonObject &sheet) { sheet.insert("height", 100 + 128); }), "is damaged (",
+         "damaged"},
+        {"the sheet ten times the size",
+         edited([](QJsonObject &sheet) {
+             sheet.insert("width", 2000);
+             sheet.insert("height", 1000);
+         }),
+         "is damaged (", "damaged"},
+        {"another material and thickness",
+         edited([](QJsonObject &sheet) {
+             sheet.insert("material", "Stainless 304");
+             sheet.insert("thickness", 12);
+         }),
+         "is damaged (", "damaged"},
+        {"half the copies gone, the counts agreeing and the summary blank",
+         [&] {
+             QJsonObject layout = QJsonDocument::fromJson(edited([](QJsonObject &sheet) {
+                                      QJsonArray groups = sheet.value("groups").toArray();
+                                      groups.removeLast();
+                                      groups.removeLast();
+                                      sheet.insert("groups", groups);
+                                      sheet.insert("placedCopies", 2);
+                                  })).object();
+             layout.insert("summary", "");
+             return QJsonDocument(layout).toJson(QJsonDocument::Compact);
+         }(),
+         "is damaged (", "damaged"},
+        // Each catches a fault planted in the check: the spacing it tests, and the counts of
+        // the summary line.
+        {"copies 1 mm apart at a 2 mm nest spacing",
+         edited([&](QJsonObject &sheet) { moveGroup(sheet, 1, -9, 0); }), "is damaged (",
+         "damaged"},
+        {"a summary that counts another layout",
+         [&] {
+             QJsonObject layout = intact;
+             layout.insert("summary", "Placed 3 / 4 parts across 1 sheet  ·  1 unplaced");
+             return QJsonDocument(layout).toJson(QJsonDocument::Compact);
+         }(),
+         "is damaged (", "damaged"},
         {"cut short", m_layout.left(m_layout.size() / 2), "cannot be read (", "damaged"},
         {"a NaN", withNan, "cannot be read (", "damaged"},
         {"another version", QJsonDocument(newer).toJson(QJsonDocument::Compact),
