@@ -4,6 +4,7 @@
 
 #include "nestingCongruence.h"
 #include "nestingIdentity.h"
+#include "nestingRefinement.h"
 #include "nestingStages.h"
 
 #include <QRegularExpression>
@@ -42,25 +43,55 @@ SummaryCounts summaryCounts(const QString &summary)
     return {};
 }
 
+// A stored sheet's usable area as the run placed on it, with the room of the rounding around
+// it: its size, and the move that takes a point of the full sheet into it.
+struct UsableArea {
+    QSizeF size;
+    QPointF offset;
+};
+
+UsableArea usableArea(const SheetNestResult &stored)
+{
+    const double left = std::max(stored.marginLeft, 0.0);
+    const double top = std::max(stored.marginTop, 0.0);
+    const double right = std::max(stored.marginRight, 0.0);
+    const double bottom = std::max(stored.marginBottom, 0.0);
+    return {QSizeF(stored.width - left - right + 2.0 * kEdgeRoom,
+                   stored.height - top - bottom + 2.0 * kEdgeRoom),
+            QPointF(kEdgeRoom - left, kEdgeRoom - top)};
+}
+
+double checkedSpacing(double spacing)
+{
+    return std::max(spacing - kSpacingRoom, 0.0);
+}
+
+void translateGroup(PlacedGroup &group, const QPointF &offset)
+{
+    group.contour.translate(offset);
+    for (QPolygonF &hole : group.holes)
+        hole.translate(offset);
+}
+
+PolygonNesting::PolygonGroup engineGroup(PlacedGroup group, const QPointF &offset)
+{
+    translateGroup(group, offset);
+    return {group.contour, group.holes, group.name, {}, group.sourceItemId};
+}
+
 // The sheet on its usable area with the room of the rounding around it, its groups moved with
 // it, and the run's source lists rebuilt: each copy's outlines from its part where the job still
 // has that part, else the copy's own.
 SheetNestResult runForm(const SheetNestResult &stored, const QHash<int, QString> &copyPartIds,
                         const QHash<QString, const NestingPartEntry *> &partsById)
 {
-    const double left = std::max(stored.marginLeft, 0.0);
-    const double top = std::max(stored.marginTop, 0.0);
-    const double right = std::max(stored.marginRight, 0.0);
-    const double bottom = std::max(stored.marginBottom, 0.0);
-    const QPointF offset(kEdgeRoom - left, kEdgeRoom - top);
+    const UsableArea area = usableArea(stored);
     SheetNestResult sheet;
     sheet.name = stored.name;
-    sheet.width = stored.width - left - right + 2.0 * kEdgeRoom;
-    sheet.height = stored.height - top - bottom + 2.0 * kEdgeRoom;
+    sheet.width = area.size.width();
+    sheet.height = area.size.height();
     for (PlacedGroup group : stored.groups) {
-        group.contour.translate(offset);
-        for (QPolygonF &hole : group.holes)
-            hole.translate(offset);
+        translateGroup(group, area.offset);
         const NestingPartEntry *part = partsById.value(copyPartIds.value(group.sourceItemId));
         QList<QPolygonF> loops;
         if (part) {
@@ -190,8 +221,7 @@ QString fault(const QList<SheetNestResult> &sheets, const QHash<int, QString> &c
     run.reserve(sheets.size());
     for (const SheetNestResult &sheet : sheets)
         run.append(runForm(sheet, copyPartIds, partsById));
-    const double checkedSpacing = std::max(spacing - kSpacingRoom, 0.0);
-    if (layoutPassesExactCheck(run, checkResultIdentity(run), checkedSpacing))
+    if (layoutPassesExactCheck(run, checkResultIdentity(run), checkedSpacing(spacing)))
         return {};
     const IncongruentCopy copy = firstIncongruentCopy(run);
     if (copy.sheet >= 0) {
@@ -201,6 +231,30 @@ QString fault(const QList<SheetNestResult> &sheets, const QHash<int, QString> &c
             .arg(copy.sheet + 1);
     }
     return QStringLiteral("its parts overlap, lie outside their sheets or are placed twice");
+}
+
+NestingRefinement::PlacementFault groupFault(const SheetNestResult &sheet,
+                                             const PlacedGroup &group, qsizetype replacing,
+                                             double spacing)
+{
+    using NestingRefinement::PlacementFault;
+    const UsableArea area = usableArea(sheet);
+    const PolygonNesting::PolygonGroup moved = engineGroup(group, area.offset);
+    // The group on its own: on the usable area, an outline the check can take.
+    const auto own = NestingRefinement::placementListFaults({moved}, area.size,
+                                                            checkedSpacing(spacing), {});
+    if (!own.isEmpty())
+        return own.first().second;
+    QList<PolygonNesting::PolygonGroup> others;
+    others.reserve(sheet.groups.size());
+    for (qsizetype i = 0; i < sheet.groups.size(); ++i) {
+        if (i != replacing)
+            others.append(engineGroup(sheet.groups.at(i), area.offset));
+    }
+    return NestingRefinement::validateGroupPlacement(moved, others, area.size,
+                                                     checkedSpacing(spacing), {})
+        ? PlacementFault::None
+        : PlacementFault::TooClose;
 }
 
 } // namespace StoredLayoutCheck

@@ -4,6 +4,7 @@
 
 #include "nestTypes.h"
 #include "nestingJobTypes.h"
+#include "nestingRefinement.h"
 
 #include <QHash>
 #include <QList>
@@ -28,6 +29,17 @@ namespace StoredLayoutCheck {
 QString fault(const QList<SheetNestResult> &sheets, const QHash<int, QString> &copyPartIds,
               const QList<NestingPartEntry> &parts, const QList<StockSheet> &stock,
               double spacing, const QString &summary, int unplacedCopies);
+
+// What keeps `group` from standing on `sheet` in place of the sheet's group `replacing`, or
+// beside all its groups when `replacing` is none of them: the test `fault` makes of each placed
+// part of a stored layout (on the sheet's usable area by its own margins, with the room of the
+// rounding; clear of every other part by `spacing`, the spacing the layout was nested with),
+// here for one part against the parts that stay where they are. Unreadable for an outline the
+// check cannot take, OutsideSheet, TooClose, or None. The group is taken as given: round it as
+// it is stored first. Any thread.
+NestingRefinement::PlacementFault groupFault(const SheetNestResult &sheet,
+                                             const PlacedGroup &group, qsizetype replacing,
+                                             double spacing);
 
 // How many copies of the copy table `copyPartIds` no sheet of `sheets` holds: what a stored
 // layout records, so that copies gone from it later show. Any thread.
