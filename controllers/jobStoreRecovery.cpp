@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <QTimeZone>
 #include <QtDebug>
 
 #include <algorithm>
@@ -509,6 +510,33 @@ QString setAside(const QString &path, const QString &kind)
         return target;
     }
     return {};
+}
+
+QString setAsideSince(const QString &path, const QStringList &kinds, const QDateTime &since)
+{
+    const QFileInfo info(path);
+    const QDir folder = info.absoluteDir();
+    // "<name>.<yyyyMMdd-hhmmss>[-n].<kind>", as asideName makes them.
+    static const QRegularExpression stamped(
+        QStringLiteral("^\\.(\\d{8}-\\d{6})(?:-\\d+)?\\.([a-z]+)$"));
+    QString newest;
+    QDateTime newestAt;
+    for (const QString &name : folder.entryList({info.fileName() + QStringLiteral(".*")},
+                                                QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch match = stamped.match(name.mid(info.fileName().size()));
+        if (!match.hasMatch() || !kinds.contains(match.captured(2)))
+            continue;
+        QDateTime at = QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMdd-hhmmss"));
+        at.setTimeZone(QTimeZone::utc());
+        const QString candidate = folder.filePath(name);
+        if (!at.isValid() || (since.isValid() && at < since) || !isRegularFile(candidate))
+            continue;
+        if (newest.isEmpty() || at >= newestAt) {
+            newest = candidate;
+            newestAt = at;
+        }
+    }
+    return newest;
 }
 
 QJsonArray rebuildCatalogue(const Salvage &salvage, const QString &jobsFolder)

@@ -29,18 +29,6 @@ const QString kKeyStoppedBeforeFinish = QStringLiteral("stoppedBeforeFinish");
 // file later show; layouts of earlier builds lack it.
 const QString kKeyUnplacedCopies = QStringLiteral("unplacedCopies");
 
-// An entry whose layout is gone: its result figures go, and a nested or exported job reads draft
-// again, since nothing of its nest can be shown.
-void dropResultFromEntry(QVariantMap &entry)
-{
-    for (const QString &key : JobStoreKeys::resultKeys())
-        entry.remove(key);
-    entry.insert(QStringLiteral("hasResult"), false);
-    const QString status = entry.value(QStringLiteral("status")).toString();
-    if (status == QLatin1String("nested") || status == QLatin1String("exported"))
-        entry.insert(QStringLiteral("status"), QStringLiteral("draft"));
-}
-
 // Three decimals, halves away from zero.
 double roundedCoordinate(double value)
 {
@@ -400,7 +388,7 @@ void NestingController::setStoredLayoutAside(const QString &jobId, const QString
     changeJobEntry(
         jobId,
         [](QVariantMap &entry) {
-            dropResultFromEntry(entry);
+            JobStoreKeys::dropResultFromEntry(entry);
             entry.remove(JobStoreKeys::kKeyOutOfDateDraft);
             return true;
         },
@@ -424,7 +412,7 @@ void NestingController::discardJobResult(const QString &jobId)
     changeJobEntry(
         jobId,
         [](QVariantMap &entry) {
-            dropResultFromEntry(entry);
+            JobStoreKeys::dropResultFromEntry(entry);
             return true;
         },
         true);

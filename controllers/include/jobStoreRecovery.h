@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -57,6 +58,11 @@ QString keepAside(const QString &path);
 // kind when that name is taken), never replacing anything, and syncs its folder. Returns the
 // new path, or empty when the file could not be moved (it then stays where it was).
 QString setAside(const QString &path, const QString &kind);
+
+// A copy `setAside` made of the file at `path` as one of `kinds`, named no earlier than `since`
+// (to the second; any such copy when `since` is not a valid time): the newest by its name's
+// time, empty when there is none. A regular file only.
+QString setAsideSince(const QString &path, const QStringList &kinds, const QDateTime &since);
 
 // The catalogue rebuilt from `salvage` and the parts files "<job id>.json" in `jobsFolder`:
 // every salvaged entry, and for every parts file whose job no salvaged entry names, an entry
