@@ -5,8 +5,9 @@
 // "ornament case.svg": three panels of 141 x 76 mm whose ornament cut-outs (a lobed rosette,
 // wavy medallions, corner scrolls, a vine of leaves, lacing slots and dots) are drawn with some
 // four hundred cubic Bezier segments per panel, and a dozen small curved parts, some of which
-// fit the larger cut-outs. "letters.svg": 89 letters, digits and signs in a serif face, each
-// glyph written out as path data (QPainterPath::addText), laid out in a grid.
+// fit the rosettes. "letters.svg": 89 letters, digits and signs of 100 mm in a serif face, each
+// glyph written out as path data (QPainterPath::addText), laid out in a grid; the dots and
+// small rings of some signs fit the counters of others.
 // Both files are the same on every run on one machine; the letters depend on the installed face.
 // Exit code 0 when both files were written, 1 on bad arguments, 2 when a file cannot be written.
 #include <QDir>
@@ -174,7 +175,7 @@ QPainterPath panel(double x, double y, int variant)
 
     // Rosette: a lobed loop round a ring of small dots.
     const int lobes = 7 + variant;
-    addSmoothLoop(path, roseLoop(centre, 19.0, 3.5, lobes, 6 * lobes, 0.3 * variant));
+    addSmoothLoop(path, roseLoop(centre, 22.0, 3.0, lobes, 6 * lobes, 0.3 * variant));
     // Medallions left and right of the rosette, with wavy edges.
     for (int side : {-1, 1}) {
         const QPointF m = centre + QPointF(side * 43.0, 0);
@@ -188,7 +189,7 @@ QPainterPath panel(double x, double y, int variant)
     // A vine of leaves along the top and bottom edges.
     const int leaves = 9 + variant;
     for (int row : {0, 1}) {
-        const double ly = row == 0 ? y + 9.5 : y + h - 9.5;
+        const double ly = row == 0 ? y + 7.0 : y + h - 7.0;
         for (int i = 0; i < leaves; ++i) {
             const double lx = x + 32.0 + (w - 64.0) * i / (leaves - 1);
             addLeaf(path, QPointF(lx, ly), 7.5, 3.2, (i % 2 == 0 ? 25.0 : -25.0) * (row ? -1 : 1));
@@ -200,14 +201,20 @@ QPainterPath panel(double x, double y, int variant)
         for (int i = 0; i < 8; ++i)
             addSlot(path, QPointF(sx, y + 12.0 + i * 7.4), 4.0, 1.6, true);
     }
-    // Dots round the rosette and between the leaves.
+    // Dots beside the rosette and along the vine.
     const int dots = 14 + 2 * variant;
     for (int i = 0; i < dots; ++i) {
         const double t = 2.0 * kPi * (i + 0.5) / dots;
-        addCircle(path, centre + QPointF(27.0 * std::cos(t), 27.0 * 0.88 * std::sin(t)), 0.9);
+        // None above or below the rosette, where the vine's dots are.
+        if (std::abs(std::sin(t)) < 0.75)
+            addCircle(path, centre + QPointF(29.0 * std::cos(t), 29.0 * 0.9 * std::sin(t)), 0.8);
     }
-    for (int i = 0; i < 12; ++i)
-        addCircle(path, QPointF(x + 28.0 + i * 7.75, y + h / 2 + (i % 2 ? 30.5 : -30.5)), 0.7);
+    for (int row : {0, 1}) {
+        for (int i = 0; i + 1 < leaves; ++i) {
+            const double lx = x + 32.0 + (w - 64.0) * (i + 0.5) / (leaves - 1);
+            addCircle(path, QPointF(lx, row == 0 ? y + 11.0 : y + h - 11.0), 0.7);
+        }
+    }
     return path;
 }
 
@@ -322,13 +329,13 @@ QList<QPainterPath> letters()
     const QString text = QStringLiteral(
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789&@?%$#QRSBGOPAaegk8RBDOpqd9");
     QFont font(QStringLiteral("DejaVu Serif"));
-    font.setPixelSize(48);
+    font.setPixelSize(100);
     font.setBold(true);
     QList<QPainterPath> paths;
     const int columns = 12;
     for (qsizetype i = 0; i < text.size() && paths.size() < 89; ++i) {
         QPainterPath glyph;
-        glyph.addText(QPointF(20.0 + (i % columns) * 60.0, 70.0 + (i / columns) * 65.0), font,
+        glyph.addText(QPointF(20.0 + (i % columns) * 120.0, 120.0 + (i / columns) * 130.0), font,
                       text.mid(i, 1));
         paths.append(glyph);
     }
@@ -352,7 +359,7 @@ int main(int argc, char *argv[])
     if (!writeSvg(folder.filePath(QStringLiteral("ornament/ornament case.svg")), 480.0, 150.0,
                   ornamentCase()))
         return 2;
-    if (!writeSvg(folder.filePath(QStringLiteral("letters/letters.svg")), 760.0, 560.0,
+    if (!writeSvg(folder.filePath(QStringLiteral("letters/letters.svg")), 1480.0, 1100.0,
                   letters()))
         return 2;
     return 0;
