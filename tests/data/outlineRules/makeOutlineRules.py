@@ -96,6 +96,21 @@ def crossing_holes():
            "2 " + JOINED_HOLES)
 
 
+def many_crossing_hole_pairs():
+    """Seven pairs of crossing holes in one plate: the row names the first five openings and
+    counts the others by what was done with them."""
+    doc, msp = new_doc()
+    msp.add_lwpolyline(rect_points(0, 0, 350, 50), close=True)
+    shapes = []
+    for k in range(7):
+        for cx in (25 + 50 * k - 7.5, 25 + 50 * k + 7.5):
+            msp.add_circle((cx, 25), 10)
+            shapes.append(disc(cx, 25, 10))
+    save(doc, "many_crossing_hole_pairs.dxf")
+    record("many_crossing_hole_pairs.dxf", box(0, 0, 350, 50).difference(unary_union(shapes)),
+           "2 more group(s) of holes that crossed or touched cut as one opening each")
+
+
 def hole_in_overlap():
     """Two crossing plates, a hole in each, one hole inside their overlap: one part, both holes."""
     doc, msp = new_doc()
@@ -258,7 +273,7 @@ def window_near_the_rim():
     record("window_near_the_rim.dxf", disc(50, 50, 50).difference(box(50 - half, 50 - half, 50 + half, 50 + half)))
 
 
-for make in (crossing_holes, hole_in_overlap, cut_outs_over_the_edge, discs_on_the_edge, overlapping_parts,
+for make in (crossing_holes, many_crossing_hole_pairs, hole_in_overlap, cut_outs_over_the_edge, discs_on_the_edge, overlapping_parts,
              stroke_to_path_ring, splines_out_and_back, window_near_the_rim):
     make()
 with open(os.path.join(HERE, "cases.json"), "w") as f:
