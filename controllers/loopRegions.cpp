@@ -255,6 +255,161 @@ void nodeTouchingVertices(Paths &paths)
     }
 }
 
+// Clipper rounds the points where edges cross to its grid, so regions drawn to meet at one point
+// may come back meeting at two or three points a unit apart, joined by a neck of no width. Points
+// of the answer within the rounding of one another are taken as the point first met, so that such
+// regions pass through one point and pairedByWedge can part them; each point moves by at most the
+// rounding, and only onto a point that was met before it, never along a chain of points.
+void snapNearPoints(Paths &paths)
+{
+    constexpr cInt kReach = 2; // repair units: the rounding of the answer's points
+    const auto cellOf = [](cInt v) { return qint64(v >= 0 ? v / (2 * kReach) : (v - 2 * kReach + 1) / (2 * kReach)); };
+    const auto key = [](qint64 x, qint64 y) { return (quint64(x) << 32) ^ quint64(quint32(y)); };
+    std::unordered_map<quint64, std::vector<IntPoint>> met;
+    for (Path &path : paths) {
+        Path snapped;
+        snapped.reserve(path.size());
+        for (const IntPoint &p : path) {
+            IntPoint to = p;
+            bool found = false;
+            const qint64 cx = cellOf(p.X), cy = cellOf(p.Y);
+            for (qint64 x = cx - 1; x <= cx + 1 && !found; ++x) {
+                for (qint64 y = cy - 1; y <= cy + 1 && !found; ++y) {
+                    const auto cell = met.find(key(x, y));
+                    if (cell == met.end())
+                        continue;
+                    for (const IntPoint &q : cell->second) {
+                        if (std::abs(q.X - p.X) <= kReach && std::abs(q.Y - p.Y) <= kReach) {
+                            to = q, found = true;
+                            break;
+                        }
+                    }
+                }
+            }
+            if (!found)
+                met[key(cx, cy)].push_back(p);
+            if (snapped.empty() || !(snapped.back() == to))
+                snapped.push_back(to);
+        }
+        while (snapped.size() > 1 && snapped.back() == snapped.front())
+            snapped.pop_back();
+        path = std::move(snapped);
+    }
+}
+
+// Where Clipper's answer passes one point more than once (regions meeting at a corner, a hole
+// meeting its outline), which way in goes on to which way out is Clipper's choice, and it may run
+// from one region into another that only touches it: four squares round an empty cell, corner to
+// corner, come back as one outline round all four with the cell as its hole. Regions are parts by
+// the area they share, so at every such point each way in is paired again with the way out that
+// bounds the same wedge of material, the first one clockwise (material lies left of every edge of
+// the answer), and the loops are traced anew. Regions that meet only at points come apart; a
+// hole meeting its outline, or another hole, at a point is traced in one loop with it that passes
+// the point twice, which splitAtRepeats parts again into the outline and the hole. When the
+// pairing is not one to one (edges of the answer over one another), the answer is kept as it is.
+Paths pairedByWedge(const Paths &paths)
+{
+    std::unordered_map<IntPoint, int, PointHash> visits;
+    bool repeated = false;
+    for (const Path &path : paths) {
+        for (const IntPoint &p : path)
+            repeated = ++visits[p] > 1 || repeated;
+    }
+    if (!repeated)
+        return paths;
+    // Edges are numbered path by path: edge first[a] + i runs from point i of path a to the next.
+    std::vector<size_t> first(paths.size() + 1, 0);
+    for (size_t a = 0; a < paths.size(); ++a)
+        first[a + 1] = first[a] + paths[a].size();
+    const size_t edges = first.back();
+    struct Way {
+        size_t edge;
+        double angle; // of the direction from the point along the edge, or back along it
+    };
+    std::unordered_map<IntPoint, std::pair<std::vector<Way>, std::vector<Way>>, PointHash> ways; // in, out
+    const auto angle = [](const IntPoint &from, const IntPoint &to) {
+        return std::atan2(double(to.Y - from.Y), double(to.X - from.X));
+    };
+    for (size_t a = 0; a < paths.size(); ++a) {
+        const Path &path = paths[a];
+        const size_t n = path.size();
+        for (size_t j = 0; j < n; ++j) {
+            if (visits[path[j]] < 2)
+                continue;
+            const size_t before = (j + n - 1) % n, after = (j + 1) % n;
+            auto &[in, out] = ways[path[j]];
+            in.push_back({first[a] + before, angle(path[j], path[before])});
+            out.push_back({first[a] + j, angle(path[j], path[after])});
+        }
+    }
+    std::vector<size_t> next(edges);
+    for (size_t a = 0; a < paths.size(); ++a) {
+        for (size_t i = 0; i < paths[a].size(); ++i)
+            next[first[a] + i] = first[a] + (i + 1) % paths[a].size();
+    }
+    for (auto &[point, inOut] : ways) {
+        auto &[in, out] = inOut;
+        // The ways round the point clockwise, a way in before a way out along the same line (an
+        // edge drawn there and back stays a spike of its own loop). Each way in takes the first
+        // way out clockwise that no way in between took, as brackets close, starting after the
+        // place where most ways out have gone unanswered, so that every way finds its partner.
+        struct Around {
+            double angle;
+            bool in;
+            size_t edge;
+        };
+        std::vector<Around> around;
+        around.reserve(in.size() + out.size());
+        for (const Way &w : in)
+            around.push_back({w.angle, true, w.edge});
+        for (const Way &w : out)
+            around.push_back({w.angle, false, w.edge});
+        std::sort(around.begin(), around.end(), [](const Around &a, const Around &b) {
+            return a.angle != b.angle ? a.angle > b.angle : a.in && !b.in;
+        });
+        size_t startAt = 0;
+        int open = 0, lowest = 0;
+        for (size_t k = 0; k < around.size(); ++k) {
+            open += around[k].in ? 1 : -1;
+            if (open < lowest)
+                lowest = open, startAt = k + 1;
+        }
+        std::vector<size_t> waiting;
+        for (size_t k = 0; k < around.size(); ++k) {
+            const Around &a = around[(startAt + k) % around.size()];
+            if (a.in) {
+                waiting.push_back(a.edge);
+            } else {
+                if (waiting.empty())
+                    return paths;
+                next[waiting.back()] = a.edge;
+                waiting.pop_back();
+            }
+        }
+        if (!waiting.empty())
+            return paths;
+    }
+    // The point each edge starts from.
+    std::vector<IntPoint> start(edges);
+    for (size_t a = 0; a < paths.size(); ++a) {
+        for (size_t i = 0; i < paths[a].size(); ++i)
+            start[first[a] + i] = paths[a][i];
+    }
+    Paths traced;
+    std::vector<bool> seen(edges, false);
+    for (size_t e = 0; e < edges; ++e) {
+        if (seen[e])
+            continue;
+        Path loop;
+        for (size_t f = e; !seen[f]; f = next[f]) {
+            seen[f] = true;
+            loop.push_back(start[f]);
+        }
+        traced.push_back(std::move(loop));
+    }
+    return traced;
+}
+
 // The loop drawn back by kGiveWayUnits into what it encloses; none when nothing is left.
 Paths givenWay(const Path &path)
 {
@@ -298,6 +453,10 @@ QPolygonF toLoop(const Path &path, const QPointF &origin)
 QList<QPolygonF> toLoops(Paths paths, const QPointF &origin, RegionKind kind, int *dropped = nullptr)
 {
     nodeTouchingVertices(paths);
+    if (kind == RegionKind::Material) {
+        snapNearPoints(paths);
+        paths = pairedByWedge(paths);
+    }
     std::vector<Piece> pieces;
     for (const Path &path : paths)
         splitAtRepeats(path, pieces);

@@ -93,8 +93,10 @@ const BoundsCase kCases[] = {
     {"discs_over_one_another_900", "drawing.dxf", [] { return mutuallyCrossingDiscs(30); }, 1, 0, ""},
     {"discs_over_one_another_10000", "drawing.dxf", [] { return mutuallyCrossingDiscs(100); }, 0, 0,
      "Drawing too large to import (outlines over one another: 5130000 points meet too often to resolve)"},
-    {"lattice_crossing_itself", "drawing.dxf", [] { return latticePolyline(65); }, 1349, 560, ""},
-    {"lattice_crossing_itself_in_1024_uses", "drawing.svg", [] { return svgDoubledLattice(20, 10); }, 20480, 96256, ""},
+    // The lattices' rows and parts are what shapely reads from the same outline under the non-zero
+    // rule: squares that meet only at corners are parts of their own.
+    {"lattice_crossing_itself", "drawing.dxf", [] { return latticePolyline(65); }, 2048, 0, ""},
+    {"lattice_crossing_itself_in_1024_uses", "drawing.svg", [] { return svgDoubledLattice(20, 10); }, 93184, 36864, ""},
     // Right at the limits on inserted outlines and path elements.
     {"insert_array_at_the_outline_limit", "drawing.dxf", [] { return array(square(0, 0, 8), 447, 447, 10, 10); },
      447 * 447, 0, ""},

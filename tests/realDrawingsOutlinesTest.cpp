@@ -166,6 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
         "cut_out_over_straight_edge.dxf", "cut_out_over_round_rim.dxf", "disc_on_edge.dxf", "disc_on_corner.dxf",
         "rectangles_on_one_baseline.dxf", "block_copies_closer_than_their_width.dxf",
         "parts_overlapping_0.5mm.dxf", "parts_overlapping_0.05mm.dxf",
+        // Regions that touch at a point or along an edge share no area: separate parts.
+        "squares_touching_at_corners.dxf", "outlines_touching_apart.dxf",
         // One outline drawn twice is cut once; a letter traced out and back keeps its counter.
         "stroke_to_path_ring.svg", "spline_out_and_back.dxf", "spline_traced_twice.dxf",
         // A window near the rim is a hole, not a frame inscribed in the part.

@@ -273,8 +273,31 @@ def window_near_the_rim():
     record("window_near_the_rim.dxf", disc(50, 50, 50).difference(box(50 - half, 50 - half, 50 + half, 50 + half)))
 
 
+def parts_touching_without_overlap():
+    """Outlines whose regions touch at a point or along an edge, sharing no area, are separate
+    parts. One outline running round four 10 mm squares in turn, through the corners where each
+    touches the next, encloses the squares and not the cell between them: four parts, no hole.
+    Two squares touching at a corner and two rectangles sharing an edge, each drawn on its own:
+    four parts."""
+    doc, msp = new_doc()
+    ring = [(20, 20), (20, 30), (10, 30), (10, 20), (20, 20), (20, 10), (10, 10), (10, 20), (0, 20), (0, 10),
+            (10, 10), (10, 0), (20, 0), (20, 10), (30, 10), (30, 20)]
+    msp.add_lwpolyline(ring, close=True)
+    save(doc, "squares_touching_at_corners.dxf")
+    record("squares_touching_at_corners.dxf", nonzero_region(ring))
+
+    doc, msp = new_doc()
+    shapes = [box(0, 0, 10, 10), box(10, 10, 20, 20), box(30, 0, 70, 20), box(70, 0, 110, 20)]
+    for s in shapes:
+        x0, y0, x1, y1 = s.bounds
+        msp.add_lwpolyline(rect_points(x0, y0, x1, y1), close=True)
+    save(doc, "outlines_touching_apart.dxf")
+    cases["outlines_touching_apart.dxf"] = {"parts": [m for s in shapes for m in measures(s)], "note": "",
+                                            "status": "loaded"}
+
+
 for make in (crossing_holes, many_crossing_hole_pairs, hole_in_overlap, cut_outs_over_the_edge, discs_on_the_edge, overlapping_parts,
-             stroke_to_path_ring, splines_out_and_back, window_near_the_rim):
+             stroke_to_path_ring, splines_out_and_back, window_near_the_rim, parts_touching_without_overlap):
     make()
 with open(os.path.join(HERE, "cases.json"), "w") as f:
     json.dump(cases, f, indent=1, sort_keys=True)
