@@ -1,15 +1,19 @@
 // Cost of importing one DXF drawing into parts: a perforated plate (one contour, 5,000 round
 // holes), a grid of 2,500 squares drawn as 10,000 separate LINEs in shuffled order and
-// direction, the way drawings exported from CAM programs often arrive, and one outline of far
-// more vertices than the engine takes; and small drawings that ask for far more work than their
-// size (arrays and nestings of inserts, turning hatch arcs, long texts, nested circles, plates of
-// tens of thousands of holes, a spline of a very high degree, outlines past the point limit).
+// direction, the way drawings exported from CAM programs often arrive, one outline of far
+// more vertices than the engine takes, and the program's sample drawings (DXF and SVG); and
+// small drawings that ask for far more work than their size (arrays and nestings of inserts,
+// turning hatch arcs, long texts, nested circles, plates of tens of thousands of holes, a spline
+// of a very high degree, outlines past the point limit).
 #include "dxfImport.h"
+#include "benchFigures.h"
+#include "partImportController.h"
 #include "importLimitDrawings.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -123,12 +127,37 @@ BENCHMARK(BM_perforatedPlate)->Unit(benchmark::kMillisecond);
 void BM_shuffledLines(benchmark::State &state) { importFile(state, shuffledLines(), 2500); }
 BENCHMARK(BM_shuffledLines)->Unit(benchmark::kMillisecond);
 
+// Every drawing the program ships as a sample (DXF and SVG), imported as the parts library
+// imports a file: clean drawings, which the outline repair must leave as fast as it found them.
+void BM_sampleDrawings(benchmark::State &state)
+{
+    const QDir folder(QStringLiteral(ORBELANT_SAMPLES_DIR));
+    const QStringList files = folder.entryList({QStringLiteral("*.dxf"), QStringLiteral("*.svg")}, QDir::Files);
+    if (files.isEmpty()) {
+        state.SkipWithError("no sample drawings");
+        return;
+    }
+    qsizetype parts = 0;
+    for (auto _ : state) {
+        parts = 0;
+        for (const QString &file : files) {
+            const FileImportResult result = importOneFile(nullptr, folder.filePath(file));
+            parts += result.fileParts.size();
+            benchmark::DoNotOptimize(result);
+        }
+    }
+    state.counters["files"] = double(files.size());
+    state.counters["parts"] = double(parts);
+}
+BENCHMARK(BM_sampleDrawings)->Unit(benchmark::kMillisecond);
+
 void BM_denseOutline(benchmark::State &state) { importFile(state, denseOutline(int(state.range(0))), 1); }
 BENCHMARK(BM_denseOutline)->ArgName("vertices")->Arg(100000)->Arg(2100000)->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
 // Drawings that ask for far more work than their size: each imports with its rows or is refused
-// with its reason, and the time is what it takes to get there.
+// with its reason, and the time is what it takes to get there. An expected count below 0 takes
+// whatever the drawing gives, parts or a refusal.
 void importLimitDrawing(benchmark::State &state, const QByteArray &content, qsizetype expectedParts,
                         const char *expectedReason)
 {
@@ -143,7 +172,7 @@ void importLimitDrawing(benchmark::State &state, const QByteArray &content, qsiz
         const QList<ImportedPart> parts = importDxfFile(nullptr, path, &reason);
         const QLatin1StringView wanted(expectedReason);
         const bool reasonAsExpected = wanted.isEmpty() ? reason.isEmpty() : reason.startsWith(wanted);
-        if (parts.size() != expectedParts || !reasonAsExpected) {
+        if (expectedParts >= 0 && (parts.size() != expectedParts || !reasonAsExpected)) {
             state.SkipWithError(qPrintable(QStringLiteral("unexpected outcome: %1 part(s), %2").arg(parts.size()).arg(reason)));
             return;
         }
@@ -154,6 +183,8 @@ void importLimitDrawing(benchmark::State &state, const QByteArray &content, qsiz
         state.counters["holes"] = double(holes);
         benchmark::DoNotOptimize(parts);
     }
+    // The process's peak so far: run one case per process for its own figure.
+    state.counters["peak_MB"] = BenchFigures::peakMegabytes();
 }
 
 using namespace ImportLimitDrawings;
@@ -267,6 +298,22 @@ void BM_detailedBlockArrayAtLimit(benchmark::State &state)
     importLimitDrawing(state, array(roundPolygon(400, 4), 99, 100, 10, 10), 99 * 100, "");
 }
 BENCHMARK(BM_detailedBlockArrayAtLimit)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 900, 2,500 and 10,000 discs from one INSERT array, each crossing every other.
+void BM_mutuallyCrossingDiscs(benchmark::State &state)
+{
+    importLimitDrawing(state, mutuallyCrossingDiscs(int(state.range(0))), -1, "");
+}
+BENCHMARK(BM_mutuallyCrossingDiscs)->ArgName("side")->Arg(30)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// One closed polyline over a turned lattice of 65 x 65 points whose columns cross its rows at
+// the rows' vertices: 3,969 crossings through shared points.
+void BM_latticeCrossings(benchmark::State &state)
+{
+    importLimitDrawing(state, latticePolyline(int(state.range(0))), -1, "");
+}
+BENCHMARK(BM_latticeCrossings)->ArgName("lines")->Arg(45)->Arg(65)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -92,19 +92,17 @@ bool sameOutlines(const ImportedPart &a, const ImportedPart &b)
     return true;
 }
 
-bool sameUnclosed(const QList<UnclosedOutline> &a, const QList<UnclosedOutline> &b)
+// The same entries, in any order, as `same` tells two apart.
+template<typename T, typename Same>
+bool sameInAnyOrder(const QList<T> &a, const QList<T> &b, Same same)
 {
-    // The same outlines, in any order.
     if (a.size() != b.size())
         return false;
     QList<bool> used(b.size(), false);
-    for (const UnclosedOutline &u : a) {
+    for (const T &u : a) {
         bool found = false;
         for (qsizetype j = 0; j < b.size() && !found; ++j) {
-            const UnclosedOutline &v = b[j];
-            found = !used[j] && near(u.box.x(), v.box.x()) && near(u.box.y(), v.box.y())
-                    && near(u.box.width(), v.box.width()) && near(u.box.height(), v.box.height())
-                    && near(u.gap, v.gap) && u.loopsInside == v.loopsInside;
+            found = !used[j] && same(u, b[j]);
             if (found)
                 used[j] = true;
         }
@@ -112,6 +110,27 @@ bool sameUnclosed(const QList<UnclosedOutline> &a, const QList<UnclosedOutline> 
             return false;
     }
     return true;
+}
+
+bool nearBox(const QRectF &a, const QRectF &b)
+{
+    return near(a.x(), b.x()) && near(a.y(), b.y()) && near(a.width(), b.width()) && near(a.height(), b.height());
+}
+
+// The same outlines that did not close, in any order.
+bool sameUnclosed(const QList<UnclosedOutline> &a, const QList<UnclosedOutline> &b)
+{
+    return sameInAnyOrder(a, b, [](const UnclosedOutline &u, const UnclosedOutline &v) {
+        return nearBox(u.box, v.box) && near(u.gap, v.gap) && u.loopsInside == v.loopsInside;
+    });
+}
+
+// The same changes of the repair, where the copy put them, in any order.
+bool sameRepairs(const QList<OutlineRepair> &a, const QList<OutlineRepair> &b)
+{
+    return sameInAnyOrder(a, b, [](const OutlineRepair &r, const OutlineRepair &s) {
+        return r.kind == s.kind && r.count == s.count && nearBox(r.box, s.box);
+    });
 }
 
 // Everything the library shows of a part and nests of it; the name is the file's.
@@ -122,7 +141,7 @@ bool samePart(const ImportedPart &a, const ImportedPart &b)
            && near(a.holeCut, b.holeCut) && near(a.bounds.width(), b.bounds.width())
            && near(a.bounds.height(), b.bounds.height()) && a.openPathsSkipped == b.openPathsSkipped
            && a.sliversSkipped == b.sliversSkipped && a.outlinesSimplified == b.outlinesSimplified
-           && a.outlinesRepaired == b.outlinesRepaired && a.duplicatesLeftOut == b.duplicatesLeftOut
+           && sameRepairs(a.repairs, b.repairs) && a.duplicatesLeftOut == b.duplicatesLeftOut
            && a.statusNote == b.statusNote && sameOutlines(a, b) && sameUnclosed(a.unclosedOutlines, b.unclosedOutlines);
 }
 
