@@ -33,14 +33,33 @@ QString importText(const char *text)
     return QCoreApplication::translate("PartImportController", text);
 }
 
+// What the outlines of a drawing gave beyond its parts, gathered over its blocks and copies: the
+// outlines that did not close, the open lines lying in no part, and the box of all it holds.
+struct LeftOut {
+    QList<UnclosedOutline> unclosed;
+    int openLinesOutside = 0;
+    QRectF drawn;
+
+    // Adds what one reading of outlines left out, moved by `offset`.
+    void add(const QList<UnclosedOutline> &outlines, const OutlinesNotCut &notCut, QPointF offset = {})
+    {
+        for (UnclosedOutline outline : outlines) {
+            outline.box.translate(offset);
+            unclosed.append(outline);
+        }
+        openLinesOutside += notCut.openLinesOutside;
+        if (!notCut.drawn.isNull())
+            drawn = drawn.united(notCut.drawn.translated(offset));
+    }
+};
+
 // Cleaned outline paths to parts: flattened and closed into loops, the reference frames
 // dropped, the loops grouped into parts. Each path is let go once it is flattened: the loops take
 // the memory the paths leave. Sets `refusal`, and gives no part, when an outline is too detailed
 // to nest or the outlines come to more points than the import takes (counted into `points`
-// across the drawing). The outlines that did not close and took parts along are appended to
-// `unclosed`.
+// across the drawing). What the parts do not cut is added to `leftOut`.
 QList<ImportedPart> cleanedPathsToParts(QList<QPainterPath> &paths, DrawingPoints &points, QString *refusal,
-                                        QList<UnclosedOutline> &unclosed)
+                                        LeftOut &leftOut)
 {
     // Every path is flattened and counted before any loop is checked, so that a drawing past the
     // point limit is refused without the checks of the loops it does not keep.
@@ -74,19 +93,21 @@ QList<ImportedPart> cleanedPathsToParts(QList<QPainterPath> &paths, DrawingPoint
     if (!refusal->isEmpty())
         return {};
     loops = withoutReferenceFrames(loops);
-    if (loops.isEmpty())
-        return {};
     QList<QRectF> partBounds;
-    QList<ImportedPart> parts = loopsToParts(std::move(loops), &partBounds);
-    unclosed.append(attributeSkippedOutlines(skipped, partBounds, &parts));
+    QList<ImportedPart> parts;
+    if (!loops.isEmpty())
+        parts = loopsToParts(std::move(loops), &partBounds);
+    OutlinesNotCut notCut;
+    const QList<UnclosedOutline> unclosed = attributeSkippedOutlines(skipped, partBounds, &parts, &notCut);
+    leftOut.add(unclosed, notCut);
     return parts;
 }
 
-// What one BLOCK definition gives at one turn, scale and mirror: its parts, and the outlines
-// that did not close, where they lie relative to the copy's insertion point.
+// What one BLOCK definition gives at one turn, scale and mirror: its parts, and what they do not
+// cut, where it lies relative to the copy's insertion point.
 struct CopyParts {
     QList<ImportedPart> parts;
-    QList<UnclosedOutline> unclosed;
+    LeftOut leftOut;
     qsizetype points = 0;
 };
 
@@ -106,7 +127,7 @@ CopyParts partsOfOneCopy(const DxfBlockCopy &copy, DrawingPoints &points, QStrin
     shape.cleanDxfPaths();
     CopyParts out;
     const qsizetype before = points.count();
-    out.parts = cleanedPathsToParts(shape.paths, points, refusal, out.unclosed);
+    out.parts = cleanedPathsToParts(shape.paths, points, refusal, out.leftOut);
     out.points = points.count() - before;
     return out;
 }
@@ -115,7 +136,7 @@ CopyParts partsOfOneCopy(const DxfBlockCopy &copy, DrawingPoints &points, QStrin
 // once per turn, scale and mirror, and every copy takes those parts, which lie at the origin, as
 // they are. The points of every copy are counted, as if each had been drawn.
 QList<ImportedPart> partsOfSharedCopies(const QList<DxfBlockCopy> &copies, DrawingPoints &points, QString *refusal,
-                                        QList<UnclosedOutline> &unclosed)
+                                        LeftOut &leftOut)
 {
     struct Shape {
         int source;
@@ -145,10 +166,8 @@ QList<ImportedPart> partsOfSharedCopies(const QList<DxfBlockCopy> &copies, Drawi
         if (!refusal->isEmpty())
             return {};
         parts.append(it->second.parts);
-        for (UnclosedOutline outline : std::as_const(it->second.unclosed)) {
-            outline.box.translate(t.dx(), t.dy());
-            unclosed.append(outline);
-        }
+        const LeftOut &copyLeftOut = it->second.leftOut;
+        leftOut.add(copyLeftOut.unclosed, {copyLeftOut.openLinesOutside, copyLeftOut.drawn}, QPointF(t.dx(), t.dy()));
     }
     return parts;
 }
@@ -173,31 +192,20 @@ QList<ImportedPart> mergedByArea(QList<ImportedPart> &&first, QList<ImportedPart
 
 // One model-space block to parts: its paths cleaned again first, and its copies that stand apart
 // read once per BLOCK. Sets `refusal` and gives no part as cleanedPathsToParts does.
-QList<ImportedPart> blockToParts(DxfBlock &block, DrawingPoints &points, QString *refusal,
-                                 QList<UnclosedOutline> &unclosed)
+QList<ImportedPart> blockToParts(DxfBlock &block, DrawingPoints &points, QString *refusal, LeftOut &leftOut)
 {
     block.cleanDxfPaths();
-    QList<UnclosedOutline> blockUnclosed;
-    QList<ImportedPart> parts = cleanedPathsToParts(block.paths, points, refusal, blockUnclosed);
+    QList<ImportedPart> parts = cleanedPathsToParts(block.paths, points, refusal, leftOut);
     if (!refusal->isEmpty() || ImportCancel::requested())
         return {};
     if (!block.copies.isEmpty()) {
-        QList<UnclosedOutline> copiesUnclosed;
-        QList<ImportedPart> copied = partsOfSharedCopies(block.copies, points, refusal, copiesUnclosed);
+        QList<ImportedPart> copied = partsOfSharedCopies(block.copies, points, refusal, leftOut);
         if (!refusal->isEmpty() || ImportCancel::requested())
             return {};
         parts = mergedByArea(std::move(parts), std::move(copied));
-        // Every part of a block tells of all the outlines of the block that did not close, where
-        // they lie in the drawing.
-        blockUnclosed.append(copiesUnclosed);
-        if (!blockUnclosed.isEmpty()) {
-            for (ImportedPart &part : parts)
-                part.unclosedOutlines = blockUnclosed;
-        }
     }
     for (ImportedPart &part : parts)
         part.name = block.name;
-    unclosed.append(blockUnclosed);
     return parts;
 }
 
@@ -336,10 +344,20 @@ DxfReadOutcome readDxfDrawing(DU_DXF_Reader &receiver, const QString &path)
 
     // Blocks that hold text are cleaned only once, with the others' second pass: glyph outlines
     // gain nothing from a first one.
+    bool copiesApart = false;
     for (DxfBlock *block : std::as_const(receiver.blocks)) {
-        if (!block->isBlock && !block->hasText)
+        if (block->isBlock)
+            continue;
+        if (!block->hasText)
             block->cleanDxfPaths();
+        copiesApart = copiesApart || !block->copies.isEmpty();
     }
+    // A copy apart from every piece drawn may still lie inside an outline the pieces chain into
+    // (a plate whose edges and holes are each a block of their own): the copies left are settled
+    // again against the chained outlines, and those that meet one join it before loops are
+    // grouped.
+    if (copiesApart)
+        receiver.settleBlockCopies();
     return DxfReadOutcome::Complete;
 }
 
@@ -391,11 +409,11 @@ QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, Q
     QList<ImportedPart> result;
     QString refusal;
     DrawingPoints points;
-    QList<UnclosedOutline> unclosed;
+    LeftOut leftOut;
     consumeModelSpaceBlocks(receiver, [&](DxfBlock &block) {
         QString blockRefusal;
         if (refusal.isEmpty() && !ImportCancel::requested()) {
-            QList<ImportedPart> parts = blockToParts(block, points, &blockRefusal, unclosed);
+            QList<ImportedPart> parts = blockToParts(block, points, &blockRefusal, leftOut);
             if (result.isEmpty())
                 result = std::move(parts);
             else
@@ -414,10 +432,10 @@ QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, Q
             *reason = refusal;
         return {};
     }
-    if (result.isEmpty() && !unclosed.isEmpty() && reason)
-        *reason = unclosedOutlinesNote(unclosed);
-    else if (result.isEmpty())
-        setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "No closed contours found"));
+    tellWhatIsNotCut(result, leftOut.unclosed, leftOut.openLinesOutside, leftOut.drawn);
+    if (result.isEmpty() && reason)
+        *reason = noPartsReason(importText(QT_TRANSLATE_NOOP("PartImportController", "No closed contours found")),
+                                leftOut.unclosed);
     if (!receiver.unitStated) {
         const QString note = dxfNoUnitNote();
         for (ImportedPart &part : result)

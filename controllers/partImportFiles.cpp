@@ -85,15 +85,20 @@ QString millimetres(double value)
     return QString::number(value + 0.0, 'g', 6);
 }
 
-// Status notes for the outlines a part lost: the outlines of the drawing that did not close, open
-// paths, slivers; then those it keeps in another form; after what the reader already noted.
+// Status notes for the outlines a part lost: the outlines of the drawing that did not close, the
+// open lines inside it and those of the drawing outside every part, slivers; then those it keeps
+// in another form; after what the reader already noted.
 void noteSkippedOutlines(ImportedPart &part, const QString &unclosed)
 {
     QStringList notes;
     if (!unclosed.isEmpty())
         notes.append(unclosed);
     if (part.openPathsSkipped > 0)
-        notes.append(PartImportController::tr("%n open path(s) skipped", nullptr, part.openPathsSkipped));
+        notes.append(PartImportController::tr("%n open cut line(s) inside this part are not cut", nullptr,
+                                              part.openPathsSkipped));
+    if (part.openLinesOutside > 0)
+        notes.append(PartImportController::tr("%n open cut line(s) outside the parts are not cut", nullptr,
+                                              part.openLinesOutside));
     if (part.sliversSkipped > 0)
         notes.append(PartImportController::tr("%n sliver(s) removed", nullptr, part.sliversSkipped));
     if (!notes.isEmpty())
@@ -150,10 +155,13 @@ QString unclosedOutlinesNote(const QList<UnclosedOutline> &outlines)
     constexpr qsizetype kNamed = 5;
     QStringList notes;
     for (const UnclosedOutline &outline : outlines.first(std::min(outlines.size(), kNamed))) {
-        notes.append(PartImportController::tr("Outline not closed at %1, %2, %3 \u00D7 %4 mm (ends %5 mm apart) "
-                                              "\u2014 it and the %n outline(s) inside it were left out",
-                                              nullptr, outline.loopsInside)
-                         .arg(millimetres(outline.box.x()), millimetres(outline.box.y()),
+        const QString text = outline.loopsInside > 0
+            ? PartImportController::tr("Outline not closed at %1, %2, %3 \u00D7 %4 mm (ends %5 mm apart) "
+                                       "\u2014 it and the %n outline(s) inside it were left out",
+                                       nullptr, outline.loopsInside)
+            : PartImportController::tr("Outline not closed at %1, %2, %3 \u00D7 %4 mm (ends %5 mm apart) "
+                                       "\u2014 left out");
+        notes.append(text.arg(millimetres(outline.box.x()), millimetres(outline.box.y()),
                               millimetres(outline.box.width()), millimetres(outline.box.height()),
                               millimetres(outline.gap)));
     }
@@ -161,6 +169,16 @@ QString unclosedOutlinesNote(const QList<UnclosedOutline> &outlines)
         notes.append(PartImportController::tr("%n more outline(s) not closed were left out with the outlines inside them",
                                               nullptr, int(std::min<qsizetype>(outlines.size() - kNamed, INT_MAX))));
     return notes.join(QStringLiteral(" \u00B7 "));
+}
+
+QString noPartsReason(const QString &reason, const QList<UnclosedOutline> &unclosed)
+{
+    if (unclosed.isEmpty())
+        return reason;
+    const bool tookParts = std::any_of(unclosed.cbegin(), unclosed.cend(),
+                                       [](const UnclosedOutline &outline) { return outline.loopsInside > 0; });
+    return tookParts ? unclosedOutlinesNote(unclosed)
+                     : reason + QStringLiteral(" \u00B7 ") + unclosedOutlinesNote(unclosed);
 }
 
 namespace {

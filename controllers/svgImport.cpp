@@ -1212,20 +1212,20 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
     // Nesting a part without one of its outlines would cut something else than was drawn.
     if (const QString tooDetailed = tooDetailedOutlineReason(skipped); !tooDetailed.isEmpty())
         return fail(tooDetailed);
-    if (loops.isEmpty()) {
-        const bool anyOpen = std::any_of(skipped.cbegin(), skipped.cend(), [](const SkippedOutline &s) {
-            return s.kind == SkippedOutline::OpenPath;
-        });
-        return fail(anyOpen ? PartImportController::tr("Only open paths found; closed contours are required")
-                            : PartImportController::tr("No supported geometry found"));
-    }
     QList<QRectF> partBounds;
-    QList<ImportedPart> parts = loopsToParts(std::move(loops), &partBounds);
+    QList<ImportedPart> parts;
+    if (!loops.isEmpty())
+        parts = loopsToParts(std::move(loops), &partBounds);
     if (ImportCancel::requested())
         return fail(PartImportController::tr("Import cancelled"));
-    // Parts can only be lost to an outline that did not close around them.
-    const QList<UnclosedOutline> unclosed = attributeSkippedOutlines(skipped, partBounds, &parts);
-    if (parts.isEmpty())
-        return fail(unclosedOutlinesNote(unclosed));
-    return parts;
+    OutlinesNotCut notCut;
+    QList<UnclosedOutline> unclosed = attributeSkippedOutlines(skipped, partBounds, &parts, &notCut);
+    tellWhatIsNotCut(parts, unclosed, notCut.openLinesOutside, notCut.drawn);
+    if (!parts.isEmpty())
+        return parts;
+    const bool anyOpen = std::any_of(skipped.cbegin(), skipped.cend(),
+                                     [](const SkippedOutline &s) { return s.kind == SkippedOutline::OpenPath; });
+    return fail(noPartsReason(anyOpen ? PartImportController::tr("Only open paths found; closed contours are required")
+                                      : PartImportController::tr("No supported geometry found"),
+                              unclosed));
 }

@@ -232,7 +232,7 @@ TEST(PartImportFiles, skippedOutlinesAreNotedOnTheirPart)
         QString note;
     } cases[] = {
         {"open paths and a sliver", millimetres(), openCorners + sliver, PartIssues,
-         QStringLiteral("2 open path(s) skipped \u00B7 1 sliver(s) removed")},
+         QStringLiteral("2 open cut line(s) inside this part are not cut \u00B7 1 sliver(s) removed")},
         {"a sliver only", millimetres(), sliver, PartIssues, QStringLiteral("1 sliver(s) removed")},
         {"nothing skipped", millimetres(), {}, PartLoaded, QString()},
         // The reader's own note comes first and stays.

@@ -279,8 +279,9 @@ TEST_F(RealSvgDrawings, partsMeasureWhatTheDrawingShows)
 }
 
 // Pieces whose ends miss each other by more than the join distance are not joined: a rectangle
-// of four lines whose last corner is 1 mm short is refused as open (before, lines were not read
-// at all and the drawing had no geometry).
+// of four lines whose last corner is 1 mm short is refused as open, and the row says where the
+// outline that did not close lies (before, lines were not read at all and the drawing had no
+// geometry).
 TEST_F(RealSvgDrawings, piecesThatDoNotMeetStayOpen)
 {
     const QString path = write(document({}, "<line x1=\"0\" y1=\"0\" x2=\"100\" y2=\"0\"/>"
@@ -289,7 +290,8 @@ TEST_F(RealSvgDrawings, piecesThatDoNotMeetStayOpen)
                                             "<line x1=\"0\" y1=\"50\" x2=\"0\" y2=\"1\"/>"));
     QString reason;
     EXPECT_TRUE(libraryParts(path, &reason).isEmpty());
-    EXPECT_EQ(reason, QStringLiteral("Only open paths found; closed contours are required"));
+    EXPECT_EQ(reason, QStringLiteral("Only open paths found; closed contours are required \u00B7 Outline not closed at "
+                                     "0, 0, 100 \u00D7 50 mm (ends 1 mm apart) \u2014 left out"));
     EXPECT_TRUE(controllerParts(path).isEmpty());
 }
 

@@ -292,9 +292,11 @@ enum class DxfReadOutcome {
 // Reads one DXF drawing (a local path) into a fresh receiver: the reader's read with entity
 // extrusions applied, the pending chain filed, model space turned into millimetres y down
 // (DU_DXF_Reader::toSheetFrame), the block copies settled when the receiver shares them
-// (DU_DXF_Reader::settleBlockCopies), and every model-space block without text cleaned once. Only a `Complete` read is worth importing: after `Damaged` the receiver holds what came
-// before the damage, which looks like a drawing but is not the whole of it, and its blocks are
-// left uncleaned; after `Refused` nothing is cleaned either. Any thread.
+// (DU_DXF_Reader::settleBlockCopies), every model-space block without text cleaned once, and
+// the copies still apart settled again against the cleaned outlines. Only a `Complete` read is
+// worth importing: after `Damaged` the receiver holds what came before the damage, which looks
+// like a drawing but is not the whole of it, and its blocks are left uncleaned; after `Refused`
+// nothing is cleaned either. Any thread.
 DxfReadOutcome readDxfDrawing(DU_DXF_Reader &receiver, const QString &path);
 
 // Hands each model-space block of `receiver` to `visit`, in order, and frees it afterwards;
