@@ -215,6 +215,43 @@ void setReason(QString *reason, const char *text)
         *reason = importText(text);
 }
 
+// What the rows say of INSERTs whose block was not defined when they were read: the copies were
+// not placed. A block the drawing defines only later is named as such (the drawing's BLOCKS come
+// after its ENTITIES); empty when every insert found its block.
+QString missingBlocksNote(const DU_DXF_Reader &receiver)
+{
+    QStringList notes;
+    auto name = [](const QStringList &blocks, const char *one, const char *more) {
+        const QString first = importText(one).arg(blocks.first());
+        return blocks.size() == 1 ? first
+                                  : first + QStringLiteral(" ")
+                                        + QCoreApplication::translate("PartImportController", more, nullptr,
+                                                                      int(blocks.size() - 1));
+    };
+    QStringList never;
+    for (const QString &block : receiver.blocksMissing) {
+        if (!receiver.blocksDefinedLate.contains(block))
+            never.append(block);
+    }
+    if (!receiver.blocksDefinedLate.isEmpty())
+        notes.append(name(receiver.blocksDefinedLate,
+                          QT_TRANSLATE_NOOP("PartImportController",
+                                            "Block \"%1\" is inserted before it is defined \u2014 its copies were left out"),
+                          QT_TRANSLATE_NOOP("PartImportController", "(and %n more block(s) defined after their use)")));
+    if (!never.isEmpty())
+        notes.append(name(never,
+                          QT_TRANSLATE_NOOP("PartImportController",
+                                            "Block \"%1\" is inserted but never defined \u2014 its copies were left out"),
+                          QT_TRANSLATE_NOOP("PartImportController", "(and %n more block(s) never defined)")));
+    return notes.join(QStringLiteral(" \u00B7 "));
+}
+
+// Appends `note` to the part's status note.
+void appendNote(ImportedPart &part, const QString &note)
+{
+    part.statusNote = part.statusNote.isEmpty() ? note : part.statusNote + QStringLiteral(" \u00B7 ") + note;
+}
+
 } // namespace
 
 QString dxfNoUnitNote()
@@ -402,8 +439,12 @@ QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, Q
             *reason = dxfOnlyHiddenReason();
         return {};
     }
+    const QString blocksNote = missingBlocksNote(receiver);
     if (receiver.blocks.isEmpty()) {
-        setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "No drawing entities found"));
+        if (blocksNote.isEmpty())
+            setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "No drawing entities found"));
+        else if (reason)
+            *reason = blocksNote;
         return {};
     }
     QList<ImportedPart> result;
@@ -433,13 +474,31 @@ QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, Q
         return {};
     }
     tellWhatIsNotCut(result, leftOut.unclosed, leftOut.openLinesOutside, leftOut.drawn);
-    if (result.isEmpty() && reason)
-        *reason = noPartsReason(importText(QT_TRANSLATE_NOOP("PartImportController", "No closed contours found")),
-                                leftOut.unclosed);
-    if (!receiver.unitStated) {
-        const QString note = dxfNoUnitNote();
-        for (ImportedPart &part : result)
-            part.statusNote = note;
+    if (result.isEmpty()) {
+        if (reason) {
+            *reason = noPartsReason(importText(QT_TRANSLATE_NOOP("PartImportController", "No closed contours found")),
+                                    leftOut.unclosed);
+            if (!blocksNote.isEmpty())
+                *reason = blocksNote + QStringLiteral(" \u00B7 ") + *reason;
+        }
+        return result;
+    }
+    // What the reading did that the parts do not show: a unit taken for granted and texts cut are
+    // worth knowing; copies not placed are parts or holes missing.
+    QStringList notes;
+    if (!receiver.unitStated)
+        notes.append(dxfNoUnitNote());
+    if (receiver.textsCut > 0)
+        notes.append(
+            QCoreApplication::translate("PartImportController", "%n text(s) cut as outlines", nullptr, receiver.textsCut));
+    if (!blocksNote.isEmpty())
+        notes.append(blocksNote);
+    const QString note = notes.join(QStringLiteral(" \u00B7 "));
+    for (ImportedPart &part : result) {
+        if (!note.isEmpty())
+            appendNote(part, note);
+        if (!blocksNote.isEmpty())
+            part.status = PartIssues;
     }
     return result;
 }

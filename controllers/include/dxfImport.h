@@ -40,6 +40,8 @@ struct DxfBlock {
     QList<QPainterPath> annotations;
     bool isBlock = false;
     bool hasText = false;
+    // TEXT and MTEXT entities of this BLOCK definition drawn as outlines.
+    int texts = 0;
     // INSERTs met inside this BLOCK definition, expanded when the block itself is inserted.
     QList<DRW_Insert> inserts;
     // Copies placed in this model-space block while the receiver shares block copies, in the
@@ -51,14 +53,17 @@ struct DxfBlock {
     int serial = 0;
 
     // Replaces `paths` by fewer, longer paths: whole duplicate paths and geometrically identical
-    // pieces (either direction) are removed, pieces whose ends lie within 0.01 mm are chained end
-    // to end (a chain grows at both ends), a closed outline that repeats an earlier one from any
-    // start vertex and in either direction (within 0.001 mm) is dropped, and the result is ordered
-    // by bounding-box area, smallest first. Where a chain stays open among pieces that meet three
-    // or more to a point (panels drawn with common cutting lines), those pieces become the faces
-    // they bound, each a closed path, when every end of them meets another and the faces are plain
-    // to see; otherwise they stay chained as above. Closes nothing explicitly and reports nothing;
-    // an empty list stays as it is.
+    // pieces (either direction) are removed, a piece of lines that goes out and back over the same
+    // points is kept as the way out, pieces whose ends lie within 0.05 mm are chained end to end
+    // (a chain grows at both ends), a closed outline that repeats an earlier one from any start
+    // vertex and in either direction (within 0.001 mm) is dropped, and the result is ordered by
+    // bounding-box area, smallest first. Where a chain stays open among pieces that meet three or
+    // more to a point (panels drawn with common cutting lines), those pieces become the faces they
+    // bound, each a closed path, when every end of them meets another and the faces are plain to
+    // see; a piece that an open chain ends on away from its ends (a closed outline whose edge
+    // another panel shares, a line ending on an edge) is cut there first. Otherwise they stay
+    // chained as above. Closes nothing explicitly and reports nothing; an empty list stays as it
+    // is.
     void cleanDxfPaths();
 };
 
@@ -194,6 +199,13 @@ public:
     // Entities skipped as hidden or in paper space, those inside BLOCK definitions included.
     qsizetype hiddenEntities = 0;
 
+    // TEXT and MTEXT entities drawn as outlines in model space, those placed by inserts included.
+    int textsCut = 0;
+    // Blocks an INSERT named that were not defined at the time, in the order first named; of
+    // them, those the drawing defines later on. Their copies are not placed.
+    QStringList blocksMissing;
+    QStringList blocksDefinedLate;
+
     // Set when the drawing asks for more than the import can take (the first such entity says
     // what and how much); the read goes on, but nothing more is expanded and the file is refused.
     QString refusal;
@@ -239,6 +251,10 @@ private:
     // The bounds of a copy's outlines in its BLOCK's own coordinates, worked out once per BLOCK.
     const QRectF &copySourceBounds(const DxfBlockCopy &copy);
     void refuse(const QString &reason);
+    // Marks the current block as holding text, and counts a text that drew an outline.
+    void noteText(const QPainterPath &outline);
+    // Remembers an INSERT of a block not defined (yet).
+    void noteMissingBlock(const QString &name);
     // Counts the letters of one text entity; false, with the drawing refused, past the limit.
     bool spendGlyphs(const QString &text, const char *entity);
     bool placeBlock(const DxfBlock &block, const QTransform &transform, int depth, QList<const DxfBlock *> &stack,
@@ -263,8 +279,12 @@ class PartImportController;
 // their holes and measures, every part named after the file's base name. Copies of a block that
 // stand apart from everything else are read once per block, turn and scale: their parts share
 // that reading's outlines. Outlines are in mm, y down (see DU_DXF_Reader::toSheetFrame), each
-// part moved to the origin; the parts of a drawing that names no unit carry dxfNoUnitNote() as
-// their status note. An empty list means the file gave no part, and `reason` (when given) then
+// part moved to the origin. Every part's status note tells what the reading did beyond the
+// outlines, joined by " · ": dxfNoUnitNote() for a drawing that names no unit, "<n> text(s) cut as
+// outlines" for texts drawn as outlines, and, with the status set to issues, the blocks inserted
+// before they were defined or never defined (their copies are not placed). Every part lists the
+// drawing's outlines that did not close and counts its open lines outside every part
+// (tellWhatIsNotCut). An empty list means the file gave no part, and `reason` (when given) then
 // says why; a file the reader could not read to its end gives no part at all. `controller` is
 // not used. Any thread.
 QList<ImportedPart> importDxfFile(PartImportController *controller, const QString &path, QString *reason);
