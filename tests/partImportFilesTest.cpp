@@ -256,7 +256,8 @@ TEST(PartImportFiles, stackedCopiesAreNotedOnTheirPart)
 {
     QTemporaryDir dir;
     const QString path = writeDrawing(dir, QStringLiteral("p.svg"),
-                                      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+                                      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                                      "width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">"
                                       "<rect id=\"r\" width=\"40\" height=\"20\"/><use xlink:href=\"#r\"/>"
                                       "<use xlink:href=\"#r\"/></svg>");
     PartImportController pc;

@@ -1,0 +1,5 @@
+# Real drawings' traps, each a small drawing written and read again independently by
+# tests/support/readingCases.py (python3-ezdxf, python3-shapely), through the library's import.
+orbelant_add_gtest(readingCasesTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/readingCasesTest.cpp
+  LABELS import)
