@@ -1,6 +1,7 @@
 // The parts library's DXF reader: one drawing file to named parts with holes and measures; also
 // the drawing read and the reference-frame rule that the nesting controller's own import shares.
 #include "dxfImport.h"
+#include "drawingImportReport.h"
 #include "importRefusal.h"
 #include "partImportController.h"
 #include "partMeasures.h"
@@ -57,9 +58,10 @@ struct LeftOut {
 // dropped, the loops grouped into parts. Each path is let go once it is flattened: the loops take
 // the memory the paths leave. Sets `refusal`, and gives no part, when an outline is too detailed
 // to nest or the outlines come to more points than the import takes (counted into `points`
-// across the drawing). What the parts do not cut is added to `leftOut`.
+// across the drawing). What the parts do not cut is added to `leftOut`; what the reading meets
+// goes to `report`'s calls when it is given.
 QList<ImportedPart> cleanedPathsToParts(QList<QPainterPath> &paths, DrawingPoints &points, QString *refusal,
-                                        LeftOut &leftOut)
+                                        LeftOut &leftOut, DrawingImportReport *report)
 {
     // Every path is flattened and counted before any loop is checked, so that a drawing past the
     // point limit is refused without the checks of the loops it does not keep.
@@ -90,9 +92,18 @@ QList<ImportedPart> cleanedPathsToParts(QList<QPainterPath> &paths, DrawingPoint
         polygonsToClosedLoops(std::exchange(polygons, {}), loops, skipped);
     }
     *refusal = tooDetailedOutlineReason(skipped);
-    if (!refusal->isEmpty())
+    if (!refusal->isEmpty()) {
+        if (report)
+            report->tooDetailedVertices = tooDetailedVertices(skipped);
         return {};
-    loops = withoutReferenceFrames(loops);
+    }
+    if (report)
+        report->tellReading(loops, skipped);
+    QList<DroppedFrame> dropped;
+    QList<QPolygonF> kept = withoutReferenceFrames(loops, report && report->frameDropped ? &dropped : nullptr);
+    for (const DroppedFrame &frame : std::as_const(dropped))
+        report->frameDropped(loops[frame.frame], loops[frame.holder]);
+    loops = std::move(kept);
     QList<QRectF> partBounds;
     QList<ImportedPart> parts;
     if (!loops.isEmpty())
@@ -113,7 +124,8 @@ struct CopyParts {
 
 // The BLOCK's outlines under the copy's turn, scale and mirror, cleaned as a model-space block
 // is, to parts.
-CopyParts partsOfOneCopy(const DxfBlockCopy &copy, DrawingPoints &points, QString *refusal)
+CopyParts partsOfOneCopy(const DxfBlockCopy &copy, DrawingPoints &points, QString *refusal,
+                         DrawingImportReport *report)
 {
     const QTransform &t = copy.transform;
     const QTransform linear(t.m11(), t.m12(), t.m21(), t.m22(), 0.0, 0.0);
@@ -127,7 +139,7 @@ CopyParts partsOfOneCopy(const DxfBlockCopy &copy, DrawingPoints &points, QStrin
     shape.cleanDxfPaths();
     CopyParts out;
     const qsizetype before = points.count();
-    out.parts = cleanedPathsToParts(shape.paths, points, refusal, out.leftOut);
+    out.parts = cleanedPathsToParts(shape.paths, points, refusal, out.leftOut, report);
     out.points = points.count() - before;
     return out;
 }
@@ -136,7 +148,7 @@ CopyParts partsOfOneCopy(const DxfBlockCopy &copy, DrawingPoints &points, QStrin
 // once per turn, scale and mirror, and every copy takes those parts, which lie at the origin, as
 // they are. The points of every copy are counted, as if each had been drawn.
 QList<ImportedPart> partsOfSharedCopies(const QList<DxfBlockCopy> &copies, DrawingPoints &points, QString *refusal,
-                                        LeftOut &leftOut)
+                                        LeftOut &leftOut, DrawingImportReport *report)
 {
     struct Shape {
         int source;
@@ -159,7 +171,7 @@ QList<ImportedPart> partsOfSharedCopies(const QList<DxfBlockCopy> &copies, Drawi
         const Shape shape{copy.source, t.m11(), t.m12(), t.m21(), t.m22()};
         auto it = shapes.find(shape);
         if (it == shapes.end()) {
-            it = shapes.emplace(shape, partsOfOneCopy(copy, points, refusal)).first;
+            it = shapes.emplace(shape, partsOfOneCopy(copy, points, refusal, report)).first;
         } else if (!points.add(it->second.points)) {
             *refusal = points.refusal();
         }
@@ -192,14 +204,15 @@ QList<ImportedPart> mergedByArea(QList<ImportedPart> &&first, QList<ImportedPart
 
 // One model-space block to parts: its paths cleaned again first, and its copies that stand apart
 // read once per BLOCK. Sets `refusal` and gives no part as cleanedPathsToParts does.
-QList<ImportedPart> blockToParts(DxfBlock &block, DrawingPoints &points, QString *refusal, LeftOut &leftOut)
+QList<ImportedPart> blockToParts(DxfBlock &block, DrawingPoints &points, QString *refusal, LeftOut &leftOut,
+                                 DrawingImportReport *report)
 {
     block.cleanDxfPaths();
-    QList<ImportedPart> parts = cleanedPathsToParts(block.paths, points, refusal, leftOut);
+    QList<ImportedPart> parts = cleanedPathsToParts(block.paths, points, refusal, leftOut, report);
     if (!refusal->isEmpty() || ImportCancel::requested())
         return {};
     if (!block.copies.isEmpty()) {
-        QList<ImportedPart> copied = partsOfSharedCopies(block.copies, points, refusal, leftOut);
+        QList<ImportedPart> copied = partsOfSharedCopies(block.copies, points, refusal, leftOut, report);
         if (!refusal->isEmpty() || ImportCancel::requested())
             return {};
         parts = mergedByArea(std::move(parts), std::move(copied));
@@ -412,40 +425,47 @@ void consumeModelSpaceBlocks(DU_DXF_Reader &receiver, const std::function<void(D
     receiver.blocks.clear();
 }
 
-QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, QString *reason)
+QList<ImportedPart> importDxfFile(PartImportController *controller, const QString &path, QString *reason)
 {
+    return importDxfFile(controller, path, reason, nullptr);
+}
+
+QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, QString *reason,
+                                  DrawingImportReport *report)
+{
+    const auto fail = [&](DrawingImportReport::Failure failure, const QString &text) {
+        if (reason)
+            *reason = text;
+        if (report)
+            report->failure = failure;
+        return QList<ImportedPart>();
+    };
     DU_DXF_Reader receiver;
     receiver.shareBlockCopies = true;
     switch (readDxfDrawing(receiver, path)) {
     case DxfReadOutcome::NotOpened:
-        setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "File could not be opened"));
-        return {};
+        return fail(DrawingImportReport::NotOpened,
+                    importText(QT_TRANSLATE_NOOP("PartImportController", "File could not be opened")));
     case DxfReadOutcome::Damaged:
-        if (reason)
-            *reason = dxfProblemReason(receiver.dxfFile->problem());
-        return {};
+        return fail(DrawingImportReport::Damaged, dxfProblemReason(receiver.dxfFile->problem()));
     case DxfReadOutcome::Cancelled:
-        setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "Import cancelled"));
-        return {};
+        return fail(DrawingImportReport::Cancelled,
+                    importText(QT_TRANSLATE_NOOP("PartImportController", "Import cancelled")));
     case DxfReadOutcome::Refused:
-        if (reason)
-            *reason = receiver.refusal;
-        return {};
+        return fail(DrawingImportReport::Refused, receiver.refusal);
     case DxfReadOutcome::Complete:
         break;
     }
-    if (receiver.onlyHiddenGeometry()) {
-        if (reason)
-            *reason = dxfOnlyHiddenReason();
-        return {};
-    }
+    if (receiver.onlyHiddenGeometry())
+        return fail(DrawingImportReport::OnlyHidden, dxfOnlyHiddenReason());
     const QString blocksNote = missingBlocksNote(receiver);
     if (receiver.blocks.isEmpty()) {
-        if (blocksNote.isEmpty())
-            setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "No drawing entities found"));
-        else if (reason)
-            *reason = blocksNote;
-        return {};
+        if (report)
+            report->detail = blocksNote;
+        return fail(DrawingImportReport::NothingToCut,
+                    blocksNote.isEmpty()
+                        ? importText(QT_TRANSLATE_NOOP("PartImportController", "No drawing entities found"))
+                        : blocksNote);
     }
     QList<ImportedPart> result;
     QString refusal;
@@ -454,7 +474,7 @@ QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, Q
     consumeModelSpaceBlocks(receiver, [&](DxfBlock &block) {
         QString blockRefusal;
         if (refusal.isEmpty() && !ImportCancel::requested()) {
-            QList<ImportedPart> parts = blockToParts(block, points, &blockRefusal, leftOut);
+            QList<ImportedPart> parts = blockToParts(block, points, &blockRefusal, leftOut, report);
             if (result.isEmpty())
                 result = std::move(parts);
             else
@@ -463,25 +483,29 @@ QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, Q
         if (!blockRefusal.isEmpty())
             refusal = blockRefusal;
     });
-    if (ImportCancel::requested()) {
-        setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "Import cancelled"));
-        return {};
-    }
+    if (ImportCancel::requested())
+        return fail(DrawingImportReport::Cancelled,
+                    importText(QT_TRANSLATE_NOOP("PartImportController", "Import cancelled")));
     // Nesting a part without one of its outlines would cut something else than was drawn.
     if (!refusal.isEmpty()) {
-        if (reason)
-            *reason = refusal;
-        return {};
+        return fail(report && report->tooDetailedVertices > 0 ? DrawingImportReport::TooDetailed
+                                                              : DrawingImportReport::Refused,
+                    refusal);
     }
     tellWhatIsNotCut(result, leftOut.unclosed, leftOut.openLinesOutside, leftOut.drawn);
     if (result.isEmpty()) {
-        if (reason) {
-            *reason = noPartsReason(importText(QT_TRANSLATE_NOOP("PartImportController", "No closed contours found")),
-                                    leftOut.unclosed);
-            if (!blocksNote.isEmpty())
-                *reason = blocksNote + QStringLiteral(" \u00B7 ") + *reason;
-        }
-        return result;
+        QStringList detail;
+        if (!blocksNote.isEmpty())
+            detail.append(blocksNote);
+        if (!leftOut.unclosed.isEmpty())
+            detail.append(unclosedOutlinesNote(leftOut.unclosed));
+        if (report)
+            report->detail = detail.join(QStringLiteral(" \u00B7 "));
+        QString text = noPartsReason(importText(QT_TRANSLATE_NOOP("PartImportController", "No closed contours found")),
+                                     leftOut.unclosed);
+        if (!blocksNote.isEmpty())
+            text = blocksNote + QStringLiteral(" \u00B7 ") + text;
+        return fail(DrawingImportReport::NothingToCut, text);
     }
     // What the reading did that the parts do not show: a unit taken for granted and texts cut are
     // worth knowing; copies not placed are parts or holes missing.

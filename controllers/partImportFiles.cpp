@@ -133,13 +133,19 @@ QString cancelledImportNotice(const QString &stoppedFile, int notImported)
 
 } // namespace
 
-QString tooDetailedOutlineReason(const QList<SkippedOutline> &skipped)
+qsizetype tooDetailedVertices(const QList<SkippedOutline> &skipped)
 {
     qsizetype worst = 0;
     for (const SkippedOutline &record : skipped) {
         if (record.kind == SkippedOutline::TooDetailed)
             worst = std::max(worst, record.vertices);
     }
+    return worst;
+}
+
+QString tooDetailedOutlineReason(const QList<SkippedOutline> &skipped)
+{
+    const qsizetype worst = tooDetailedVertices(skipped);
     if (worst == 0)
         return {};
     return PartImportController::tr("Outline too detailed to nest (%1 points after simplifying within 0.05 mm; "
@@ -210,6 +216,21 @@ QString nameQuantityNote(const QString &baseName)
     return PartImportController::tr("Quantity set to 1 (file name: %1; 1 to %2)").arg(shown).arg(kMaxQuantityFromName);
 }
 
+void noteWhatPartsLeftOut(QList<ImportedPart> &parts)
+{
+    // The parts of one drawing share the list of its outlines that did not close: its note is
+    // written once.
+    QList<UnclosedOutline> notedOutlines;
+    QString unclosedNote;
+    for (ImportedPart &part : parts) {
+        if (!part.unclosedOutlines.isSharedWith(notedOutlines)) {
+            notedOutlines = part.unclosedOutlines;
+            unclosedNote = unclosedOutlinesNote(notedOutlines);
+        }
+        noteSkippedOutlines(part, unclosedNote);
+    }
+}
+
 FileImportResult importOneFile(PartImportController *controller, const QString &fileUrl)
 {
     const QFileInfo info(fileUrlToLocalPath(fileUrl));
@@ -233,10 +254,7 @@ FileImportResult importOneFile(PartImportController *controller, const QString &
     const QString qtyNote = nameQuantityNote(info.baseName());
     const QString fileName = info.fileName();
     const QString baseName = info.baseName().trimmed();
-    // The parts of one block share the list of its outlines that did not close: its note is
-    // written once.
-    QList<UnclosedOutline> notedOutlines;
-    QString unclosedNote;
+    noteWhatPartsLeftOut(parts);
     for (ImportedPart &part : parts) {
         part.partId = newPartId();
         part.fileName = fileName;
@@ -244,11 +262,6 @@ FileImportResult importOneFile(PartImportController *controller, const QString &
         if (part.name.isEmpty())
             part.name = baseName;
         part.qty = qty;
-        if (!part.unclosedOutlines.isSharedWith(notedOutlines)) {
-            notedOutlines = part.unclosedOutlines;
-            unclosedNote = unclosedOutlinesNote(notedOutlines);
-        }
-        noteSkippedOutlines(part, unclosedNote);
         if (!qtyNote.isEmpty())
             part.statusNote = part.statusNote.isEmpty() ? qtyNote : part.statusNote + QStringLiteral(" \u00B7 ") + qtyNote;
     }

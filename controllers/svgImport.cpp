@@ -3,6 +3,7 @@
 #include "svgImport.h"
 
 #include "dxfImport.h"
+#include "drawingImportReport.h"
 #include "partImportController.h"
 #include "importCancel.h"
 #include "importRefusal.h"
@@ -1206,18 +1207,25 @@ void noteSvgReading(QList<ImportedPart> &parts, const SvgReadError &reading)
 
 } // namespace
 
-QList<ImportedPart> importSvgFile(PartImportController *controller, const QString &path,
-                                  QString *reason)
+QList<ImportedPart> importSvgFile(PartImportController *controller, const QString &path, QString *reason)
+{
+    return importSvgFile(controller, path, reason, nullptr);
+}
+
+QList<ImportedPart> importSvgFile(PartImportController *controller, const QString &path, QString *reason,
+                                  DrawingImportReport *report)
 {
     Q_UNUSED(controller);
-    const auto fail = [reason](const QString &text) {
+    const auto fail = [reason, report](DrawingImportReport::Failure failure, const QString &text) {
         if (reason)
             *reason = text;
+        if (report)
+            report->failure = failure;
         return QList<ImportedPart>();
     };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(PartImportController::tr("File could not be opened"));
+        return fail(DrawingImportReport::NotOpened, PartImportController::tr("File could not be opened"));
 
     QList<QPolygonF> loops;
     QList<SkippedOutline> skipped;
@@ -1257,32 +1265,46 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
             if (points.exceeded())
                 refusal = points.refusal();
         });
+    const auto cancelled = [&] {
+        return fail(DrawingImportReport::Cancelled, PartImportController::tr("Import cancelled"));
+    };
     if (ImportCancel::requested())
-        return fail(PartImportController::tr("Import cancelled"));
+        return cancelled();
     // The shapes before the error are only part of the drawing: a cut-off outline, a missing hole.
-    if (!error.isEmpty())
-        return fail(PartImportController::tr("File is damaged or incomplete (XML error on line %1: %2)")
+    if (!error.isEmpty()) {
+        if (report) {
+            report->xmlLine = error.line;
+            report->xmlError = error.text;
+        }
+        return fail(DrawingImportReport::Damaged,
+                    PartImportController::tr("File is damaged or incomplete (XML error on line %1: %2)")
                         .arg(QString::number(error.line), error.text));
+    }
     // A shape that cannot be drawn as written would leave a part without an outline or a hole.
     if (!error.refusal.isEmpty())
-        return fail(error.refusal);
+        return fail(DrawingImportReport::Refused, error.refusal);
     if (!refusal.isEmpty())
-        return fail(refusal);
+        return fail(DrawingImportReport::Refused, refusal);
     for (const QPainterPath &chain : pieces.chained()) {
         pathToClosedLoops(chain, loops, skipped, points);
         if (points.exceeded())
-            return fail(points.refusal());
+            return fail(DrawingImportReport::Refused, points.refusal());
     }
 
     // Nesting a part without one of its outlines would cut something else than was drawn.
-    if (const QString tooDetailed = tooDetailedOutlineReason(skipped); !tooDetailed.isEmpty())
-        return fail(tooDetailed);
+    if (const QString tooDetailed = tooDetailedOutlineReason(skipped); !tooDetailed.isEmpty()) {
+        if (report)
+            report->tooDetailedVertices = tooDetailedVertices(skipped);
+        return fail(DrawingImportReport::TooDetailed, tooDetailed);
+    }
+    if (report)
+        report->tellReading(loops, skipped);
     QList<QRectF> partBounds;
     QList<ImportedPart> parts;
     if (!loops.isEmpty())
         parts = loopsToParts(std::move(loops), &partBounds);
     if (ImportCancel::requested())
-        return fail(PartImportController::tr("Import cancelled"));
+        return cancelled();
     OutlinesNotCut notCut;
     QList<UnclosedOutline> unclosed = attributeSkippedOutlines(skipped, partBounds, &parts, &notCut);
     tellWhatIsNotCut(parts, unclosed, notCut.openLinesOutside, notCut.drawn);
@@ -1292,7 +1314,13 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
     }
     const bool anyOpen = std::any_of(skipped.cbegin(), skipped.cend(),
                                      [](const SkippedOutline &s) { return s.kind == SkippedOutline::OpenPath; });
-    return fail(noPartsReason(anyOpen ? PartImportController::tr("Only open paths found; closed contours are required")
+    if (report) {
+        report->openPaths = anyOpen;
+        if (!unclosed.isEmpty())
+            report->detail = unclosedOutlinesNote(unclosed);
+    }
+    return fail(DrawingImportReport::NothingToCut,
+                noPartsReason(anyOpen ? PartImportController::tr("Only open paths found; closed contours are required")
                                       : PartImportController::tr("No supported geometry found"),
                               unclosed));
 }

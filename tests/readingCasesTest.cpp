@@ -4,7 +4,9 @@
 // block used before its definition. Every drawing goes through the parts library's per-file
 // import; its rows must be the parts an independent reading finds (ezdxf's paths, shapely's faces),
 // and every outline, line or text that is not cut as drawn must be said on the rows.
+#include "nestingControllerFixture.h"
 #include "partImportController.h"
+#include "partMeasures.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,7 +91,7 @@ void expectNear(double got, double want, const std::string &what)
     EXPECT_NEAR(got, want, 1e-3 * std::max(want, 1.0)) << what;
 }
 
-class ReadingCases : public testing::Test
+class ReadingCases : public NestingControllerTest
 {
 protected:
     static void SetUpTestSuite()
@@ -174,6 +176,38 @@ TEST_F(ReadingCases, rowsHoldThePartsTheDrawingHoldsAndSayWhatIsNotCut)
     for (const ReadingCase &c : readingCases()) {
         SCOPED_TRACE(c.file.toStdString());
         expectRowsOfReading(c, s_folder->path(), all);
+    }
+}
+
+// The controller's own imports read a drawing with the library's reader: the same parts with
+// the same holes, areas and notes, a row's issues a warning; a drawing the library refuses adds
+// nothing.
+TEST_F(ReadingCases, controllerImportsGiveThePartsTheLibraryGives)
+{
+    ASSERT_TRUE(s_failure.empty()) << s_failure;
+    for (const ReadingCase &c : readingCases()) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString path = QDir(s_folder->path()).filePath(c.file);
+        const FileImportResult library = importOneFile(nullptr, path);
+        const qsizetype before = controller->partEntries().size();
+        const int added = c.file.endsWith(QLatin1String(".svg")) ? controller->importSvg(path)
+                                                                 : controller->importDxf(path);
+        if (library.failed) {
+            EXPECT_EQ(added, 0);
+            continue;
+        }
+        ASSERT_EQ(added, library.fileParts.size());
+        for (qsizetype i = 0; i < added; ++i) {
+            const ImportedPart &row = library.fileParts[i];
+            const NestingPartEntry &entry = controller->partEntries()[before + i];
+            ImportedPart measured;
+            measured.loops = entry.polygons;
+            computePartMeasures(measured);
+            EXPECT_EQ(measured.holeCount, row.holeCount) << "part " << i;
+            expectNear(measured.netArea, row.netArea, "part " + std::to_string(i) + " net area");
+            EXPECT_EQ(entry.statusNote.toStdString(), row.statusNote.toStdString()) << "part " << i;
+            EXPECT_EQ(entry.warning, row.status == PartIssues) << "part " << i;
+        }
     }
 }
 

@@ -314,16 +314,22 @@ TEST_F(RealSvgDrawings, piecesThatDoNotMeetStayOpen)
     EXPECT_TRUE(controllerParts(path).isEmpty());
 }
 
-// The controller closes every polyline that joins no other piece, as it always has, in its
-// place among the file's outlines.
-TEST_F(RealSvgDrawings, controllerClosesAPolylineThatJoinsNothing)
+// The controller once closed every polyline that joined no other piece, and so cut a part the
+// library left out; it reads the drawing with the library's reader now: the polyline is an
+// outline that did not close, said on the row of the part beside it.
+TEST_F(RealSvgDrawings, controllerLeavesAPolylineThatJoinsNothingOpenAsTheLibraryDoes)
 {
     const QString path = write(document({}, "<polyline points=\"0,0 100,0 100,50 0,50\"/>"
                                             "<rect x=\"200\" width=\"10\" height=\"10\"/>"));
+    const qsizetype before = controller->partEntries().size();
     const QList<Measured> parts = controllerParts(path);
-    ASSERT_EQ(parts.size(), 2);
-    EXPECT_NEAR(parts[0].netArea, 5000, 1e-9);
-    EXPECT_NEAR(parts[1].netArea, 100, 1e-9);
+    ASSERT_EQ(parts.size(), 1);
+    EXPECT_NEAR(parts[0].netArea, 100, 1e-9);
+    const NestingPartEntry &plate = controller->partEntries()[before];
+    EXPECT_TRUE(plate.warning);
+    EXPECT_EQ(plate.statusNote.toStdString(),
+              "No size in the drawing \u2014 read as millimetres \u00B7 Outline not closed at 0, 0, 100 \u00D7 50 mm "
+              "(ends 50 mm apart) \u2014 left out");
 }
 
 TEST_F(RealSvgDrawings, viewportValuesThatDoNotReadRefuseTheDrawing)

@@ -273,6 +273,7 @@ private:
 };
 
 class PartImportController;
+struct DrawingImportReport;
 
 // Reads one DXF drawing (a local path) into parts: the model-space outlines cleaned, closed into
 // loops, small reference frames inside curved outlines dropped, loops grouped into parts with
@@ -286,8 +287,11 @@ class PartImportController;
 // drawing's outlines that did not close and counts its open lines outside every part
 // (tellWhatIsNotCut). An empty list means the file gave no part, and `reason` (when given) then
 // says why; a file the reader could not read to its end gives no part at all. `controller` is
-// not used. Any thread.
+// not used. With `report`, the import also says why it gave no part and tells what it meets on
+// the way (drawingImportReport.h). Any thread.
 QList<ImportedPart> importDxfFile(PartImportController *controller, const QString &path, QString *reason);
+QList<ImportedPart> importDxfFile(PartImportController *controller, const QString &path, QString *reason,
+                                  DrawingImportReport *report);
 
 // The status note of a part from a drawing that names no unit, read as millimetres.
 QString dxfNoUnitNote();

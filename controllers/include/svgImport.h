@@ -17,6 +17,7 @@
 class QIODevice;
 
 class PartImportController;
+struct DrawingImportReport;
 
 // Reads the rect, circle, ellipse, line, polygon, polyline and path elements of one SVG file into
 // parts (geometry, size and measures filled; ids, names and quantities left to the caller).
@@ -30,9 +31,12 @@ class PartImportController;
 // reason is then written through `reason` when it is given; a document that is not well-formed
 // XML to its end gives no part, and the reason names the XML error and its line. `controller` is not used. Reads
 // only the given file; any thread. An import cancel on the calling thread (ImportCancel) stops
-// the reading inside the file: no part, and the reason "Import cancelled".
-QList<ImportedPart> importSvgFile(PartImportController *controller, const QString &path,
-                                  QString *reason);
+// the reading inside the file: no part, and the reason "Import cancelled". With `report`, the
+// import also says why it gave no part and tells what it meets on the way
+// (drawingImportReport.h).
+QList<ImportedPart> importSvgFile(PartImportController *controller, const QString &path, QString *reason);
+QList<ImportedPart> importSvgFile(PartImportController *controller, const QString &path, QString *reason,
+                                  DrawingImportReport *report);
 
 // The outline that an SVG path's "d" text draws, in its own coordinates. A whole number may end
 // with a point ("1.", "1.e5"). Without `badNumber`, unusable data loses only what it spoils and
