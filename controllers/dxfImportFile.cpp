@@ -57,9 +57,9 @@ struct LeftOut {
 // Cleaned outline paths to parts: flattened and closed into loops, the reference frames
 // dropped, the loops grouped into parts. Each path is let go once it is flattened: the loops take
 // the memory the paths leave. Sets `refusal`, and gives no part, when an outline is too detailed
-// to nest or the outlines come to more points than the import takes (counted into `points`
-// across the drawing). What the parts do not cut is added to `leftOut`; what the reading meets
-// goes to `report`'s calls when it is given.
+// to nest, the outlines come to more points than the import takes (counted into `points`
+// across the drawing) or meet one another more than their repair may take. What the parts do not
+// cut is added to `leftOut`; what the reading meets goes to `report`'s calls when it is given.
 QList<ImportedPart> cleanedPathsToParts(QList<QPainterPath> &paths, DrawingPoints &points, QString *refusal,
                                         LeftOut &leftOut, DrawingImportReport *report)
 {
@@ -106,8 +106,13 @@ QList<ImportedPart> cleanedPathsToParts(QList<QPainterPath> &paths, DrawingPoint
     loops = std::move(kept);
     QList<QRectF> partBounds;
     QList<ImportedPart> parts;
-    if (!loops.isEmpty())
-        parts = loopsToParts(std::move(loops), &partBounds);
+    if (!loops.isEmpty()) {
+        parts = loopsToParts(std::move(loops), &partBounds, CrossingLoops::Join, &points);
+        if (points.exceeded()) {
+            *refusal = points.refusal();
+            return {};
+        }
+    }
     OutlinesNotCut notCut;
     const QList<UnclosedOutline> unclosed = attributeSkippedOutlines(skipped, partBounds, &parts, &notCut);
     leftOut.add(unclosed, notCut);
@@ -177,7 +182,12 @@ QList<ImportedPart> partsOfSharedCopies(const QList<DxfBlockCopy> &copies, Drawi
         }
         if (!refusal->isEmpty())
             return {};
-        parts.append(it->second.parts);
+        for (ImportedPart part : std::as_const(it->second.parts)) {
+            // What the repair changed lies where this copy puts it.
+            for (OutlineRepair &repair : part.repairs)
+                repair.box.translate(t.dx(), t.dy());
+            parts.append(std::move(part));
+        }
         const LeftOut &copyLeftOut = it->second.leftOut;
         leftOut.add(copyLeftOut.unclosed, {copyLeftOut.openLinesOutside, copyLeftOut.drawn}, QPointF(t.dx(), t.dy()));
     }

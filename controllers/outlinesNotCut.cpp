@@ -301,7 +301,7 @@ QList<UnclosedOutline> attributeSkippedOutlines(const QList<SkippedOutline> &ski
         else if (record.kind == SkippedOutline::Simplified)
             ++part.outlinesSimplified;
         else if (record.kind == SkippedOutline::Repaired)
-            ++part.outlinesRepaired;
+            part.repairs.append({OutlineRepair::SelfCrossing, record.box, 1});
     }
 
     QList<UnclosedOutline> unclosed;
