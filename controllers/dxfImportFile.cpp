@@ -232,12 +232,6 @@ QList<ImportedPart> blockToParts(DxfBlock &block, DrawingPoints &points, QString
     return parts;
 }
 
-void setReason(QString *reason, const char *text)
-{
-    if (reason)
-        *reason = importText(text);
-}
-
 // What the rows say of INSERTs whose block was not defined when they were read: the copies were
 // not placed. A block the drawing defines only later is named as such (the drawing's BLOCKS come
 // after its ENTITIES); empty when every insert found its block.
