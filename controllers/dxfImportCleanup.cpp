@@ -1296,6 +1296,7 @@ std::optional<QList<PathPiece>> closedPieces(const QList<QPainterPath> &paths)
 
 void DxfBlock::cleanDxfPaths()
 {
+    piecesJoined = false;
     if (paths.isEmpty())
         return;
     paths = withoutDuplicatePaths(paths);
@@ -1339,6 +1340,7 @@ void DxfBlock::cleanDxfPaths()
         QPainterPath path = chainPath(pieces, each);
         if (each.closed && closedOutlines.seen(path))
             continue;
+        piecesJoined = piecesJoined || each.pieces.size() > 1;
         cleaned.append(std::move(path));
     }
     paths = sortedBySmallerBoundingArea(cleaned);

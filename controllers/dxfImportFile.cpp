@@ -182,11 +182,15 @@ QList<ImportedPart> partsOfSharedCopies(const QList<DxfBlockCopy> &copies, Drawi
         }
         if (!refusal->isEmpty())
             return {};
-        for (ImportedPart part : std::as_const(it->second.parts)) {
-            // What the repair changed lies where this copy puts it.
-            for (OutlineRepair &repair : part.repairs)
+        const qsizetype from = parts.size();
+        parts.append(it->second.parts);
+        for (qsizetype i = from; i < parts.size(); ++i) {
+            // What the repair changed lies where this copy puts it. Most parts changed nothing:
+            // their lists stay shared with the block's.
+            if (parts[i].repairs.isEmpty())
+                continue;
+            for (OutlineRepair &repair : parts[i].repairs)
                 repair.box.translate(t.dx(), t.dy());
-            parts.append(std::move(part));
         }
         const LeftOut &copyLeftOut = it->second.leftOut;
         leftOut.add(copyLeftOut.unclosed, {copyLeftOut.openLinesOutside, copyLeftOut.drawn}, QPointF(t.dx(), t.dy()));
@@ -398,19 +402,19 @@ DxfReadOutcome readDxfDrawing(DU_DXF_Reader &receiver, const QString &path)
 
     // Blocks that hold text are cleaned only once, with the others' second pass: glyph outlines
     // gain nothing from a first one.
-    bool copiesApart = false;
+    bool settleAgain = false;
     for (DxfBlock *block : std::as_const(receiver.blocks)) {
         if (block->isBlock)
             continue;
         if (!block->hasText)
             block->cleanDxfPaths();
-        copiesApart = copiesApart || !block->copies.isEmpty();
+        settleAgain = settleAgain || (block->piecesJoined && !block->copies.isEmpty());
     }
     // A copy apart from every piece drawn may still lie inside an outline the pieces chain into
     // (a plate whose edges and holes are each a block of their own): the copies left are settled
     // again against the chained outlines, and those that meet one join it before loops are
-    // grouped.
-    if (copiesApart)
+    // grouped. Where nothing was chained, every outline is one already settled against.
+    if (settleAgain)
         receiver.settleBlockCopies();
     return DxfReadOutcome::Complete;
 }

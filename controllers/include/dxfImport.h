@@ -51,6 +51,9 @@ struct DxfBlock {
     // Tells BLOCK definitions apart, also one defined again under the same name; 0 for model
     // space.
     int serial = 0;
+    // Whether the last cleanDxfPaths joined pieces of more than one path into one: only then
+    // can an outline reach past the bounds of the paths as they were drawn.
+    bool piecesJoined = false;
 
     // Replaces `paths` by fewer, longer paths: whole duplicate paths and geometrically identical
     // pieces (either direction) are removed, a piece of lines that goes out and back over the same
