@@ -336,5 +336,9 @@ void tellWhatIsNotCut(QList<ImportedPart> &parts, QList<UnclosedOutline> &unclos
     for (ImportedPart &part : parts) {
         part.unclosedOutlines = unclosed;
         part.openLinesOutside = openLinesOutside;
+        if (part.repairs.isEmpty() || origin.isNull())
+            continue;
+        for (OutlineRepair &repair : part.repairs)
+            repair.box.translate(-origin);
     }
 }

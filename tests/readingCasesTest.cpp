@@ -211,4 +211,16 @@ TEST_F(ReadingCases, controllerImportsGiveThePartsTheLibraryGives)
     }
 }
 
+// Every place a row names is where the part shows it, whatever the note: a cut-out drawn over the
+// lower edge of a 100 mm plate (y up in the drawing) is named from the drawing's top-left corner,
+// y down, as the row's picture shows the notch.
+TEST(ReadingPlaces, aRepairIsNamedWhereThePartShowsIt)
+{
+    const FileImportResult result = importOneFile(
+        nullptr, QStringLiteral(ORBELANT_TEST_DATA_DIR "/outlineRules/cut_out_over_straight_edge.dxf"));
+    ASSERT_EQ(result.fileParts.size(), 1);
+    const QString note = result.fileParts[0].statusNote;
+    EXPECT_TRUE(note.contains(QStringLiteral(" at 40, 80.1, 20 \u00D7 20 mm "))) << note.toStdString();
+}
+
 } // namespace

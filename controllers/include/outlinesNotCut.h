@@ -41,6 +41,7 @@ QList<UnclosedOutline> attributeSkippedOutlines(const QList<SkippedOutline> &ski
 // (`unclosedOutlines`, one list shared by all) and the open lines lying in no part
 // (`openLinesOutside`). The outlines are first placed as the parts are shown: from the top-left
 // corner of `drawn` (everything the drawing holds, in the same drawing mm), x right and y down;
-// `unclosed` keeps them so placed.
+// `unclosed` keeps them so placed. The places of what the repair changed in each part are moved
+// the same way, so that every place a row names is in one frame.
 void tellWhatIsNotCut(QList<ImportedPart> &parts, QList<UnclosedOutline> &unclosed, int openLinesOutside,
                       const QRectF &drawn);
