@@ -2,9 +2,11 @@
 // read and repair of "jobs.json", and the lookups the controller and the interface use.
 #include "nestingController.h"
 
+#include "boundedFileRead.h"
 #include "fileSync.h"
 #include "instanceLock.h"
 #include "jobStoreKeys.h"
+#include "jobStoreMerge.h"
 #include "jobStoreRecord.h"
 #include "jobStoreRecovery.h"
 #include "jobStoreText.h"
@@ -37,6 +39,8 @@ const QString kDataFolderName = QStringLiteral("Varnisk-data");
 const QString kKeyParts = QStringLiteral("parts");
 const QString kKeySheets = QStringLiteral("sheets");
 const QString kKeyHasResult = QStringLiteral("hasResult");
+const QString kKeyLastResultAt = QStringLiteral("lastResultAt");
+
 const QString kKeyModifiedAt = QStringLiteral("modifiedAt");
 
 // Moves an old entry's inline parts and sheets into its own parts file. On failure the entry
@@ -191,6 +195,10 @@ bool NestingController::writeJsonAtomically(const QString &path, const QJsonDocu
     // A link is written through, as an editor would, so the file it names is replaced.
     const QFileInfo target(path);
     const QString finalPath = target.isSymLink() ? target.symLinkTarget() : path;
+    // Only a regular file is replaced: a device, a named pipe or a folder under the name is no
+    // file of ours (as root, the rename would put a file in place of a device).
+    if (const QString problem = notARegularFile(finalPath); !problem.isEmpty())
+        return fail(QStringLiteral("%1 — %2").arg(QDir::toNativeSeparators(finalPath), problem));
     // The text goes to a temporary file beside the target under a name of our own, so that a
     // start after a kill can tell what is left of our writes from anything a person put there.
     QTemporaryFile file(finalPath + JobStoreRecovery::kPartialWriteMarker
@@ -206,11 +214,15 @@ bool NestingController::writeJsonAtomically(const QString &path, const QJsonDocu
                         : QStringLiteral("Only part of the file could be written."));
     if (::fsync(file.handle()) != 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    // The new file keeps the old one's permissions, but is always readable and writable by its
+    // owner: a file written at mode 000 would be one the next start cannot read.
     const QFileInfo old(finalPath);
-    file.setPermissions(old.exists() ? old.permissions()
-                                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                           | QFileDevice::ReadUser | QFileDevice::WriteUser
-                                           | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    constexpr QFileDevice::Permissions ownerReadWrite =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+        | QFileDevice::WriteUser;
+    file.setPermissions(old.exists() ? old.permissions() | ownerReadWrite
+                                     : ownerReadWrite | QFileDevice::ReadGroup
+                                           | QFileDevice::ReadOther);
     // The rename replaces the old file in one step: a reader sees the old or the new text.
     if (::rename(QFile::encodeName(file.fileName()).constData(),
                  QFile::encodeName(finalPath).constData())
@@ -249,17 +261,96 @@ void NestingController::saveJobsCatalogue()
     // Another process that now holds the lock of the data folder writes the same files: this
     // one writes nothing more, not even a job's record.
     QString lockProblem;
-    if (m_instanceLock && !m_instanceLock->confirm(&lockProblem)) {
-        reportCatalogueWriteFailure(lockProblem);
-        return;
+    if (m_instanceLock) {
+        const InstanceLock::Confirmed lock = m_instanceLock->confirm(&lockProblem);
+        if (lock == InstanceLock::Confirmed::Lost) {
+            reportCatalogueWriteFailure(lockProblem);
+            return;
+        }
+        // With the lock gone, another process may have started on the folder, written the
+        // catalogue and ended: what it wrote is taken in first, never written over.
+        if (lock == InstanceLock::Confirmed::WrittenAgain)
+            takeInCatalogueWrittenMeanwhile();
     }
     syncJobRecords();
     if (!catalogueMayBeWritten())
         return;
     QString error;
     const QJsonDocument document(QJsonArray::fromVariantList(m_savedJobs));
-    if (!writeDataFileAtomically(dataDirectory(), document, &error, QJsonDocument::Indented))
+    if (!writeDataFileAtomically(dataDirectory(), document, &error, QJsonDocument::Indented)) {
         reportCatalogueWriteFailure(error);
+        return;
+    }
+    m_catalogueBase = JobStoreMerge::byId(m_savedJobs);
+}
+
+void NestingController::takeInCatalogueWrittenMeanwhile()
+{
+    const QString path = dataDirectory();
+    const BoundedRead read = readBoundedFile(path, FileLimits::kCatalogueBytes);
+    if (!read.ok())
+        return;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(read.bytes, &parseError);
+    if (!document.isArray()) {
+        // Nothing of it can be taken in; a second name keeps what it holds before the write.
+        const QString keptAs = JobStoreRecovery::keepAside(path);
+        qWarning().noquote() << QStringLiteral("The saved-job catalogue %1 was written while "
+                                               "the lock was gone and does not read as a list "
+                                               "of jobs; %2")
+                                    .arg(QDir::toNativeSeparators(path),
+                                         keptAs.isEmpty()
+                                             ? QStringLiteral("it could not be kept aside.")
+                                             : QStringLiteral("it is kept as %1.")
+                                                   .arg(QDir::toNativeSeparators(keptAs)));
+        return;
+    }
+    JobStoreMerge::Merged merged =
+        JobStoreMerge::merge(m_savedJobs, m_catalogueBase, document.array(), m_currentJobId);
+    if (merged.added.isEmpty() && merged.changed.isEmpty() && merged.removed.isEmpty())
+        return;
+    m_savedJobs = merged.entries;
+    // The other process's entries keep their names unless one of this process's has it.
+    for (qsizetype i = 0; i < m_savedJobs.size(); ++i) {
+        QVariantMap entry = m_savedJobs.at(i).toMap();
+        const QString id = entry.value(kKeyJobId).toString();
+        if (!merged.takenIds.contains(id))
+            continue;
+        const QString name = uniqueJobName(entry.value(kKeyName).toString(), int(i));
+        if (name == entry.value(kKeyName).toString()) {
+            // Its parts file records it as it is now.
+            m_recordedJobs.insert(id, JobStoreRecord::fromEntry(entry));
+            continue;
+        }
+        entry.insert(kKeyName, name);
+        m_savedJobs[i] = entry;
+    }
+    const auto quoted = [this](const QStringList &ids) {
+        QStringList list;
+        for (const QString &id : ids)
+            list.append(QStringLiteral("\"%1\"").arg(jobDisplayName(id)));
+        return list.join(QStringLiteral(", "));
+    };
+    QStringList removed;
+    for (const QString &name : std::as_const(merged.removed))
+        removed.append(QStringLiteral("\"%1\"").arg(name));
+    QStringList parts;
+    if (!merged.added.isEmpty())
+        parts.append(QStringLiteral("new %1").arg(quoted(merged.added)));
+    if (!merged.changed.isEmpty())
+        parts.append(QStringLiteral("changed %1").arg(quoted(merged.changed)));
+    if (!merged.removed.isEmpty())
+        parts.append(QStringLiteral("removed %1").arg(removed.join(QStringLiteral(", "))));
+    const QString message =
+        QStringLiteral("Another Orbelant used the data folder while the lock of this one was "
+                       "gone; the job list keeps what it wrote: %1.")
+            .arg(parts.join(QStringLiteral("; ")));
+    qWarning().noquote() << message;
+    emit savedJobsChanged();
+    if (m_startingUp)
+        m_startupNotices.append(message);
+    else
+        emit noticeReported(message);
 }
 
 void NestingController::reportCatalogueWriteFailure(const QString &error)
@@ -294,11 +385,10 @@ void NestingController::syncJobRecords()
 
 void NestingController::updateJobRecord(const QString &path, const QJsonObject &record)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const BoundedRead read = readBoundedFile(path, FileLimits::kJobFileBytes);
+    if (!read.ok())
         return;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    file.close();
+    const QJsonDocument document = QJsonDocument::fromJson(read.bytes);
     // A file that is not a job's (damaged, or gone) is left as it is: the record goes with the
     // parts, never in place of them.
     if (!document.isObject())
@@ -322,20 +412,18 @@ void NestingController::loadSavedJobsFromDisk()
     // processes out, so a temporary copy found now belongs to a write that never finished.
     JobStoreRecovery::removeTemporaryCopies(dataFolder, jobsFolder);
 
-    QFile file(cataloguePath);
     bool usedDefaults = false;
-    const bool catalogueMissing = !QFileInfo::exists(cataloguePath);
+    const BoundedRead read = readBoundedFile(cataloguePath, FileLimits::kCatalogueBytes);
+    const bool catalogueMissing = !read.exists;
     QByteArray text;
-    // Why a catalogue that is there could not be read (permission, an I/O error); it is no
-    // damaged text and must not be treated as one.
+    // Why a catalogue that is there could not be read (permission, an I/O error, something
+    // that is no file, a size no catalogue has); it is no damaged text and must not be treated
+    // as one.
     QString unreadable;
-    if (file.open(QIODevice::ReadOnly)) {
-        text = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            unreadable = file.errorString();
-        file.close();
+    if (read.ok()) {
+        text = read.bytes;
     } else if (!catalogueMissing) {
-        unreadable = file.errorString();
+        unreadable = read.problem;
     } else if (JobStoreRecovery::hasJobFiles(jobsFolder)) {
         // The job files are the truth: a catalogue that is gone while they are there is
         // listed again from them, as a damaged one is.
@@ -346,7 +434,7 @@ void NestingController::loadSavedJobsFromDisk()
         m_startupNotices.append(QStringLiteral("The saved-jobs catalogue was missing — the job "
                                                "list was rebuilt from the job files."));
     } else {
-        file.setFileName(QStringLiteral(":/defaults/jobs.json"));
+        QFile file(QStringLiteral(":/defaults/jobs.json"));
         if (!file.open(QIODevice::ReadOnly))
             return;
         usedDefaults = true;
@@ -426,6 +514,8 @@ void NestingController::loadSavedJobsFromDisk()
 
     m_savedJobs.clear();
     const QString now = JobStoreText::utcNow();
+    // Jobs whose parts files may still record the layout that went aside.
+    QSet<QString> layoutsSetAside;
     for (qsizetype index = 0; index < elements.size(); ++index) {
         QJsonObject entry = elements.at(index).toObject();
         QString jobId = entry.value(kKeyJobId).toString();
@@ -482,6 +572,30 @@ void NestingController::loadSavedJobsFromDisk()
             // a missing parts file does: they come back with the file, or go when the user
             // discards them or nests again. Only the fact is written down.
             const bool resultExists = QFileInfo::exists(resultFilePath(jobId));
+            // A layout this program set aside itself, after the layout the entry knows of was
+            // stored, is no file that is away: the start that set it aside stopped before the
+            // entry was written again.
+            if (!resultExists && entryExpectsLayout(entry.toVariantMap())) {
+                const QString keptAs = JobStoreRecovery::setAsideSince(
+                    resultFilePath(jobId), {QStringLiteral("damaged"), QStringLiteral("newer")},
+                    QDateTime::fromString(entry.value(kKeyLastResultAt).toString(), Qt::ISODate));
+                if (!keptAs.isEmpty()) {
+                    QVariantMap dropped = entry.toVariantMap();
+                    dropResultFromEntry(dropped);
+                    dropped.remove(kKeyOutOfDateDraft);
+                    entry = QJsonObject::fromVariantMap(dropped);
+                    layoutsSetAside.insert(jobId);
+                    changed = true;
+                    m_startupNotices.append(
+                        QStringLiteral("The stored layout of \"%1\" %2 and set aside as %3 — the "
+                                       "job reads as a draft.")
+                            .arg(entry.value(kKeyName).toString(),
+                                 keptAs.endsWith(QLatin1String(".newer"))
+                                     ? QStringLiteral("was written by a newer version of Orbelant")
+                                     : QStringLiteral("was damaged"),
+                                 QDir::toNativeSeparators(keptAs)));
+                }
+            }
             const QJsonValue hasResult = entry.value(kKeyHasResult);
             if (!hasResult.isBool() || hasResult.toBool() != resultExists) {
                 entry.insert(kKeyHasResult, resultExists);
@@ -496,10 +610,15 @@ void NestingController::loadSavedJobsFromDisk()
     for (const QVariant &element : std::as_const(m_savedJobs)) {
         const QVariantMap entry = element.toMap();
         const QString jobId = entry.value(kKeyJobId).toString();
-        if (!rebuiltIds.contains(jobId))
+        if (!rebuiltIds.contains(jobId) && !layoutsSetAside.contains(jobId))
             m_recordedJobs.insert(jobId, JobStoreRecord::fromEntry(entry));
     }
     emit savedJobsChanged();
+    // What the file holds, so that what another process writes over it later shows; a write
+    // now replaces it.
+    m_catalogueBase = JobStoreMerge::byId(read.ok() && document.isArray()
+                                              ? document.array().toVariantList()
+                                              : m_savedJobs);
     if (usedDefaults || changed)
         saveJobsCatalogue();
     else

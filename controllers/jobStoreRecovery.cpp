@@ -3,6 +3,7 @@
 // that never finished.
 #include "jobStoreRecovery.h"
 
+#include "boundedFileRead.h"
 #include "fileSync.h"
 #include "jobStoreKeys.h"
 #include "jobStoreRecord.h"
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <QTimeZone>
 #include <QtDebug>
 
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include <optional>
 #include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace JobStoreRecovery {
@@ -173,6 +176,47 @@ QString asideName(const QString &path, int n, const QString &kind)
                   : QStringLiteral("%1.%2-%3.%4").arg(path, stamp).arg(n).arg(kind);
 }
 
+// Whether the regular files `a` and `b` hold the same bytes.
+bool sameContent(const QString &a, const QString &b)
+{
+    QFile first(a);
+    QFile second(b);
+    if (!isRegularFile(a) || !isRegularFile(b) || !first.open(QIODevice::ReadOnly)
+        || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
+        return false;
+    constexpr qint64 kChunk = 1 << 16;
+    while (!first.atEnd()) {
+        const QByteArray left = first.read(kChunk);
+        if (left.isEmpty() || left != second.read(kChunk))
+            return false;
+    }
+    return second.atEnd();
+}
+
+// Which of the files already kept aside for `path` as `kind` ("<path>.<stamp>.<kind>") is the
+// file `source` under a second name or holds what it holds; empty when none does.
+QString keptAlready(const QString &path, const QString &source, const QString &kind)
+{
+    const QFileInfo info(path);
+    const QDir folder = info.absoluteDir();
+    struct stat sourceInfo {};
+    if (::stat(QFile::encodeName(source).constData(), &sourceInfo) != 0)
+        return {};
+    const QStringList kept = folder.entryList(
+        {QStringLiteral("%1.*.%2").arg(info.fileName(), kind)}, QDir::Files | QDir::Hidden);
+    for (const QString &name : kept) {
+        const QString candidate = folder.filePath(name);
+        struct stat keptInfo {};
+        if (::lstat(QFile::encodeName(candidate).constData(), &keptInfo) != 0
+            || !S_ISREG(keptInfo.st_mode))
+            continue;
+        if ((keptInfo.st_dev == sourceInfo.st_dev && keptInfo.st_ino == sourceInfo.st_ino)
+            || (keptInfo.st_size == sourceInfo.st_size && sameContent(source, candidate)))
+            return candidate;
+    }
+    return {};
+}
+
 QString utcText(const QDateTime &time)
 {
     return time.toUTC().toString(Qt::ISODate);
@@ -203,9 +247,8 @@ QJsonObject entryFromJobFiles(const QString &jobId, const QFileInfo &partsFile,
     if (resultFile.exists())
         entry.insert(QStringLiteral("lastResultAt"), utcText(resultFile.lastModified()));
     // The counts and summaries the job lists show, as a save of the job would record them.
-    QFile file(partsFile.filePath());
-    const QJsonDocument job =
-        file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()) : QJsonDocument();
+    const BoundedRead read = readBoundedFile(partsFile.filePath(), FileLimits::kJobFileBytes);
+    const QJsonDocument job = read.ok() ? QJsonDocument::fromJson(read.bytes) : QJsonDocument();
     if (job.isObject()) {
         QList<NestingPartEntry> parts;
         for (const QJsonValue &part : job.object().value(QStringLiteral("parts")).toArray())
@@ -233,6 +276,47 @@ QStringList partsFileIds(const QString &jobsFolder)
             ids.append(jobId);
     }
     return ids;
+}
+
+// The name the parts file of job `jobId` records for its job; empty when it records none.
+QString recordedName(const QString &jobsFolder, const QString &jobId)
+{
+    const BoundedRead read = readBoundedFile(QDir(jobsFolder).filePath(jobId + ".json"),
+                                             FileLimits::kJobFileBytes);
+    if (!read.ok())
+        return {};
+    const QJsonObject record =
+        JobStoreRecord::fromPartsFile(QJsonDocument::fromJson(read.bytes).object());
+    return record.value(kKeyName).toString();
+}
+
+// For each id that more than one of `elements` carry: the position of the entry to keep, the
+// one whose name the job's parts file records, else the first.
+QHash<QString, qsizetype> entriesToKeep(const QJsonArray &elements, const QString &jobsFolder)
+{
+    QHash<QString, QList<qsizetype>> positions;
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        const QJsonValue id = elements.at(i).toObject().value(kKeyJobId);
+        if (id.isString() && !id.toString().isEmpty())
+            positions[id.toString()].append(i);
+    }
+    QHash<QString, qsizetype> keep;
+    for (auto it = positions.cbegin(); it != positions.cend(); ++it) {
+        if (it->size() < 2)
+            continue;
+        const QString named = NestingController::isValidJobId(it.key())
+                                  ? recordedName(jobsFolder, it.key())
+                                  : QString();
+        qsizetype chosen = it->first();
+        for (const qsizetype i : *it) {
+            if (!named.isEmpty() && elements.at(i).toObject().value(kKeyName).toString() == named) {
+                chosen = i;
+                break;
+            }
+        }
+        keep.insert(it.key(), chosen);
+    }
+    return keep;
 }
 
 // One job rebuilt from its files, and the orphan entry that belonged to it, if any.
@@ -301,9 +385,10 @@ Triage triageEntries(const QJsonArray &elements, const QString &jobsFolder)
             == 1;
     };
 
+    const QHash<QString, qsizetype> keep = entriesToKeep(elements, jobsFolder);
     Triage triage;
-    QSet<QString> listed;
-    for (const QJsonValue &element : elements) {
+    for (qsizetype index = 0; index < elements.size(); ++index) {
+        const QJsonValue element = elements.at(index);
         if (!element.isObject()) {
             ++triage.broken;
             continue;
@@ -320,11 +405,10 @@ Triage triageEntries(const QJsonArray &elements, const QString &jobsFolder)
             triage.orphans.append(entry);
             continue;
         }
-        if (!text.isEmpty() && listed.contains(text)) {
+        if (const auto kept = keep.constFind(text); kept != keep.cend() && *kept != index) {
             ++triage.repeated;
             continue;
         }
-        listed.insert(text);
         triage.listed.append(entry);
     }
     return triage;
@@ -357,8 +441,14 @@ QString keepAside(const QString &path)
     // catalogue once it is written.
     const QFileInfo info(path);
     const QString source = info.isSymLink() ? info.canonicalFilePath() : path;
-    if (source.isEmpty())
+    // Only a file's content can be kept: a device or a named pipe has none of its own, and a
+    // copy of an endless one would fill the disk.
+    if (source.isEmpty() || !isRegularFile(source))
         return {};
+    // What an earlier start kept already (the file could not be written over since, or came
+    // back as it was) is not kept a second time.
+    if (const QString kept = keptAlready(path, source, QStringLiteral("damaged")); !kept.isEmpty())
+        return kept;
     const QByteArray from = QFile::encodeName(source);
     for (int n = 1; n <= 1000; ++n) {
         const QString target = asideName(path, n, QStringLiteral("damaged"));
@@ -385,6 +475,14 @@ QString keepAside(const QString &path)
 QString setAside(const QString &path, const QString &kind)
 {
     const QByteArray from = QFile::encodeName(path);
+    // The same content set aside before needs no second name: the file goes, the earlier one
+    // keeps what it held.
+    if (const QString kept = keptAlready(path, path, kind); !kept.isEmpty()) {
+        if (::unlink(from.constData()) != 0)
+            return {};
+        syncFolderOf(kept);
+        return kept;
+    }
     for (int n = 1; n <= 1000; ++n) {
         const QString target = asideName(path, n, kind);
         const QByteArray to = QFile::encodeName(target);
@@ -412,6 +510,33 @@ QString setAside(const QString &path, const QString &kind)
         return target;
     }
     return {};
+}
+
+QString setAsideSince(const QString &path, const QStringList &kinds, const QDateTime &since)
+{
+    const QFileInfo info(path);
+    const QDir folder = info.absoluteDir();
+    // "<name>.<yyyyMMdd-hhmmss>[-n].<kind>", as asideName makes them.
+    static const QRegularExpression stamped(
+        QStringLiteral("^\\.(\\d{8}-\\d{6})(?:-\\d+)?\\.([a-z]+)$"));
+    QString newest;
+    QDateTime newestAt;
+    for (const QString &name : folder.entryList({info.fileName() + QStringLiteral(".*")},
+                                                QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch match = stamped.match(name.mid(info.fileName().size()));
+        if (!match.hasMatch() || !kinds.contains(match.captured(2)))
+            continue;
+        QDateTime at = QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMdd-hhmmss"));
+        at.setTimeZone(QTimeZone::utc());
+        const QString candidate = folder.filePath(name);
+        if (!at.isValid() || (since.isValid() && at < since) || !isRegularFile(candidate))
+            continue;
+        if (newest.isEmpty() || at >= newestAt) {
+            newest = candidate;
+            newestAt = at;
+        }
+    }
+    return newest;
 }
 
 QJsonArray rebuildCatalogue(const Salvage &salvage, const QString &jobsFolder)

@@ -15,8 +15,6 @@
 
 namespace {
 
-// The rounding of coordinates to the repair grid of loopRegions: 1e-5 mm.
-constexpr double kRepairScale = 1e5;
 // Edge pairs the sweep of one loop may look at per edge before Clipper takes over: far more than
 // any drawn outline needs, few enough that a hostile one costs no more than Clipper would.
 constexpr qsizetype kSweepPairsPerEdge = 256;
@@ -182,7 +180,7 @@ bool clipperFindsItSimple(const QPolygonF &loop)
         return false;
     const double area = loopArea(loop);
     // Rounding to the repair grid moves each vertex by at most half a unit.
-    const double slack = loopPerimeter(loop) / kRepairScale + 1e-9 * area;
+    const double slack = loopPerimeter(loop) / kRegionUnitsPerMm + 1e-9 * area;
     return std::abs(loopArea(region.first()) - area) <= slack;
 }
 

@@ -13,13 +13,16 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// A loop with more than this share of its area inside another is cut from it.
-constexpr double kCutShare = 0.5;
+// A loop with more than this share of its area inside another is cut from it: more than half,
+// beyond what the rounding of the outlines to the repair grid can make of exactly half (a disc
+// centred on an edge).
+constexpr double kCutShare = 0.5 + 1e-6;
 // A loop joined to one at least twice its size, at least a fifth of it lying on the other, is a
 // lug of it; other outlines joined are outlines that overlapped.
 constexpr double kLugSize = 0.5;
@@ -206,6 +209,9 @@ private:
     int convexMeeting(qsizetype a, qsizetype b);
     // Whether what two loops of the same kind enclose overlaps by more than their outlines.
     bool insidesMeet(qsizetype a, qsizetype b);
+    // What two loops that may meet enclose together, in `shared`: nothing when they are apart or
+    // share only a sliver. False when the work ran out.
+    bool sharedRegion(qsizetype a, qsizetype b, std::optional<LoopOverlap> &shared);
     void record(qsizetype i, int kind) { m_records[i].append({kind, m_nesting.rect[i], 1}); }
 
     const QList<QPolygonF> &m_loops;
@@ -248,6 +254,19 @@ bool RepairRoundWork::insidesMeet(qsizetype a, qsizetype b)
         return convexMeeting(a, b) > 0;
     const LoopContact met = contact(a, b);
     return met != LoopContact::Apart && enclosuresMeet(a, b, met);
+}
+
+bool RepairRoundWork::sharedRegion(qsizetype a, qsizetype b, std::optional<LoopOverlap> &shared)
+{
+    shared.reset();
+    if (!insidesMeet(a, b))
+        return !m_work.spent();
+    const LoopOverlap overlapping = overlap(a, b);
+    if (m_work.spent())
+        return false;
+    if (!overlapping.slight())
+        shared = overlapping;
+    return true;
 }
 
 // A loop and its holder. A loop more than half inside is cut from it, a notch where it pokes
@@ -303,21 +322,19 @@ bool RepairRoundWork::siblings(qsizetype a, qsizetype b)
                              && boxOverlapArea(m_nesting.rect[x], m_nesting.rect[y]) > kCutShare * area[x];
     if (m_sets.same(a, b) && !cutPossible)
         return true;
-    if (!insidesMeet(a, b))
-        return !m_work.spent();
-    const LoopOverlap shared = overlap(a, b);
-    if (m_work.spent())
+    std::optional<LoopOverlap> shared;
+    if (!sharedRegion(a, b, shared))
         return false;
-    if (shared.slight())
+    if (!shared)
         return true;
     m_sets.join(a, b);
     m_met = true;
-    if (shared.area > kCutShare * area[x] && shared.area <= kCutShare * area[y]) {
+    if (shared->area > kCutShare * area[x] && shared->area <= kCutShare * area[y]) {
         m_role[x] = false;
         m_flipped[x] = true;
         m_cuts.append({x, y});
         record(x, OutlineRepair::Notch);
-    } else if (area[x] <= kLugSize * area[y] && shared.area >= kLugShare * area[x]) {
+    } else if (area[x] <= kLugSize * area[y] && shared->area >= kLugShare * area[x]) {
         record(x, OutlineRepair::Lug);
     } else {
         m_joinedOutline[a] = m_joinedOutline[b] = true;
@@ -331,16 +348,14 @@ bool RepairRoundWork::siblings(qsizetype a, qsizetype b)
 // strokes).
 bool RepairRoundWork::besideHolder(qsizetype g, qsizetype u)
 {
-    if (!insidesMeet(g, u))
-        return !m_work.spent();
-    const LoopOverlap shared = overlap(g, u);
-    if (m_work.spent())
+    std::optional<LoopOverlap> shared;
+    if (!sharedRegion(g, u, shared))
         return false;
-    if (shared.slight())
+    if (!shared)
         return true;
     m_sets.join(g, u);
     m_met = true;
-    if (shared.area > kCutShare * m_nesting.area[g]) {
+    if (shared->area > kCutShare * m_nesting.area[g]) {
         m_cuts.append({g, u});
         record(g, OutlineRepair::Notch);
     }
@@ -359,8 +374,12 @@ bool RepairRoundWork::decide()
     }
     // The loops of one holder, and the loops those hold: siblings, and loops beside their holder.
     // Only the pairs whose boxes meet are compared, found without comparing every pair.
-    for (auto group = children.cbegin(); group != children.cend(); ++group) {
-        const QList<qsizetype> &own = group.value();
+    // Holders in order, so that the decisions, and what the notes say, never depend on the order
+    // of a hash.
+    QList<qsizetype> holders = children.keys();
+    std::sort(holders.begin(), holders.end());
+    for (const qsizetype holder : std::as_const(holders)) {
+        const QList<qsizetype> &own = children[holder];
         if (own.size() < 2)
             continue;
         QList<qsizetype> who = own;
@@ -428,9 +447,12 @@ bool RepairRoundWork::regions(QList<QPolygonF> &loops, QList<LoopNotes> &notes)
         if (absorbedInto[j] >= 0)
             absorbed[absorbedInto[j]].append(j);
     }
-    QHash<qsizetype, QList<qsizetype>> cutsFrom;
-    for (const auto &[cut, from] : std::as_const(m_cuts))
+    // The loops cut from each loop, and the loops each one is cut from.
+    QHash<qsizetype, QList<qsizetype>> cutsFrom, cutFrom;
+    for (const auto &[cut, from] : std::as_const(m_cuts)) {
         cutsFrom[from].append(cut);
+        cutFrom[cut].append(from);
+    }
 
     QList<QPolygonF> out;
     QList<LoopNotes> outNotes;
@@ -477,18 +499,22 @@ bool RepairRoundWork::regions(QList<QPolygonF> &loops, QList<LoopNotes> &notes)
                 pieces[*holder].taking.append(m_loops[i]);
                 placed = true;
             }
-            for (const auto &[cut, from] : std::as_const(m_cuts))
-                placed = placed || (cut == i && pieceOf.contains(from));
+            for (const qsizetype from : cutFrom.value(i))
+                placed = placed || pieceOf.contains(from);
             if (!placed)
                 leftOut.append(i);
         }
         qsizetype united = 0;
-        QList<QPolygonF> region = unitedRegion(pieces, base ? RegionKind::Material : RegionKind::Openings, &united);
+        int dropped = 0;
+        QList<QPolygonF> region =
+            unitedRegion(pieces, base ? RegionKind::Material : RegionKind::Openings, &united, &dropped);
         m_work.spend(kClipperWork * united);
         // What the group did, and where, goes with the first loop of its region.
         LoopNotes merged;
+        merged.slivers = dropped;
         const auto take = [&merged](LoopNotes &&from) {
             merged.copiesLeftOut += from.copiesLeftOut;
+            merged.slivers += from.slivers;
             merged.repairs.append(std::move(from.repairs));
         };
         int holesJoined = 0, outlinesJoined = 0;
@@ -507,8 +533,10 @@ bool RepairRoundWork::regions(QList<QPolygonF> &loops, QList<LoopNotes> &notes)
             }
             onEdge = onEdge || m_onEdge[i];
         }
-        for (const qsizetype j : absorbed.value(root))
+        for (const qsizetype j : absorbed.value(root)) {
             take(std::move(notes[j]));
+            merged.repairs.append({OutlineRepair::Enclosed, m_nesting.rect[j], 1});
+        }
         // Openings of the region: its holes when it is material, its outer loops when it is made
         // of openings.
         qsizetype openings = 0;

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QJSValue>
+#include <QMap>
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <QUrl>
@@ -112,22 +113,53 @@ QString repairNote(const OutlineRepair &repair)
     case OutlineRepair::CopyLeftOut:
         return PartImportController::tr("Outline at %1 drawn again within 0.25 mm of another left out \u2014 cut once")
             .arg(where);
+    case OutlineRepair::Enclosed:
+        return PartImportController::tr("Outline at %1 inside another that was cut out or joined to the part left out")
+            .arg(where);
     default:
         return PartImportController::tr("Outline crossing itself at %1 cut as the region it encloses").arg(where);
     }
 }
 
-// The changes a part's outlines went through, the first few named: a part made of thousands of
-// overlapping outlines would otherwise carry a note of thousands of places.
+// What the changes of one kind past the first few did, and how many there were.
+QString moreRepairsNote(int kind, int count)
+{
+    switch (kind) {
+    case OutlineRepair::HolesJoined:
+        return PartImportController::tr("%n more group(s) of holes that crossed or touched cut as one opening each",
+                                        nullptr, count);
+    case OutlineRepair::OutlinesJoined:
+        return PartImportController::tr("%n more group(s) of outlines that overlapped joined", nullptr, count);
+    case OutlineRepair::Notch:
+        return PartImportController::tr("%n more outline(s) over the part's edge cut out as notches", nullptr, count);
+    case OutlineRepair::Lug:
+        return PartImportController::tr("%n more outline(s) over the part's edge joined to it", nullptr, count);
+    case OutlineRepair::CopyLeftOut:
+        return PartImportController::tr("%n more outline(s) drawn again within 0.25 mm of another left out", nullptr,
+                                        count);
+    case OutlineRepair::Enclosed:
+        return PartImportController::tr("%n more outline(s) inside others that were cut out or joined left out",
+                                        nullptr, count);
+    default:
+        return PartImportController::tr("%n more outline(s) crossing themselves cut as the regions they enclose",
+                                        nullptr, count);
+    }
+}
+
+// The changes a part's outlines went through, the first few named, the others counted by what
+// was done: a part made of thousands of overlapping outlines would otherwise carry a note of
+// thousands of places.
 QStringList repairNotes(const QList<OutlineRepair> &repairs)
 {
     constexpr qsizetype kNamed = 5;
     QStringList notes;
     for (const OutlineRepair &repair : repairs.first(std::min(repairs.size(), kNamed)))
         notes.append(repairNote(repair));
-    if (repairs.size() > kNamed)
-        notes.append(PartImportController::tr("%n more outline(s) crossed, joined or cut", nullptr,
-                                              int(std::min<qsizetype>(repairs.size() - kNamed, INT_MAX))));
+    QMap<int, int> more;
+    for (qsizetype i = kNamed; i < repairs.size(); ++i)
+        ++more[repairs[i].kind];
+    for (auto it = more.cbegin(); it != more.cend(); ++it)
+        notes.append(moreRepairsNote(it.key(), it.value()));
     return notes;
 }
 
@@ -135,7 +167,8 @@ QStringList repairNotes(const QList<OutlineRepair> &repairs)
 // drawn over each other fused, an outline left out.
 bool repairIsAnIssue(const OutlineRepair &repair)
 {
-    return repair.kind == OutlineRepair::OutlinesJoined || repair.kind == OutlineRepair::CopyLeftOut;
+    return repair.kind == OutlineRepair::OutlinesJoined || repair.kind == OutlineRepair::CopyLeftOut
+           || repair.kind == OutlineRepair::Enclosed;
 }
 
 // Status notes for the outlines a part lost: the outlines of the drawing that did not close, the

@@ -92,19 +92,17 @@ bool sameOutlines(const ImportedPart &a, const ImportedPart &b)
     return true;
 }
 
-bool sameUnclosed(const QList<UnclosedOutline> &a, const QList<UnclosedOutline> &b)
+// The same entries, in any order, as `same` tells two apart.
+template<typename T, typename Same>
+bool sameInAnyOrder(const QList<T> &a, const QList<T> &b, Same same)
 {
-    // The same outlines, in any order.
     if (a.size() != b.size())
         return false;
     QList<bool> used(b.size(), false);
-    for (const UnclosedOutline &u : a) {
+    for (const T &u : a) {
         bool found = false;
         for (qsizetype j = 0; j < b.size() && !found; ++j) {
-            const UnclosedOutline &v = b[j];
-            found = !used[j] && near(u.box.x(), v.box.x()) && near(u.box.y(), v.box.y())
-                    && near(u.box.width(), v.box.width()) && near(u.box.height(), v.box.height())
-                    && near(u.gap, v.gap) && u.loopsInside == v.loopsInside;
+            found = !used[j] && same(u, b[j]);
             if (found)
                 used[j] = true;
         }
@@ -114,26 +112,25 @@ bool sameUnclosed(const QList<UnclosedOutline> &a, const QList<UnclosedOutline> 
     return true;
 }
 
+bool nearBox(const QRectF &a, const QRectF &b)
+{
+    return near(a.x(), b.x()) && near(a.y(), b.y()) && near(a.width(), b.width()) && near(a.height(), b.height());
+}
+
+// The same outlines that did not close, in any order.
+bool sameUnclosed(const QList<UnclosedOutline> &a, const QList<UnclosedOutline> &b)
+{
+    return sameInAnyOrder(a, b, [](const UnclosedOutline &u, const UnclosedOutline &v) {
+        return nearBox(u.box, v.box) && near(u.gap, v.gap) && u.loopsInside == v.loopsInside;
+    });
+}
+
+// The same changes of the repair, where the copy put them, in any order.
 bool sameRepairs(const QList<OutlineRepair> &a, const QList<OutlineRepair> &b)
 {
-    // The same changes, where the copy put them, in any order.
-    if (a.size() != b.size())
-        return false;
-    QList<bool> used(b.size(), false);
-    for (const OutlineRepair &r : a) {
-        bool found = false;
-        for (qsizetype j = 0; j < b.size() && !found; ++j) {
-            const OutlineRepair &s = b[j];
-            found = !used[j] && r.kind == s.kind && r.count == s.count && near(r.box.x(), s.box.x())
-                    && near(r.box.y(), s.box.y()) && near(r.box.width(), s.box.width())
-                    && near(r.box.height(), s.box.height());
-            if (found)
-                used[j] = true;
-        }
-        if (!found)
-            return false;
-    }
-    return true;
+    return sameInAnyOrder(a, b, [](const OutlineRepair &r, const OutlineRepair &s) {
+        return r.kind == s.kind && r.count == s.count && nearBox(r.box, s.box);
+    });
 }
 
 // Everything the library shows of a part and nests of it; the name is the file's.

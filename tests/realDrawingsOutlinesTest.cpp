@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Holes that cross or touch are one opening.
         "holes_two_circles.dxf", "holes_two_circles.svg", "holes_one_path.svg", "slot_rectangle_and_circles.dxf",
-        "keyhole.dxf", "slot_crossed_by_circle.dxf", "touching_square_holes.dxf",
+        "keyhole.dxf", "slot_crossed_by_circle.dxf", "touching_square_holes.dxf", "many_crossing_hole_pairs.dxf",
         // Outlines joined keep the holes inside them.
         "hole_in_overlap.dxf",
         // More than half inside: a notch; at most half: a lug, or one part.

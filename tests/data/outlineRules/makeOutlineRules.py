@@ -11,35 +11,17 @@
 import json
 import math
 import os
+import sys
 
 import ezdxf
-from shapely.geometry import LineString, Point, Polygon, box
+from shapely.geometry import LineString, Polygon, box
 from shapely.ops import polygonize, unary_union
 
-
-
-
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from outlineFixtures import disc, measures, new_doc  # noqa: E402
+
 cases = {}
-
-
-def new_doc():
-    doc = ezdxf.new("R2010", units=4)
-    return doc, doc.modelspace()
-
-
-def disc(cx, cy, r):
-    return Point(cx, cy).buffer(r, resolution=512)
-
-
-def measures(geometry):
-    """One entry per polygon: bounding size, hole count, net area."""
-    polygons = list(geometry.geoms) if hasattr(geometry, "geoms") else [geometry]
-    out = []
-    for p in polygons:
-        minx, miny, maxx, maxy = p.bounds
-        out.append({"width": maxx - minx, "height": maxy - miny, "holes": len(p.interiors), "netArea": p.area})
-    return out
 
 
 def record(name, geometry, note="", status=""):
@@ -112,6 +94,21 @@ def crossing_holes():
                       lambda m: (m.add_lwpolyline(rect_points(20, 15, 40, 35), close=True),
                                  m.add_lwpolyline(rect_points(40, 15, 60, 35), close=True)), squares),
            "2 " + JOINED_HOLES)
+
+
+def many_crossing_hole_pairs():
+    """Seven pairs of crossing holes in one plate: the row names the first five openings and
+    counts the others by what was done with them."""
+    doc, msp = new_doc()
+    msp.add_lwpolyline(rect_points(0, 0, 350, 50), close=True)
+    shapes = []
+    for k in range(7):
+        for cx in (25 + 50 * k - 7.5, 25 + 50 * k + 7.5):
+            msp.add_circle((cx, 25), 10)
+            shapes.append(disc(cx, 25, 10))
+    save(doc, "many_crossing_hole_pairs.dxf")
+    record("many_crossing_hole_pairs.dxf", box(0, 0, 350, 50).difference(unary_union(shapes)),
+           "2 more group(s) of holes that crossed or touched cut as one opening each")
 
 
 def hole_in_overlap():
@@ -276,7 +273,7 @@ def window_near_the_rim():
     record("window_near_the_rim.dxf", disc(50, 50, 50).difference(box(50 - half, 50 - half, 50 + half, 50 + half)))
 
 
-for make in (crossing_holes, hole_in_overlap, cut_outs_over_the_edge, discs_on_the_edge, overlapping_parts,
+for make in (crossing_holes, many_crossing_hole_pairs, hole_in_overlap, cut_outs_over_the_edge, discs_on_the_edge, overlapping_parts,
              stroke_to_path_ring, splines_out_and_back, window_near_the_rim):
     make()
 with open(os.path.join(HERE, "cases.json"), "w") as f:

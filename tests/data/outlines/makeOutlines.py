@@ -7,33 +7,18 @@
 import json
 import math
 import os
+import sys
 
 import ezdxf
-from shapely.geometry import Point, Polygon, box
+from shapely.geometry import Polygon, box
 from shapely.ops import unary_union
 from shapely.validation import make_valid
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from outlineFixtures import disc, measures, new_doc  # noqa: E402
+
 cases = {}
-
-
-def new_doc():
-    doc = ezdxf.new("R2010", units=4)
-    return doc, doc.modelspace()
-
-
-def disc(cx, cy, r):
-    return Point(cx, cy).buffer(r, resolution=512)
-
-
-def measures(geometry):
-    """One entry per polygon of the geometry: bounding size, hole count, net area."""
-    polygons = list(geometry.geoms) if hasattr(geometry, "geoms") else [geometry]
-    out = []
-    for p in polygons:
-        minx, miny, maxx, maxy = p.bounds
-        out.append({"width": maxx - minx, "height": maxy - miny, "holes": len(p.interiors), "netArea": p.area})
-    return out
 
 
 def record(name, geometry, **extra):
