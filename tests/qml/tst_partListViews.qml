@@ -383,6 +383,10 @@ TestCase {
         compare(mark.x, pill.x + pill.width + 4)
         verify(mark.x + mark.width <= list.colStatus, "mark inside its cell")
         verify(pill.x >= 0)
+        // The pointer on the mark shows the note once: the cell's tip, not a second one over it.
+        mouseMove(mark, mark.width / 2, mark.height / 2)
+        tryVerify(() => cell(row, "statusToolTip").visible, 2000)
+        verify(!findChild(mark, "noteToolTip").visible, "one tip for the note")
     }
 
     // Titles and cells start at the same x at every width; hidden columns hide in both.

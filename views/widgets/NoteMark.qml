@@ -12,6 +12,8 @@ Rectangle {
     property color bg: "#EAF0FE"
     property string fontFamily: "Inter"
     property int size: 18
+    // Off where the host already shows the note in a tip over the mark's place.
+    property bool showsTip: true
 
     width: size
     height: size
@@ -41,6 +43,6 @@ Rectangle {
     Styled.ToolTip {
         objectName: "noteToolTip"
         text: mark.note
-        visible: hover.hovered && mark.note !== ""
+        visible: mark.showsTip && hover.hovered && mark.note !== ""
     }
 }

@@ -1153,6 +1153,8 @@ Column {
                                 fg: list.infoColor
                                 bg: list.infoSoftColor
                                 fontFamily: list.fontFamily
+                                // The cell's own tip below tells the note over the mark too.
+                                showsTip: false
                             }
 
                             // Hover only: a click on the pill still reaches the row.
