@@ -1,16 +1,19 @@
 // Cost of importing one DXF drawing into parts: a perforated plate (one contour, 5,000 round
 // holes), a grid of 2,500 squares drawn as 10,000 separate LINEs in shuffled order and
-// direction, the way drawings exported from CAM programs often arrive, and one outline of far
-// more vertices than the engine takes; and small drawings that ask for far more work than their
-// size (arrays and nestings of inserts, turning hatch arcs, long texts, nested circles, plates of
-// tens of thousands of holes, a spline of a very high degree, outlines past the point limit).
+// direction, the way drawings exported from CAM programs often arrive, one outline of far
+// more vertices than the engine takes, and the program's sample drawings (DXF and SVG); and
+// small drawings that ask for far more work than their size (arrays and nestings of inserts,
+// turning hatch arcs, long texts, nested circles, plates of tens of thousands of holes, a spline
+// of a very high degree, outlines past the point limit).
 #include "dxfImport.h"
 #include "benchFigures.h"
+#include "partImportController.h"
 #include "importLimitDrawings.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -123,6 +126,30 @@ BENCHMARK(BM_perforatedPlate)->Unit(benchmark::kMillisecond);
 
 void BM_shuffledLines(benchmark::State &state) { importFile(state, shuffledLines(), 2500); }
 BENCHMARK(BM_shuffledLines)->Unit(benchmark::kMillisecond);
+
+// Every drawing the program ships as a sample (DXF and SVG), imported as the parts library
+// imports a file: clean drawings, which the outline repair must leave as fast as it found them.
+void BM_sampleDrawings(benchmark::State &state)
+{
+    const QDir folder(QStringLiteral(ORBELANT_SAMPLES_DIR));
+    const QStringList files = folder.entryList({QStringLiteral("*.dxf"), QStringLiteral("*.svg")}, QDir::Files);
+    if (files.isEmpty()) {
+        state.SkipWithError("no sample drawings");
+        return;
+    }
+    qsizetype parts = 0;
+    for (auto _ : state) {
+        parts = 0;
+        for (const QString &file : files) {
+            const FileImportResult result = importOneFile(nullptr, folder.filePath(file));
+            parts += result.fileParts.size();
+            benchmark::DoNotOptimize(result);
+        }
+    }
+    state.counters["files"] = double(files.size());
+    state.counters["parts"] = double(parts);
+}
+BENCHMARK(BM_sampleDrawings)->Unit(benchmark::kMillisecond);
 
 void BM_denseOutline(benchmark::State &state) { importFile(state, denseOutline(int(state.range(0))), 1); }
 BENCHMARK(BM_denseOutline)->ArgName("vertices")->Arg(100000)->Arg(2100000)->Unit(benchmark::kMillisecond)
