@@ -15,14 +15,15 @@
 
 namespace {
 
-// Sub-paths whose ends lie closer than this are one chain; a chain this closed counts as a loop.
-constexpr double kChainJoinMm = 0.01;
+// Sub-paths whose ends lie within this of each other are one chain, and a chain whose ends lie
+// this close is a loop: the hairline gaps CAD exports leave between pieces of one outline (0.01 to
+// 0.035 mm between an arc and the line it should meet) close, while the narrowest kerf is still
+// twice as wide.
+constexpr double kChainJoinMm = 0.05;
 // A MoveTo this close to the current point continues the piece instead of starting a new one.
 constexpr double kMoveContinuesMm = 0.001;
 // Two pieces are the same when every point agrees within this (the key's own resolution).
 constexpr double kSamePieceMm = 0.001;
-// Between two chained pieces a gap up to 0.05 mm is bridged with a line, a wider one moved over.
-constexpr double kBridgeGapSquared = 0.0025;
 constexpr double kEndpointCellMm = 2.0;
 
 // Rounds half away from zero; values beyond the 64-bit range saturate instead of overflowing.
@@ -48,6 +49,16 @@ double squaredDistance(QPointF a, QPointF b)
 {
     const QPointF d = a - b;
     return QPointF::dotProduct(d, d);
+}
+
+// The joining distance squared, with room for coordinates written to a few decimals: ends exactly
+// the joining distance apart meet.
+constexpr double kJoinSquared = kChainJoinMm * kChainJoinMm * (1.0 + 1e-9);
+
+// Ends that meet: within the joining distance of each other.
+bool meetsWithin(QPointF a, QPointF b)
+{
+    return squaredDistance(a, b) <= kJoinSquared;
 }
 
 QPointF pointOf(const QPainterPath::Element &e) { return QPointF(e.x, e.y); }
@@ -248,10 +259,37 @@ bool isSamePiece(const PathPiece &a, const PathPiece &b)
     return sameElements(a.path, b.path) || sameElements(a.path, reversedPiece(b.path));
 }
 
+// A piece of lines that goes out and comes back over the same points (an edge written as a
+// polyline of two vertices flagged closed, as some CAD exports write every straight edge): what it
+// draws is the way out alone.
+bool isRetrace(const QPainterPath &piece)
+{
+    const int n = piece.elementCount();
+    if (n < 3 || n % 2 == 0)
+        return false;
+    for (int i = 1; i < n; ++i) {
+        if (piece.elementAt(i).type != QPainterPath::LineToElement)
+            return false;
+    }
+    for (int i = 0; i < n / 2; ++i) {
+        if (squaredDistance(pointOf(piece.elementAt(i)), pointOf(piece.elementAt(n - 1 - i))) > kSamePieceMm * kSamePieceMm)
+            return false;
+    }
+    return true;
+}
+
 void emitPiece(QList<PathPiece> &pieces, const QPainterPath &piece)
 {
     if (piece.isEmpty())
         return;
+    if (isRetrace(piece)) {
+        QPainterPath out;
+        out.moveTo(pointOf(piece.elementAt(0)));
+        for (int i = 1; i <= piece.elementCount() / 2; ++i)
+            out.lineTo(pointOf(piece.elementAt(i)));
+        pieces.append({out, pointOf(out.elementAt(0)), out.currentPosition(), false});
+        return;
+    }
     pieces.append({piece, pointOf(piece.elementAt(0)), piece.currentPosition(), false});
 }
 
@@ -395,14 +433,14 @@ struct ChainScratch {
     QList<int> joined;
 };
 
-// The unused piece with an end nearest to `at`, within 0.01 mm: its index, and whether that end is
+// The unused piece with an end nearest to `at`, within the joining distance: its index, and whether that end is
 // its start. The start is looked at before the end; on equal distances the earlier candidate
 // stays. -1 when none is near.
 int nearestFreeEnd(const QList<PathPiece> &pieces, const EndpointGrid &grid, QPointF at, QList<int> &candidates,
                    bool &atItsStart)
 {
     nearbyPieces(grid, at, candidates);
-    double best = kChainJoinMm * kChainJoinMm;
+    double best = kJoinSquared;
     int taken = -1;
     for (int c : candidates) {
         if (pieces[c].used)
@@ -425,7 +463,7 @@ int nearestFreeEnd(const QList<PathPiece> &pieces, const EndpointGrid &grid, QPo
 }
 
 // Grows one chain from `first` into `chain` (what it held before is replaced), taking the
-// nearest unused piece end within 0.01 mm each time: first at its open end, then, once nothing
+// nearest unused piece end within the joining distance each time: first at its open end, then, once nothing
 // more meets that end, in front of its start, until it closes or nothing is near either end.
 // Growing at both ends makes the chains the same whichever piece of an outline comes first.
 void growChain(QList<PathPiece> &pieces, const EndpointGrid &grid, int first, PieceChain &chain,
@@ -436,8 +474,7 @@ void growChain(QList<PathPiece> &pieces, const EndpointGrid &grid, int first, Pi
     chain.pieces.append(first);
     chain.start = pieces[first].start;
     chain.end = pieces[first].end;
-    const double joinSquared = kChainJoinMm * kChainJoinMm;
-    chain.closed = squaredDistance(chain.start, chain.end) < joinSquared;
+    chain.closed = meetsWithin(chain.start, chain.end);
     while (!chain.closed) {
         bool atItsStart = false;
         const int taken = nearestFreeEnd(pieces, grid, chain.end, scratch.candidates, atItsStart);
@@ -446,7 +483,7 @@ void growChain(QList<PathPiece> &pieces, const EndpointGrid &grid, int first, Pi
         pieces[taken].used = true;
         chain.pieces.append(atItsStart ? taken : ~taken);
         chain.end = atItsStart ? pieces[taken].end : pieces[taken].start;
-        chain.closed = squaredDistance(chain.start, chain.end) < joinSquared;
+        chain.closed = meetsWithin(chain.start, chain.end);
     }
     // Pieces in front of the start, nearest the start first.
     QList<int> &front = scratch.front;
@@ -461,7 +498,7 @@ void growChain(QList<PathPiece> &pieces, const EndpointGrid &grid, int first, Pi
         // it is walked backwards.
         front.append(atItsStart ? ~taken : taken);
         chain.start = atItsStart ? pieces[taken].end : pieces[taken].start;
-        chain.closed = squaredDistance(chain.start, chain.end) < joinSquared;
+        chain.closed = meetsWithin(chain.start, chain.end);
     }
     if (front.isEmpty())
         return;
@@ -474,7 +511,8 @@ void growChain(QList<PathPiece> &pieces, const EndpointGrid &grid, int first, Pi
     std::swap(chain.pieces, joined);
 }
 
-// Appends a piece's drawing elements after its MoveTo, bridging a small gap with a line.
+// Appends a piece's drawing elements after its MoveTo, bridging a gap up to the joining distance
+// with a line and moving over a wider one.
 void appendPiece(QPainterPath &out, const QPainterPath &piece)
 {
     const int n = piece.elementCount();
@@ -483,7 +521,7 @@ void appendPiece(QPainterPath &out, const QPainterPath &piece)
     const QPointF first = pointOf(piece.elementAt(0));
     const double gap = squaredDistance(out.currentPosition(), first);
     if (gap > 1e-8) {
-        if (gap <= kBridgeGapSquared)
+        if (gap <= kJoinSquared)
             out.lineTo(first);
         else
             out.moveTo(first);
@@ -752,8 +790,7 @@ public:
                         continue;
                     for (int e = 0; e < 2; ++e) {
                         const QPointF there = e == 0 ? m_pieces[c].start : m_pieces[c].end;
-                        if (squaredDistance(at, there) < kChainJoinMm * kChainJoinMm
-                            && !m_vertexOfEnd.contains(2 * c + e)) {
+                        if (meetsWithin(at, there) && !m_vertexOfEnd.contains(2 * c + e)) {
                             m_vertexOfEnd.insert(2 * c + e, vertex);
                             if (!queued.contains(c)) {
                                 queued.insert(c);
@@ -847,7 +884,7 @@ public:
 private:
     bool isClosed(int piece) const
     {
-        return squaredDistance(m_pieces[piece].start, m_pieces[piece].end) < kChainJoinMm * kChainJoinMm;
+        return meetsWithin(m_pieces[piece].start, m_pieces[piece].end);
     }
 
     const QList<PathPiece> &m_pieces;
@@ -906,69 +943,147 @@ QList<PieceChain> withSharedEdgeFaces(const QList<PathPiece> &pieces, const Endp
     return kept;
 }
 
-// Where a chain stays open because it ends on a corner of another piece away from that piece's
-// ends (one panel drawn as a closed polyline, its neighbour drawn open up to the first one's
-// corners), cutting that piece at the corner lets the ends meet as the edges of a plane graph do:
+// Where a chain stays open because it ends on another piece away from that piece's ends (one
+// panel drawn as a closed polyline, its neighbour drawn open up to the first one's corners, or a
+// line dividing a panel that ends on the middle of an edge), cutting that piece there lets the
+// ends meet as the edges of a plane graph do:
 //
-//     +------+------+      the left panel one closed polyline, the right one three lines
-//     |      |      |      ending on its corners: the polyline is cut at both corners
+//     +------+------+      the bottom panels closed polylines sharing an edge, the top ones an
+//     |      |      |      open outline on them and a line ending on its top edge: each piece
+//     +------+------+      is cut where the ends of the others lie on it, the shared edge
+//     |      |      |      (drawn by both polylines) is kept once
 //     +------+------+
 //
-// Only corners are cut: a line that ends along an edge (a bend line drawn across a plate) leaves
-// the edge whole. The cut pieces in place of the whole ones, none used; nothing when no open chain
-// ends on a corner that way, or when finding out would cost far more than the pieces' size
-// warrants.
-std::optional<QList<PathPiece>> piecesCutAtOpenEnds(const QList<PathPiece> &pieces, const QList<PieceChain> &chains)
+// The points to cut at are the ends of the open chains and, once a closed piece is cut, its own
+// start, so that a closed outline cut at another's corner cuts its neighbour there too; a closed
+// piece met only at its start is cut at its middle vertex as well, so that it becomes two edges
+// of the graph. Only straight segments are cut between their vertices. The cut pieces in place of
+// the whole ones, none used; nothing when no open chain ends on another piece, or when finding out
+// would cost far more than the pieces' size warrants.
+class OpenEndCuts
 {
-    std::vector<QPointF> ends;
-    for (const PieceChain &chain : chains) {
-        if (!chain.closed) {
-            ends.push_back(chain.start);
-            ends.push_back(chain.end);
-        }
+public:
+    explicit OpenEndCuts(const QList<PathPiece> &pieces) : m_pieces(pieces)
+    {
+        qsizetype elements = 0;
+        for (const PathPiece &piece : pieces)
+            elements += piece.path.elementCount();
+        m_budget = 8 * elements + (1 << 20);
     }
-    if (ends.empty())
-        return std::nullopt;
-    std::sort(ends.begin(), ends.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); });
-    const double join = kChainJoinMm, joinSquared = join * join;
-    qsizetype elements = 0;
-    for (const PathPiece &piece : pieces)
-        elements += piece.path.elementCount();
-    qsizetype budget = 8 * (elements + qsizetype(ends.size())) + (1 << 20);
-    // Whether an open end lies within `join` of p.
-    auto endNear = [&](QPointF p) {
-        auto it = std::lower_bound(ends.cbegin(), ends.cend(), p.x() - join,
-                                   [](QPointF q, double x) { return q.x() < x; });
-        for (; it != ends.cend() && it->x() <= p.x() + join; ++it) {
-            --budget;
-            if (squaredDistance(*it, p) < joinSquared)
-                return true;
+
+    std::optional<QList<PathPiece>> cut(const QList<PieceChain> &chains)
+    {
+        for (const PieceChain &chain : chains) {
+            if (!chain.closed) {
+                m_nodes.push_back(chain.start);
+                m_nodes.push_back(chain.end);
+            }
         }
-        return false;
-    };
-    QList<PathPiece> cut;
-    cut.reserve(pieces.size());
-    bool any = false;
-    for (const PathPiece &piece : pieces) {
+        if (m_nodes.empty())
+            return std::nullopt;
+        QList<PathPiece> current = m_pieces;
+        bool any = false;
+        // Each pass cuts at the points known so far; a closed piece cut in it adds its start.
+        for (int pass = 0; pass < kMaxPasses; ++pass) {
+            sortNodes();
+            std::vector<QPointF> added;
+            QList<PathPiece> next;
+            next.reserve(current.size());
+            bool changed = false;
+            for (const PathPiece &piece : std::as_const(current)) {
+                const qsizetype before = next.size();
+                if (!cutPiece(piece, next))
+                    return std::nullopt;
+                if (next.size() - before > 1) {
+                    changed = true;
+                    if (meetsWithin(piece.start, piece.end))
+                        added.push_back(piece.start);
+                }
+            }
+            if (!changed)
+                break;
+            any = true;
+            current = std::move(next);
+            if (added.empty())
+                break;
+            m_nodes.insert(m_nodes.end(), added.begin(), added.end());
+        }
+        if (!any)
+            return std::nullopt;
+        for (PathPiece &piece : current)
+            piece.used = false;
+        // Two closed outlines sharing an edge both drew it: the graph takes it once.
+        return withoutDuplicatePieces(std::move(current));
+    }
+
+private:
+    static constexpr int kMaxPasses = 4;
+
+    void sortNodes()
+    {
+        std::sort(m_nodes.begin(), m_nodes.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); });
+        m_nodes.erase(std::unique(m_nodes.begin(), m_nodes.end()), m_nodes.end());
+    }
+
+    // The known points within the joining distance of the box [lo, hi], handed to `visit`; false
+    // once the budget is spent.
+    template<typename Visit>
+    bool nodesNear(QPointF lo, QPointF hi, Visit visit)
+    {
+        auto it = std::lower_bound(m_nodes.cbegin(), m_nodes.cend(), lo.x() - kChainJoinMm,
+                                   [](QPointF q, double x) { return q.x() < x; });
+        for (; it != m_nodes.cend() && it->x() <= hi.x() + kChainJoinMm; ++it) {
+            if (--m_budget < 0)
+                return false;
+            if (it->y() >= lo.y() - kChainJoinMm && it->y() <= hi.y() + kChainJoinMm)
+                visit(*it);
+        }
+        return true;
+    }
+
+    // Appends the piece to `out`, cut where known points lie on it; false once the budget is
+    // spent.
+    bool cutPiece(const PathPiece &piece, QList<PathPiece> &out)
+    {
         const QPainterPath &path = piece.path;
         const int n = path.elementCount();
+        const bool closed = meetsWithin(piece.start, piece.end);
+        auto atAnEnd = [&](QPointF p) { return meetsWithin(p, piece.start) || meetsWithin(p, piece.end); };
         QPainterPath current;
         current.moveTo(piece.start);
-        bool cutHere = false;
+        const qsizetype first = out.size();
         auto startAgain = [&](QPointF at) {
-            cut.append({current, pointOf(current.elementAt(0)), current.currentPosition(), false});
+            out.append({current, pointOf(current.elementAt(0)), current.currentPosition(), false});
             current = QPainterPath();
             current.moveTo(at);
-            cutHere = true;
         };
-        auto atAnEnd = [&](QPointF p) {
-            return squaredDistance(p, piece.start) < joinSquared || squaredDistance(p, piece.end) < joinSquared;
-        };
+        QPointF from = piece.start;
+        std::vector<std::pair<double, QPointF>> along;
         for (int k = 1; k < n; ++k) {
             const QPainterPath::Element e = path.elementAt(k);
             QPointF to;
             if (e.type == QPainterPath::LineToElement) {
                 to = pointOf(e);
+                // Points on the segment between its vertices, in order along it.
+                along.clear();
+                const QPointF d = to - from;
+                const double lengthSquared = QPointF::dotProduct(d, d);
+                const bool reached = lengthSquared > kJoinSquared
+                    && nodesNear(QPointF(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                                 QPointF(std::max(from.x(), to.x()), std::max(from.y(), to.y())), [&](QPointF p) {
+                                     if (meetsWithin(p, from) || meetsWithin(p, to) || atAnEnd(p))
+                                         return;
+                                     const double t = QPointF::dotProduct(p - from, d) / lengthSquared;
+                                     if (t > 0.0 && t < 1.0 && squaredDistance(p, from + t * d) <= kJoinSquared)
+                                         along.push_back({t, p});
+                                 });
+                if (!reached && lengthSquared > kJoinSquared)
+                    return false;
+                std::sort(along.begin(), along.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+                for (const auto &[t, p] : along) {
+                    current.lineTo(p);
+                    startAgain(p);
+                }
                 current.lineTo(to);
             } else if (e.type == QPainterPath::CurveToElement && k + 2 < n) {
                 to = pointOf(path.elementAt(k + 2));
@@ -977,24 +1092,78 @@ std::optional<QList<PathPiece>> piecesCutAtOpenEnds(const QList<PathPiece> &piec
             } else {
                 continue;
             }
-            if (budget < 0)
-                return std::nullopt;
-            if (k + 1 < n && !atAnEnd(to) && endNear(to))
+            from = to;
+            if (k + 1 >= n || atAnEnd(to))
+                continue;
+            bool near = false;
+            if (!nodesNear(to, to, [&](QPointF p) { near = near || meetsWithin(p, to); }))
+                return false;
+            if (near)
                 startAgain(to);
         }
+        const bool cutHere = out.size() > first;
+        if (!cutHere && closed) {
+            bool touched = false;
+            if (!nodesNear(piece.start, piece.start, [&](QPointF p) { touched = touched || meetsWithin(p, piece.start); }))
+                return false;
+            if (touched)
+                return cutAtMiddleVertex(piece, out);
+        }
         if (cutHere) {
-            cut.append({current, pointOf(current.elementAt(0)), current.currentPosition(), false});
-            any = true;
+            out.append({current, pointOf(current.elementAt(0)), current.currentPosition(), false});
         } else {
             PathPiece whole = piece;
             whole.used = false;
-            cut.append(std::move(whole));
+            out.append(std::move(whole));
         }
+        return true;
     }
-    if (!any)
-        return std::nullopt;
-    return cut;
-}
+
+    // A closed piece as two: from its start to its middle vertex, and on back to its start.
+    static bool cutAtMiddleVertex(const PathPiece &piece, QList<PathPiece> &out)
+    {
+        const QPainterPath &path = piece.path;
+        const int n = path.elementCount();
+        std::vector<int> vertices;
+        for (int k = 1; k < n; ++k) {
+            const QPainterPath::ElementType type = path.elementAt(k).type;
+            if (type == QPainterPath::LineToElement) {
+                vertices.push_back(k);
+            } else if (type == QPainterPath::CurveToElement && k + 2 < n) {
+                vertices.push_back(k + 2);
+                k += 2;
+            }
+        }
+        if (vertices.size() < 2) {
+            PathPiece whole = piece;
+            whole.used = false;
+            out.append(std::move(whole));
+            return true;
+        }
+        const int middle = vertices[vertices.size() / 2 - (vertices.size() % 2 == 0 ? 1 : 0)];
+        QPainterPath halves[2];
+        halves[0].moveTo(piece.start);
+        for (int k = 1; k < n; ++k) {
+            QPainterPath &half = halves[k <= middle ? 0 : 1];
+            const QPainterPath::Element e = path.elementAt(k);
+            if (k == middle + 1)
+                halves[1].moveTo(pointOf(path.elementAt(middle)));
+            if (e.type == QPainterPath::LineToElement) {
+                half.lineTo(pointOf(e));
+            } else if (e.type == QPainterPath::CurveToElement && k + 2 < n) {
+                half.cubicTo(pointOf(e), pointOf(path.elementAt(k + 1)), pointOf(path.elementAt(k + 2)));
+                k += 2;
+            }
+        }
+        for (const QPainterPath &half : halves)
+            out.append({half, pointOf(half.elementAt(0)), half.currentPosition(), false});
+        return true;
+    }
+
+    const QList<PathPiece> &m_pieces;
+    std::vector<QPointF> m_nodes;
+    qsizetype m_budget = 0;
+};
 
 // Chains of all pieces in order, each grown by growChain.
 QList<PieceChain> chainPieces(QList<PathPiece> &pieces, const EndpointGrid &grid)
@@ -1116,7 +1285,7 @@ std::optional<QList<PathPiece>> closedPieces(const QList<QPainterPath> &paths)
                 return std::nullopt;
         }
         const QPointF start = pointOf(path.elementAt(0)), end = path.currentPosition();
-        if (!(squaredDistance(start, end) < kChainJoinMm * kChainJoinMm))
+        if (!meetsWithin(start, end) || isRetrace(path))
             return std::nullopt;
         pieces.append({path, start, end, false});
     }
@@ -1127,6 +1296,7 @@ std::optional<QList<PathPiece>> closedPieces(const QList<QPainterPath> &paths)
 
 void DxfBlock::cleanDxfPaths()
 {
+    piecesJoined = false;
     if (paths.isEmpty())
         return;
     paths = withoutDuplicatePaths(paths);
@@ -1152,7 +1322,7 @@ void DxfBlock::cleanDxfPaths()
     QList<PieceChain> chains = withSharedEdgeFaces(pieces, grid, chainPieces(pieces, grid), faces);
     // Cut pieces are kept only when they give faces; otherwise the drawing stays chained as drawn.
     if (!faces) {
-        if (std::optional<QList<PathPiece>> cut = piecesCutAtOpenEnds(pieces, chains)) {
+        if (std::optional<QList<PathPiece>> cut = OpenEndCuts(pieces).cut(chains)) {
             const EndpointGrid cutGrid(*cut);
             QList<PieceChain> cutChains = withSharedEdgeFaces(*cut, cutGrid, chainPieces(*cut, cutGrid), faces);
             if (faces) {
@@ -1170,6 +1340,7 @@ void DxfBlock::cleanDxfPaths()
         QPainterPath path = chainPath(pieces, each);
         if (each.closed && closedOutlines.seen(path))
             continue;
+        piecesJoined = piecesJoined || each.pieces.size() > 1;
         cleaned.append(std::move(path));
     }
     paths = sortedBySmallerBoundingArea(cleaned);

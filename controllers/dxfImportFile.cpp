@@ -1,6 +1,7 @@
 // The parts library's DXF reader: one drawing file to named parts with holes and measures; also
 // the drawing read and the reference-frame rule that the nesting controller's own import shares.
 #include "dxfImport.h"
+#include "drawingImportReport.h"
 #include "importRefusal.h"
 #include "partImportController.h"
 #include "partMeasures.h"
@@ -33,14 +34,34 @@ QString importText(const char *text)
     return QCoreApplication::translate("PartImportController", text);
 }
 
+// What the outlines of a drawing gave beyond its parts, gathered over its blocks and copies: the
+// outlines that did not close, the open lines lying in no part, and the box of all it holds.
+struct LeftOut {
+    QList<UnclosedOutline> unclosed;
+    int openLinesOutside = 0;
+    QRectF drawn;
+
+    // Adds what one reading of outlines left out, moved by `offset`.
+    void add(const QList<UnclosedOutline> &outlines, const OutlinesNotCut &notCut, QPointF offset = {})
+    {
+        for (UnclosedOutline outline : outlines) {
+            outline.box.translate(offset);
+            unclosed.append(outline);
+        }
+        openLinesOutside += notCut.openLinesOutside;
+        if (!notCut.drawn.isNull())
+            drawn = drawn.united(notCut.drawn.translated(offset));
+    }
+};
+
 // Cleaned outline paths to parts: flattened and closed into loops, the reference frames
 // dropped, the loops grouped into parts. Each path is let go once it is flattened: the loops take
 // the memory the paths leave. Sets `refusal`, and gives no part, when an outline is too detailed
 // to nest, the outlines come to more points than the import takes (counted into `points`
-// across the drawing) or meet one another more than their repair may take. The outlines that did not close and took parts along are appended to
-// `unclosed`.
+// across the drawing) or meet one another more than their repair may take. What the parts do not
+// cut is added to `leftOut`; what the reading meets goes to `report`'s calls when it is given.
 QList<ImportedPart> cleanedPathsToParts(QList<QPainterPath> &paths, DrawingPoints &points, QString *refusal,
-                                        QList<UnclosedOutline> &unclosed)
+                                        LeftOut &leftOut, DrawingImportReport *report)
 {
     // Every path is flattened and counted before any loop is checked, so that a drawing past the
     // point limit is refused without the checks of the loops it does not keep.
@@ -71,32 +92,45 @@ QList<ImportedPart> cleanedPathsToParts(QList<QPainterPath> &paths, DrawingPoint
         polygonsToClosedLoops(std::exchange(polygons, {}), loops, skipped);
     }
     *refusal = tooDetailedOutlineReason(skipped);
-    if (!refusal->isEmpty())
-        return {};
-    loops = withoutReferenceFrames(loops);
-    if (loops.isEmpty())
-        return {};
-    QList<QRectF> partBounds;
-    QList<ImportedPart> parts = loopsToParts(std::move(loops), &partBounds, CrossingLoops::Join, &points);
-    if (points.exceeded()) {
-        *refusal = points.refusal();
+    if (!refusal->isEmpty()) {
+        if (report)
+            report->tooDetailedVertices = tooDetailedVertices(skipped);
         return {};
     }
-    unclosed.append(attributeSkippedOutlines(skipped, partBounds, &parts));
+    if (report)
+        report->tellReading(loops, skipped);
+    QList<DroppedFrame> dropped;
+    QList<QPolygonF> kept = withoutReferenceFrames(loops, report && report->frameDropped ? &dropped : nullptr);
+    for (const DroppedFrame &frame : std::as_const(dropped))
+        report->frameDropped(loops[frame.frame], loops[frame.holder]);
+    loops = std::move(kept);
+    QList<QRectF> partBounds;
+    QList<ImportedPart> parts;
+    if (!loops.isEmpty()) {
+        parts = loopsToParts(std::move(loops), &partBounds, CrossingLoops::Join, &points);
+        if (points.exceeded()) {
+            *refusal = points.refusal();
+            return {};
+        }
+    }
+    OutlinesNotCut notCut;
+    const QList<UnclosedOutline> unclosed = attributeSkippedOutlines(skipped, partBounds, &parts, &notCut);
+    leftOut.add(unclosed, notCut);
     return parts;
 }
 
-// What one BLOCK definition gives at one turn, scale and mirror: its parts, and the outlines
-// that did not close, where they lie relative to the copy's insertion point.
+// What one BLOCK definition gives at one turn, scale and mirror: its parts, and what they do not
+// cut, where it lies relative to the copy's insertion point.
 struct CopyParts {
     QList<ImportedPart> parts;
-    QList<UnclosedOutline> unclosed;
+    LeftOut leftOut;
     qsizetype points = 0;
 };
 
 // The BLOCK's outlines under the copy's turn, scale and mirror, cleaned as a model-space block
 // is, to parts.
-CopyParts partsOfOneCopy(const DxfBlockCopy &copy, DrawingPoints &points, QString *refusal)
+CopyParts partsOfOneCopy(const DxfBlockCopy &copy, DrawingPoints &points, QString *refusal,
+                         DrawingImportReport *report)
 {
     const QTransform &t = copy.transform;
     const QTransform linear(t.m11(), t.m12(), t.m21(), t.m22(), 0.0, 0.0);
@@ -110,7 +144,7 @@ CopyParts partsOfOneCopy(const DxfBlockCopy &copy, DrawingPoints &points, QStrin
     shape.cleanDxfPaths();
     CopyParts out;
     const qsizetype before = points.count();
-    out.parts = cleanedPathsToParts(shape.paths, points, refusal, out.unclosed);
+    out.parts = cleanedPathsToParts(shape.paths, points, refusal, out.leftOut, report);
     out.points = points.count() - before;
     return out;
 }
@@ -119,7 +153,7 @@ CopyParts partsOfOneCopy(const DxfBlockCopy &copy, DrawingPoints &points, QStrin
 // once per turn, scale and mirror, and every copy takes those parts, which lie at the origin, as
 // they are. The points of every copy are counted, as if each had been drawn.
 QList<ImportedPart> partsOfSharedCopies(const QList<DxfBlockCopy> &copies, DrawingPoints &points, QString *refusal,
-                                        QList<UnclosedOutline> &unclosed)
+                                        LeftOut &leftOut, DrawingImportReport *report)
 {
     struct Shape {
         int source;
@@ -142,25 +176,24 @@ QList<ImportedPart> partsOfSharedCopies(const QList<DxfBlockCopy> &copies, Drawi
         const Shape shape{copy.source, t.m11(), t.m12(), t.m21(), t.m22()};
         auto it = shapes.find(shape);
         if (it == shapes.end()) {
-            it = shapes.emplace(shape, partsOfOneCopy(copy, points, refusal)).first;
+            it = shapes.emplace(shape, partsOfOneCopy(copy, points, refusal, report)).first;
         } else if (!points.add(it->second.points)) {
             *refusal = points.refusal();
         }
         if (!refusal->isEmpty())
             return {};
-        const qsizetype first = parts.size();
+        const qsizetype from = parts.size();
         parts.append(it->second.parts);
-        // What the repair changed lies where this copy puts it.
-        for (qsizetype i = first; i < parts.size(); ++i) {
+        for (qsizetype i = from; i < parts.size(); ++i) {
+            // What the repair changed lies where this copy puts it. Most parts changed nothing:
+            // their lists stay shared with the block's.
             if (parts[i].repairs.isEmpty())
                 continue;
             for (OutlineRepair &repair : parts[i].repairs)
                 repair.box.translate(t.dx(), t.dy());
         }
-        for (UnclosedOutline outline : std::as_const(it->second.unclosed)) {
-            outline.box.translate(t.dx(), t.dy());
-            unclosed.append(outline);
-        }
+        const LeftOut &copyLeftOut = it->second.leftOut;
+        leftOut.add(copyLeftOut.unclosed, {copyLeftOut.openLinesOutside, copyLeftOut.drawn}, QPointF(t.dx(), t.dy()));
     }
     return parts;
 }
@@ -185,38 +218,59 @@ QList<ImportedPart> mergedByArea(QList<ImportedPart> &&first, QList<ImportedPart
 
 // One model-space block to parts: its paths cleaned again first, and its copies that stand apart
 // read once per BLOCK. Sets `refusal` and gives no part as cleanedPathsToParts does.
-QList<ImportedPart> blockToParts(DxfBlock &block, DrawingPoints &points, QString *refusal,
-                                 QList<UnclosedOutline> &unclosed)
+QList<ImportedPart> blockToParts(DxfBlock &block, DrawingPoints &points, QString *refusal, LeftOut &leftOut,
+                                 DrawingImportReport *report)
 {
     block.cleanDxfPaths();
-    QList<UnclosedOutline> blockUnclosed;
-    QList<ImportedPart> parts = cleanedPathsToParts(block.paths, points, refusal, blockUnclosed);
+    QList<ImportedPart> parts = cleanedPathsToParts(block.paths, points, refusal, leftOut, report);
     if (!refusal->isEmpty() || ImportCancel::requested())
         return {};
     if (!block.copies.isEmpty()) {
-        QList<UnclosedOutline> copiesUnclosed;
-        QList<ImportedPart> copied = partsOfSharedCopies(block.copies, points, refusal, copiesUnclosed);
+        QList<ImportedPart> copied = partsOfSharedCopies(block.copies, points, refusal, leftOut, report);
         if (!refusal->isEmpty() || ImportCancel::requested())
             return {};
         parts = mergedByArea(std::move(parts), std::move(copied));
-        // Every part of a block tells of all the outlines of the block that did not close, where
-        // they lie in the drawing.
-        blockUnclosed.append(copiesUnclosed);
-        if (!blockUnclosed.isEmpty()) {
-            for (ImportedPart &part : parts)
-                part.unclosedOutlines = blockUnclosed;
-        }
     }
     for (ImportedPart &part : parts)
         part.name = block.name;
-    unclosed.append(blockUnclosed);
     return parts;
 }
 
-void setReason(QString *reason, const char *text)
+// What the rows say of INSERTs whose block was not defined when they were read: the copies were
+// not placed. A block the drawing defines only later is named as such (the drawing's BLOCKS come
+// after its ENTITIES); empty when every insert found its block.
+QString missingBlocksNote(const DU_DXF_Reader &receiver)
 {
-    if (reason)
-        *reason = importText(text);
+    QStringList notes;
+    auto name = [](const QStringList &blocks, const char *one, const char *more) {
+        const QString first = importText(one).arg(blocks.first());
+        return blocks.size() == 1 ? first
+                                  : first + QStringLiteral(" ")
+                                        + QCoreApplication::translate("PartImportController", more, nullptr,
+                                                                      int(blocks.size() - 1));
+    };
+    QStringList never;
+    for (const QString &block : receiver.blocksMissing) {
+        if (!receiver.blocksDefinedLate.contains(block))
+            never.append(block);
+    }
+    if (!receiver.blocksDefinedLate.isEmpty())
+        notes.append(name(receiver.blocksDefinedLate,
+                          QT_TRANSLATE_NOOP("PartImportController",
+                                            "Block \"%1\" is inserted before it is defined \u2014 its copies were left out"),
+                          QT_TRANSLATE_NOOP("PartImportController", "(and %n more block(s) defined after their use)")));
+    if (!never.isEmpty())
+        notes.append(name(never,
+                          QT_TRANSLATE_NOOP("PartImportController",
+                                            "Block \"%1\" is inserted but never defined \u2014 its copies were left out"),
+                          QT_TRANSLATE_NOOP("PartImportController", "(and %n more block(s) never defined)")));
+    return notes.join(QStringLiteral(" \u00B7 "));
+}
+
+// Appends `note` to the part's status note.
+void appendNote(ImportedPart &part, const QString &note)
+{
+    part.statusNote = part.statusNote.isEmpty() ? note : part.statusNote + QStringLiteral(" \u00B7 ") + note;
 }
 
 } // namespace
@@ -348,10 +402,20 @@ DxfReadOutcome readDxfDrawing(DU_DXF_Reader &receiver, const QString &path)
 
     // Blocks that hold text are cleaned only once, with the others' second pass: glyph outlines
     // gain nothing from a first one.
+    bool settleAgain = false;
     for (DxfBlock *block : std::as_const(receiver.blocks)) {
-        if (!block->isBlock && !block->hasText)
+        if (block->isBlock)
+            continue;
+        if (!block->hasText)
             block->cleanDxfPaths();
+        settleAgain = settleAgain || (block->piecesJoined && !block->copies.isEmpty());
     }
+    // A copy apart from every piece drawn may still lie inside an outline the pieces chain into
+    // (a plate whose edges and holes are each a block of their own): the copies left are settled
+    // again against the chained outlines, and those that meet one join it before loops are
+    // grouped. Where nothing was chained, every outline is one already settled against.
+    if (settleAgain)
+        receiver.settleBlockCopies();
     return DxfReadOutcome::Complete;
 }
 
@@ -369,45 +433,56 @@ void consumeModelSpaceBlocks(DU_DXF_Reader &receiver, const std::function<void(D
     receiver.blocks.clear();
 }
 
-QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, QString *reason)
+QList<ImportedPart> importDxfFile(PartImportController *controller, const QString &path, QString *reason)
 {
+    return importDxfFile(controller, path, reason, nullptr);
+}
+
+QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, QString *reason,
+                                  DrawingImportReport *report)
+{
+    const auto fail = [&](DrawingImportReport::Failure failure, const QString &text) {
+        if (reason)
+            *reason = text;
+        if (report)
+            report->failure = failure;
+        return QList<ImportedPart>();
+    };
     DU_DXF_Reader receiver;
     receiver.shareBlockCopies = true;
     switch (readDxfDrawing(receiver, path)) {
     case DxfReadOutcome::NotOpened:
-        setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "File could not be opened"));
-        return {};
+        return fail(DrawingImportReport::NotOpened,
+                    importText(QT_TRANSLATE_NOOP("PartImportController", "File could not be opened")));
     case DxfReadOutcome::Damaged:
-        if (reason)
-            *reason = dxfProblemReason(receiver.dxfFile->problem());
-        return {};
+        return fail(DrawingImportReport::Damaged, dxfProblemReason(receiver.dxfFile->problem()));
     case DxfReadOutcome::Cancelled:
-        setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "Import cancelled"));
-        return {};
+        return fail(DrawingImportReport::Cancelled,
+                    importText(QT_TRANSLATE_NOOP("PartImportController", "Import cancelled")));
     case DxfReadOutcome::Refused:
-        if (reason)
-            *reason = receiver.refusal;
-        return {};
+        return fail(DrawingImportReport::Refused, receiver.refusal);
     case DxfReadOutcome::Complete:
         break;
     }
-    if (receiver.onlyHiddenGeometry()) {
-        if (reason)
-            *reason = dxfOnlyHiddenReason();
-        return {};
-    }
+    if (receiver.onlyHiddenGeometry())
+        return fail(DrawingImportReport::OnlyHidden, dxfOnlyHiddenReason());
+    const QString blocksNote = missingBlocksNote(receiver);
     if (receiver.blocks.isEmpty()) {
-        setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "No drawing entities found"));
-        return {};
+        if (report)
+            report->detail = blocksNote;
+        return fail(DrawingImportReport::NothingToCut,
+                    blocksNote.isEmpty()
+                        ? importText(QT_TRANSLATE_NOOP("PartImportController", "No drawing entities found"))
+                        : blocksNote);
     }
     QList<ImportedPart> result;
     QString refusal;
     DrawingPoints points;
-    QList<UnclosedOutline> unclosed;
+    LeftOut leftOut;
     consumeModelSpaceBlocks(receiver, [&](DxfBlock &block) {
         QString blockRefusal;
         if (refusal.isEmpty() && !ImportCancel::requested()) {
-            QList<ImportedPart> parts = blockToParts(block, points, &blockRefusal, unclosed);
+            QList<ImportedPart> parts = blockToParts(block, points, &blockRefusal, leftOut, report);
             if (result.isEmpty())
                 result = std::move(parts);
             else
@@ -416,24 +491,46 @@ QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, Q
         if (!blockRefusal.isEmpty())
             refusal = blockRefusal;
     });
-    if (ImportCancel::requested()) {
-        setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "Import cancelled"));
-        return {};
-    }
+    if (ImportCancel::requested())
+        return fail(DrawingImportReport::Cancelled,
+                    importText(QT_TRANSLATE_NOOP("PartImportController", "Import cancelled")));
     // Nesting a part without one of its outlines would cut something else than was drawn.
     if (!refusal.isEmpty()) {
-        if (reason)
-            *reason = refusal;
-        return {};
+        return fail(report && report->tooDetailedVertices > 0 ? DrawingImportReport::TooDetailed
+                                                              : DrawingImportReport::Refused,
+                    refusal);
     }
-    if (result.isEmpty() && !unclosed.isEmpty() && reason)
-        *reason = unclosedOutlinesNote(unclosed);
-    else if (result.isEmpty())
-        setReason(reason, QT_TRANSLATE_NOOP("PartImportController", "No closed contours found"));
-    if (!receiver.unitStated) {
-        const QString note = dxfNoUnitNote();
-        for (ImportedPart &part : result)
-            part.statusNote = note;
+    tellWhatIsNotCut(result, leftOut.unclosed, leftOut.openLinesOutside, leftOut.drawn);
+    if (result.isEmpty()) {
+        QStringList detail;
+        if (!blocksNote.isEmpty())
+            detail.append(blocksNote);
+        if (!leftOut.unclosed.isEmpty())
+            detail.append(unclosedOutlinesNote(leftOut.unclosed));
+        if (report)
+            report->detail = detail.join(QStringLiteral(" \u00B7 "));
+        QString text = noPartsReason(importText(QT_TRANSLATE_NOOP("PartImportController", "No closed contours found")),
+                                     leftOut.unclosed);
+        if (!blocksNote.isEmpty())
+            text = blocksNote + QStringLiteral(" \u00B7 ") + text;
+        return fail(DrawingImportReport::NothingToCut, text);
+    }
+    // What the reading did that the parts do not show: a unit taken for granted and texts cut are
+    // worth knowing; copies not placed are parts or holes missing.
+    QStringList notes;
+    if (!receiver.unitStated)
+        notes.append(dxfNoUnitNote());
+    if (receiver.textsCut > 0)
+        notes.append(
+            QCoreApplication::translate("PartImportController", "%n text(s) cut as outlines", nullptr, receiver.textsCut));
+    if (!blocksNote.isEmpty())
+        notes.append(blocksNote);
+    const QString note = notes.join(QStringLiteral(" \u00B7 "));
+    for (ImportedPart &part : result) {
+        if (!note.isEmpty())
+            appendNote(part, note);
+        if (!blocksNote.isEmpty())
+            part.status = PartIssues;
     }
     return result;
 }

@@ -336,6 +336,8 @@ void DU_DXF_Reader::addBlock(const DRW_Block &b)
     block->basePoint = xy(b.basePoint);
     block->isBlock = true;
     block->serial = ++m_lastBlockSerial;
+    if (blocksMissing.contains(block->name) && !blocksDefinedLate.contains(block->name))
+        blocksDefinedLate.append(block->name);
     if (DxfBlock *earlier = blocksByName.value(block->name))
         delete earlier;
     // What any block would place may change with this one: a block inserted by others may be
@@ -647,7 +649,7 @@ void DU_DXF_Reader::addInsert(const DRW_Insert &insert)
         return;
     const QString name = QString::fromStdString(insert.name);
     if (!blocksByName.contains(name)) {
-        qWarning() << "Block not found for insertion:" << name;
+        noteMissingBlock(name);
         return;
     }
     ensureModelSpace();
@@ -709,6 +711,25 @@ void DU_DXF_Reader::refuse(const QString &reason)
 {
     if (refusal.isEmpty())
         refusal = reason;
+}
+
+void DU_DXF_Reader::noteText(const QPainterPath &outline)
+{
+    if (!currentBlock)
+        return;
+    currentBlock->hasText = true;
+    if (outline.isEmpty())
+        return;
+    if (currentBlock->isBlock)
+        ++currentBlock->texts;
+    else
+        ++textsCut;
+}
+
+void DU_DXF_Reader::noteMissingBlock(const QString &name)
+{
+    if (!blocksMissing.contains(name))
+        blocksMissing.append(name);
 }
 
 DU_DXF_Reader::InsertCost DU_DXF_Reader::insertCost(const DRW_Insert &insert, int depth,
@@ -790,7 +811,7 @@ bool DU_DXF_Reader::placeInsert(const DRW_Insert &insert, const QTransform &oute
     const QString name = QString::fromStdString(insert.name);
     const DxfBlock *block = blocksByName.value(name);
     if (!block) {
-        qWarning() << "Block not found for insertion:" << name;
+        noteMissingBlock(name);
         return true;
     }
     if (stack.contains(block)) {
@@ -851,6 +872,7 @@ bool DU_DXF_Reader::placeBlock(const DxfBlock &block, const QTransform &transfor
     }
     for (const QPainterPath &path : block.annotations)
         addAnnotation(transform.map(path));
+    textsCut += block.texts;
     for (const DRW_Insert &nested : block.inserts) {
         if (!placeInsert(nested, transform, depth + 1, stack, entity))
             return false;

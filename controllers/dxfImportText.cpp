@@ -164,8 +164,7 @@ void DU_DXF_Reader::addText(const DRW_Text &text)
         outline = t.map(glyphs);
     }
     addToCurrentBlock(outline);
-    if (currentBlock)
-        currentBlock->hasText = true;
+    noteText(outline);
 }
 
 void DU_DXF_Reader::addMText(const DRW_MText &text)
@@ -205,6 +204,5 @@ void DU_DXF_Reader::addMText(const DRW_MText &text)
         outline = t.map(glyphs);
     }
     addToCurrentBlock(outline);
-    if (currentBlock)
-        currentBlock->hasText = true;
+    noteText(outline);
 }

@@ -1,9 +1,12 @@
 // The nesting controller's own imports into the job: DXF drawings, raster images as rectangles,
-// filler files, and the grouping of closed outlines into part rows that the drawing imports share.
+// filler files, and the part rows that the drawing imports make of what the library's readers
+// give.
 #include "nestingController.h"
 #include "nestingImports.h"
 
+#include "drawingImportReport.h"
 #include "dxfImport.h"
+#include "partImportController.h"
 #include "partMeasures.h"
 
 #include <QDebug>
@@ -21,90 +24,6 @@ namespace {
 // Image pixels are taken as this many millimetres.
 constexpr double kImageMmPerPixel = 0.25;
 
-// The tolerance of the containment test: a vertex this close to an outline counts as inside.
-constexpr double kHoldToleranceMm = 0.25;
-
-// For each outline, the largest strictly larger outline that holds it, or itself.
-QList<qsizetype> outlineOwners(const QList<QPolygonF> &polygons)
-{
-    const qsizetype n = polygons.size();
-    QList<double> areas(n);
-    QList<QPainterPath> paths(n);
-    QList<QRectF> reach(n);
-    for (qsizetype i = 0; i < n; ++i) {
-        areas[i] = loopArea(polygons[i]);
-        paths[i] = outlinePath(polygons[i]);
-        // No vertex beyond this box can be inside the outline or near enough to it.
-        reach[i] = polygons[i].boundingRect().adjusted(-kHoldToleranceMm, -kHoldToleranceMm,
-                                                       kHoldToleranceMm, kHoldToleranceMm);
-    }
-    QList<qsizetype> owners(n);
-    for (qsizetype i = 0; i < n; ++i) {
-        owners[i] = i;
-        const QRectF box = polygons[i].boundingRect();
-        for (qsizetype j = 0; j < n; ++j) {
-            if (j == i || !(areas[j] > areas[i]))
-                continue;
-            if (owners[i] != i && !(areas[j] > areas[owners[i]]))
-                continue;
-            if (reach[j].contains(box) && loopInsideLoop(paths[j], polygons[j], polygons[i]))
-                owners[i] = j;
-        }
-    }
-    return owners;
-}
-
-// The outlines grouped by owner: one group per distinct owner in order of first appearance,
-// the owner first and the outlines it holds after it in list order. `ownerMarked` receives, per
-// group, the mark of its owner in `marks`.
-QList<QList<QPolygonF>> groupByOwner(const QList<QPolygonF> &polygons, const QList<bool> &marks,
-                                     QList<bool> &ownerMarked)
-{
-    const QList<qsizetype> owners = outlineOwners(polygons);
-    QList<qsizetype> order;
-    for (qsizetype owner : owners) {
-        if (!order.contains(owner))
-            order.append(owner);
-    }
-    QList<QList<QPolygonF>> groups;
-    for (qsizetype owner : order) {
-        QList<QPolygonF> group{polygons[owner]};
-        for (qsizetype i = 0; i < polygons.size(); ++i) {
-            if (i != owner && owners[i] == owner)
-                group.append(polygons[i]);
-        }
-        groups.append(group);
-        ownerMarked.append(marks.value(owner));
-    }
-    return groups;
-}
-
-// The closed outlines of one model-space block; open ones are logged as they are dropped, and
-// outlines over the vertex limit are simplified or refused and counted in `limits`.
-QList<QPolygonF> dxfBlockPolygons(const DxfBlock &block, OutlineLimits &limits)
-{
-    QList<QPolygonF> kept;
-    for (const QPainterPath &path : block.paths) {
-        for (const QPolygonF &polygon : flattenOutline(path)) {
-            QPolygonF loop;
-            const LoopCheck check = checkLoop(polygon, loop);
-            limits.note(check, loop);
-            if (check == LoopCheck::Kept) {
-                kept.append(loop);
-            } else if (check == LoopCheck::Simplified) {
-                qDebug() << "[NEST-DEBUG] Simplified outline verts=" << polygon.size() << "->"
-                         << loop.size();
-                kept.append(loop);
-            } else if (check == LoopCheck::Open) {
-                qDebug() << "[NEST-DEBUG] Skipped open polyline verts=" << polygon.size()
-                         << "gap=" << QLineF(polygon.first(), polygon.last()).length()
-                         << "bbox=" << polygon.boundingRect();
-            }
-        }
-    }
-    return kept;
-}
-
 void logRawPolygons(const QString &baseName, const QList<QPolygonF> &polygons)
 {
     qDebug().noquote() << "[NEST-DEBUG] Part" << baseName << "raw polygons collected ="
@@ -115,21 +34,6 @@ void logRawPolygons(const QString &baseName, const QList<QPolygonF> &polygons)
                  << box.height() << "@(" << box.left() << "," << box.top() << ")"
                  << "polyArea=" << loopArea(polygons[j]);
     }
-}
-
-// Reference frames drawn inside round parts are not cut; each one dropped is logged.
-QList<QPolygonF> dropReferenceFrames(const QList<QPolygonF> &polygons)
-{
-    QList<DroppedFrame> dropped;
-    QList<QPolygonF> kept = withoutReferenceFrames(polygons, &dropped);
-    for (const DroppedFrame &drop : std::as_const(dropped)) {
-        const QPolygonF &frame = polygons[drop.frame];
-        qDebug() << "[NEST-DEBUG] Dropped stray reference rectangle"
-                 << "verts=" << frame.size() << "area=" << loopArea(frame)
-                 << "bbox=" << frame.boundingRect() << "inside detailed loop verts="
-                 << polygons[drop.holder].size();
-    }
-    return kept;
 }
 
 // The pixel size of an image file: from its header, or, for a format whose header does not
@@ -149,26 +53,50 @@ QSize imagePixelSize(const QString &path)
 
 } // namespace
 
-void OutlineLimits::note(LoopCheck check, const QPolygonF &loop)
-{
-    if (check == LoopCheck::Simplified)
-        ++simplified;
-    else if (check == LoopCheck::TooDetailed)
-        refusedVertices = std::max(refusedVertices, loopVertices(loop));
-}
-
-QString tooDetailedOutlineMessage(const QString &fileName, const OutlineLimits &limits)
+QString tooDetailedOutlineMessage(const QString &fileName, qsizetype vertices)
 {
     return QStringLiteral("Outline too detailed to nest in %1 (%2 points after simplifying within 0.05 mm; "
                           "at most %3) — nothing was imported.")
-        .arg(fileName, QString::number(limits.refusedVertices), QString::number(kMaxOutlineVertices));
+        .arg(fileName, QString::number(vertices), QString::number(kMaxOutlineVertices));
 }
 
-QString simplifiedOutlinesNotice(const QString &fileName, const OutlineLimits &limits)
+int simplifiedOutlines(const QList<ImportedPart> &parts)
+{
+    int simplified = 0;
+    for (const ImportedPart &part : parts)
+        simplified += part.outlinesSimplified;
+    return simplified;
+}
+
+QString simplifiedOutlinesNotice(const QString &fileName, int simplified)
 {
     return QStringLiteral("Simplified %1 outline(s) of %2 within 0.05 mm — they had more points than "
                           "nesting can use in time.")
-        .arg(QString::number(limits.simplified), fileName);
+        .arg(QString::number(simplified), fileName);
+}
+
+DrawingImportReport tracedDrawingImport(const QString &baseName)
+{
+    DrawingImportReport report;
+    report.loopsRead = [baseName](const QList<QPolygonF> &loops) {
+        if (!loops.isEmpty())
+            logRawPolygons(baseName, loops);
+    };
+    report.frameDropped = [](const QPolygonF &frame, const QPolygonF &holder) {
+        qDebug() << "[NEST-DEBUG] Dropped stray reference rectangle"
+                 << "verts=" << frame.size() << "area=" << loopArea(frame) << "bbox=" << frame.boundingRect()
+                 << "inside detailed loop verts=" << holder.size();
+    };
+    report.outlineSkipped = [](const SkippedOutline &record) {
+        if (record.kind == SkippedOutline::OpenPath)
+            qDebug() << "[NEST-DEBUG] Skipped open polyline verts=" << record.outline.size() << "gap=" << record.gap
+                     << "bbox=" << record.box;
+        else if (record.kind == SkippedOutline::Simplified)
+            qDebug() << "[NEST-DEBUG] Simplified outline to verts=" << record.vertices << "bbox=" << record.box;
+        else if (record.kind == SkippedOutline::Repaired)
+            qDebug() << "[NEST-DEBUG] Repaired crossing outline bbox=" << record.box;
+    };
+    return report;
 }
 
 int leadingQuantity(const QString &baseName)
@@ -182,44 +110,27 @@ int leadingQuantity(const QString &baseName)
     return ok && value > 1 ? value : 1;
 }
 
-int NestingController::buildPartsFromPolygons(const QList<QPolygonF> &polygons,
-                                              const QString &baseName, int fileQuantity,
-                                              const QString &kind, int *counter)
+int NestingController::appendDrawingParts(QList<ImportedPart> parts, const QString &baseName, int fileQuantity,
+                                          const QString &kind)
 {
-    if (polygons.isEmpty())
-        return 0;
-    int localCounter = 0;
-    int &number = counter ? *counter : localCounter;
+    noteWhatPartsLeftOut(parts);
     const int qty = int(std::clamp<qint64>(qint64(m_machineQuantity) * std::max(fileQuantity, 1),
                                            1, kMaxPartQuantity));
-    int added = 0;
-    // Outlines that cross or touch themselves or one another would be placed and then taken out
-    // again by the layout check: what is cut is the boundary of what was drawn.
-    QList<bool> repaired;
-    const QList<QPolygonF> simple = simpleJoinedLoops(polygons, &repaired);
-    QList<bool> groupRepaired;
-    const QList<QList<QPolygonF>> groups = groupByOwner(simple, repaired, groupRepaired);
-    for (qsizetype g = 0; g < groups.size(); ++g) {
-        QList<QPolygonF> group = groups[g];
-        const QRectF bounds = loopsBounds(group);
-        for (QPolygonF &outline : group)
-            outline.translate(-bounds.topLeft());
-        NestingPartEntry part;
-        part.name = QStringLiteral("%1#%2 (%3)").arg(baseName, QString::number(++number), kind);
-        part.sequence = int(m_parts.size());
-        part.valid = true;
-        part.checked = true;
-        part.qty = qty;
-        part.bounds = QRectF(0.0, 0.0, bounds.width(), bounds.height());
-        part.polygons = std::move(group);
-        if (groupRepaired[g]) {
-            part.statusNote = QStringLiteral("Crossing outline repaired");
-            qDebug().noquote() << "[NEST-DEBUG] Repaired crossing outline of" << part.name;
-        }
-        m_parts.append(std::move(part));
-        ++added;
+    int number = 0;
+    for (ImportedPart &part : parts) {
+        NestingPartEntry entry;
+        entry.name = QStringLiteral("%1#%2 (%3)").arg(baseName, QString::number(++number), kind);
+        entry.sequence = int(m_parts.size());
+        entry.valid = !part.loops.isEmpty();
+        entry.checked = true;
+        entry.qty = qty;
+        entry.bounds = part.bounds;
+        entry.polygons = std::move(part.loops);
+        entry.statusNote = part.statusNote;
+        entry.warning = part.status == PartIssues;
+        m_parts.append(std::move(entry));
     }
-    return added;
+    return number;
 }
 
 void NestingController::finishDrawingImport(int added)
@@ -236,60 +147,43 @@ int NestingController::importDxf(const QString &fileUrl)
         emit errorReported(QStringLiteral("Could not open DXF: %1").arg(path));
         return 0;
     }
-    DU_DXF_Reader receiver;
-    const DxfReadOutcome outcome = readDxfDrawing(receiver, path);
-    if (outcome == DxfReadOutcome::Refused) {
-        emit errorReported(QStringLiteral("DXF file %1 was not imported — %2.")
-                               .arg(QFileInfo(path).fileName(), receiver.refusal));
-        return 0;
-    }
-    if (outcome != DxfReadOutcome::Complete) {
-        emit errorReported(QStringLiteral("DXF file %1 is damaged or incomplete — nothing was imported.")
-                               .arg(QFileInfo(path).fileName()));
-        return 0;
-    }
     const QString baseName = QFileInfo(path).baseName();
     const QString fileName = QFileInfo(path).fileName();
-    if (receiver.onlyHiddenGeometry()) {
+    // The parts library's reader, so that a drawing gives the same parts wherever it is imported;
+    // the whole file is read before any part is added, so that a refusal leaves the job as it was.
+    DrawingImportReport report = tracedDrawingImport(baseName);
+    QString reason;
+    QList<ImportedPart> parts = importDxfFile(nullptr, path, &reason, &report);
+    switch (report.failure) {
+    case DrawingImportReport::None:
+        break;
+    case DrawingImportReport::NotOpened:
+        emit errorReported(QStringLiteral("Could not open DXF: %1").arg(path));
+        return 0;
+    case DrawingImportReport::Damaged:
+    case DrawingImportReport::Cancelled:
+        emit errorReported(QStringLiteral("DXF file %1 is damaged or incomplete — nothing was imported.").arg(fileName));
+        return 0;
+    case DrawingImportReport::Refused:
+        emit errorReported(QStringLiteral("DXF file %1 was not imported — %2.").arg(fileName, reason));
+        return 0;
+    case DrawingImportReport::OnlyHidden:
         emit errorReported(QStringLiteral("DXF file %1 has outlines only on layers that are off or frozen, or in "
                                           "paper space \u2014 nothing was imported.")
                                .arg(fileName));
         return 0;
-    }
-    const int quantity = leadingQuantity(baseName);
-    // Every block is read before any part is made, so that a refused outline leaves the job as
-    // it was.
-    OutlineLimits limits;
-    QList<QList<QPolygonF>> blockPolygons;
-    consumeModelSpaceBlocks(receiver, [&](DxfBlock &block) {
-        block.cleanDxfPaths();
-        blockPolygons.append(dxfBlockPolygons(block, limits));
-    });
-    // Nesting a part without one of its outlines would cut something else than was drawn.
-    if (limits.refusedVertices > 0) {
-        emit errorReported(tooDetailedOutlineMessage(fileName, limits));
+    case DrawingImportReport::TooDetailed:
+        emit errorReported(tooDetailedOutlineMessage(fileName, report.tooDetailedVertices));
+        return 0;
+    case DrawingImportReport::NothingToCut:
+        emit errorReported(QStringLiteral("DXF parsed but no closed polygons found in %1.").arg(fileName)
+                           + (report.detail.isEmpty() ? QString() : QStringLiteral(" ") + report.detail + u'.'));
         return 0;
     }
-    int counter = 0;
-    int added = 0;
-    const qsizetype firstRow = m_parts.size();
-    for (const QList<QPolygonF> &polygons : std::as_const(blockPolygons)) {
-        if (polygons.isEmpty())
-            continue;
-        logRawPolygons(baseName, polygons);
-        added += buildPartsFromPolygons(dropReferenceFrames(polygons), baseName, quantity,
-                                        QStringLiteral("dxf"), &counter);
-    }
-    if (!receiver.unitStated) {
-        for (qsizetype row = firstRow; row < m_parts.size(); ++row)
-            m_parts[row].statusNote = dxfNoUnitNote();
-    }
-    if (added == 0) {
-        emit errorReported(QStringLiteral("DXF parsed but no closed polygons found in %1.").arg(fileName));
-        return 0;
-    }
-    if (limits.simplified > 0)
-        emit noticeReported(simplifiedOutlinesNotice(fileName, limits));
+    const int simplified = simplifiedOutlines(parts);
+    const int added = appendDrawingParts(std::move(parts), baseName, leadingQuantity(baseName), QStringLiteral("dxf"));
+    if (simplified > 0)
+        emit noticeReported(simplifiedOutlinesNotice(fileName, simplified));
     finishDrawingImport(added);
     return added;
 }

@@ -171,15 +171,20 @@ bool repairIsAnIssue(const OutlineRepair &repair)
            || repair.kind == OutlineRepair::Enclosed;
 }
 
-// Status notes for the outlines a part lost: the outlines of the drawing that did not close, open
-// paths, slivers; then those it keeps in another form; after what the reader already noted.
+// Status notes for the outlines a part lost: the outlines of the drawing that did not close, the
+// open lines inside it and those of the drawing outside every part, slivers; then those it keeps
+// in another form; after what the reader already noted.
 void noteSkippedOutlines(ImportedPart &part, const QString &unclosed)
 {
     QStringList notes;
     if (!unclosed.isEmpty())
         notes.append(unclosed);
     if (part.openPathsSkipped > 0)
-        notes.append(PartImportController::tr("%n open path(s) skipped", nullptr, part.openPathsSkipped));
+        notes.append(PartImportController::tr("%n open cut line(s) inside this part are not cut", nullptr,
+                                              part.openPathsSkipped));
+    if (part.openLinesOutside > 0)
+        notes.append(PartImportController::tr("%n open cut line(s) outside the parts are not cut", nullptr,
+                                              part.openLinesOutside));
     if (part.sliversSkipped > 0)
         notes.append(PartImportController::tr("%n sliver(s) removed", nullptr, part.sliversSkipped));
     if (!notes.isEmpty() || std::any_of(part.repairs.cbegin(), part.repairs.cend(), repairIsAnIssue))
@@ -213,13 +218,19 @@ QString cancelledImportNotice(const QString &stoppedFile, int notImported)
 
 } // namespace
 
-QString tooDetailedOutlineReason(const QList<SkippedOutline> &skipped)
+qsizetype tooDetailedVertices(const QList<SkippedOutline> &skipped)
 {
     qsizetype worst = 0;
     for (const SkippedOutline &record : skipped) {
         if (record.kind == SkippedOutline::TooDetailed)
             worst = std::max(worst, record.vertices);
     }
+    return worst;
+}
+
+QString tooDetailedOutlineReason(const QList<SkippedOutline> &skipped)
+{
+    const qsizetype worst = tooDetailedVertices(skipped);
     if (worst == 0)
         return {};
     return PartImportController::tr("Outline too detailed to nest (%1 points after simplifying within 0.05 mm; "
@@ -235,17 +246,27 @@ QString unclosedOutlinesNote(const QList<UnclosedOutline> &outlines)
     constexpr qsizetype kNamed = 5;
     QStringList notes;
     for (const UnclosedOutline &outline : outlines.first(std::min(outlines.size(), kNamed))) {
-        notes.append(PartImportController::tr("Outline not closed at %1, %2, %3 \u00D7 %4 mm (ends %5 mm apart) "
-                                              "\u2014 it and the %n outline(s) inside it were left out",
-                                              nullptr, outline.loopsInside)
-                         .arg(millimetres(outline.box.x()), millimetres(outline.box.y()),
-                              millimetres(outline.box.width()), millimetres(outline.box.height()),
-                              millimetres(outline.gap)));
+        const QString text = outline.loopsInside > 0
+            ? PartImportController::tr("Outline not closed at %1 (ends %2 mm apart) "
+                                       "\u2014 it and the %n outline(s) inside it were left out",
+                                       nullptr, outline.loopsInside)
+            : PartImportController::tr("Outline not closed at %1 (ends %2 mm apart) \u2014 left out");
+        notes.append(text.arg(placeOf(outline.box), millimetres(outline.gap)));
     }
     if (outlines.size() > kNamed)
         notes.append(PartImportController::tr("%n more outline(s) not closed were left out with the outlines inside them",
                                               nullptr, int(std::min<qsizetype>(outlines.size() - kNamed, INT_MAX))));
     return notes.join(QStringLiteral(" \u00B7 "));
+}
+
+QString noPartsReason(const QString &reason, const QList<UnclosedOutline> &unclosed)
+{
+    if (unclosed.isEmpty())
+        return reason;
+    const bool tookParts = std::any_of(unclosed.cbegin(), unclosed.cend(),
+                                       [](const UnclosedOutline &outline) { return outline.loopsInside > 0; });
+    return tookParts ? unclosedOutlinesNote(unclosed)
+                     : reason + QStringLiteral(" \u00B7 ") + unclosedOutlinesNote(unclosed);
 }
 
 namespace {
@@ -277,6 +298,21 @@ QString nameQuantityNote(const QString &baseName)
     return PartImportController::tr("Quantity set to 1 (file name: %1; 1 to %2)").arg(shown).arg(kMaxQuantityFromName);
 }
 
+void noteWhatPartsLeftOut(QList<ImportedPart> &parts)
+{
+    // The parts of one drawing share the list of its outlines that did not close: its note is
+    // written once.
+    QList<UnclosedOutline> notedOutlines;
+    QString unclosedNote;
+    for (ImportedPart &part : parts) {
+        if (!part.unclosedOutlines.isSharedWith(notedOutlines)) {
+            notedOutlines = part.unclosedOutlines;
+            unclosedNote = unclosedOutlinesNote(notedOutlines);
+        }
+        noteSkippedOutlines(part, unclosedNote);
+    }
+}
+
 FileImportResult importOneFile(PartImportController *controller, const QString &fileUrl)
 {
     const QFileInfo info(fileUrlToLocalPath(fileUrl));
@@ -300,10 +336,7 @@ FileImportResult importOneFile(PartImportController *controller, const QString &
     const QString qtyNote = nameQuantityNote(info.baseName());
     const QString fileName = info.fileName();
     const QString baseName = info.baseName().trimmed();
-    // The parts of one block share the list of its outlines that did not close: its note is
-    // written once.
-    QList<UnclosedOutline> notedOutlines;
-    QString unclosedNote;
+    noteWhatPartsLeftOut(parts);
     for (ImportedPart &part : parts) {
         part.partId = newPartId();
         part.fileName = fileName;
@@ -311,11 +344,6 @@ FileImportResult importOneFile(PartImportController *controller, const QString &
         if (part.name.isEmpty())
             part.name = baseName;
         part.qty = qty;
-        if (!part.unclosedOutlines.isSharedWith(notedOutlines)) {
-            notedOutlines = part.unclosedOutlines;
-            unclosedNote = unclosedOutlinesNote(notedOutlines);
-        }
-        noteSkippedOutlines(part, unclosedNote);
         if (!qtyNote.isEmpty())
             part.statusNote = part.statusNote.isEmpty() ? qtyNote : part.statusNote + QStringLiteral(" \u00B7 ") + qtyNote;
     }

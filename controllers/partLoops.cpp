@@ -318,6 +318,12 @@ void polygonsToClosedLoops(const QList<QPolygonF> &polygons, QList<QPolygonF> &l
             skipped.append({SkippedOutline::TooDetailed, loop.boundingRect(), loopVertices(loop)});
             break;
         case LoopCheck::TooFewPoints:
+            // A straight line drawn on its own is a cut line left open, not nothing.
+            if (polygon.size() == 2 && polygon.first() != polygon.last()
+                && NestGeometry::coordinateProblem(polygon).isEmpty())
+                skipped.append({SkippedOutline::OpenPath, polygon.boundingRect(), 0, polygon,
+                                QLineF(polygon.first(), polygon.last()).length()});
+            break;
         case LoopCheck::Unusable:
         case LoopCheck::Tiny:
             break;

@@ -3,6 +3,7 @@
 #include "svgImport.h"
 
 #include "dxfImport.h"
+#include "drawingImportReport.h"
 #include "partImportController.h"
 #include "importCancel.h"
 #include "importRefusal.h"
@@ -15,6 +16,7 @@
 #include <QHash>
 #include <QPointF>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTransform>
 #include <QXmlStreamReader>
 
@@ -591,9 +593,9 @@ public:
         return error;
     }
 
-    // Hands every element that is drawn to `visit`; the refusal when the drawing cannot be
-    // drawn as written, else empty.
-    QString walk(const SvgElementVisitor &visit)
+    // Hands every element that is drawn to `visit`; sets the refusal in `error` when the drawing
+    // cannot be drawn as written, and what the reading says of its size and viewports.
+    void walk(const SvgElementVisitor &visit, SvgReadError &error)
     {
         m_visit = &visit;
         m_facts.assign(m_nodes.size(), Facts{});
@@ -601,8 +603,12 @@ public:
         m_useChain.clear();
         m_refusal.clear();
         m_mmPerPx = 25.4 / 96.0;
-        drawRange(0, m_nodes.size(), State{}, false);
-        return m_refusal;
+        m_sizeAssumed = false;
+        m_slicesNotClipped.clear();
+        drawRange(0, m_nodes.size(), State{}, nullptr);
+        error.refusal = m_refusal;
+        error.sizeAssumed = m_sizeAssumed;
+        error.slicesNotClipped = int(m_slicesNotClipped.size());
     }
 
 private:
@@ -728,11 +734,12 @@ private:
         return true;
     }
 
-    // Draws the elements [first, end) as the children of an element in `outer`; with
-    // `asTarget`, the first element is a use's target and is drawn even where it stands in
-    // undrawn content.
-    void drawRange(qsizetype first, qsizetype end, const State &outer, bool asTarget)
+    // Draws the elements [first, end) as the children of an element in `outer`; with `use`,
+    // the first element is that use's target and is drawn even where it stands in undrawn
+    // content.
+    void drawRange(qsizetype first, qsizetype end, const State &outer, const QXmlStreamAttributes *use)
     {
+        const bool asTarget = use != nullptr;
         // Open ancestors within the range: where each one's descendants end, and its state.
         QList<std::pair<qsizetype, State>> open;
         for (qsizetype i = first; i < end && m_refusal.isEmpty() && !m_checkpoint.stop();) {
@@ -762,8 +769,9 @@ private:
             }
             State own = parent;
             const QTransform ownTransform = facts.transformed ? facts.transform : QTransform();
-            if (name == u"svg") {
-                const SvgViewport viewport = placeSvg(attributes, parent);
+            // A symbol is a viewport only where a use draws it, sized by the use.
+            if (name == u"svg" || (target && name == u"symbol")) {
+                const SvgViewport viewport = placeSvg(name, attributes, parent, target ? use : nullptr);
                 if (viewport.outcome == SvgViewport::Refused) {
                     m_refusal = viewport.refusal;
                     return;
@@ -772,6 +780,8 @@ private:
                     i = node.end;
                     continue;
                 }
+                if (viewport.sliceNotClipped)
+                    m_slicesNotClipped.insert(i);
                 own.toDrawing = viewport.inside * ownTransform * viewport.outside * parent.toDrawing;
                 own.inSvg = true;
                 own.viewport = viewport.size;
@@ -809,13 +819,42 @@ private:
     }
 
     // The outermost svg element sets the document's px and its drawing's size; an svg inside
-    // another is placed in its parent's viewport.
-    SvgViewport placeSvg(const QXmlStreamAttributes &attributes, const State &parent)
+    // another is placed in its parent's viewport, and so is the svg or symbol a use draws, with
+    // the use's width and height in place of its own.
+    SvgViewport placeSvg(QStringView name, const QXmlStreamAttributes &attributes, const State &parent,
+                         const QXmlStreamAttributes *use)
     {
+        if (use)
+            return nestedSvgViewport(sizedByUse(attributes, *use, name == u"symbol"), parent.viewport, m_mmPerPx);
         if (parent.inSvg)
             return nestedSvgViewport(attributes, parent.viewport, m_mmPerPx);
         m_mmPerPx = svgMillimetresPerPx(attributes);
-        return outermostSvgViewport(attributes, m_mmPerPx);
+        SvgViewport viewport = outermostSvgViewport(attributes, m_mmPerPx);
+        m_sizeAssumed = viewport.sizeAssumed;
+        return viewport;
+    }
+
+    // The attributes of the svg or symbol a use draws, as they place its content: the use's
+    // width and height where it gives them. The use's x and y move the content already; a
+    // symbol's own x and y are not read.
+    static QXmlStreamAttributes sizedByUse(const QXmlStreamAttributes &target, const QXmlStreamAttributes &use,
+                                           bool symbol)
+    {
+        const QLatin1StringView width("width"), height("height");
+        QXmlStreamAttributes placing;
+        for (const QXmlStreamAttribute &attribute : target) {
+            const QStringView name = attribute.qualifiedName();
+            const bool sizedByTheUse = (name == width && use.hasAttribute(width))
+                || (name == height && use.hasAttribute(height));
+            const bool symbolPlace = symbol && (name == u"x" || name == u"y");
+            if (!sizedByTheUse && !symbolPlace)
+                placing.append(attribute);
+        }
+        for (const QLatin1StringView side : {width, height}) {
+            if (use.hasAttribute(side))
+                placing.append(side.toString(), use.value(side).toString());
+        }
+        return placing;
     }
 
     // A use draws its target as if it stood in its place, moved by the use's x and y.
@@ -856,7 +895,7 @@ private:
         }
         placed.toDrawing = QTransform::fromTranslate(offset[0], offset[1]) * state.toDrawing;
         m_useChain.append(*found);
-        drawRange(*found, m_nodes[*found].end, placed, true);
+        drawRange(*found, m_nodes[*found].end, placed, &use);
         m_useChain.removeLast();
     }
 
@@ -871,6 +910,8 @@ private:
     QHash<QString, qsizetype> m_ids;
     SvgStyleSheet m_styles;
     double m_mmPerPx = 25.4 / 96.0;
+    bool m_sizeAssumed = false;
+    QSet<qsizetype> m_slicesNotClipped;
     const SvgElementVisitor *m_visit = nullptr;
     qsizetype m_drawn = 0;
     QList<qsizetype> m_useChain;
@@ -1137,22 +1178,54 @@ SvgReadError visitSvgElements(QIODevice &device, const SvgElementVisitor &visit)
     SvgDocument document;
     SvgReadError error = document.read(device);
     if (error.isEmpty() && error.refusal.isEmpty() && !ImportCancel::requested())
-        error.refusal = document.walk(visit);
+        document.walk(visit, error);
     return error;
 }
 
-QList<ImportedPart> importSvgFile(PartImportController *controller, const QString &path,
-                                  QString *reason)
+namespace {
+
+// What the reading of the document did that its parts do not show, on every part: a size taken
+// for granted is worth knowing; content that SVG clips and the import does not may be cut where
+// nothing shows.
+void noteSvgReading(QList<ImportedPart> &parts, const SvgReadError &reading)
+{
+    QStringList notes;
+    if (reading.sizeAssumed)
+        notes.append(PartImportController::tr("No size in the drawing \u2014 read as millimetres"));
+    if (reading.slicesNotClipped > 0)
+        notes.append(PartImportController::tr("%n viewport(s) fitted by \"slice\" drawn whole, not clipped", nullptr,
+                                              reading.slicesNotClipped));
+    if (notes.isEmpty())
+        return;
+    const QString note = notes.join(QStringLiteral(" \u00B7 "));
+    for (ImportedPart &part : parts) {
+        part.statusNote = note;
+        if (reading.slicesNotClipped > 0)
+            part.status = PartIssues;
+    }
+}
+
+} // namespace
+
+QList<ImportedPart> importSvgFile(PartImportController *controller, const QString &path, QString *reason)
+{
+    return importSvgFile(controller, path, reason, nullptr);
+}
+
+QList<ImportedPart> importSvgFile(PartImportController *controller, const QString &path, QString *reason,
+                                  DrawingImportReport *report)
 {
     Q_UNUSED(controller);
-    const auto fail = [reason](const QString &text) {
+    const auto fail = [reason, report](DrawingImportReport::Failure failure, const QString &text) {
         if (reason)
             *reason = text;
+        if (report)
+            report->failure = failure;
         return QList<ImportedPart>();
     };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(PartImportController::tr("File could not be opened"));
+        return fail(DrawingImportReport::NotOpened, PartImportController::tr("File could not be opened"));
 
     QList<QPolygonF> loops;
     QList<SkippedOutline> skipped;
@@ -1241,42 +1314,64 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
                 skipped.append(std::move(record));
             }
         });
+    const auto cancelled = [&] {
+        return fail(DrawingImportReport::Cancelled, PartImportController::tr("Import cancelled"));
+    };
     if (ImportCancel::requested())
-        return fail(PartImportController::tr("Import cancelled"));
+        return cancelled();
     // The shapes before the error are only part of the drawing: a cut-off outline, a missing hole.
-    if (!error.isEmpty())
-        return fail(PartImportController::tr("File is damaged or incomplete (XML error on line %1: %2)")
+    if (!error.isEmpty()) {
+        if (report) {
+            report->xmlLine = error.line;
+            report->xmlError = error.text;
+        }
+        return fail(DrawingImportReport::Damaged,
+                    PartImportController::tr("File is damaged or incomplete (XML error on line %1: %2)")
                         .arg(QString::number(error.line), error.text));
+    }
     // A shape that cannot be drawn as written would leave a part without an outline or a hole.
     if (!error.refusal.isEmpty())
-        return fail(error.refusal);
+        return fail(DrawingImportReport::Refused, error.refusal);
     if (!refusal.isEmpty())
-        return fail(refusal);
+        return fail(DrawingImportReport::Refused, refusal);
     for (const QPainterPath &chain : pieces.chained()) {
         pathToClosedLoops(chain, loops, skipped, points);
         if (points.exceeded())
-            return fail(points.refusal());
+            return fail(DrawingImportReport::Refused, points.refusal());
     }
 
     // Nesting a part without one of its outlines would cut something else than was drawn.
-    if (const QString tooDetailed = tooDetailedOutlineReason(skipped); !tooDetailed.isEmpty())
-        return fail(tooDetailed);
-    if (loops.isEmpty()) {
-        const bool anyOpen = std::any_of(skipped.cbegin(), skipped.cend(), [](const SkippedOutline &s) {
-            return s.kind == SkippedOutline::OpenPath;
-        });
-        return fail(anyOpen ? PartImportController::tr("Only open paths found; closed contours are required")
-                            : PartImportController::tr("No supported geometry found"));
+    if (const QString tooDetailed = tooDetailedOutlineReason(skipped); !tooDetailed.isEmpty()) {
+        if (report)
+            report->tooDetailedVertices = tooDetailedVertices(skipped);
+        return fail(DrawingImportReport::TooDetailed, tooDetailed);
     }
+    if (report)
+        report->tellReading(loops, skipped);
     QList<QRectF> partBounds;
-    QList<ImportedPart> parts = loopsToParts(std::move(loops), &partBounds, CrossingLoops::Join, &points);
+    QList<ImportedPart> parts;
+    if (!loops.isEmpty())
+        parts = loopsToParts(std::move(loops), &partBounds, CrossingLoops::Join, &points);
     if (ImportCancel::requested())
-        return fail(PartImportController::tr("Import cancelled"));
+        return cancelled();
     if (points.exceeded())
-        return fail(points.refusal());
-    // Parts can only be lost to an outline that did not close around them.
-    const QList<UnclosedOutline> unclosed = attributeSkippedOutlines(skipped, partBounds, &parts);
-    if (parts.isEmpty())
-        return fail(unclosedOutlinesNote(unclosed));
-    return parts;
+        return fail(DrawingImportReport::Refused, points.refusal());
+    OutlinesNotCut notCut;
+    QList<UnclosedOutline> unclosed = attributeSkippedOutlines(skipped, partBounds, &parts, &notCut);
+    tellWhatIsNotCut(parts, unclosed, notCut.openLinesOutside, notCut.drawn);
+    if (!parts.isEmpty()) {
+        noteSvgReading(parts, error);
+        return parts;
+    }
+    const bool anyOpen = std::any_of(skipped.cbegin(), skipped.cend(),
+                                     [](const SkippedOutline &s) { return s.kind == SkippedOutline::OpenPath; });
+    if (report) {
+        report->openPaths = anyOpen;
+        if (!unclosed.isEmpty())
+            report->detail = unclosedOutlinesNote(unclosed);
+    }
+    return fail(DrawingImportReport::NothingToCut,
+                noPartsReason(anyOpen ? PartImportController::tr("Only open paths found; closed contours are required")
+                                      : PartImportController::tr("No supported geometry found"),
+                              unclosed));
 }

@@ -246,6 +246,7 @@ SvgViewport outermostSvgViewport(const QXmlStreamAttributes &attributes, double 
     if (width.kind == Length::Absent && height.kind == Length::Absent) {
         if (viewBox.given)
             viewport.size = viewBox.box.size();
+        viewport.sizeAssumed = true;
         return viewport;
     }
     double w = width.value;
@@ -315,7 +316,10 @@ SvgViewport nestedSvgViewport(const QXmlStreamAttributes &attributes, const QSiz
         return refused(refusal);
     if (wide == 0.0 || high == 0.0 || viewBox.box.isEmpty())
         return notDrawn();
-    viewport.inside = fitViewBox(viewBox.box, QRectF(x, y, wide, high), readAspect(attributes));
+    const Aspect aspect = readAspect(attributes);
+    viewport.inside = fitViewBox(viewBox.box, QRectF(x, y, wide, high), aspect);
     viewport.size = viewBox.box.size();
+    const double proportions = (wide / high) / (viewBox.box.width() / viewBox.box.height());
+    viewport.sliceNotClipped = aspect.slice && !aspect.none && std::abs(proportions - 1.0) > 1e-9;
     return viewport;
 }

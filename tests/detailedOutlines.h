@@ -50,9 +50,13 @@ inline QByteArray svgRect(double x, double y, double w, double h)
            + DxfDrawings::number(w) + "\" height=\"" + DxfDrawings::number(h) + "\"/>";
 }
 
+// A document whose page is given in millimetres with a viewBox of the same numbers: a user unit
+// is a millimetre, as the drawing says.
 inline QByteArray svgDrawing(const QByteArray &body)
 {
-    return "<svg xmlns=\"http://www.w3.org/2000/svg\">" + body + "</svg>";
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10000mm\" height=\"10000mm\" viewBox=\"0 0 10000 "
+           "10000\">"
+           + body + "</svg>";
 }
 
 } // namespace DetailedOutlines

@@ -16,10 +16,13 @@ namespace {
 // The plate every case is built around: 200 × 100 with one Ø40 hole.
 const char *const kPlate = "<rect width=\"200\" height=\"100\"/><circle cx=\"100\" cy=\"50\" r=\"20\"/>";
 
+// The page is given in millimetres with a viewBox of the same numbers: a user unit is a
+// millimetre, as the drawing says.
 QByteArray svg(const QByteArray &body)
 {
-    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">" + body
-           + "</svg>";
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"1000mm\" "
+           "height=\"1000mm\" viewBox=\"0 0 1000 1000\">"
+           + body + "</svg>";
 }
 
 QByteArray svgPlate(const QByteArray &around) { return svg(around + kPlate); }

@@ -72,12 +72,13 @@ TEST(DxfCleanup, duplicatePathsWithinTwoHundredthsAreDropped)
     }
 }
 
-TEST(DxfCleanup, joinsEndsCloserThanOneHundredth)
+TEST(DxfCleanup, joinsEndsWithinTheJoiningDistance)
 {
+    // Ends up to 0.05 mm apart (a hairline gap of a real drawing) are one chain; wider ones are not.
     struct Case {
         double gap;
         qsizetype paths;
-    } cases[] = {{0.0, 1}, {0.009, 1}, {0.011, 2}};
+    } cases[] = {{0.0, 1}, {0.011, 1}, {0.049, 1}, {0.05, 1}, {0.052, 2}};
     for (const Case &c : cases) {
         const QList<QPainterPath> out = cleaned({segment({0, 0}, {10, 0}), segment({10 + c.gap, 0}, {10 + c.gap, 5})});
         EXPECT_EQ(out.size(), c.paths) << "gap " << c.gap;

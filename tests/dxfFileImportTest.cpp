@@ -70,18 +70,32 @@ TEST(DxfFileImport, failureReasons)
          "No drawing entities found"},
         {"open lines", drawing(line(0, 0, 10, 0) + line(10, 0, 10, 10) + line(30, 0, 40, 5)),
          "No closed contours found"},
+        {"insert of a block never defined", drawing("0\nINSERT\n8\n0\n2\nGHOST\n10\n0\n20\n0\n"),
+         "Block \"GHOST\" is inserted but never defined \u2014 its copies were left out"},
         {"not a drawing", "hello", "File is damaged or incomplete"},
         {"cut off before its end marker", drawing(circle(0, 0, 10)).chopped(4), "File is damaged or incomplete"},
     };
     for (const Case &c : cases) {
         const Imported got = importDrawing(c.content);
         EXPECT_TRUE(got.parts.isEmpty()) << c.name;
-        EXPECT_EQ(got.reason, QString::fromLatin1(c.reason)) << c.name;
+        EXPECT_EQ(got.reason, QString::fromUtf8(c.reason)) << c.name;
     }
     QString reason;
     EXPECT_TRUE(importDxfFile(nullptr, QStringLiteral("/nonexistent/x.dxf"), &reason).isEmpty());
     EXPECT_EQ(reason, QStringLiteral("File could not be opened"));
     EXPECT_TRUE(importDxfFile(nullptr, QStringLiteral("/nonexistent/x.dxf"), nullptr).isEmpty());
+}
+
+// Copies an insert could not place are missing parts or holes: the rows say so as an issue.
+TEST(DxfFileImport, insertsOfBlocksNeverDefinedAreIssuesOfTheRows)
+{
+    const QByteArray ghost = "0\nINSERT\n8\n0\n2\nGHOST\n10\n0\n20\n0\n";
+    const Imported got = importDrawing(drawing(rectangle(0, 0, 40, 20) + ghost + ghost));
+    ASSERT_EQ(got.parts.size(), 1);
+    EXPECT_EQ(got.parts[0].status, PartIssues);
+    EXPECT_EQ(got.parts[0].statusNote,
+              QStringLiteral("No unit in the drawing \u2014 read as millimetres \u00B7 Block \"GHOST\" is inserted but "
+                             "never defined \u2014 its copies were left out"));
 }
 
 TEST(DxfFileImport, separateOutlinesBecomePartsNamedAfterTheFile)

@@ -224,7 +224,6 @@ TEST(DxfReceiver, solidsBecomeOneBandInBlocksAndInModelSpace)
 
 TEST(DxfReceiver, insertPlacesBlockCopies)
 {
-    MessageCapture log;
     DU_DXF_Reader r;
     r.addBlock(blockNamed("TICK"));
     r.addLine(line(0, 0, 1, 0));
@@ -263,7 +262,8 @@ TEST(DxfReceiver, insertPlacesBlockCopies)
     for (int i = 2; i < 8; ++i)
         centres << paths[i].boundingRect().center();
     EXPECT_EQ(centres, (QList<QPointF>{{0, 0}, {10, 0}, {20, 0}, {0, 20}, {10, 20}, {20, 20}}));
-    EXPECT_EQ(log.lines(QtWarningMsg), QStringList{"Block not found for insertion: \"NOPE\""});
+    // The missing block is kept for the rows to name.
+    EXPECT_EQ(r.blocksMissing, QStringList{"NOPE"});
 }
 
 TEST(DxfReceiver, nestedInsertsExpandUpToTheDepthLimitAndSelfInsertIsSkipped)

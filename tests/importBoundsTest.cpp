@@ -191,11 +191,12 @@ TEST(ImportBoundsNotes, aPartNamesAFewOfTheOutlinesThatDidNotCloseAndCountsTheRe
     for (const ImportedPart &part : std::as_const(result.fileParts))
         ASSERT_EQ(part.statusNote, result.fileParts.first().statusNote);
     const QString note = result.fileParts.first().statusNote;
-    // The drawing names no unit; then five of the frames, as the first of them reads.
+    // The drawing names no unit; then five of the frames, as the first of them reads, placed from
+    // the drawing's top-left corner, y down.
     EXPECT_TRUE(note.startsWith(QStringLiteral("No unit in the drawing \u2014 read as millimetres \u00B7 Outline not closed "
                                                "at ")))
         << note.left(300).toStdString();
-    EXPECT_TRUE(note.contains(QStringLiteral(", -40, 40 \u00D7 40 mm (ends 1 mm apart) \u2014 it and the 1 outline(s) "
+    EXPECT_TRUE(note.contains(QStringLiteral(", 0, 40 \u00D7 40 mm (ends 1 mm apart) \u2014 it and the 1 outline(s) "
                                              "inside it were left out \u00B7 ")))
         << note.left(300).toStdString();
     EXPECT_TRUE(note.endsWith(QStringLiteral(" \u00B7 2995 more outline(s) not closed were left out with the outlines "

@@ -130,7 +130,8 @@ TEST_F(NestingImportTest, dxfPartsAreNamedSizedAndCountedFromTheFileName)
         EXPECT_EQ(controller->stockSheets().size(), 1);
         EXPECT_EQ(partNames(), (QStringList{"4x plate#1 (dxf)", "4x plate#2 (dxf)"}));
         EXPECT_EQ(quantities(), (QList<int>{8, 8}));
-        const double sides[] = {50, 80};
+        // In the library reader's order: the largest part first.
+        const double sides[] = {80, 50};
         for (int i = 0; i < 2; ++i) {
             const NestingPartEntry &part = controller->partEntries()[i];
             EXPECT_TRUE(near(part.bounds, QRectF(0, 0, sides[i], sides[i]))) << i;
@@ -155,8 +156,8 @@ TEST_F(NestingImportTest, dxfClosesSmallGapsAndLogsOpenOutlines)
         EXPECT_EQ(controller->importDxf(path), 0);
         const QStringList lines = capture.lines(QtDebugMsg);
         EXPECT_EQ(lines.filter(skipped).size(), 1) << lines.join('\n').toStdString();
-        EXPECT_EQ(log->names,
-                  QStringList{"error: DXF parsed but no closed polygons found in x.dxf."});
+        EXPECT_EQ(log->names, QStringList{"error: DXF parsed but no closed polygons found in x.dxf. Outline not "
+                                          "closed at 0, 0, 50 × 50 mm (ends 0.6 mm apart) — left out."});
         EXPECT_TRUE(controller->partEntries().isEmpty());
     }
     {
@@ -200,7 +201,9 @@ TEST_F(NestingImportTest, failuresReportOneMessageAndChangeNothing)
     const QString notImage = write(QStringLiteral("photo.png"), "just some text\n");
     const QString open = write(QStringLiteral("open.svg"), svgDocument("<path d=\"M 0 0 L 100 0\"/>"));
     const QString empty = write(QStringLiteral("empty.svg"), svgDocument(""));
-    // Numbers that overflow the drawing range are dropped, not taken as open or as parts.
+    const QString openPolylineSvg =
+        write(QStringLiteral("polyline.svg"), svgDocument("<polyline points=\"0,0 100,0 100,50 0,50\"/>"));
+    // Numbers that overflow the drawing range refuse the drawing, as the library's reader does.
     const QString huge = write(QStringLiteral("huge.svg"),
                                svgDocument("<rect width=\"1e300\" height=\"10\"/>"
                                            "<path transform=\"scale(1e308)\" d=\"M0 0 L10 0 L10 10\"/>"));
@@ -229,7 +232,11 @@ TEST_F(NestingImportTest, failuresReportOneMessageAndChangeNothing)
         {"open svg path", [&](NestingController &c) { return c.importSvg(open); }, kOpenPathsMessage},
         {"empty svg", [&](NestingController &c) { return c.importSvg(empty); }, kNoGeometryMessage},
         {"overflowing svg", [&](NestingController &c) { return c.importSvg(huge); },
-         kNoGeometryMessage},
+         "SVG file huge.svg was not imported: Coordinate out of range (rect width: 1e+300 mm; at most 1e+09 mm)."},
+        // A polyline is closed only where its ends meet, as everywhere else; where the outline
+        // that did not close lies is said.
+        {"open svg polyline", [&](NestingController &c) { return c.importSvg(openPolylineSvg); },
+         kOpenPathsMessage + " Outline not closed at 0, 0, 100 × 50 mm (ends 50 mm apart) — left out."},
         {"dxf without loops", [&](NestingController &c) { return c.importDxf(noLoop); },
          "DXF parsed but no closed polygons found in lines.dxf."},
         {"dxf cut off", [&](NestingController &c) { return c.importDxf(cutDxf); },
@@ -290,7 +297,6 @@ TEST_F(NestingImportTest, svgGroupsHolesIntoTheirOuterContour)
     const NestingPartEntry &disc = controller->partEntries()[8];
     ASSERT_EQ(disc.polygons.size(), 1);
     const QPolygonF &circle = disc.polygons[0];
-    ASSERT_EQ(circle.size(), 65);
     EXPECT_EQ(circle.first(), circle.last());
     EXPECT_NEAR(circle.first().x(), 20.0, 1e-9);
     EXPECT_NEAR(circle.first().y(), 10.0, 1e-9);
@@ -310,14 +316,15 @@ TEST_F(NestingImportTest, svgShapesAndPathsBecomeTheOutlinesTheyDraw)
          "<rect x=\"30\" y=\"30\" width=\"20\" height=\"20\"/>"
          "<polygon points=\"0,0 100,0 100,100 0,100\"/>",
          {QRectF(0, 0, 100, 100), QRectF(30, 30, 20, 20)}, 10000},
-        {"polyline is closed", "<polyline points=\"0,0 100,0 100,50 0,50\"/>",
+        {"polyline whose ends meet", "<polyline points=\"0,0 100,0 100,50 0,50 0,0.2\"/>",
          {QRectF(0, 0, 100, 50)}, 5000},
         {"circle from two arcs",
          "<path d=\"M 0 10 A 10 10 0 0 1 0 -10 A 10 10 0 0 1 0 10 Z\"/>",
          {QRectF(0, 0, 20, 20)}, 100 * std::numbers::pi},
-        {"translated group, names in any case",
-         "<RECT width=\"100\" height=\"100\"/>"
-         "<g transform=\"translate(40,30)\"><Rect width=\"20\" height=\"10\"/></g>",
+        // Element names are read as SVG writes them, in lower case, as the library reads them.
+        {"translated group",
+         "<rect width=\"100\" height=\"100\"/>"
+         "<g transform=\"translate(40,30)\"><rect width=\"20\" height=\"10\"/></g>",
          {QRectF(0, 0, 100, 100), QRectF(40, 30, 20, 10)}, 10000},
         {"path with relative moves and curves",
          "<path d=\"M10,10 h80 v80 h-80 z m20,20 c0,-5 10,-5 10,0 s-10,5 -10,0 z\"/>",

@@ -232,7 +232,7 @@ TEST(PartImportFiles, skippedOutlinesAreNotedOnTheirPart)
         QString note;
     } cases[] = {
         {"open paths and a sliver", millimetres(), openCorners + sliver, PartIssues,
-         QStringLiteral("2 open path(s) skipped \u00B7 1 sliver(s) removed")},
+         QStringLiteral("2 open cut line(s) inside this part are not cut \u00B7 1 sliver(s) removed")},
         {"a sliver only", millimetres(), sliver, PartIssues, QStringLiteral("1 sliver(s) removed")},
         {"nothing skipped", millimetres(), {}, PartLoaded, QString()},
         // The reader's own note comes first and stays.
@@ -256,7 +256,8 @@ TEST(PartImportFiles, stackedCopiesAreNotedOnTheirPart)
 {
     QTemporaryDir dir;
     const QString path = writeDrawing(dir, QStringLiteral("p.svg"),
-                                      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+                                      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                                      "width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">"
                                       "<rect id=\"r\" width=\"40\" height=\"20\"/><use xlink:href=\"#r\"/>"
                                       "<use xlink:href=\"#r\"/></svg>");
     PartImportController pc;

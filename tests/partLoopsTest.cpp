@@ -41,7 +41,8 @@ TEST(PartLoops, closingSizeAndSliverRules)
         return polylinePath({{gap, 0}, {30, 0}, {30, 20}, {0, 0}});
     };
     const LoopCase cases[] = {
-        {"two points: dropped without a record", polylinePath({{0, 0}, {10, 0}}), 0, {}},
+        {"two points: an open line", polylinePath({{0, 0}, {10, 0}}), 0, {SkippedOutline::OpenPath}},
+        {"one point twice: nothing drawn, no record", polylinePath({{5, 5}, {5, 5}}), 0, {}},
         {"0.3 mm gap: closed", triangle(0.3), 1, {}},
         {"0.6 mm gap: open path", triangle(0.6), 0, {SkippedOutline::OpenPath}},
         {"0.04 square: too small, no record", rectPath(0.04, 0.04), 0, {}},

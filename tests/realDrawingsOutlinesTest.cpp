@@ -179,19 +179,20 @@ TEST(OutlineRule, everyDrawingHasACase)
     expectEveryDrawingHasACase(kRules);
 }
 
-// A curled outline is repaired, and says so; a clean one is not.
+// A curled outline is repaired, and says so; a clean one is not. Places are named as the part is
+// shown: from the top-left corner of the drawing, y down.
 TEST(OutlineCase, aRepairedPartSaysSo)
 {
     const FileImportResult curled = importOneFile(nullptr, kOutlines + QStringLiteral("curl_plate.dxf"));
     ASSERT_EQ(curled.fileParts.size(), 1);
     EXPECT_EQ(curled.fileParts[0].status, PartLoaded);
     EXPECT_EQ(curled.fileParts[0].statusNote,
-              QStringLiteral("Outline crossing itself at 0, -100, 100 \u00D7 100 mm cut as the region it encloses"));
+              QStringLiteral("Outline crossing itself at 0, 0, 100 \u00D7 100 mm cut as the region it encloses"));
     const FileImportResult discs = importOneFile(nullptr, kOutlines + QStringLiteral("crossing_discs.dxf"));
     ASSERT_EQ(discs.fileParts.size(), 1);
     EXPECT_EQ(discs.fileParts[0].status, PartIssues);
     EXPECT_EQ(discs.fileParts[0].statusNote,
-              QStringLiteral("2 outlines that overlapped at -30, -30, 100 \u00D7 60 mm joined into one part"));
+              QStringLiteral("2 outlines that overlapped at 0, 0, 100 \u00D7 60 mm joined into one part"));
     const FileImportResult clean = importOneFile(nullptr, kOutlines + QStringLiteral("bezel.dxf"));
     ASSERT_EQ(clean.fileParts.size(), 1);
     EXPECT_EQ(clean.fileParts[0].statusNote, QString());

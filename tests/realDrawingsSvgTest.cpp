@@ -112,6 +112,11 @@ QList<DrawingCase> drawingCases()
                       + "inkscape:version=\"0.92.4 (5da689c313, 2019-01-14)\" width=\"360\" height=\"180\"",
                   plate(360, 180, 45)),
          {plateMm(360 * kPx, 180 * kPx, 45 * kPx)}},
+        {"Inkscape 1.2.2 px are 96 per inch",
+         document(QByteArray(kInkscapeNamespace)
+                      + "inkscape:version=\"1.2.2 (b0a8486541, 2022-12-01)\" width=\"360\" height=\"180\"",
+                  plate(360, 180, 45)),
+         {plateMm(360 * kPx, 180 * kPx, 45 * kPx)}},
         {"Inkscape 0.48 mm size with viewBox",
          document(QByteArray(kInkscapeNamespace)
                       + "inkscape:version=\"0.48.4 r9939\" width=\"100mm\" height=\"50mm\" viewBox=\"0 0 200 100\"",
@@ -158,6 +163,20 @@ QList<DrawingCase> drawingCases()
                       "<svg x=\"300\" y=\"0\" width=\"50\" height=\"50\" viewBox=\"0 0 10 10\">"
                       "<circle cx=\"5\" cy=\"5\" r=\"5\"/></svg>"),
          {{200, 100, 1, 20000 - 800}, {50, 50, 0, kPi * 25 * 25}}},
+        // The nested viewBox starts at (50, 50): what lies there is drawn at the viewport's corner.
+        {"nested svg whose viewBox has an origin",
+         document({}, "<rect width=\"200\" height=\"100\"/>"
+                      "<svg x=\"20\" y=\"30\" width=\"40\" height=\"20\" viewBox=\"50 50 4 2\">"
+                      "<rect x=\"50\" y=\"50\" width=\"4\" height=\"2\"/></svg>"),
+         {{200, 100, 1, 20000 - 800}}},
+        // A symbol's viewBox is fitted into the use's width and height, 100 % of the parent's
+        // viewport when the use gives none.
+        {"symbols drawn by uses, sized by them",
+         document("width=\"200mm\" height=\"100mm\" viewBox=\"0 0 200 100\"",
+                  "<symbol id=\"s\" viewBox=\"0 0 10 5\"><rect width=\"10\" height=\"5\"/></symbol>"
+                  "<use href=\"#s\" width=\"40\" height=\"20\"/><use href=\"#s\" x=\"100\" y=\"0\" width=\"20\"/>"
+                  "<use href=\"#s\" y=\"50\" width=\"20\" height=\"50\" />"),
+         {{40, 20, 0, 800}, {20, 10, 0, 200}, {20, 10, 0, 200}}},
         {"nested svg in a mm document, sized in percent of its parent",
          document("width=\"200mm\" height=\"100mm\" viewBox=\"0 0 200 100\"",
                   "<rect width=\"200\" height=\"100\"/>"
@@ -279,8 +298,9 @@ TEST_F(RealSvgDrawings, partsMeasureWhatTheDrawingShows)
 }
 
 // Pieces whose ends miss each other by more than the join distance are not joined: a rectangle
-// of four lines whose last corner is 1 mm short is refused as open (before, lines were not read
-// at all and the drawing had no geometry).
+// of four lines whose last corner is 1 mm short is refused as open, and the row says where the
+// outline that did not close lies (before, lines were not read at all and the drawing had no
+// geometry).
 TEST_F(RealSvgDrawings, piecesThatDoNotMeetStayOpen)
 {
     const QString path = write(document({}, "<line x1=\"0\" y1=\"0\" x2=\"100\" y2=\"0\"/>"
@@ -289,20 +309,27 @@ TEST_F(RealSvgDrawings, piecesThatDoNotMeetStayOpen)
                                             "<line x1=\"0\" y1=\"50\" x2=\"0\" y2=\"1\"/>"));
     QString reason;
     EXPECT_TRUE(libraryParts(path, &reason).isEmpty());
-    EXPECT_EQ(reason, QStringLiteral("Only open paths found; closed contours are required"));
+    EXPECT_EQ(reason, QStringLiteral("Only open paths found; closed contours are required \u00B7 Outline not closed at "
+                                     "0, 0, 100 \u00D7 50 mm (ends 1 mm apart) \u2014 left out"));
     EXPECT_TRUE(controllerParts(path).isEmpty());
 }
 
-// The controller closes every polyline that joins no other piece, as it always has, in its
-// place among the file's outlines.
-TEST_F(RealSvgDrawings, controllerClosesAPolylineThatJoinsNothing)
+// The controller once closed every polyline that joined no other piece, and so cut a part the
+// library left out; it reads the drawing with the library's reader now: the polyline is an
+// outline that did not close, said on the row of the part beside it.
+TEST_F(RealSvgDrawings, controllerLeavesAPolylineThatJoinsNothingOpenAsTheLibraryDoes)
 {
     const QString path = write(document({}, "<polyline points=\"0,0 100,0 100,50 0,50\"/>"
                                             "<rect x=\"200\" width=\"10\" height=\"10\"/>"));
+    const qsizetype before = controller->partEntries().size();
     const QList<Measured> parts = controllerParts(path);
-    ASSERT_EQ(parts.size(), 2);
-    EXPECT_NEAR(parts[0].netArea, 5000, 1e-9);
-    EXPECT_NEAR(parts[1].netArea, 100, 1e-9);
+    ASSERT_EQ(parts.size(), 1);
+    EXPECT_NEAR(parts[0].netArea, 100, 1e-9);
+    const NestingPartEntry &plate = controller->partEntries()[before];
+    EXPECT_TRUE(plate.warning);
+    EXPECT_EQ(plate.statusNote.toStdString(),
+              "No size in the drawing \u2014 read as millimetres \u00B7 Outline not closed at 0, 0, 100 \u00D7 50 mm "
+              "(ends 50 mm apart) \u2014 left out");
 }
 
 TEST_F(RealSvgDrawings, viewportValuesThatDoNotReadRefuseTheDrawing)
@@ -325,6 +352,48 @@ TEST_F(RealSvgDrawings, viewportValuesThatDoNotReadRefuseTheDrawing)
         QString reason;
         EXPECT_TRUE(libraryParts(write(c.svg), &reason).isEmpty());
         EXPECT_EQ(reason.toStdString(), c.reason);
+    }
+}
+
+// How a document was read shows on its rows where the drawing leaves it open: no size (user
+// units read as millimetres), or a viewport fitted by slice into other proportions, which SVG
+// clips and the import does not.
+TEST_F(RealSvgDrawings, rowsSayHowTheDocumentWasRead)
+{
+    const QString noSize = QStringLiteral("No size in the drawing \u2014 read as millimetres");
+    const QString slice = QStringLiteral("1 viewport(s) fitted by \"slice\" drawn whole, not clipped");
+    const QByteArray sized("width=\"200mm\" height=\"100mm\" viewBox=\"0 0 200 100\"");
+    const QByteArray sliced("<svg width=\"40\" height=\"20\" viewBox=\"0 0 10 10\" preserveAspectRatio=\"xMidYMid slice\">"
+                            "<rect width=\"10\" height=\"10\"/></svg>");
+    const struct {
+        const char *name;
+        QByteArray svg;
+        int status;
+        QString note;
+    } cases[] = {
+        {"viewBox without a size", document("width=\"100%\" viewBox=\"0 0 200 100\"", plate(200, 100, 20)),
+         PartLoaded, noSize},
+        {"neither size nor viewBox", document({}, plate(200, 100, 20)), PartLoaded, noSize},
+        {"a size in millimetres", document(sized, plate(200, 100, 20)), PartLoaded, QString()},
+        {"nested viewport sliced", document(sized, sliced), PartIssues, slice},
+        {"nested viewport sliced to its own proportions",
+         document(sized, "<svg width=\"40\" height=\"40\" viewBox=\"0 0 10 10\" preserveAspectRatio=\"xMidYMid "
+                         "slice\"><rect width=\"10\" height=\"10\"/></svg>"),
+         PartLoaded, QString()},
+        {"symbol sliced by the use that draws it",
+         document(sized, "<symbol id=\"s\" viewBox=\"0 0 10 10\" preserveAspectRatio=\"xMinYMin slice\">"
+                         "<rect width=\"10\" height=\"10\"/></symbol><use href=\"#s\" width=\"40\" height=\"20\"/>"),
+         PartIssues, slice},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString reason;
+        const QList<ImportedPart> parts = importSvgFile(nullptr, write(c.svg), &reason);
+        ASSERT_FALSE(parts.isEmpty()) << reason.toStdString();
+        for (const ImportedPart &part : parts) {
+            EXPECT_EQ(part.status, c.status);
+            EXPECT_EQ(part.statusNote.toStdString(), c.note.toStdString());
+        }
     }
 }
 

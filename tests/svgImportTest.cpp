@@ -94,7 +94,9 @@ TEST_F(SvgImport, failureReasons)
         const char *body;
         QString reason;
     } cases[] = {
-        {"open polyline", "<polyline points=\"0,0 100,0 100,50 0,50\"/>", openOnly},
+        // Its ends are less than a quarter of its length apart: an outline that did not close.
+        {"open polyline", "<polyline points=\"0,0 100,0 100,50 0,50\"/>",
+         openOnly + QStringLiteral(" \u00B7 Outline not closed at 0, 0, 100 \u00D7 50 mm (ends 50 mm apart) \u2014 left out")},
         {"open path beside a sliver", "<path d=\"M 0 0 L 50 0 L 50 50\"/><path d=\"M 0 0 L 20 0 z\"/>", openOnly},
         {"nothing drawable", "<text x=\"1\" y=\"1\">plate</text>", noGeometry},
         {"flat path is a sliver", "<path d=\"M 0 0 L 20 0 z\"/>", noGeometry},

@@ -40,6 +40,8 @@ struct DxfBlock {
     QList<QPainterPath> annotations;
     bool isBlock = false;
     bool hasText = false;
+    // TEXT and MTEXT entities of this BLOCK definition drawn as outlines.
+    int texts = 0;
     // INSERTs met inside this BLOCK definition, expanded when the block itself is inserted.
     QList<DRW_Insert> inserts;
     // Copies placed in this model-space block while the receiver shares block copies, in the
@@ -49,16 +51,22 @@ struct DxfBlock {
     // Tells BLOCK definitions apart, also one defined again under the same name; 0 for model
     // space.
     int serial = 0;
+    // Whether the last cleanDxfPaths joined pieces of more than one path into one: only then
+    // can an outline reach past the bounds of the paths as they were drawn.
+    bool piecesJoined = false;
 
     // Replaces `paths` by fewer, longer paths: whole duplicate paths and geometrically identical
-    // pieces (either direction) are removed, pieces whose ends lie within 0.01 mm are chained end
-    // to end (a chain grows at both ends), a closed outline that repeats an earlier one from any
-    // start vertex and in either direction (within 0.001 mm) is dropped, and the result is ordered
-    // by bounding-box area, smallest first. Where a chain stays open among pieces that meet three
-    // or more to a point (panels drawn with common cutting lines), those pieces become the faces
-    // they bound, each a closed path, when every end of them meets another and the faces are plain
-    // to see; otherwise they stay chained as above. Closes nothing explicitly and reports nothing;
-    // an empty list stays as it is.
+    // pieces (either direction) are removed, a piece of lines that goes out and back over the same
+    // points is kept as the way out, pieces whose ends lie within 0.05 mm are chained end to end
+    // (a chain grows at both ends), a closed outline that repeats an earlier one from any start
+    // vertex and in either direction (within 0.001 mm) is dropped, and the result is ordered by
+    // bounding-box area, smallest first. Where a chain stays open among pieces that meet three or
+    // more to a point (panels drawn with common cutting lines), those pieces become the faces they
+    // bound, each a closed path, when every end of them meets another and the faces are plain to
+    // see; a piece that an open chain ends on away from its ends (a closed outline whose edge
+    // another panel shares, a line ending on an edge) is cut there first. Otherwise they stay
+    // chained as above. Closes nothing explicitly and reports nothing; an empty list stays as it
+    // is.
     void cleanDxfPaths();
 };
 
@@ -194,6 +202,13 @@ public:
     // Entities skipped as hidden or in paper space, those inside BLOCK definitions included.
     qsizetype hiddenEntities = 0;
 
+    // TEXT and MTEXT entities drawn as outlines in model space, those placed by inserts included.
+    int textsCut = 0;
+    // Blocks an INSERT named that were not defined at the time, in the order first named; of
+    // them, those the drawing defines later on. Their copies are not placed.
+    QStringList blocksMissing;
+    QStringList blocksDefinedLate;
+
     // Set when the drawing asks for more than the import can take (the first such entity says
     // what and how much); the read goes on, but nothing more is expanded and the file is refused.
     QString refusal;
@@ -239,6 +254,10 @@ private:
     // The bounds of a copy's outlines in its BLOCK's own coordinates, worked out once per BLOCK.
     const QRectF &copySourceBounds(const DxfBlockCopy &copy);
     void refuse(const QString &reason);
+    // Marks the current block as holding text, and counts a text that drew an outline.
+    void noteText(const QPainterPath &outline);
+    // Remembers an INSERT of a block not defined (yet).
+    void noteMissingBlock(const QString &name);
     // Counts the letters of one text entity; false, with the drawing refused, past the limit.
     bool spendGlyphs(const QString &text, const char *entity);
     bool placeBlock(const DxfBlock &block, const QTransform &transform, int depth, QList<const DxfBlock *> &stack,
@@ -257,17 +276,25 @@ private:
 };
 
 class PartImportController;
+struct DrawingImportReport;
 
 // Reads one DXF drawing (a local path) into parts: the model-space outlines cleaned, closed into
 // loops, small reference frames inside curved outlines dropped, loops grouped into parts with
 // their holes and measures, every part named after the file's base name. Copies of a block that
 // stand apart from everything else are read once per block, turn and scale: their parts share
 // that reading's outlines. Outlines are in mm, y down (see DU_DXF_Reader::toSheetFrame), each
-// part moved to the origin; the parts of a drawing that names no unit carry dxfNoUnitNote() as
-// their status note. An empty list means the file gave no part, and `reason` (when given) then
+// part moved to the origin. Every part's status note tells what the reading did beyond the
+// outlines, joined by " · ": dxfNoUnitNote() for a drawing that names no unit, "<n> text(s) cut as
+// outlines" for texts drawn as outlines, and, with the status set to issues, the blocks inserted
+// before they were defined or never defined (their copies are not placed). Every part lists the
+// drawing's outlines that did not close and counts its open lines outside every part
+// (tellWhatIsNotCut). An empty list means the file gave no part, and `reason` (when given) then
 // says why; a file the reader could not read to its end gives no part at all. `controller` is
-// not used. Any thread.
+// not used. With `report`, the import also says why it gave no part and tells what it meets on
+// the way (drawingImportReport.h). Any thread.
 QList<ImportedPart> importDxfFile(PartImportController *controller, const QString &path, QString *reason);
+QList<ImportedPart> importDxfFile(PartImportController *controller, const QString &path, QString *reason,
+                                  DrawingImportReport *report);
 
 // The status note of a part from a drawing that names no unit, read as millimetres.
 QString dxfNoUnitNote();
@@ -292,9 +319,11 @@ enum class DxfReadOutcome {
 // Reads one DXF drawing (a local path) into a fresh receiver: the reader's read with entity
 // extrusions applied, the pending chain filed, model space turned into millimetres y down
 // (DU_DXF_Reader::toSheetFrame), the block copies settled when the receiver shares them
-// (DU_DXF_Reader::settleBlockCopies), and every model-space block without text cleaned once. Only a `Complete` read is worth importing: after `Damaged` the receiver holds what came
-// before the damage, which looks like a drawing but is not the whole of it, and its blocks are
-// left uncleaned; after `Refused` nothing is cleaned either. Any thread.
+// (DU_DXF_Reader::settleBlockCopies), every model-space block without text cleaned once, and
+// the copies still apart settled again against the cleaned outlines. Only a `Complete` read is
+// worth importing: after `Damaged` the receiver holds what came before the damage, which looks
+// like a drawing but is not the whole of it, and its blocks are left uncleaned; after `Refused`
+// nothing is cleaned either. Any thread.
 DxfReadOutcome readDxfDrawing(DU_DXF_Reader &receiver, const QString &path);
 
 // Hands each model-space block of `receiver` to `visit`, in order, and frees it afterwards;

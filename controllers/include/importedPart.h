@@ -71,8 +71,12 @@ struct ImportedPart {
     // Copies of its outlines drawn again in the same place (the same points), left out: the
     // outline is cut once.
     int duplicatesLeftOut = 0;
-    // Outlines of the same drawing that did not close and took the loops inside them along.
+    // Outlines of the same drawing that did not close and took the loops inside them along; their
+    // boxes are placed from the top-left corner of everything the drawing holds, x right and y
+    // down, as the parts are shown.
     QList<UnclosedOutline> unclosedOutlines;
+    // Open lines of the same drawing that lie in none of its parts: not cut.
+    int openLinesOutside = 0;
     int qty = 1;
     QString material;
     // 0 means not set.

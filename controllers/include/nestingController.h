@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engineSlot.h"
+#include "importedPart.h"
 #include "nestTypes.h"
 #include "nestingJobTypes.h"
 
@@ -352,10 +353,11 @@ public:
     Q_INVOKABLE void clearParts();
     // Appends a 100 × 100 mm square part whose quantity is the machine quantity.
     Q_INVOKABLE void addBlankPart();
-    // Drawing imports straight into the job's part list (a file URL or a local path). Each
-    // closed outline that no larger one holds becomes a part with the outlines inside it as
-    // holes, named "<base name>#<n> (svg)" or "(dxf)", with the quantity of the file name's
-    // leading number times the machine quantity, capped at kMaxPartQuantity. They return the
+    // Drawing imports straight into the job's part list (a file URL or a local path). The
+    // drawing is read by the parts library's reader (importDxfFile, importSvgFile), and each
+    // part it gives is appended with its holes and notes, named "<base name>#<n> (svg)" or
+    // "(dxf)", with the quantity of the file name's leading number times the machine quantity,
+    // capped at kMaxPartQuantity. They return the
     // number of parts appended and report every failure through `errorReported`; on success
     // the part-change signals, `sheetsChanged` when placeholder sheets went, and
     // `partsImported` unless the import is a filler import.
@@ -546,14 +548,12 @@ private:
     void pruneSheetsAfterPartChange();
     // Arms the autosave after an edit of the job.
     void scheduleAutosave();
-    // Groups closed outlines (drawing mm) into parts, each outline going to the largest other
-    // one that holds it, and appends them to the job's list, each moved to the origin with its
-    // outer contour first. Outlines that cross or touch themselves or one another are first made
-    // simple and joined as the parts library's import does (`simpleJoinedLoops`); a part whose
-    // contour that gave says so in its status note. `counter` numbers the parts of one file across
-    // calls. Returns the number appended; signals, ids and autosave are the caller's.
-    int buildPartsFromPolygons(const QList<QPolygonF> &polygons, const QString &baseName,
-                               int fileQuantity, const QString &kind, int *counter);
+    // Appends the parts a library reader gave for one drawing to the job's list, in their order:
+    // each named "<baseName>#<n> (<kind>)" (n from 1), with the machine quantity times
+    // `fileQuantity` (capped), its outlines, and the notes a library row of it would carry
+    // (noteWhatPartsLeftOut), a part with issues flagged as a warning. Returns the number
+    // appended; signals, ids and autosave are the caller's.
+    int appendDrawingParts(QList<ImportedPart> parts, const QString &baseName, int fileQuantity, const QString &kind);
     // The end of a drawing import that appended `added` parts to the job's list.
     void finishDrawingImport(int added);
     bool isSheetRow(int row) const { return row >= 0 && row < m_sheets.size(); }

@@ -228,12 +228,27 @@ QString fileUrlToLocalPath(const QString &text);
 // Thread-safe.
 QString tooDetailedOutlineReason(const QList<SkippedOutline> &skipped);
 
-// What a row says of outlines that did not close and took the loops inside them along: per
-// outline "Outline not closed at <x>, <y>, <width> × <height> mm (ends <gap> mm apart) — it and the
-// <n> outline(s) inside it were left out", for the first five, then "<n> more outline(s) not closed
-// were left out with the outlines inside them" for the others, joined by " · "; empty for none.
-// Thread-safe.
+// The most vertices an outline refused as too detailed still had after simplifying; 0 when none
+// was refused. Thread-safe.
+qsizetype tooDetailedVertices(const QList<SkippedOutline> &skipped);
+
+// What a row says of outlines that did not close, with what they took along: per outline
+// "Outline not closed at <x>, <y>, <width> × <height> mm (ends <gap> mm apart) — it and the <n>
+// outline(s) inside it were left out" ("… — left out" when nothing lay inside it), for the first
+// five, then "<n> more outline(s) not closed were left out with the outlines inside them" for the
+// others, joined by " · "; empty for none. Thread-safe.
 QString unclosedOutlinesNote(const QList<UnclosedOutline> &outlines);
+
+// Writes into the status of each part a drawing reader gave what the part and its drawing left
+// out (the outlines that did not close, open lines, slivers) and keep in another form
+// (simplified, repaired, duplicate outlines), after what the reader noted: the notes of a library
+// row. A part that lost anything has status issues. Thread-safe.
+void noteWhatPartsLeftOut(QList<ImportedPart> &parts);
+
+// Why a drawing gave no part: the outlines that did not close when they took every part along,
+// else `reason` followed by them ("<reason> · Outline not closed at …"); `reason` alone when every
+// outline closed. Thread-safe.
+QString noPartsReason(const QString &reason, const QList<UnclosedOutline> &unclosed);
 
 // One stored outline: a list of {"x", "y"} maps when its first element is a map, else flat
 // numbers x0, y0, x1, y1, … (a trailing odd number is ignored). Unconvertible values read 0.

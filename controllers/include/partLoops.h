@@ -105,9 +105,10 @@ QPolygonF simplifiedLoop(const QPolygonF &loop, double tolerance);
 // simplified, too detailed or repaired outline to `skipped`, in subpath order; a simplified loop is
 // kept in its simplified form, a too detailed one is not kept. A loop that crosses or touches
 // itself is kept as the simple loops of the region it encloses under the non-zero rule
-// (`nonZeroLoops`). Neither list is cleared, so one pair collects a whole file. Polygons under 3
-// points, with a coordinate that is not finite or beyond the engine's range, and loops under
-// 0.05 mm in both directions vanish without a record. The points are counted into `points`: once
+// (`nonZeroLoops`). Neither list is cleared, so one pair collects a whole file. A straight line
+// of two points is an open path. A single point, polygons with a coordinate that is not finite
+// or beyond the engine's range, and loops under 0.05 mm in both directions vanish without a
+// record. The points are counted into `points`: once
 // the drawing is past the limit, nothing more is appended and the drawing is to be refused with
 // `points.refusal()`. Thread-safe.
 void pathToClosedLoops(const QPainterPath &path, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped,

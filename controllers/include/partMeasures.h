@@ -2,6 +2,7 @@
 #pragma once
 
 #include "importedPart.h"
+#include "outlinesNotCut.h"
 #include "partLoops.h"
 
 #include <QList>
@@ -76,16 +77,3 @@ QRectF loopsBounds(const QList<QPolygonF> &loops);
 
 // The closed odd-even painter path of one loop, as `loopInsideLoop` expects it.
 QPainterPath outlinePath(const QPolygonF &loop);
-
-// Charges every skipped outline to the smallest part whose drawing bounds, grown by 0.25 mm,
-// contain the outline's centre (the earlier part on a tie), and every simplified or repaired
-// outline to the smallest part whose grown bounds contain all of it; entry i of `partBounds`
-// belongs to part i. Outlines near no part, and outlines refused as too detailed, are counted
-// nowhere. Null or empty `parts` is ignored.
-// First, though, an open outline whose ends lie no more than a quarter of its length apart is
-// taken as the outline of a part that did not close: the parts lying inside it once it is closed
-// by a straight line (within 0.25 mm) are the cut-outs of that lost part, not parts of their own.
-// They are removed from `parts`; every part left lists the outline in `unclosedOutlines`, and so
-// does the answer, one entry per such outline in the order of `skipped`.
-QList<UnclosedOutline> attributeSkippedOutlines(const QList<SkippedOutline> &skipped,
-                                                const QList<QRectF> &partBounds, QList<ImportedPart> *parts);

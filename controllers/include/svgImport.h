@@ -17,18 +17,26 @@
 class QIODevice;
 
 class PartImportController;
+struct DrawingImportReport;
 
 // Reads the rect, circle, ellipse, line, polygon, polyline and path elements of one SVG file into
 // parts (geometry, size and measures filled; ids, names and quantities left to the caller).
 // Coordinates are the drawing's millimetres as visitSvgElements gives them. Open pieces (lines,
 // polylines, subpaths that do not end where they start) are joined where their ends meet
-// (SvgOpenPieces) before the loops are closed. An empty list means failure, and the
+// (SvgOpenPieces) before the loops are closed. Every part's note says what the reading took for
+// granted or did not do: "No size in the drawing — read as millimetres" when the outermost svg
+// element gives no size, and, with the status set to issues, the viewports fitted by "slice"
+// that were drawn whole; every part lists the outlines that did not close and counts the open
+// lines outside every part (tellWhatIsNotCut). An empty list means failure, and the
 // reason is then written through `reason` when it is given; a document that is not well-formed
 // XML to its end gives no part, and the reason names the XML error and its line. `controller` is not used. Reads
 // only the given file; any thread. An import cancel on the calling thread (ImportCancel) stops
-// the reading inside the file: no part, and the reason "Import cancelled".
-QList<ImportedPart> importSvgFile(PartImportController *controller, const QString &path,
-                                  QString *reason);
+// the reading inside the file: no part, and the reason "Import cancelled". With `report`, the
+// import also says why it gave no part and tells what it meets on the way
+// (drawingImportReport.h).
+QList<ImportedPart> importSvgFile(PartImportController *controller, const QString &path, QString *reason);
+QList<ImportedPart> importSvgFile(PartImportController *controller, const QString &path, QString *reason,
+                                  DrawingImportReport *report);
 
 // The outline that an SVG path's "d" text draws, in its own coordinates. A whole number may end
 // with a point ("1.", "1.e5"). Without `badNumber`, unusable data loses only what it spoils and
@@ -65,10 +73,17 @@ SvgPathToken nextSvgPathToken(QStringView d, qsizetype from);
 // width, height or viewBox that does not read, a use whose target is missing, that refers back
 // to itself or that lies deeper in a chain of uses than the import follows, or more elements
 // (read, or drawn by uses) than the import takes; empty when it was drawn whole.
+// What a walk says of how it read the document: the outermost svg element gave no size, so its
+// user units were read as millimetres (`sizeAssumed`), and how many nested viewports (svg
+// elements, and symbols and svg elements that uses draw) fit their content by
+// preserveAspectRatio "slice" into a viewport of other proportions, which SVG clips and the
+// import draws whole (`slicesNotClipped`, each element once).
 struct SvgReadError {
     QString text;
     qint64 line = 0;
     QString refusal;
+    bool sizeAssumed = false;
+    int slicesNotClipped = 0;
     bool isEmpty() const { return text.isEmpty(); }
 };
 
@@ -84,6 +99,9 @@ struct SvgReadError {
 // rules of the document's style elements that name a class or an id (svgStyleSheet.h). A `use`
 // draws its target (with its descendants) after the use itself, moved by the use's x and y and
 // transforms, with the use's visibility as inherited; its target may lie in undrawn content. A
+// symbol or svg element that a use draws is a viewport of the use's width and height (its own,
+// or 100 %, where the use gives none) that its viewBox is fitted into, as a nested svg element
+// is; a symbol drawn where it stands is never drawn. A
 // clip path does not cut what it clips. Each element's own attributes (display, visibility,
 // transform) are read once, however many uses draw it; an element that a use draws is handed
 // over with `copyKey`, its place in the document, the same each time it is drawn (and -1 for an
@@ -106,7 +124,7 @@ QSizeF svgRectCorner(std::optional<double> rx, std::optional<double> ry, double 
 
 // The open pieces of one SVG drawing (lines, polylines and subpaths that do not end where they
 // start), gathered shape by shape in drawing millimetres and joined once the drawing is read,
-// as the DXF clean-up joins a drawing's pieces (DxfBlock::cleanDxfPaths): ends within 0.01 mm
+// as the DXF clean-up joins a drawing's pieces (DxfBlock::cleanDxfPaths): ends within 0.05 mm
 // meet, a piece drawn twice counts once. One drawing may hold kMaxPieces; past that the
 // drawing is to be refused with `refusal()`. One object per drawing, on one thread.
 class SvgOpenPieces

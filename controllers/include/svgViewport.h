@@ -29,6 +29,11 @@ struct SvgViewport {
     // side of 0 where the document does not give it.
     QSizeF size;
     QString refusal;
+    // The outermost element gives no size: a user unit is taken for a millimetre.
+    bool sizeAssumed = false;
+    // A nested viewport fits its viewBox by "slice" into other proportions: SVG would clip the
+    // content that spills over the viewport, the import does not.
+    bool sliceNotClipped = false;
 };
 
 // The outermost svg element of a document whose px is `mmPerPx` millimetres. Its width and
@@ -36,7 +41,7 @@ struct SvgViewport {
 // by preserveAspectRatio, the user units in it; without a viewBox a user unit is a px. A side
 // left out (or given as a percentage, auto or a negative length) follows from the other by the
 // viewBox's proportions. With neither side given, a user unit is a millimetre and the viewBox
-// is not applied. x and y are not read, as SVG ignores them here. A width, height or viewBox
+// is not applied (`sizeAssumed`). x and y are not read, as SVG ignores them here. A width, height or viewBox
 // whose numbers or units do not read refuses the drawing. Thread-safe.
 SvgViewport outermostSvgViewport(const QXmlStreamAttributes &attributes, double mmPerPx);
 
@@ -45,5 +50,6 @@ SvgViewport outermostSvgViewport(const QXmlStreamAttributes &attributes, double 
 // (absolute units at the document's px, percentages of `parentSize`; width and height default
 // to 100 %), and its viewBox is fitted into that rectangle by preserveAspectRatio. A
 // percentage of an unknown viewport side refuses the drawing where the placing needs it, as
-// does a value that does not read. The content is not clipped to the viewport. Thread-safe.
+// does a value that does not read. The content is not clipped to the viewport; a viewBox fitted
+// by "slice" into a viewport of other proportions says so (`sliceNotClipped`). Thread-safe.
 SvgViewport nestedSvgViewport(const QXmlStreamAttributes &attributes, const QSizeF &parentSize, double mmPerPx);

@@ -417,6 +417,41 @@ TestCase {
         }
     }
 
+    // A part that loaded with a note says so beside its pill: an information mark whose tool tip
+    // and accessible name are the note; the name gives way to it. Other states keep the pill alone.
+    function test_noteMarkBesideTheLoadedPill_data() {
+        return [
+            { tag: "loaded with a note", status: "loaded", note: "3 text(s) cut as outlines", mark: true },
+            { tag: "loaded without a note", status: "loaded", note: "", mark: false },
+            { tag: "issues with a note", status: "issues", note: "2 open cut line(s) inside this part are not cut",
+              mark: false },
+            { tag: "failed", status: "failed", note: "No closed contours found", mark: false },
+        ]
+    }
+
+    function test_noteMarkBesideTheLoadedPill(data) {
+        const card = makeCard({ partName: "Mounting plate for the left-hand conveyor drive, revision C",
+                                partStatus: data.status, statusNote: data.note,
+                                infoColor: "#123456", infoSoftColor: "#ABCDEF" })
+        const mark = part(card, "noteMark")
+        const pill = part(card, "statusPill")
+        const name = part(card, "nameText")
+        compare(mark.visible, data.mark)
+        if (!data.mark) {
+            compare(name.x + name.width, pill.x - 8)
+            return
+        }
+        compare(mark.Accessible.name, data.note)
+        compare(findChild(mark, "noteToolTip").text, data.note)
+        verify(Qt.colorEqual(mark.color, "#ABCDEF"))
+        verify(Qt.colorEqual(findChild(mark, "noteMarkGlyph").color, "#123456"))
+        compare(mark.x + mark.width, pill.x - 6)
+        compare(name.x + name.width, mark.x - 8)
+        verify(name.truncated)
+        mouseMove(mark, mark.width / 2, mark.height / 2)
+        tryVerify(() => findChild(mark, "noteToolTip").visible, 2000)
+    }
+
     // A host map is used whole, even an empty one: nothing of the tile's own style shows through.
     function test_hostStyleIsTakenWhole() {
         const card = makeCard({ partStatus: "loaded", statusPalette: { label: "Checked" } })

@@ -243,6 +243,10 @@ TestCase {
     function test_sectionsByStatus_data() {
         return [
             { tag: "loaded", part: row({}), notice: "", note: "" },
+            // A part that loaded with a note shows it as an information state of its status.
+            { tag: "loaded with a note", part: row({ statusNote: "No unit in the drawing \u2014 read as millimetres" }),
+              notice: "Loaded", note: "No unit in the drawing \u2014 read as millimetres", fg: "statusExportFg",
+              bg: "statusExportBg", info: true },
             { tag: "issues", part: row({ partStatus: "issues", statusNote: "2 open path(s) skipped" }),
               notice: "Issues", note: "2 open path(s) skipped", fg: "statusDraftFg", bg: "statusDraftBg" },
             { tag: "issues without note", part: row({ partStatus: "issues", statusNote: "" }),
@@ -264,6 +268,8 @@ TestCase {
             compare(item(panel, "noticeNote").visible, data.note !== "")
             if (data.note !== "")
                 compare(item(panel, "noticeNote").text, data.note)
+            compare(item(panel, "noticeMark").visible, data.info === true, "information mark")
+            compare(item(panel, "noticeAlert").visible, data.info !== true, "alert sign")
         }
         const failed = data.failed === true
         const metrics = item(panel, "metrics")

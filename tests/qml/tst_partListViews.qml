@@ -357,6 +357,36 @@ TestCase {
         compare(cell(row, "statusToolTip").text, "2 open paths skipped")
         // The pill never outgrows its cell.
         verify(pill.width <= list.colStatus)
+        verify(!cell(row, "noteMark").visible, "an issues row keeps the pill alone")
+    }
+
+    // A row that loaded with a note shows the information mark beside its pill, both within the
+    // status cell; one that loaded cleanly shows the pill alone.
+    function test_statusCellOfALoadedRowWithANote_data() {
+        return [
+            { tag: "with a note", note: "No size in the drawing \u2014 read as millimetres", mark: true },
+            { tag: "without a note", note: "", mark: false },
+        ]
+    }
+
+    function test_statusCellOfALoadedRowWithANote(data) {
+        partImporter.parts = library.map((p, i) => i === 0 ? Object.assign({}, p, { statusNote: data.note }) : p)
+        const list = makeList({ statusStyleFn: Theme.partStatusStyle, viewMode: "list" })
+        const row = rowOf(list, 0)
+        const mark = cell(row, "noteMark")
+        const pill = cell(row, "statusPill")
+        compare(mark.visible, data.mark)
+        compare(cell(row, "statusLabel").text, "Loaded")
+        if (!data.mark)
+            return
+        compare(mark.note, data.note)
+        compare(mark.x, pill.x + pill.width + 4)
+        verify(mark.x + mark.width <= list.colStatus, "mark inside its cell")
+        verify(pill.x >= 0)
+        // The pointer on the mark shows the note once: the cell's tip, not a second one over it.
+        mouseMove(mark, mark.width / 2, mark.height / 2)
+        tryVerify(() => cell(row, "statusToolTip").visible, 2000)
+        verify(!findChild(mark, "noteToolTip").visible, "one tip for the note")
     }
 
     // Titles and cells start at the same x at every width; hidden columns hide in both.

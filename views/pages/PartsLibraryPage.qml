@@ -859,6 +859,8 @@ Item {
                                 previewStroke: Theme.previewStrokeLine
                                 dangerColor: Theme.statusErrorFg
                                 dangerSoftColor: Theme.statusErrorBg
+                                infoColor: Theme.statusExportFg
+                                infoSoftColor: Theme.statusExportBg
 
                                 onActionRequested: (partId, action) => root.partActionRequested(partId, action)
                                 onPartActivated: row => root.paneClosed = false

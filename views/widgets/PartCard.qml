@@ -58,6 +58,9 @@ Rectangle {
     property color previewStroke: "#5B6B85"
     property color dangerColor: "#C23B3B"
     property color dangerSoftColor: "#FCEAEA"
+    // The information mark of a part that loaded with a note.
+    property color infoColor: "#2F6FED"
+    property color infoSoftColor: "#EAF0FE"
     // Accepted so that a host can hand over its whole palette; the tile does not draw them.
     property color accentHover: "#2862D8"
     property color accentPressed: "#2055BD"
@@ -66,6 +69,8 @@ Rectangle {
     property color dividerColor: "#EDF2F8"
 
     readonly property bool isFailed: partStatus === "failed"
+    // Loaded, and the import says something of it all the same: shown beside the pill.
+    readonly property bool hasInfoNote: partStatus === "loaded" && statusNote !== ""
     readonly property string sizeText: sizeLine(dimX, dimY)
     readonly property var statusStyle: statusPalette !== null && statusPalette !== undefined
                                        ? statusPalette : builtInStyle(partStatus)
@@ -387,7 +392,7 @@ Rectangle {
                 id: nameText
                 objectName: "nameText"
                 anchors.left: parent.left
-                anchors.right: statusPill.left
+                anchors.right: card.hasInfoNote ? noteMark.left : statusPill.left
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.partName
@@ -409,6 +414,20 @@ Rectangle {
                     text: card.partName
                     visible: nameHover.hovered && card.partName !== ""
                 }
+            }
+
+            NoteMark {
+                id: noteMark
+                objectName: "noteMark"
+                anchors.right: statusPill.left
+                anchors.rightMargin: 6
+                anchors.verticalCenter: parent.verticalCenter
+                visible: card.hasInfoNote
+                size: 18
+                note: card.statusNote
+                fg: card.infoColor
+                bg: card.infoSoftColor
+                fontFamily: card.fontFamily
             }
 
             Rectangle {

@@ -537,20 +537,24 @@ Rectangle {
                 }
             }
 
-            // Status notice, for a part that did not import cleanly
+            // Status notice, for a part that did not import cleanly, and the information state
+            // of one that loaded with a note.
             Rectangle {
                 id: notice
                 objectName: "notice"
-                readonly property var st: panel.hasPart
-                                          ? Theme.partStatusStyle(panel.part.partStatus) : null
                 readonly property string note: panel.hasPart && panel.part.statusNote !== undefined
                                                && panel.part.statusNote !== null
                                                ? String(panel.part.statusNote) : ""
+                readonly property bool info: panel.hasPart && panel.part.partStatus === "loaded" && note !== ""
+                readonly property var st: !panel.hasPart ? null
+                                          : info ? { label: Theme.partStatusStyle("loaded").label,
+                                                     fg: Theme.statusExportFg, bg: Theme.statusExportBg }
+                                          : Theme.partStatusStyle(panel.part.partStatus)
                 width: parent.width
                 height: noticeRow.implicitHeight + Theme.space4
                 radius: Theme.radiusMd
                 color: st ? st.bg : "transparent"
-                visible: panel.hasPart && panel.part.partStatus !== "loaded"
+                visible: panel.hasPart && (panel.part.partStatus !== "loaded" || info)
 
                 RowLayout {
                     id: noticeRow
@@ -563,11 +567,24 @@ Rectangle {
                     spacing: Theme.space3
 
                     AppIcon {
+                        objectName: "noticeAlert"
                         Layout.preferredWidth: Theme.icon
                         Layout.preferredHeight: Theme.icon
                         Layout.alignment: Qt.AlignTop
+                        visible: !notice.info
                         kind: "alert"
                         color: notice.st ? notice.st.fg : Theme.muted
+                    }
+                    NoteMark {
+                        objectName: "noticeMark"
+                        Layout.preferredWidth: Theme.icon
+                        Layout.preferredHeight: Theme.icon
+                        Layout.alignment: Qt.AlignTop
+                        visible: notice.info
+                        size: Theme.icon
+                        fg: Theme.statusExportFg
+                        bg: Theme.statusExportBg
+                        fontFamily: Theme.fontUi
                     }
 
                     ColumnLayout {

@@ -60,6 +60,9 @@ Column {
     property color previewStroke: "#5B6B85"
     property color dangerColor: "#C23B3B"
     property color dangerSoftColor: "#FCEAEA"
+    // The information mark of a part that loaded with a note.
+    property color infoColor: "#2F6FED"
+    property color infoSoftColor: "#EAF0FE"
     property color headerBg: "#F8FBFF"
 
     property var counts: ({ all: 0, loaded: 0, issues: 0, failed: 0 })
@@ -648,6 +651,8 @@ Column {
                 dividerColor: list.dividerColor
                 dangerColor: list.dangerColor
                 dangerSoftColor: list.dangerSoftColor
+                infoColor: list.infoColor
+                infoSoftColor: list.infoSoftColor
 
                 onActionRequested: function (action) {
                     const file = list.text(part.fileName)
@@ -1097,14 +1102,21 @@ Column {
                         }
 
                         Item {
+                            id: statusCell
                             objectName: "statusCell"
+                            // Loaded, with a note all the same: the information mark beside the pill.
+                            readonly property bool infoNote: rowItem.part.partStatus === "loaded"
+                                                             && list.text(rowItem.part.statusNote) !== ""
+                            readonly property int markRoom: infoNote ? rowNoteMark.width + 4 : 0
                             width: list.colStatus
                             height: parent.height
 
                             Rectangle {
+                                id: rowStatusPill
                                 objectName: "statusPill"
-                                anchors.centerIn: parent
-                                width: Math.min(parent.width, statusLabel.implicitWidth + 18)
+                                x: Math.round((parent.width - width - statusCell.markRoom) / 2)
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: Math.min(parent.width - statusCell.markRoom, statusLabel.implicitWidth + 18)
                                 height: 22
                                 radius: 11
                                 color: rowItem.statusStyle && rowItem.statusStyle.bg !== undefined
@@ -1127,6 +1139,22 @@ Column {
                                     font.pixelSize: list.fontMicro
                                     font.weight: Font.DemiBold
                                 }
+                            }
+
+                            NoteMark {
+                                id: rowNoteMark
+                                objectName: "noteMark"
+                                anchors.left: rowStatusPill.right
+                                anchors.leftMargin: 4
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: statusCell.infoNote
+                                size: 16
+                                note: list.text(rowItem.part.statusNote)
+                                fg: list.infoColor
+                                bg: list.infoSoftColor
+                                fontFamily: list.fontFamily
+                                // The cell's own tip below tells the note over the mark too.
+                                showsTip: false
                             }
 
                             // Hover only: a click on the pill still reaches the row.
