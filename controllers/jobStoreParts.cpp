@@ -99,7 +99,7 @@ QJsonObject NestingController::sheetToJson(const StockSheet &sheet)
 
 QJsonObject NestingController::jobToJson(const QList<NestingPartEntry> &parts,
                                          const QList<StockSheet> &sheets, double spacing,
-                                         int machineQty)
+                                         int machineQty, const QMarginsF &edgeMargins)
 {
     QJsonArray partArray;
     for (const NestingPartEntry &part : parts)
@@ -112,7 +112,27 @@ QJsonObject NestingController::jobToJson(const QList<NestingPartEntry> &parts,
     return {{QStringLiteral("parts"), partArray},
             {QStringLiteral("sheets"), sheetArray},
             {QStringLiteral("spacing"), spacing},
+            {QStringLiteral("edgeMargins"), marginsToJson(edgeMargins)},
             {QStringLiteral("machineQty"), machineQty}};
+}
+
+QJsonArray NestingController::marginsToJson(const QMarginsF &margins)
+{
+    return {margins.left(), margins.top(), margins.right(), margins.bottom()};
+}
+
+bool NestingController::marginsFromJson(const QJsonValue &value, QMarginsF *margins)
+{
+    const QJsonArray array = value.toArray();
+    if (array.size() != 4
+        || !std::all_of(array.cbegin(), array.cend(),
+                        [](const QJsonValue &side) { return side.isDouble(); })) {
+        return false;
+    }
+    // A negative margin would move parts off the sheet; it reads as 0, as the setter does.
+    *margins = QMarginsF(std::max(array.at(0).toDouble(), 0.0), std::max(array.at(1).toDouble(), 0.0),
+                         std::max(array.at(2).toDouble(), 0.0), std::max(array.at(3).toDouble(), 0.0));
+    return true;
 }
 
 QPolygonF NestingController::readOutline(const QJsonArray &outline)

@@ -197,6 +197,8 @@ void NestingController::setEdgeMargins(double left, double top, double right, do
     m_marginRight = right;
     m_marginBottom = bottom;
     emit edgeMarginChanged();
+    // The job's parts file keeps its margins.
+    scheduleAutosave();
 }
 
 void NestingController::setMinReusableRemnant(double mm)

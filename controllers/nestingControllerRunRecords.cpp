@@ -40,6 +40,13 @@ bool NestingController::changeJobEntry(const QString &jobId,
     return true;
 }
 
+void NestingController::noteNestOfShownJob(QVariantMap &entry) const
+{
+    // What the new nest took from the job's preset, for when the job is closed.
+    if (m_runJobId == m_currentJobId)
+        noteNestPreset(entry);
+}
+
 void NestingController::markRunStarted()
 {
     m_runJobId = m_currentJobId;
@@ -60,7 +67,7 @@ void NestingController::markRunFinished(bool withResult)
     m_runMarksSet = false;
     changeJobEntry(
         m_runJobId,
-        [withResult](QVariantMap &entry) {
+        [this, withResult](QVariantMap &entry) {
             entry.remove(kKeyRunInProgress);
             entry.remove(kKeyRunStartedAt);
             if (withResult) {
@@ -68,6 +75,7 @@ void NestingController::markRunFinished(bool withResult)
                 entry.remove(kKeyOutOfDateDraft);
                 entry.insert(kKeyLastResultAt, JobStoreText::utcNow());
                 entry.remove(kKeyLastExportedAt);
+                noteNestOfShownJob(entry);
             }
             return true;
         },
@@ -80,11 +88,12 @@ void NestingController::markPlacementResult(bool layoutStored)
     m_runMarksSet = true;
     changeJobEntry(
         m_runJobId,
-        [layoutStored](QVariantMap &entry) {
+        [this, layoutStored](QVariantMap &entry) {
             if (layoutStored) {
                 entry.insert(kKeyStatus, kNested);
                 entry.insert(kKeyLastResultAt, JobStoreText::utcNow());
                 entry.remove(kKeyLastExportedAt);
+                noteNestOfShownJob(entry);
             }
             entry.insert(kKeyRunInProgress, true);
             if (!entry.contains(kKeyRunStartedAt))

@@ -280,9 +280,9 @@ TEST_F(OutOfDateTest, aHandEditOfAnOutOfDateLayoutKeepsWhatItWasNestedWith)
     }
 }
 
-// A layout stored by an earlier build records none of its inputs: it opens as current and is
-// judged against the job as opened from then on, and that is the basis every page reads, not the
-// margins its sheets record.
+// A layout stored by an earlier build records none of its inputs, and its parts file no edge
+// margins: it opens as current and is judged against the job as opened from then on, and that is
+// the basis every page reads, not the margins its sheets record.
 TEST_F(OutOfDateTest, aLayoutStoredWithoutItsInputsOpensAsCurrent)
 {
     nestJobA(10.0);
@@ -295,6 +295,10 @@ TEST_F(OutOfDateTest, aLayoutStoredWithoutItsInputsOpensAsCurrent)
     controller->saveNow();
     ASSERT_TRUE(waitForState("saved"));
     const double savedSpacing = controller->spacing();
+    QJsonObject parts = QJsonDocument::fromJson(readBytes(partsFile(kIdA))).object();
+    ASSERT_TRUE(parts.contains("edgeMargins"));
+    parts.remove("edgeMargins");
+    writeJson(partsFile(kIdA), QJsonDocument(parts));
 
     controller.reset();
     startWithStandInWorker();

@@ -115,6 +115,9 @@ class NestingController : public QObject
     Q_PROPERTY(const QString &lastSavedAt READ lastSavedAt NOTIFY saveStateChanged)
     Q_PROPERTY(const QString &currentJobId READ currentJobId NOTIFY currentJobChanged)
     Q_PROPERTY(const QString &currentJobName READ currentJobName NOTIFY currentJobChanged)
+    // The id of the library preset the job's stock was taken from and whose values it takes;
+    // empty when the job keeps a sheet, gap and edge margins of its own.
+    Q_PROPERTY(QString jobPresetId READ jobPresetId NOTIFY sheetsChanged)
 
 public:
     explicit NestingController(QObject *parent = nullptr);
@@ -137,6 +140,10 @@ public:
     double spacing() const { return m_spacing; }
     // The largest of the four margins.
     double edgeMargin() const;
+    QMarginsF currentEdgeMargins() const
+    {
+        return QMarginsF(m_marginLeft, m_marginTop, m_marginRight, m_marginBottom);
+    }
     QVariantMap edgeMargins() const;
     bool isRunning() const { return m_isRunning; }
     bool isCanceling() const { return m_isCanceling; }
@@ -168,6 +175,7 @@ public:
     QString currentJobId() const { return m_currentJobId; }
     // The catalogue name of the current job, or empty.
     QString currentJobName() const;
+    QString jobPresetId() const;
 
     // Negative values store 0; a value equal to the stored one (relative test, unclamped
     // argument) emits nothing.
@@ -236,7 +244,11 @@ public:
     // Quantities below 1 are written as 1; placeholder sheets are left out.
     static QJsonObject jobToJson(const QList<NestingPartEntry> &parts,
                                  const QList<StockSheet> &sheets, double spacing,
-                                 int machineQty);
+                                 int machineQty, const QMarginsF &edgeMargins);
+    // Edge margins as stored: an array of four numbers, left, top, right, bottom (mm). Reading
+    // gives false, and leaves `margins` alone, for anything else.
+    static QJsonArray marginsToJson(const QMarginsF &margins);
+    static bool marginsFromJson(const QJsonValue &value, QMarginsF *margins);
     // One outline from either stored form: a flat [x0, y0, x1, y1, ...] array (an odd last
     // number is ignored) or an array of {"x", "y"} objects (a missing coordinate reads 0).
     static QPolygonF readOutline(const QJsonArray &outline);
@@ -335,6 +347,14 @@ public:
     Q_INVOKABLE void setSheetMaterial(int row, const QString &mat);
     Q_INVOKABLE void setSheetQuantity(int row, int qty);
     Q_INVOKABLE void setSheetAutoQuantity(int row, bool enabled);
+    // The interface's sheet preset library, handed over whole on every change: maps with
+    // "presetId", "name", "material", "length" (mm along X), "width" (mm along Y), "thickness"
+    // (a number), "gap" (left out when the preset has none), "margins" ({"top", "right",
+    // "bottom", "left"}) and "isDefault". A job whose sheet row carries a preset's id takes
+    // that preset's name, size, material, thickness, gap and edge margins: the open job at
+    // once, a closed one when it is opened, and the status of every closed job's nest follows
+    // at once. Rows without an id in the library, and jobs without such a row, keep their own.
+    Q_INVOKABLE void setSheetPresets(const QVariantList &presets);
 
     // Material densities in g/cm³.
     Q_INVOKABLE double materialDensity(const QString &material);
@@ -605,6 +625,20 @@ private:
     // `partial` marks a layout a Stop during placement cut short.
     void showResult(const QList<SheetNestResult> &sheets, bool partial = false);
     void markResultChanged();
+    // The library preset whose id the first such row of the job's stock carries, or null.
+    const SheetPreset *presetOfJob() const;
+    // Gives the job the values of its preset (see setSheetPresets) through the setters, so each
+    // change is announced, saved and judged against the shown nest as an edit would be.
+    void takeValuesOfJobPreset();
+    // Re-judges the nest of every job but the open one against the library: a closed job's
+    // entry keeps what its nest took from its preset (`nestPresetRecord`).
+    void judgeClosedJobsByPresets();
+    // What the shown nest took from the job's preset and whether it is current apart from
+    // those values; empty when the job uses no preset or its nest was not made on it.
+    QVariantMap nestPresetRecord() const;
+    // The shown nest agrees with the job in everything its preset does not give: the parts and
+    // every stock value but the preset's own, and the spacing when the preset has no gap.
+    bool nestCurrentApartFromPreset() const;
     // Empties the shown result: sheets, first-sheet outlines and names, summary; the shown sheet
     // size becomes `sheetW` × `sheetH`. Announces nothing.
     void clearShownResult(double sheetW, double sheetH);
@@ -639,6 +673,10 @@ private:
     // Gives an entry that is a draft only while its nest is out of date its nest's status back;
     // true when the entry changed.
     static bool clearOutOfDateDraft(QVariantMap &entry);
+    // Writes `nestPresetRecord` into the entry; true when the entry changed.
+    bool noteNestPreset(QVariantMap &entry) const;
+    // The same for the entry of a run's job while that job is the one shown.
+    void noteNestOfShownJob(QVariantMap &entry) const;
     // The same for the entry of the shown result's job, at once: when a job is opened, and
     // whenever the verdict on its result changes.
     void settleStatusOfShownJob();
@@ -705,6 +743,10 @@ private:
     bool refuseOpenDuringRun();
     void settleJobBeingLeft();
     bool openSavedJob(const QString &jobId, const QString &name);
+    // The edge margins a parts file keeps; a file without them gets the default preset's (it
+    // was nested with the margins of the preset in use), or keeps the controller's. Announces
+    // nothing.
+    void readEdgeMarginsOfJob(const QJsonObject &job);
 
     // Messages of the start-up read not yet taken by the interface.
     QStringList m_startupNotices;
@@ -779,6 +821,10 @@ private:
     // What the shown result was nested with, and whether it is out of date with the job.
     NestBasis m_resultBasis;
     bool m_resultOutOfDate = false;
+    bool m_nestRestCurrent = true;
+    // The interface's preset library; `m_sheetPresetsKnown` stays false until it is handed over.
+    QList<SheetPreset> m_sheetPresets;
+    bool m_sheetPresetsKnown = false;
     bool m_resultPartial = false;
     // The views are rebuilt lazily on read, hence mutable.
     mutable bool m_resultListsStale = true;

@@ -282,9 +282,6 @@ ApplicationWindow {
             const entry = n.jobById(jobId) || ({})
             const name = _text(entry.name)
             const status = _text(entry.status)
-            // Its stored layout is judged against the edge margins of the preset in use, which
-            // no page may have pushed yet since the program started.
-            MockBackend.pushEdgeMarginsTo(n, MockBackend.activeEdgeMargins)
             if (!n.loadSavedJobById(jobId)) {
                 _restorePartsFromDemo(jobId, entry)
                 return

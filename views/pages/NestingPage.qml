@@ -190,7 +190,6 @@ Item {
                 objectName: "runToolbar"
                 visible: page.importedPartCount > 0
                 Layout.fillWidth: true
-                skipCreationSpacing: page.hasEngine && String(nester.currentJobId || "") !== ""
                 onStartRequested: page.startNest()
                 onStopRequested: if (page.hasEngine) nester.cancel()
                 onOptimizeRequested: if (page.hasEngine) nester.optimizeNest()

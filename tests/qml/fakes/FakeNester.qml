@@ -44,6 +44,7 @@ CallLog {
     property string lastSavedAt: ""
     property string currentJobId: ""
     property string currentJobName: ""
+    property string jobPresetId: ""
 
     signal partEdited(int row)
     signal materialDensitiesChanged()
@@ -99,6 +100,7 @@ CallLog {
     function setSheetDefault(row) { return record("setSheetDefault", arguments, undefined) }
     function setSheetName(row, name) { return record("setSheetName", arguments, undefined) }
     function setSheetPresetId(row, presetId) { return record("setSheetPresetId", arguments, undefined) }
+    function setSheetPresets(presets) { return record("setSheetPresets", arguments, undefined) }
     function setSheetSize(row, w, h) { return record("setSheetSize", arguments, undefined) }
     function setSheetThickness(row, mm) { return record("setSheetThickness", arguments, undefined) }
     function setSheetMaterial(row, mat) { return record("setSheetMaterial", arguments, undefined) }
