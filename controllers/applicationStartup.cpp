@@ -2,6 +2,7 @@
 #include "applicationStartup.h"
 
 #include "appSettings.h"
+#include "boundedFileRead.h"
 #include "dataFolder.h"
 #include "nestingController.h"
 #include "partImportController.h"
@@ -257,6 +258,11 @@ int runStartup(QGuiApplication &app, const QStringList &arguments, const Startup
                           "QObject", "The instance lock %1 is a folder — move or rename it, "
                                      "then start Orbelant again.")
                           .arg(lockPath);
+        else if (!notARegularFile(lockPath).isEmpty())
+            message = QCoreApplication::translate(
+                          "QObject", "The instance lock %1 is no lock file (%2) — move or "
+                                     "remove it, then start Orbelant again.")
+                          .arg(lockPath, lockError);
         else
             message = QCoreApplication::translate(
                           "QObject", "Could not write the instance lock %1 (%2) — Orbelant does "

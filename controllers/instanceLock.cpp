@@ -2,6 +2,7 @@
 // it could not be taken, confirming it before each catalogue write and releasing it.
 #include "instanceLock.h"
 
+#include "boundedFileRead.h"
 #include "fileSync.h"
 
 #include <QDir>
@@ -74,10 +75,10 @@ QString lockWriteProblem(const QString &folder, QLockFile::LockError error)
                                                : QStringLiteral("it could not be written");
 }
 
+// The lock file's text; empty when it is no regular file of a lock's size.
 QByteArray fileContent(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return readBoundedFile(path, FileLimits::kLockBytes).bytes;
 }
 
 } // namespace
@@ -86,10 +87,17 @@ std::unique_ptr<QLockFile> acquireInstanceLock(const QString &dataFolder, QStrin
 {
     QDir().mkpath(dataFolder);
     const QString path = QDir(dataFolder).filePath(QStringLiteral("orbelant.lock"));
-    // A folder under the lock's name can never be taken over: it is no lock at all.
+    // A folder under the lock's name can never be taken over: it is no lock at all. Nor is
+    // anything else that is no file (a device, a named pipe, a link to one), which reading the
+    // lock would wait on or never finish.
     if (QFileInfo(path).isDir()) {
         if (writeError)
             *writeError = QStringLiteral("a folder has that name");
+        return nullptr;
+    }
+    if (const QString problem = notARegularFile(path); !problem.isEmpty()) {
+        if (writeError)
+            *writeError = problem;
         return nullptr;
     }
     auto lock = std::make_unique<QLockFile>(path);

@@ -2,6 +2,7 @@
 // read and repair of "jobs.json", and the lookups the controller and the interface use.
 #include "nestingController.h"
 
+#include "boundedFileRead.h"
 #include "fileSync.h"
 #include "instanceLock.h"
 #include "jobStoreKeys.h"
@@ -191,6 +192,10 @@ bool NestingController::writeJsonAtomically(const QString &path, const QJsonDocu
     // A link is written through, as an editor would, so the file it names is replaced.
     const QFileInfo target(path);
     const QString finalPath = target.isSymLink() ? target.symLinkTarget() : path;
+    // Only a regular file is replaced: a device, a named pipe or a folder under the name is no
+    // file of ours (as root, the rename would put a file in place of a device).
+    if (const QString problem = notARegularFile(finalPath); !problem.isEmpty())
+        return fail(QStringLiteral("%1 — %2").arg(QDir::toNativeSeparators(finalPath), problem));
     // The text goes to a temporary file beside the target under a name of our own, so that a
     // start after a kill can tell what is left of our writes from anything a person put there.
     QTemporaryFile file(finalPath + JobStoreRecovery::kPartialWriteMarker
@@ -206,11 +211,15 @@ bool NestingController::writeJsonAtomically(const QString &path, const QJsonDocu
                         : QStringLiteral("Only part of the file could be written."));
     if (::fsync(file.handle()) != 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    // The new file keeps the old one's permissions, but is always readable and writable by its
+    // owner: a file written at mode 000 would be one the next start cannot read.
     const QFileInfo old(finalPath);
-    file.setPermissions(old.exists() ? old.permissions()
-                                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                           | QFileDevice::ReadUser | QFileDevice::WriteUser
-                                           | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    constexpr QFileDevice::Permissions ownerReadWrite =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+        | QFileDevice::WriteUser;
+    file.setPermissions(old.exists() ? old.permissions() | ownerReadWrite
+                                     : ownerReadWrite | QFileDevice::ReadGroup
+                                           | QFileDevice::ReadOther);
     // The rename replaces the old file in one step: a reader sees the old or the new text.
     if (::rename(QFile::encodeName(file.fileName()).constData(),
                  QFile::encodeName(finalPath).constData())
@@ -294,11 +303,10 @@ void NestingController::syncJobRecords()
 
 void NestingController::updateJobRecord(const QString &path, const QJsonObject &record)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const BoundedRead read = readBoundedFile(path, FileLimits::kJobFileBytes);
+    if (!read.ok())
         return;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    file.close();
+    const QJsonDocument document = QJsonDocument::fromJson(read.bytes);
     // A file that is not a job's (damaged, or gone) is left as it is: the record goes with the
     // parts, never in place of them.
     if (!document.isObject())
@@ -322,20 +330,18 @@ void NestingController::loadSavedJobsFromDisk()
     // processes out, so a temporary copy found now belongs to a write that never finished.
     JobStoreRecovery::removeTemporaryCopies(dataFolder, jobsFolder);
 
-    QFile file(cataloguePath);
     bool usedDefaults = false;
-    const bool catalogueMissing = !QFileInfo::exists(cataloguePath);
+    const BoundedRead read = readBoundedFile(cataloguePath, FileLimits::kCatalogueBytes);
+    const bool catalogueMissing = !read.exists;
     QByteArray text;
-    // Why a catalogue that is there could not be read (permission, an I/O error); it is no
-    // damaged text and must not be treated as one.
+    // Why a catalogue that is there could not be read (permission, an I/O error, something
+    // that is no file, a size no catalogue has); it is no damaged text and must not be treated
+    // as one.
     QString unreadable;
-    if (file.open(QIODevice::ReadOnly)) {
-        text = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            unreadable = file.errorString();
-        file.close();
+    if (read.ok()) {
+        text = read.bytes;
     } else if (!catalogueMissing) {
-        unreadable = file.errorString();
+        unreadable = read.problem;
     } else if (JobStoreRecovery::hasJobFiles(jobsFolder)) {
         // The job files are the truth: a catalogue that is gone while they are there is
         // listed again from them, as a damaged one is.
@@ -346,7 +352,7 @@ void NestingController::loadSavedJobsFromDisk()
         m_startupNotices.append(QStringLiteral("The saved-jobs catalogue was missing — the job "
                                                "list was rebuilt from the job files."));
     } else {
-        file.setFileName(QStringLiteral(":/defaults/jobs.json"));
+        QFile file(QStringLiteral(":/defaults/jobs.json"));
         if (!file.open(QIODevice::ReadOnly))
             return;
         usedDefaults = true;

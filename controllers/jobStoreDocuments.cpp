@@ -2,7 +2,10 @@
 // their outlines, sheet stock, spacing and machine quantity) without identity or result.
 #include "nestingController.h"
 
+#include "boundedFileRead.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QtDebug>
@@ -10,10 +13,6 @@
 #include <algorithm>
 
 namespace {
-
-// Larger than any job's document: 20 million points, the most one drawing may have, take about
-// 400 MB in the flat form.
-constexpr qint64 kMaxJobDocumentBytes = qint64(512) * 1024 * 1024;
 
 QJsonArray pointOutline(const QPolygonF &outline)
 {
@@ -91,23 +90,26 @@ bool NestingController::loadJob(const QString &fileUrl)
     if (refuseOpenDuringRun())
         return false;
     const QString path = toLocalFilePath(fileUrl);
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        emit errorReported(QStringLiteral("Could not read: %1").arg(path));
-        return false;
-    }
     // Read whole and parsed, a document takes several times its size in memory: one far past
-    // what any job holds is refused before it is read.
-    if (file.size() > kMaxJobDocumentBytes) {
-        emit errorReported(QStringLiteral("The job document %1 is %2 MB — documents larger than "
-                                          "%3 MB are not opened.")
-                               .arg(path)
-                               .arg(file.size() / (1024 * 1024))
-                               .arg(kMaxJobDocumentBytes / (1024 * 1024)));
+    // what any job holds is refused before it is read, as is anything that is no file.
+    const BoundedRead read = readBoundedFile(path, FileLimits::kJobFileBytes);
+    if (!read.ok()) {
+        const qint64 size = QFileInfo(path).size();
+        if (read.exists && isRegularFile(path) && size > FileLimits::kJobFileBytes) {
+            emit errorReported(QStringLiteral("The job document %1 is %2 MB — documents larger "
+                                              "than %3 MB are not opened.")
+                                   .arg(path)
+                                   .arg(size / (1024 * 1024))
+                                   .arg(FileLimits::kJobFileBytes / (1024 * 1024)));
+        } else if (read.exists) {
+            emit errorReported(QStringLiteral("Could not read: %1 — %2.").arg(path, read.problem));
+        } else {
+            emit errorReported(QStringLiteral("Could not read: %1").arg(path));
+        }
         return false;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(read.bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         emit errorReported(QStringLiteral("JSON parse error: %1").arg(parseError.errorString()));
         return false;

@@ -2,6 +2,7 @@
 // one.
 #include "nestingController.h"
 
+#include "boundedFileRead.h"
 #include "fileSync.h"
 #include "jobStoreKeys.h"
 #include "jobStoreRecord.h"
@@ -21,9 +22,13 @@ namespace {
 
 using namespace JobStoreKeys;
 
-// Replaces whatever is at `target` by a copy of `source`.
+// Replaces whatever is at `target` by a copy of `source`, which must be a regular file of a
+// job file's size: a copy of an endless device would never end, and one of a file no job can
+// read would only fill the disk.
 bool replaceWithCopy(const QString &source, const QString &target)
 {
+    if (!isRegularFile(source) || QFileInfo(source).size() > FileLimits::kJobFileBytes)
+        return false;
     if (QFileInfo::exists(target))
         QFile::remove(target);
     return QFile::copy(source, target);

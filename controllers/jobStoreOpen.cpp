@@ -3,6 +3,7 @@
 // read-only geometry of a job and loading it into the Parts Library alone.
 #include "nestingController.h"
 
+#include "boundedFileRead.h"
 #include "jobStoreKeys.h"
 #include "jobStoreRecovery.h"
 #include "partImportController.h"
@@ -25,7 +26,8 @@ using namespace JobStoreKeys;
 // A job's parts file as opening finds it.
 struct PartsFileRead {
     bool exists = false;
-    // Why a file that is there cannot be opened (permission, an I/O error).
+    // Why a file that is there cannot be read (permission, an I/O error, no regular file, a
+    // size no job has).
     QString openError;
     // Why what it holds is no job's parts (not JSON, another top level).
     QString damage;
@@ -36,18 +38,16 @@ struct PartsFileRead {
 PartsFileRead readPartsFile(const QString &path)
 {
     PartsFileRead read;
-    if (path.isEmpty())
-        return read;
-    QFile file(path);
-    read.exists = file.exists();
+    const BoundedRead file = readBoundedFile(path, FileLimits::kJobFileBytes);
+    read.exists = file.exists;
     if (!read.exists)
         return read;
-    if (!file.open(QIODevice::ReadOnly)) {
-        read.openError = file.errorString();
+    if (!file.ok()) {
+        read.openError = file.problem;
         return read;
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(file.bytes, &error);
     if (error.error != QJsonParseError::NoError)
         read.damage = QStringLiteral("it is not valid JSON: %1").arg(error.errorString());
     else if (!document.isObject())
@@ -279,13 +279,10 @@ QVariantMap NestingController::jobGeometry(const QString &jobId)
     const int index = savedJobIndex(jobId);
     if (index < 0)
         return {};
-    const QString path = jobFilePath(jobId);
-    if (path.isEmpty())
+    const BoundedRead read = readBoundedFile(jobFilePath(jobId), FileLimits::kJobFileBytes);
+    if (!read.ok())
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(read.bytes);
     if (!document.isObject())
         return {};
     QVariantMap geometry = document.object().toVariantMap();

@@ -2,6 +2,7 @@
 // file changes.
 #include "nestingController.h"
 
+#include "boundedFileRead.h"
 #include "jobStoreKeys.h"
 
 #include <QDateTime>
@@ -85,10 +86,10 @@ QVariantMap NestingController::jobPreview(const QString &jobId)
         return preview;
     }
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const BoundedRead read = readBoundedFile(path, FileLimits::kJobFileBytes);
+    if (!read.ok())
         return {};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(read.bytes);
     if (!document.isObject())
         return {};
     const QJsonObject job = document.object();

@@ -3,6 +3,7 @@
 // that never finished.
 #include "jobStoreRecovery.h"
 
+#include "boundedFileRead.h"
 #include "fileSync.h"
 #include "jobStoreKeys.h"
 #include "jobStoreRecord.h"
@@ -27,6 +28,7 @@
 #include <optional>
 #include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace JobStoreRecovery {
@@ -173,6 +175,47 @@ QString asideName(const QString &path, int n, const QString &kind)
                   : QStringLiteral("%1.%2-%3.%4").arg(path, stamp).arg(n).arg(kind);
 }
 
+// Whether the regular files `a` and `b` hold the same bytes.
+bool sameContent(const QString &a, const QString &b)
+{
+    QFile first(a);
+    QFile second(b);
+    if (!isRegularFile(a) || !isRegularFile(b) || !first.open(QIODevice::ReadOnly)
+        || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
+        return false;
+    constexpr qint64 kChunk = 1 << 16;
+    while (!first.atEnd()) {
+        const QByteArray left = first.read(kChunk);
+        if (left.isEmpty() || left != second.read(kChunk))
+            return false;
+    }
+    return second.atEnd();
+}
+
+// Which of the files already kept aside for `path` as `kind` ("<path>.<stamp>.<kind>") is the
+// file `source` under a second name or holds what it holds; empty when none does.
+QString keptAlready(const QString &path, const QString &source, const QString &kind)
+{
+    const QFileInfo info(path);
+    const QDir folder = info.absoluteDir();
+    struct stat sourceInfo {};
+    if (::stat(QFile::encodeName(source).constData(), &sourceInfo) != 0)
+        return {};
+    const QStringList kept = folder.entryList(
+        {QStringLiteral("%1.*.%2").arg(info.fileName(), kind)}, QDir::Files | QDir::Hidden);
+    for (const QString &name : kept) {
+        const QString candidate = folder.filePath(name);
+        struct stat keptInfo {};
+        if (::lstat(QFile::encodeName(candidate).constData(), &keptInfo) != 0
+            || !S_ISREG(keptInfo.st_mode))
+            continue;
+        if ((keptInfo.st_dev == sourceInfo.st_dev && keptInfo.st_ino == sourceInfo.st_ino)
+            || (keptInfo.st_size == sourceInfo.st_size && sameContent(source, candidate)))
+            return candidate;
+    }
+    return {};
+}
+
 QString utcText(const QDateTime &time)
 {
     return time.toUTC().toString(Qt::ISODate);
@@ -203,9 +246,8 @@ QJsonObject entryFromJobFiles(const QString &jobId, const QFileInfo &partsFile,
     if (resultFile.exists())
         entry.insert(QStringLiteral("lastResultAt"), utcText(resultFile.lastModified()));
     // The counts and summaries the job lists show, as a save of the job would record them.
-    QFile file(partsFile.filePath());
-    const QJsonDocument job =
-        file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()) : QJsonDocument();
+    const BoundedRead read = readBoundedFile(partsFile.filePath(), FileLimits::kJobFileBytes);
+    const QJsonDocument job = read.ok() ? QJsonDocument::fromJson(read.bytes) : QJsonDocument();
     if (job.isObject()) {
         QList<NestingPartEntry> parts;
         for (const QJsonValue &part : job.object().value(QStringLiteral("parts")).toArray())
@@ -357,8 +399,14 @@ QString keepAside(const QString &path)
     // catalogue once it is written.
     const QFileInfo info(path);
     const QString source = info.isSymLink() ? info.canonicalFilePath() : path;
-    if (source.isEmpty())
+    // Only a file's content can be kept: a device or a named pipe has none of its own, and a
+    // copy of an endless one would fill the disk.
+    if (source.isEmpty() || !isRegularFile(source))
         return {};
+    // What an earlier start kept already (the file could not be written over since, or came
+    // back as it was) is not kept a second time.
+    if (const QString kept = keptAlready(path, source, QStringLiteral("damaged")); !kept.isEmpty())
+        return kept;
     const QByteArray from = QFile::encodeName(source);
     for (int n = 1; n <= 1000; ++n) {
         const QString target = asideName(path, n, QStringLiteral("damaged"));
@@ -385,6 +433,14 @@ QString keepAside(const QString &path)
 QString setAside(const QString &path, const QString &kind)
 {
     const QByteArray from = QFile::encodeName(path);
+    // The same content set aside before needs no second name: the file goes, the earlier one
+    // keeps what it held.
+    if (const QString kept = keptAlready(path, path, kind); !kept.isEmpty()) {
+        if (::unlink(from.constData()) != 0)
+            return {};
+        syncFolderOf(kept);
+        return kept;
+    }
     for (int n = 1; n <= 1000; ++n) {
         const QString target = asideName(path, n, kind);
         const QByteArray to = QFile::encodeName(target);

@@ -2,6 +2,7 @@
 // the catalogue, read back into the shown result, and discarded.
 #include "nestingController.h"
 
+#include "boundedFileRead.h"
 #include "jobStoreKeys.h"
 #include "jobStoreLayoutCheck.h"
 #include "jobStoreRecovery.h"
@@ -245,21 +246,22 @@ bool NestingController::restoreStoredResult(const QString &jobId)
     m_partIdNames.clear();
 
     const QString path = resultFilePath(jobId);
-    QFile file(path);
-    if (path.isEmpty() || !file.exists()) {
+    const BoundedRead read = readBoundedFile(path, FileLimits::kJobFileBytes);
+    if (!read.exists) {
         markResultChanged();
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        // Not the layout's fault: it stays where it is, for when it can be read.
-        emit errorReported(QStringLiteral("The stored layout of \"%1\" cannot be read (%2).")
-                               .arg(jobDisplayName(jobId), file.errorString()));
+    if (!read.ok()) {
+        // Not the layout's fault, or no layout at all (a device, a pipe): it stays where it
+        // is, for when it can be read.
+        emit errorReported(QStringLiteral("The stored layout %1 of \"%2\" cannot be read (%3).")
+                               .arg(QDir::toNativeSeparators(path), jobDisplayName(jobId),
+                                    read.problem));
         markResultChanged();
         return false;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    file.close();
+    const QJsonDocument document = QJsonDocument::fromJson(read.bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
         setStoredLayoutAside(jobId, QStringLiteral("damaged"),
                              QStringLiteral("cannot be read (%1)")

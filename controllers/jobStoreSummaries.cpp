@@ -2,6 +2,8 @@
 // task that fills them in for catalogue entries written before they existed.
 #include "nestingController.h"
 
+#include "boundedFileRead.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -27,10 +29,10 @@ QHash<QString, QVariantMap> summariesOfFiles(const JobFileList &work)
 {
     QHash<QString, QVariantMap> summaries;
     for (const auto &[jobId, path] : work) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        const BoundedRead read = readBoundedFile(path, FileLimits::kJobFileBytes);
+        if (!read.ok())
             continue;
-        const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+        const QJsonDocument document = QJsonDocument::fromJson(read.bytes);
         if (!document.isObject())
             continue;
         summaries.insert(jobId, NestingController::jobSummaryFields(document.object()));

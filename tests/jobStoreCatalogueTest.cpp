@@ -270,6 +270,32 @@ TEST_F(JobStoreTest, damagedCataloguesKeptAsideAreNeverOverwritten)
     EXPECT_EQ(kept, QStringList({"[NaN]", "[{\"jobId\""}));
 }
 
+// Regression: a damaged catalogue that came back as it was (copied back by hand, restored from
+// a backup) was kept aside once more at every start, and the copies grew without end.
+TEST_F(JobStoreTest, aDamagedCatalogueAlreadyKeptAsideIsNotKeptAgain)
+{
+    writePartsFile(kIdA);
+    const QByteArray damaged = "[{\"jobId\"";
+    QString first;
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        controller.reset();
+        // Written into the file the last start made: the same bytes under another file.
+        writeBytes(catalogue(), damaged);
+        start();
+        const QStringList kept = QDir(dataFolder()).entryList({"jobs.json.*.damaged"}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1);
+        if (round == 1)
+            first = kept.first();
+        EXPECT_EQ(kept.first(), first);
+        EXPECT_EQ(readBytes(dataFolder() + "/" + first), damaged);
+        // The user is told where it is kept, as at the first start.
+        const QStringList notices = controller->takeStartupNotices();
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices.first().contains(first)) << notices.first().toStdString();
+    }
+}
+
 TEST_F(JobStoreTest, aStartThatChangesNoEntryWritesNoCatalogue)
 {
     struct Case {

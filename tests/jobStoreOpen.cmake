@@ -10,5 +10,6 @@ orbelant_add_gtest(jobStoreOpenTest
     ${CMAKE_CURRENT_LIST_DIR}/jobStorePreviewsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreDocumentsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreDamagedLayoutsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/jobStoreUnreadableFilesTest.cpp
   LABELS controller threads
   TIMEOUT 240)

@@ -391,13 +391,23 @@ protected:
         const std::optional<OtherUser> user = otherUser(skipped);
         if (!user)
             return listing;
+        return startAs(*user, [this] {
+            EXPECT_EQ(::chown(QFile::encodeName(catalogue()).constData(), 0, 0), 0);
+            QFile::setPermissions(catalogue(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        });
+    }
+
+    // A start of the job store as `user`, who owns the data folder and everything in it; then
+    // `arrange` changes what it must. Everything is root's again afterwards.
+    Listing startAs(const OtherUser &user, const std::function<void()> &arrange = [] {})
+    {
+        Listing listing;
         controller.reset();
         QFile::setPermissions(m_home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                  | QFileDevice::ExeOwner | QFileDevice::ReadOther
                                                  | QFileDevice::ExeOther);
-        EXPECT_TRUE(giveTo(dataFolder(), *user));
-        EXPECT_EQ(::chown(QFile::encodeName(catalogue()).constData(), 0, 0), 0);
-        QFile::setPermissions(catalogue(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_TRUE(giveTo(dataFolder(), user));
+        arrange();
         QProcess probe;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("APPIMAGE", m_home.filePath("Orbelant.AppImage"));
@@ -406,7 +416,7 @@ protected:
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         probe.setProcessEnvironment(environment);
         probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        probe.start(kSetpriv, asUser(*user, ORBELANT_STORE_START_PROBE, {}));
+        probe.start(kSetpriv, asUser(user, ORBELANT_STORE_START_PROBE, {}));
         // A guard against a hang, not a measure of speed.
         EXPECT_TRUE(probe.waitForFinished(120000));
         const QJsonObject out = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
@@ -557,6 +567,36 @@ TEST_F(StartUpTableTest, everyJobIsListedOnceAsTheUserLeftIt)
                 EXPECT_EQ(readBytes(dataFolder() + "/" + kept.first()), damaged);
         }
     }
+}
+
+// Regression: a catalogue at mode 000 was rebuilt at mode 000, so that every start found it
+// unreadable again and kept one more copy of it aside (9 copies became 15 over 6 starts).
+TEST_F(StartUpTableTest, aCatalogueAtMode000IsRebuiltReadableAndKeptAsideOnce)
+{
+    QString skipped;
+    const std::optional<OtherUser> user = otherUser(&skipped);
+    if (!user)
+        GTEST_SKIP() << skipped.toStdString();
+    layOutKeptJobs(true);
+    const QByteArray kept = readBytes(catalogue());
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        const Listing listing = startAs(*user, [this, round] {
+            if (round == 1)
+                QFile::setPermissions(catalogue(), QFileDevice::Permissions());
+        });
+        ASSERT_TRUE(listing.ran);
+        EXPECT_EQ(listing.jobs.size(), 4);
+        // Told once; from then on the catalogue reads.
+        EXPECT_EQ(listing.notices.size(), round == 1 ? 1 : 0)
+            << listing.notices.join('\n').toStdString();
+        const QFileDevice::Permissions ownerReadWrite =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        EXPECT_EQ(QFileInfo(catalogue()).permissions() & ownerReadWrite, ownerReadWrite);
+    }
+    const QStringList aside = QDir(dataFolder()).entryList({"jobs.json.*.damaged"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readBytes(dataFolder() + "/" + aside.first()), kept);
 }
 
 // Regression: with two entries of one id, Delete on one card removed the other job.

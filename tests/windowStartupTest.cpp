@@ -4,6 +4,7 @@
 #include "regressionProgram.h"
 #include "windowHelper.h"
 
+#include "addressSpaceLimit.h"
 #include "testClocks.h"
 #include "fileSizeLimit.h"
 #include "messageCapture.h"
@@ -24,7 +25,9 @@
 #include <QUrl>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -491,24 +494,34 @@ TEST(InstanceLock, refusedWindowStartShowsWhyInAWindow)
 
 // Regression: with the disk full, a lock left by a process that is gone could not be taken
 // over, and the start said another instance was running; a folder named like the lock said so
-// for ever.
+// for ever; a named pipe under the lock's name hung the start, and a link to /dev/zero made it
+// read without end.
 TEST(InstanceLock, aLockThatCannotBeTakenOverSaysWhy)
 {
     const QByteArray deadOwner = lockOfAProcessThatIsGone();
     ASSERT_FALSE(deadOwner.isEmpty());
+    // A lost bound on reading the lock makes an allocation fail here, not the machine.
+    const AddressSpaceLimit limit = AddressSpaceLimit::above(std::size_t(1) << 30);
+    enum class Lock { DeadOwner, Folder, NamedPipe, EndlessDevice };
     struct Case {
         const char *name;
-        bool folder;
+        Lock lock;
         bool diskFull;
         QString expected;
     };
     const Case cases[] = {
-        {"owner gone, disk full", false, true,
+        {"owner gone, disk full", Lock::DeadOwner, true,
          QStringLiteral("Could not write the instance lock %1 (the disk is full) — Orbelant does "
                         "not start without it, so that no two windows share one data folder.")},
-        {"a folder of that name", true, false,
+        {"a folder of that name", Lock::Folder, false,
          QStringLiteral("The instance lock %1 is a folder — move or rename it, then start "
                         "Orbelant again.")},
+        {"a named pipe of that name", Lock::NamedPipe, false,
+         QStringLiteral("The instance lock %1 is no lock file (it is a named pipe, not a file) — "
+                        "move or remove it, then start Orbelant again.")},
+        {"a link to /dev/zero of that name", Lock::EndlessDevice, false,
+         QStringLiteral("The instance lock %1 is no lock file (it is a device, not a file) — move "
+                        "or remove it, then start Orbelant again.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -516,12 +529,23 @@ TEST(InstanceLock, aLockThatCannotBeTakenOverSaysWhy)
         const QString dataFolder = home.filePath(QStringLiteral("Varnisk-data"));
         const QString lockPath = dataFolder + QStringLiteral("/orbelant.lock");
         QDir().mkpath(dataFolder);
-        if (c.folder) {
+        const QByteArray lockName = QFile::encodeName(lockPath);
+        switch (c.lock) {
+        case Lock::Folder:
             ASSERT_TRUE(QDir().mkpath(lockPath));
-        } else {
+            break;
+        case Lock::NamedPipe:
+            ASSERT_EQ(::mkfifo(lockName.constData(), 0600), 0);
+            break;
+        case Lock::EndlessDevice:
+            ASSERT_EQ(::symlink("/dev/zero", lockName.constData()), 0);
+            break;
+        case Lock::DeadOwner: {
             QFile file(lockPath);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(deadOwner);
+            break;
+        }
         }
         ProgramRun run;
         {
