@@ -367,9 +367,14 @@ void NestingController::onWorkerFinished(const QList<SheetNestResult> &sheetResu
                              "to use the smaller layout.")
                   .arg(before)
                   .arg(after)
-            : QStringLiteral("Optimisation done — no sheet reduction was possible (%1 sheets). "
-                             "Your saved report/DXF is up to date.")
+            : QStringLiteral("Optimisation done — no sheet reduction was possible (%1 sheets).")
                   .arg(after);
+        // Only a report or DXF written from this very layout is up to date with it: one written
+        // from the previous nest, or from a layout this pass changed, is not.
+        if (before <= after && m_exportedJobId == m_runJobId && !m_exportedLayout.isEmpty()
+            && m_exportedLayout == layoutDigest(m_nestResults)) {
+            m_consolidationStatus += QStringLiteral(" Your saved report/DXF is up to date.");
+        }
         m_isConsolidating = false;
         emit consolidatingChanged();
     }

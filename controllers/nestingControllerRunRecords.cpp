@@ -5,6 +5,8 @@
 #include "jobStoreKeys.h"
 #include "jobStoreText.h"
 
+#include <QCryptographicHash>
+
 namespace {
 
 using namespace JobStoreKeys;
@@ -119,8 +121,42 @@ void NestingController::clearExportedMark()
         true);
 }
 
+QByteArray NestingController::layoutDigest(const QList<SheetNestResult> &sheets)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const auto addNumber = [&hash](double value) {
+        // Whole micrometres: a layout read back from its file is the layout written.
+        const qint64 micrometres = qRound64(value * 1000.0);
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(&micrometres),
+                                    sizeof micrometres));
+    };
+    const auto addOutline = [&addNumber](const QPolygonF &outline) {
+        addNumber(double(outline.size()));
+        for (const QPointF &point : outline) {
+            addNumber(point.x());
+            addNumber(point.y());
+        }
+    };
+    addNumber(double(sheets.size()));
+    for (const SheetNestResult &sheet : sheets) {
+        addNumber(sheet.width);
+        addNumber(sheet.height);
+        addNumber(double(sheet.groups.size()));
+        for (const PlacedGroup &group : sheet.groups) {
+            hash.addData(group.name.toUtf8());
+            addOutline(group.contour);
+            addNumber(double(group.holes.size()));
+            for (const QPolygonF &hole : group.holes)
+                addOutline(hole);
+        }
+    }
+    return hash.result();
+}
+
 void NestingController::markJobExported()
 {
+    m_exportedJobId = m_currentJobId;
+    m_exportedLayout = layoutDigest(m_nestResults);
     changeJobEntry(
         m_currentJobId,
         [](QVariantMap &entry) {

@@ -396,6 +396,51 @@ TEST_F(NestingRunTest, secondPreliminaryOnlyUpdatesTheShownLayout)
     waitForThreadEnd();
 }
 
+// Regression: after Nest Again the optimisation pass said "Your saved report/DXF is up to date"
+// whenever it kept the sheet count, while the files on disk were of the previous nest. Only an
+// export written from the very layout the pass ends with is up to date.
+TEST_F(NestingRunTest, callsTheSavedExportUpToDateOnlyForTheLayoutItWasWrittenFrom)
+{
+    const QString upToDate = QStringLiteral("Your saved report/DXF is up to date.");
+    const auto layout = [](double x) {
+        return QList<SheetNestResult>{looseSheet("Sheet 1", 3000, 1500, {placedSquare("a", 0, x, 0)})};
+    };
+    struct Case {
+        const char *name;
+        bool exportBeforeRun;
+        bool exportDuringPass;
+        double finalX;
+        bool saysUpToDate;
+    };
+    // In this order: a later case nests the layout an earlier one exported.
+    const Case cases[] = {
+        {"never exported", false, false, 0.0, false},
+        {"exported from the previous nest", true, false, 0.0, false},
+        {"exported during the pass, layout moved", false, true, 40.0, false},
+        {"exported during the pass, layout kept", false, true, 0.0, true},
+    };
+    const QString dxf = m_home.filePath(QStringLiteral("nest.dxf"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.exportBeforeRun) {
+            startRun();
+            emit worker->finished(layout(80.0), 1, 1);
+            waitForThreadEnd();
+            ASSERT_TRUE(controller->exportDxf(dxf));
+        }
+        startRun();
+        emit worker->preliminaryResult(layout(0.0), 1, 1);
+        if (c.exportDuringPass)
+            ASSERT_TRUE(controller->exportDxf(dxf));
+        emit worker->finished(layout(c.finalX), 1, 1);
+        waitForThreadEnd();
+        EXPECT_EQ(controller->consolidationStatus().contains(upToDate), c.saysUpToDate)
+            << controller->consolidationStatus().toStdString();
+        EXPECT_TRUE(controller->consolidationStatus().startsWith(
+            QStringLiteral("Optimisation done — no sheet reduction was possible (1 sheets).")));
+    }
+}
+
 TEST_F(NestingRunTest, cancelWhilePlacingKeepsPartialLayoutAsCancelled)
 {
     startRun();

@@ -266,8 +266,10 @@ public:
     static QJsonArray flatOutlineArray(const QPolygonF &outline);
     static QPolygonF readFlatOutline(const QJsonArray &array);
     // Marks the current job exported after a report or DXF export was written; a draft stays
-    // a draft. GUI thread.
+    // a draft. Remembers which layout the export was written from. GUI thread.
     void markJobExported();
+    // A digest of a layout's sheets and placed outlines: equal digests, the same layout. Pure.
+    static QByteArray layoutDigest(const QList<SheetNestResult> &sheets);
 
     // Part identity for the autosave's fork check: name, bounding size in 0.01 mm and the
     // number of outlines ("Plate|12000x8050|3"). Pure, any thread.
@@ -826,6 +828,9 @@ private:
     QList<SheetPreset> m_sheetPresets;
     bool m_sheetPresetsKnown = false;
     bool m_resultPartial = false;
+    // The job and the layout the last report or DXF export was written from.
+    QString m_exportedJobId;
+    QByteArray m_exportedLayout;
     // The views are rebuilt lazily on read, hence mutable.
     mutable bool m_resultListsStale = true;
     mutable QVariantList m_resultSheetsCache;
