@@ -72,6 +72,8 @@ QJsonObject partToJson(const NestingPartEntry &part)
                        {QStringLiteral("warning"), part.warning}};
     if (!part.statusNote.isEmpty())
         object.insert(QStringLiteral("statusNote"), part.statusNote);
+    if (part.qtyAsked > std::max(part.qty, 1))
+        object.insert(QStringLiteral("qtyAsked"), part.qtyAsked);
     // Left out where the library would show the part's name anyway, as it does for a file
     // without the field: such a job's file reads and writes the same as before.
     if (!part.fileName.isEmpty() && part.fileName != part.name)
@@ -164,7 +166,10 @@ NestingPartEntry NestingController::partFromJson(const QJsonObject &object)
     part.name = textOr(object, QStringLiteral("name"));
     part.fileName = textOr(object, QStringLiteral("fileName"));
     // A hand-edited file may hold any number; the job's rows keep 1..kMaxPartQuantity.
-    part.qty = std::clamp(wholeOr(object, QStringLiteral("qty"), 1), 1, kMaxPartQuantity);
+    const int storedQty = wholeOr(object, QStringLiteral("qty"), 1);
+    part.qty = std::clamp(storedQty, 1, kMaxPartQuantity);
+    const int asked = std::max(wholeOr(object, QStringLiteral("qtyAsked"), 0), storedQty);
+    part.qtyAsked = asked > part.qty ? asked : 0;
     part.thickness = numberOr(object, QStringLiteral("thickness"), 0.0);
     part.material = textOr(object, QStringLiteral("material"));
     part.checked = flagOr(object, QStringLiteral("checked"), true);

@@ -441,6 +441,41 @@ TEST_F(NestingRunTest, callsTheSavedExportUpToDateOnlyForTheLayoutItWasWrittenFr
     }
 }
 
+// Regression: a part of 2 at machine quantity 6000 asked for 12,000 copies, of which the job
+// holds 9,999; the summary read "Placed 9999 / 9999" as for a complete nest. The cut goes with
+// the job through its parts file and into the summary of every nest of it.
+TEST_F(NestingRunTest, copiesAskedBeyondWhatAJobHoldsAreKeptAndSaidInTheSummary)
+{
+    PartImportController library;
+    controller->setPartImportController(&library);
+    const QVariantList square{0, 0, 40, 0, 40, 40, 0, 40};
+    library.restoreParts({QVariantMap{{"name", "Tab"}, {"qty", 2}, {"checked", true},
+                                      {"valid", true}, {"polygons", QVariantList{square}}}},
+                         1);
+    library.setMachineQuantity(6000);
+    ASSERT_EQ(controller->adoptImportedParts(), 1);
+    EXPECT_EQ(controller->partEntries().first().qty, 9999);
+    EXPECT_EQ(controller->quantityCut(), 2001);
+
+    const NestingPartEntry reread = NestingController::partFromJson(
+        NestingController::jobToJson(controller->partEntries(), {}, 5, 6000, QMarginsF())
+            .value("parts").toArray().first().toObject());
+    EXPECT_EQ(reread.qty, 9999);
+    EXPECT_EQ(reread.qtyAsked, 12000);
+
+    startRun();
+    emit worker->finished({looseSheet("Sheet 1", 3000, 1500, {placedSquare("Tab", 0, 0, 0)})},
+                          9999, 9999);
+    waitForThreadEnd();
+    EXPECT_EQ(controller->resultSummary(),
+              QStringLiteral("Placed 9999 / 9999 parts across 1 sheet  ·  2001 more asked than the "
+                             "job holds (at most 9999 of a part)"));
+
+    // A count set by hand is what is asked.
+    controller->setPartQuantity(0, 500);
+    EXPECT_EQ(controller->quantityCut(), 0);
+}
+
 TEST_F(NestingRunTest, cancelWhilePlacingKeepsPartialLayoutAsCancelled)
 {
     startRun();

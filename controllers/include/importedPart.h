@@ -56,6 +56,9 @@ struct ImportedPart {
     // Outlines of the same drawing that did not close and took the loops inside them along.
     QList<UnclosedOutline> unclosedOutlines;
     int qty = 1;
+    // The quantity asked for the row when it was more than a row holds (`qty` is then the
+    // largest a row holds); 0 when `qty` is all that was asked.
+    int qtyAsked = 0;
     QString material;
     // 0 means not set.
     double thickness = 0.0;

@@ -80,6 +80,9 @@ class NestingController : public QObject
     Q_PROPERTY(QVariantList sheets READ sheets NOTIFY sheetsChanged)
     Q_PROPERTY(QVariantList materials READ materials NOTIFY partsChanged)
     Q_PROPERTY(int totalQuantity READ totalQuantity NOTIFY totalQuantityChanged)
+    // Copies asked of the nestable parts beyond what their rows hold (kMaxPartQuantity each):
+    // asked for, never nested.
+    Q_PROPERTY(int quantityCut READ quantityCut NOTIFY totalQuantityChanged)
     Q_PROPERTY(int machineQuantity READ machineQuantity NOTIFY machineQuantityChanged)
     Q_PROPERTY(int editRevision READ editRevision NOTIFY editRevisionChanged)
     Q_PROPERTY(QVariantList savedJobs READ savedJobs NOTIFY savedJobsChanged)
@@ -134,6 +137,7 @@ public:
     QVariantList sheets() const;
     QVariantList materials() const;
     int totalQuantity() const;
+    int quantityCut() const;
     int machineQuantity() const { return m_machineQuantity; }
     int editRevision() const { return m_editRevision; }
     QVariantList savedJobs() const { return m_savedJobs; }
@@ -627,6 +631,9 @@ private:
     // `partial` marks a layout a Stop during placement cut short.
     void showResult(const QList<SheetNestResult> &sheets, bool partial = false);
     void markResultChanged();
+    // The run's summary line: placed and requested copies and sheets, with the unplaced copies
+    // and the copies asked beyond what a part row holds.
+    QString runSummaryLine(int placed, int requested, qsizetype sheets) const;
     // The library preset whose id the first such row of the job's stock carries, or null.
     const SheetPreset *presetOfJob() const;
     // Gives the job the values of its preset (see setSheetPresets) through the setters, so each
@@ -793,6 +800,8 @@ private:
     bool m_refineHadLiveResult = false;
     bool m_fillRunActive = false;
     int m_preliminarySheetCount = 0;
+    // Copies the run's parts asked for beyond what their rows hold: never handed to the run.
+    int m_runQuantityCut = 0;
     QThread *m_workerThread = nullptr;
     NestingWorker *m_worker = nullptr;
     // Written by the worker thread; every access goes through the slot's own lock.

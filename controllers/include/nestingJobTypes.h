@@ -32,6 +32,9 @@ struct NestingPartEntry {
     // Pieces over all sets of the machine quantity together; writers keep it in
     // 1..kMaxPartQuantity.
     int qty = 1;
+    // The pieces asked for the row when that was more than a row holds (a machine quantity
+    // times the count per set); `qty` then holds kMaxPartQuantity. 0 when nothing was cut.
+    int qtyAsked = 0;
     // 0 means unknown.
     double thickness = 0.0;
     // As entered, not trimmed; may be empty.

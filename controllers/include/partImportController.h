@@ -56,6 +56,9 @@ class PartImportController : public QObject
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY partsChanged)
     Q_PROPERTY(int machineQuantity READ machineQuantity WRITE setMachineQuantity NOTIFY machineQuantityChanged)
     Q_PROPERTY(int totalQuantity READ totalQuantity NOTIFY partsChanged)
+    // Copies asked of the selected rows beyond what their rows hold (a row holds at most
+    // kMaxPartQuantity): asked but never nested.
+    Q_PROPERTY(int quantityCut READ quantityCut NOTIFY partsChanged)
     Q_PROPERTY(bool importing READ importing NOTIFY importProgressChanged)
     Q_PROPERTY(int importDone READ importDone NOTIFY importProgressChanged)
     Q_PROPERTY(int importTotal READ importTotal NOTIFY importProgressChanged)
@@ -84,6 +87,7 @@ public:
     int machineQuantity() const { return m_machineQuantity; }
     // Sum of max(qty, 1) over selected rows that did not fail; 2147483647 when it overflows.
     int totalQuantity() const;
+    int quantityCut() const;
     bool importing() const { return !m_importThread.isNull(); }
     int importDone() const { return m_importDone; }
     int importTotal() const { return m_importTotal; }

@@ -64,6 +64,7 @@ TestCase {
     function resetNester() {
         nester.resultSheets = []
         nester.totalQuantity = 0
+        nester.quantityCut = 0
         nester.spacing = 5
         nester.resultSpacing = 5
         nester.resultBasis = { sheets: [], spacing: 5,
@@ -214,21 +215,34 @@ TestCase {
             { tag: "requested below placed", parts: [4, 4], requested: 5, badge: "OK",
               label: "All Sheets", total: "8", unplaced: "0", warn: false, mark: "✓",
               headline: "All parts were successfully placed!",
-              advice: "You can now review the nests or export the result." }
+              advice: "You can now review the nests or export the result." },
+            // Regression: every copy the job held was placed, 2,001 asked beyond the 9,999 a job
+            // holds of a part were never nested, and Review called all parts placed.
+            { tag: "asked beyond what the job holds", parts: [4, 4], requested: 8, cut: 2001,
+              badge: "PARTIAL", label: "All Sheets", total: "8", unplaced: "0", warn: true,
+              mark: "!", headline: "8 of the 2,009 copies asked were nested.",
+              advice: "A job holds at most 9,999 of a part, so 2,001 asked were left out. Lower the machine quantity, or cut the rest as another job." }
         ]
     }
 
     function test_placementVerdict(data) {
+        nester.quantityCut = data.cut === undefined ? 0 : data.cut
         const page = makePage(data.parts.map((n, i) => sheet(i, { parts: n })), data.requested)
-        compare(part(page, "pageToolbar").badgeText, data.badge)
+        const toolbar = part(page, "pageToolbar")
+        compare(toolbar.badgeText, data.badge)
+        verify(Qt.colorEqual(toolbar.badgeColor, data.badge === "OK" ? Theme.success : Theme.warning),
+               "a PARTIAL badge is no success")
+        // The copies a sheet lacked, not the ones the job could not hold.
+        const unplacedWarn = data.warn && !(data.cut > 0)
         const label = part(page, "listLabel")
         compare(label.text, data.label)
-        verify(Qt.colorEqual(label.color, data.warn ? Theme.warning : Theme.text))
+        verify(Qt.colorEqual(label.color, unplacedWarn ? Theme.warning : Theme.text))
         compare(rowValue(page, "totalPartsRow").text, data.total)
         compare(rowValue(page, "partsPlacedRow").text, "8")
         compare(rowValue(page, "unplacedRow").text, data.unplaced)
         verify(Qt.colorEqual(rowValue(page, "unplacedRow").color,
-                             data.warn ? Theme.warning : Theme.text))
+                             unplacedWarn ? Theme.warning : Theme.text))
+        compare(part(page, "partsAskedRow").visible, data.cut > 0)
         compare(part(page, "verdictMark").text, data.mark)
         compare(part(page, "verdictHeadline").text, data.headline)
         compare(part(page, "verdictAdvice").text, data.advice)
@@ -237,6 +251,7 @@ TestCase {
         verify(Qt.colorEqual(verdict.border.color, data.warn ? Theme.warning : Theme.success))
 
         // The requested total follows the controller's quantity on its own.
+        nester.quantityCut = 0
         nester.totalQuantity = 8
         compare(part(page, "pageToolbar").badgeText, "OK")
     }
@@ -274,7 +289,8 @@ TestCase {
         nester.resultOutOfDate = false
         compare(toolbar.subtitle, "Nesting completed successfully. 2 sheets used.")
         compare(toolbar.badgeText, data.requested > 8 ? "PARTIAL" : "OK")
-        verify(Qt.colorEqual(part(toolbar, "badge").color, Theme.success))
+        verify(Qt.colorEqual(part(toolbar, "badge").color,
+                             data.requested > 8 ? Theme.warning : Theme.success))
     }
 
     // Regression: the layout a Stop kept while parts were still being placed was called a

@@ -12,6 +12,7 @@ CallLog {
                             isDefault: true }]
     property var materials: []
     property int totalQuantity: 0
+    property int quantityCut: 0
     property int machineQuantity: 1
     property int editRevision: 0
     property var savedJobs: []
