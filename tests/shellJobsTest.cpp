@@ -728,6 +728,40 @@ TEST_F(ShellJobs, aJobWithASheetOfItsOwnSaysSoAndKeepsIt)
     EXPECT_FALSE(m_controller->resultOutOfDate());
 }
 
+// Regression: renaming a part of an exported job moved the edit into a new job "… Edited"
+// without a word. The fork is told, naming the new job, and the title bar names the job now
+// edited; the exported job keeps its status.
+TEST_F(ShellJobs, anEditThatForksTheJobIsToldAndTheWindowNamesTheNewJob)
+{
+    writeNestedJob(kBrackets, QStringLiteral("MS-STD"), 5.0);
+    QJsonArray entries = catalogue();
+    QJsonObject exported = entries.first().toObject();
+    exported.insert(QStringLiteral("status"), QStringLiteral("exported"));
+    exported.insert(QStringLiteral("lastExportedAt"), QStringLiteral("2026-01-05T10:00:00Z"));
+    entries[0] = exported;
+    writeJson(dataFolder() + QStringLiteral("/jobs.json"), QJsonDocument(entries));
+    start();
+    call("openJob", kBrackets);
+    ASSERT_TRUE(busyDone());
+    QObject *label = m_window->findChild<QObject *>(QStringLiteral("currentJobLabel"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->property("text").toString(), QStringLiteral("Brackets"));
+    ASSERT_EQ(m_importer->count(), 1);
+
+    m_importer->setName(0, QStringLiteral("P renamed"));
+    m_controller->saveNow();
+    ASSERT_TRUE(waitFor(
+        [this] { return m_controller->currentJobName() == QLatin1String("Brackets Edited"); }));
+    const QVariantList told =
+        evaluate(QStringLiteral("ActivityLog.entries.filter(e => e.message.indexOf("
+                                "'“Brackets Edited”') >= 0).map(e => e.severity)"))
+            .toList();
+    EXPECT_EQ(told, QVariantList{QVariant(2)});
+    EXPECT_EQ(label->property("text").toString(), QStringLiteral("Brackets Edited"));
+    EXPECT_EQ(entryNamed(QStringLiteral("Brackets")).value(QStringLiteral("status")).toString(),
+              QStringLiteral("exported"));
+}
+
 // Regression: after a margin or gap edit the Nesting page still read "Nest complete" in green
 // beside the new values. It reads out of date in Review's words, and shows the values the next
 // nest uses.
