@@ -288,6 +288,23 @@ TestCase {
         compare(child(page, "jobPanel").resultSheetIndex, 0)
     }
 
+    // Regression: after the job's sheet changed, the card beside a nest out of date still gave
+    // the size the nest was cut on while Nest Again used the new one. It shows what the next
+    // nest uses until that nest is made.
+    function test_aNestOutOfDateLeavesTheJobPanelOnTheNextRun() {
+        partImporter.parts = [selectedPart("a")]
+        nester.sheets = [{ name: "S", width: 2440, height: 1220, enabled: true, quantity: 1 }]
+        nester.resultSheets = [{ index: 1, name: "S", width: 2500, height: 1250, utilization: 0.5,
+                                 parts: 1, groups: [], partMix: [] }]
+        nester.resultOutOfDate = true
+        const page = makePage()
+        const panel = child(page, "jobPanel")
+        compare(panel.resultSheetIndex, -1)
+        compare(child(panel, "kicker").text, "Stock for this run")
+        nester.resultOutOfDate = false
+        compare(panel.resultSheetIndex, 0)
+    }
+
     function test_stopAndOptimizeGoToTheController() {
         partImporter.parts = [selectedPart("a")]
         const page = makePage()
