@@ -23,6 +23,13 @@ TestCase {
         }
     }
 
+    // The page's room in a 1280 × 800 window.
+    Item {
+        id: host1280
+        width: 1036
+        height: 752
+    }
+
     Component {
         id: pageComponent
         NestingPage {
@@ -49,6 +56,7 @@ TestCase {
         nester.isConsolidating = false
         nester.isCanceling = false
         nester.resultSheets = []
+        nester.resultOutOfDate = false
         nester.currentJobId = ""
         nester.sheets = [sheetRow("Sheet 1", true, true)]
         partImporter.reset()
@@ -333,6 +341,33 @@ TestCase {
         verify(bar.partSpacing !== 7.5)
         panel.navigate("sheets")
         compare(page.routes, ["sheets"])
+    }
+
+    // Regression: a run started over a nest out of date at 1280 × 800 drew the progress bar and
+    // the sheet past the result card, under the job card: the header kept the width of figures
+    // it no longer showed.
+    function test_aRunOverANestOutOfDateStaysInsideTheResultCard() {
+        Theme.windowWidth = 1280
+        partImporter.parts = [selectedPart("a")]
+        nester.resultSheets = [{ index: 1, name: "S", width: 2440, height: 1220, utilization: 0.8,
+                                 parts: 60, groups: [], partMix: [] }]
+        nester.resultOutOfDate = true
+        const page = createTemporaryObject(pageComponent, host1280)
+        waitForRendering(page)
+        nester.isRunning = true
+        nester.progressTot = 150
+        nester.progressCur = 150
+        nester.resultSheets = [{ index: 1, name: "S", width: 3000, height: 1500, utilization: 0.8,
+                                 parts: 110, groups: [], partMix: [] }]
+        waitForRendering(page)
+        const card = child(page, "resultPanel")
+        const jobCard = child(page, "jobPanel")
+        for (const name of ["header", "progressBar", "canvas"]) {
+            const item = child(card, name)
+            const right = item.mapToItem(page, item.width, 0).x
+            verify(right <= card.mapToItem(page, card.width, 0).x, name + " ends at " + right)
+            verify(right < jobCard.mapToItem(page, 0, 0).x, name)
+        }
     }
 
     // Below 1100 px the job panel sits under a result panel of at least 320 px.
