@@ -337,7 +337,7 @@ TestCase {
         nester.spacing = 7.5
         nester.edgeMargins = { left: 4, top: 6, right: 4, bottom: 6 }
         compare(panel.partGap, 7.5)
-        compare(panel.edgeMarginText, "T 6 · R 4 · B 6 · L 4 mm")
+        compare(panel.edgeMarginText, "T\u00a06 · R\u00a04 · B\u00a06 · L\u00a04\u00a0mm")
         verify(bar.partSpacing !== 7.5)
         panel.navigate("sheets")
         compare(page.routes, ["sheets"])

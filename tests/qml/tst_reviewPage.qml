@@ -448,7 +448,7 @@ TestCase {
             { tag: "four equal sides", basis: { top: 2.25, right: 2.25, bottom: 2.25, left: 2.25 },
               text: "2.3 mm" },
             { tag: "sides differ", basis: { top: 5, right: 10, bottom: 5, left: 10 },
-              text: "T 5 · R 10 · B 5 · L 10 mm" },
+              text: "T\u00a05 · R\u00a010 · B\u00a05 · L\u00a010\u00a0mm" },
             { tag: "result without a basis", basis: null, text: "7 mm" }
         ]
     }

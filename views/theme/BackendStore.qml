@@ -512,8 +512,12 @@ QtObject {
         function oneDecimal(v) { return Math.round(v * 10) / 10; }
         if (marginsUniform(m))
             return oneDecimal(m.top) + " mm";
-        return "T " + oneDecimal(m.top) + " \u00b7 R " + oneDecimal(m.right)
-                + " \u00b7 B " + oneDecimal(m.bottom) + " \u00b7 L " + oneDecimal(m.left) + " mm";
+        // No-break spaces inside each side's figure: a narrow cell wraps the text between
+        // sides, never between a letter and its number or a number and its unit.
+        var nb = "\u00a0";
+        return "T" + nb + oneDecimal(m.top) + " \u00b7 R" + nb + oneDecimal(m.right)
+                + " \u00b7 B" + nb + oneDecimal(m.bottom) + " \u00b7 L" + nb + oneDecimal(m.left)
+                + nb + "mm";
     }
 
     function marginText(p) {
