@@ -157,7 +157,10 @@ Card {
                     font.preferShaping: false
                 }
 
-                ColumnLayout {
+                // A positioner rather than a column layout: a row whose value wraps to one more
+                // line when the row learns its width is moved down at once, where a layout
+                // would keep the height it had while it was placing the rows.
+                Column {
                     objectName: "specList"
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
@@ -186,7 +189,7 @@ Card {
                             required property var modelData
                             readonly property bool notSet: modelData.value === qsTr("Not set")
                             objectName: "spec_" + modelData.key
-                            Layout.fillWidth: true
+                            width: parent ? parent.width : 0
                             implicitWidth: specLabel.width + Theme.space2 + specValue.implicitWidth
                             implicitHeight: Math.max(specLabel.implicitHeight, specValue.implicitHeight)
 
