@@ -38,6 +38,8 @@ const QString kDataFolderName = QStringLiteral("Varnisk-data");
 const QString kKeyParts = QStringLiteral("parts");
 const QString kKeySheets = QStringLiteral("sheets");
 const QString kKeyHasResult = QStringLiteral("hasResult");
+const QString kKeyLastResultAt = QStringLiteral("lastResultAt");
+
 const QString kKeyModifiedAt = QStringLiteral("modifiedAt");
 
 // Moves an old entry's inline parts and sheets into its own parts file. On failure the entry
@@ -432,6 +434,8 @@ void NestingController::loadSavedJobsFromDisk()
 
     m_savedJobs.clear();
     const QString now = JobStoreText::utcNow();
+    // Jobs whose parts files may still record the layout that went aside.
+    QSet<QString> layoutsSetAside;
     for (qsizetype index = 0; index < elements.size(); ++index) {
         QJsonObject entry = elements.at(index).toObject();
         QString jobId = entry.value(kKeyJobId).toString();
@@ -488,6 +492,30 @@ void NestingController::loadSavedJobsFromDisk()
             // a missing parts file does: they come back with the file, or go when the user
             // discards them or nests again. Only the fact is written down.
             const bool resultExists = QFileInfo::exists(resultFilePath(jobId));
+            // A layout this program set aside itself, after the layout the entry knows of was
+            // stored, is no file that is away: the start that set it aside stopped before the
+            // entry was written again.
+            if (!resultExists && entryExpectsLayout(entry.toVariantMap())) {
+                const QString keptAs = JobStoreRecovery::setAsideSince(
+                    resultFilePath(jobId), {QStringLiteral("damaged"), QStringLiteral("newer")},
+                    QDateTime::fromString(entry.value(kKeyLastResultAt).toString(), Qt::ISODate));
+                if (!keptAs.isEmpty()) {
+                    QVariantMap dropped = entry.toVariantMap();
+                    dropResultFromEntry(dropped);
+                    dropped.remove(kKeyOutOfDateDraft);
+                    entry = QJsonObject::fromVariantMap(dropped);
+                    layoutsSetAside.insert(jobId);
+                    changed = true;
+                    m_startupNotices.append(
+                        QStringLiteral("The stored layout of \"%1\" %2 and set aside as %3 — the "
+                                       "job reads as a draft.")
+                            .arg(entry.value(kKeyName).toString(),
+                                 keptAs.endsWith(QLatin1String(".newer"))
+                                     ? QStringLiteral("was written by a newer version of Orbelant")
+                                     : QStringLiteral("was damaged"),
+                                 QDir::toNativeSeparators(keptAs)));
+                }
+            }
             const QJsonValue hasResult = entry.value(kKeyHasResult);
             if (!hasResult.isBool() || hasResult.toBool() != resultExists) {
                 entry.insert(kKeyHasResult, resultExists);
@@ -502,7 +530,7 @@ void NestingController::loadSavedJobsFromDisk()
     for (const QVariant &element : std::as_const(m_savedJobs)) {
         const QVariantMap entry = element.toMap();
         const QString jobId = entry.value(kKeyJobId).toString();
-        if (!rebuiltIds.contains(jobId))
+        if (!rebuiltIds.contains(jobId) && !layoutsSetAside.contains(jobId))
             m_recordedJobs.insert(jobId, JobStoreRecord::fromEntry(entry));
     }
     emit savedJobsChanged();

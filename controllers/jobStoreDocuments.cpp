@@ -57,6 +57,43 @@ StockSheet sheetFromDocument(const QJsonObject &object)
     return sheet;
 }
 
+// What `document` lacks to be a job's, as a clause for a message; empty when it is one. A job
+// document holds a list of parts, each an object with its list of outlines, and at least one
+// real outline (three points or more) among them unless the list is empty; every other value
+// has its default.
+QString missingFromJobDocument(const QJsonObject &document)
+{
+    const QJsonValue parts = document.value(QStringLiteral("parts"));
+    if (parts.isUndefined())
+        return QStringLiteral("it has no list of parts");
+    if (!parts.isArray())
+        return QStringLiteral("its \"parts\" is no list of parts");
+    const QJsonArray list = parts.toArray();
+    bool anyOutline = false;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (!list.at(i).isObject())
+            return QStringLiteral("part %1 is no part").arg(i + 1);
+        const QJsonObject part = list.at(i).toObject();
+        const QJsonValue polygons = part.value(QStringLiteral("polygons"));
+        if (!polygons.isArray()) {
+            return QStringLiteral("part %1 (\"%2\") has no list of outlines")
+                .arg(i + 1)
+                .arg(part.value(QStringLiteral("name")).toString());
+        }
+        const QJsonArray outlines = polygons.toArray();
+        anyOutline = anyOutline
+            || std::any_of(outlines.cbegin(), outlines.cend(), [](const QJsonValue &outline) {
+                   return NestingController::readOutline(outline.toArray()).size() >= 3;
+               });
+    }
+    if (!list.isEmpty() && !anyOutline) {
+        return list.size() == 1 ? QStringLiteral("its one part has no outline")
+                                : QStringLiteral("none of its %1 parts has an outline")
+                                      .arg(list.size());
+    }
+    return {};
+}
+
 } // namespace
 
 bool NestingController::saveJob(const QString &fileUrl)
@@ -74,6 +111,12 @@ bool NestingController::saveJob(const QString &fileUrl)
                                {QStringLiteral("machineQty"), m_machineQuantity},
                                {QStringLiteral("parts"), parts},
                                {QStringLiteral("sheets"), sheets}};
+    // Only a regular file is replaced, or a new one made: a device or a named pipe under the
+    // name is no document (and as root the save would put a file in place of the device).
+    if (const QString problem = notARegularFile(path); !path.isEmpty() && !problem.isEmpty()) {
+        emit errorReported(QStringLiteral("Could not write: %1 — %2.").arg(path, problem));
+        return false;
+    }
     // Through a save file: a failed write leaves an existing document as it was.
     QString error;
     if (path.isEmpty()
@@ -123,6 +166,13 @@ bool NestingController::loadJob(const QString &fileUrl)
         return false;
     }
     const QJsonObject object = document.object();
+    // Read with every value at its default, an object that is no job would replace the job
+    // being edited by an empty or a hollow one.
+    if (const QString missing = missingFromJobDocument(object); !missing.isEmpty()) {
+        emit errorReported(QStringLiteral("The file %1 is not a job document — %2.")
+                               .arg(path, missing));
+        return false;
+    }
 
     // The loaded parts belong to no saved job: the job being left is saved as it stands and
     // no later autosave may write the document's parts into it.

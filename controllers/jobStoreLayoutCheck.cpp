@@ -4,11 +4,14 @@
 
 #include "nestingCongruence.h"
 #include "nestingIdentity.h"
+#include "nestingRefinement.h"
 #include "nestingStages.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace StoredLayoutCheck {
 
@@ -40,25 +43,55 @@ SummaryCounts summaryCounts(const QString &summary)
     return {};
 }
 
+// A stored sheet's usable area as the run placed on it, with the room of the rounding around
+// it: its size, and the move that takes a point of the full sheet into it.
+struct UsableArea {
+    QSizeF size;
+    QPointF offset;
+};
+
+UsableArea usableArea(const SheetNestResult &stored)
+{
+    const double left = std::max(stored.marginLeft, 0.0);
+    const double top = std::max(stored.marginTop, 0.0);
+    const double right = std::max(stored.marginRight, 0.0);
+    const double bottom = std::max(stored.marginBottom, 0.0);
+    return {QSizeF(stored.width - left - right + 2.0 * kEdgeRoom,
+                   stored.height - top - bottom + 2.0 * kEdgeRoom),
+            QPointF(kEdgeRoom - left, kEdgeRoom - top)};
+}
+
+double checkedSpacing(double spacing)
+{
+    return std::max(spacing - kSpacingRoom, 0.0);
+}
+
+void translateGroup(PlacedGroup &group, const QPointF &offset)
+{
+    group.contour.translate(offset);
+    for (QPolygonF &hole : group.holes)
+        hole.translate(offset);
+}
+
+PolygonNesting::PolygonGroup engineGroup(PlacedGroup group, const QPointF &offset)
+{
+    translateGroup(group, offset);
+    return {group.contour, group.holes, group.name, {}, group.sourceItemId};
+}
+
 // The sheet on its usable area with the room of the rounding around it, its groups moved with
 // it, and the run's source lists rebuilt: each copy's outlines from its part where the job still
 // has that part, else the copy's own.
 SheetNestResult runForm(const SheetNestResult &stored, const QHash<int, QString> &copyPartIds,
                         const QHash<QString, const NestingPartEntry *> &partsById)
 {
-    const double left = std::max(stored.marginLeft, 0.0);
-    const double top = std::max(stored.marginTop, 0.0);
-    const double right = std::max(stored.marginRight, 0.0);
-    const double bottom = std::max(stored.marginBottom, 0.0);
-    const QPointF offset(kEdgeRoom - left, kEdgeRoom - top);
+    const UsableArea area = usableArea(stored);
     SheetNestResult sheet;
     sheet.name = stored.name;
-    sheet.width = stored.width - left - right + 2.0 * kEdgeRoom;
-    sheet.height = stored.height - top - bottom + 2.0 * kEdgeRoom;
+    sheet.width = area.size.width();
+    sheet.height = area.size.height();
     for (PlacedGroup group : stored.groups) {
-        group.contour.translate(offset);
-        for (QPolygonF &hole : group.holes)
-            hole.translate(offset);
+        translateGroup(group, area.offset);
         const NestingPartEntry *part = partsById.value(copyPartIds.value(group.sourceItemId));
         QList<QPolygonF> loops;
         if (part) {
@@ -78,13 +111,77 @@ SheetNestResult runForm(const SheetNestResult &stored, const QHash<int, QString>
     return sheet;
 }
 
+// Lengths that went through the same JSON text, or came from the same stock row, are equal;
+// below a micrometre is no other sheet.
+bool sameLength(double a, double b)
+{
+    return std::abs(a - b) < 1e-6;
+}
+
+QString baseName(const QString &sheetName)
+{
+    static const QRegularExpression copySuffix(QStringLiteral("\\s\\(#\\d+\\)$"));
+    return QString(sheetName).remove(copySuffix);
+}
+
+// Whether `sheet` is one of `stock` by size, material and thickness. The placeholder rows older
+// versions put into every job are in no job file, so no record lists them; a sheet that is one
+// of them by its name and size stands for itself.
+bool isStockSheet(const SheetNestResult &sheet, const QList<StockSheet> &stock)
+{
+    const bool listed = std::any_of(stock.cbegin(), stock.cend(), [&sheet](const StockSheet &row) {
+        return sameLength(row.width, sheet.width) && sameLength(row.height, sheet.height)
+            && row.material == sheet.material && sameLength(row.thickness, sheet.thickness);
+    });
+    if (listed)
+        return true;
+    StockSheet placeholder;
+    placeholder.name = baseName(sheet.name);
+    placeholder.width = sheet.width;
+    placeholder.height = sheet.height;
+    placeholder.enabled = false;
+    return isLegacyPlaceholderSheet(placeholder);
+}
+
+QString sheetText(const SheetNestResult &sheet)
+{
+    QString text = QStringLiteral("%1 × %2 mm").arg(sheet.width).arg(sheet.height);
+    if (!sheet.material.isEmpty())
+        text += QStringLiteral(", ") + sheet.material;
+    if (sheet.thickness != 0.0)
+        text += QStringLiteral(", %1 mm").arg(sheet.thickness);
+    return text;
+}
+
 } // namespace
 
+int unplacedCopies(const QList<SheetNestResult> &sheets, const QHash<int, QString> &copyPartIds)
+{
+    QSet<int> placed;
+    for (const SheetNestResult &sheet : sheets) {
+        for (const PlacedGroup &group : sheet.groups) {
+            if (copyPartIds.contains(group.sourceItemId))
+                placed.insert(group.sourceItemId);
+        }
+    }
+    return int(copyPartIds.size() - placed.size());
+}
+
 QString fault(const QList<SheetNestResult> &sheets, const QHash<int, QString> &copyPartIds,
-              const QList<NestingPartEntry> &parts, double spacing, const QString &summary)
+              const QList<NestingPartEntry> &parts, const QList<StockSheet> &stock,
+              double spacing, const QString &summary, int unplaced)
 {
     if (sheets.isEmpty())
         return QStringLiteral("it holds no sheet");
+    // No stock at all (a layout of an earlier build, shown while its job's parts file is away)
+    // gives nothing to compare with; no nest comes from an empty stock.
+    for (qsizetype i = 0; i < sheets.size() && !stock.isEmpty(); ++i) {
+        if (!isStockSheet(sheets.at(i), stock)) {
+            return QStringLiteral("sheet %1 (%2) is no sheet of the stock it was nested from")
+                .arg(i + 1)
+                .arg(sheetText(sheets.at(i)));
+        }
+    }
     qsizetype copies = 0;
     for (qsizetype i = 0; i < sheets.size(); ++i) {
         const SheetNestResult &sheet = sheets.at(i);
@@ -105,6 +202,16 @@ QString fault(const QList<SheetNestResult> &sheets, const QHash<int, QString> &c
             .arg(sheets.size());
     }
 
+    if (unplaced >= 0) {
+        const int left = unplacedCopies(sheets, copyPartIds);
+        if (left != unplaced) {
+            return QStringLiteral("it leaves %1 of its run's %2 copies unplaced, but records %3")
+                .arg(left)
+                .arg(copyPartIds.size())
+                .arg(unplaced);
+        }
+    }
+
     QHash<QString, const NestingPartEntry *> partsById;
     for (const NestingPartEntry &part : parts) {
         if (!part.partId.isEmpty())
@@ -114,8 +221,7 @@ QString fault(const QList<SheetNestResult> &sheets, const QHash<int, QString> &c
     run.reserve(sheets.size());
     for (const SheetNestResult &sheet : sheets)
         run.append(runForm(sheet, copyPartIds, partsById));
-    const double checkedSpacing = std::max(spacing - kSpacingRoom, 0.0);
-    if (layoutPassesExactCheck(run, checkResultIdentity(run), checkedSpacing))
+    if (layoutPassesExactCheck(run, checkResultIdentity(run), checkedSpacing(spacing)))
         return {};
     const IncongruentCopy copy = firstIncongruentCopy(run);
     if (copy.sheet >= 0) {
@@ -125,6 +231,30 @@ QString fault(const QList<SheetNestResult> &sheets, const QHash<int, QString> &c
             .arg(copy.sheet + 1);
     }
     return QStringLiteral("its parts overlap, lie outside their sheets or are placed twice");
+}
+
+NestingRefinement::PlacementFault groupFault(const SheetNestResult &sheet,
+                                             const PlacedGroup &group, qsizetype replacing,
+                                             double spacing)
+{
+    using NestingRefinement::PlacementFault;
+    const UsableArea area = usableArea(sheet);
+    const PolygonNesting::PolygonGroup moved = engineGroup(group, area.offset);
+    // The group on its own: on the usable area, an outline the check can take.
+    const auto own = NestingRefinement::placementListFaults({moved}, area.size,
+                                                            checkedSpacing(spacing), {});
+    if (!own.isEmpty())
+        return own.first().second;
+    QList<PolygonNesting::PolygonGroup> others;
+    others.reserve(sheet.groups.size());
+    for (qsizetype i = 0; i < sheet.groups.size(); ++i) {
+        if (i != replacing)
+            others.append(engineGroup(sheet.groups.at(i), area.offset));
+    }
+    return NestingRefinement::validateGroupPlacement(moved, others, area.size,
+                                                     checkedSpacing(spacing), {})
+        ? PlacementFault::None
+        : PlacementFault::TooClose;
 }
 
 } // namespace StoredLayoutCheck

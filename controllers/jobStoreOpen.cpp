@@ -57,14 +57,6 @@ PartsFileRead readPartsFile(const QString &path)
     return read;
 }
 
-// Whether the entry says its job has a stored layout: its status or its result figures.
-bool entryExpectsLayout(const QVariantMap &entry)
-{
-    const QString status = entry.value(kKeyStatus).toString();
-    return status == QLatin1String("nested") || status == QLatin1String("exported")
-        || entry.contains(QStringLiteral("resultSheetCount"));
-}
-
 // Writes one "[open]" step line with the milliseconds since the previous one.
 class OpenSteps
 {

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <QTimeZone>
 #include <QtDebug>
 
 #include <algorithm>
@@ -277,6 +278,47 @@ QStringList partsFileIds(const QString &jobsFolder)
     return ids;
 }
 
+// The name the parts file of job `jobId` records for its job; empty when it records none.
+QString recordedName(const QString &jobsFolder, const QString &jobId)
+{
+    const BoundedRead read = readBoundedFile(QDir(jobsFolder).filePath(jobId + ".json"),
+                                             FileLimits::kJobFileBytes);
+    if (!read.ok())
+        return {};
+    const QJsonObject record =
+        JobStoreRecord::fromPartsFile(QJsonDocument::fromJson(read.bytes).object());
+    return record.value(kKeyName).toString();
+}
+
+// For each id that more than one of `elements` carry: the position of the entry to keep, the
+// one whose name the job's parts file records, else the first.
+QHash<QString, qsizetype> entriesToKeep(const QJsonArray &elements, const QString &jobsFolder)
+{
+    QHash<QString, QList<qsizetype>> positions;
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        const QJsonValue id = elements.at(i).toObject().value(kKeyJobId);
+        if (id.isString() && !id.toString().isEmpty())
+            positions[id.toString()].append(i);
+    }
+    QHash<QString, qsizetype> keep;
+    for (auto it = positions.cbegin(); it != positions.cend(); ++it) {
+        if (it->size() < 2)
+            continue;
+        const QString named = NestingController::isValidJobId(it.key())
+                                  ? recordedName(jobsFolder, it.key())
+                                  : QString();
+        qsizetype chosen = it->first();
+        for (const qsizetype i : *it) {
+            if (!named.isEmpty() && elements.at(i).toObject().value(kKeyName).toString() == named) {
+                chosen = i;
+                break;
+            }
+        }
+        keep.insert(it.key(), chosen);
+    }
+    return keep;
+}
+
 // One job rebuilt from its files, and the orphan entry that belonged to it, if any.
 struct RebuiltJob {
     QJsonObject entry;
@@ -343,9 +385,10 @@ Triage triageEntries(const QJsonArray &elements, const QString &jobsFolder)
             == 1;
     };
 
+    const QHash<QString, qsizetype> keep = entriesToKeep(elements, jobsFolder);
     Triage triage;
-    QSet<QString> listed;
-    for (const QJsonValue &element : elements) {
+    for (qsizetype index = 0; index < elements.size(); ++index) {
+        const QJsonValue element = elements.at(index);
         if (!element.isObject()) {
             ++triage.broken;
             continue;
@@ -362,11 +405,10 @@ Triage triageEntries(const QJsonArray &elements, const QString &jobsFolder)
             triage.orphans.append(entry);
             continue;
         }
-        if (!text.isEmpty() && listed.contains(text)) {
+        if (const auto kept = keep.constFind(text); kept != keep.cend() && *kept != index) {
             ++triage.repeated;
             continue;
         }
-        listed.insert(text);
         triage.listed.append(entry);
     }
     return triage;
@@ -468,6 +510,33 @@ QString setAside(const QString &path, const QString &kind)
         return target;
     }
     return {};
+}
+
+QString setAsideSince(const QString &path, const QStringList &kinds, const QDateTime &since)
+{
+    const QFileInfo info(path);
+    const QDir folder = info.absoluteDir();
+    // "<name>.<yyyyMMdd-hhmmss>[-n].<kind>", as asideName makes them.
+    static const QRegularExpression stamped(
+        QStringLiteral("^\\.(\\d{8}-\\d{6})(?:-\\d+)?\\.([a-z]+)$"));
+    QString newest;
+    QDateTime newestAt;
+    for (const QString &name : folder.entryList({info.fileName() + QStringLiteral(".*")},
+                                                QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch match = stamped.match(name.mid(info.fileName().size()));
+        if (!match.hasMatch() || !kinds.contains(match.captured(2)))
+            continue;
+        QDateTime at = QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMdd-hhmmss"));
+        at.setTimeZone(QTimeZone::utc());
+        const QString candidate = folder.filePath(name);
+        if (!at.isValid() || (since.isValid() && at < since) || !isRegularFile(candidate))
+            continue;
+        if (newest.isEmpty() || at >= newestAt) {
+            newest = candidate;
+            newestAt = at;
+        }
+    }
+    return newest;
 }
 
 QJsonArray rebuildCatalogue(const Salvage &salvage, const QString &jobsFolder)

@@ -18,24 +18,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 // The newest layout version this build reads and the one it writes.
 constexpr int kResultVersion = 1;
 const QString kKeyStoppedBeforeFinish = QStringLiteral("stoppedBeforeFinish");
-
-// An entry whose layout is gone: its result figures go, and a nested or exported job reads draft
-// again, since nothing of its nest can be shown.
-void dropResultFromEntry(QVariantMap &entry)
-{
-    for (const QString &key : JobStoreKeys::resultKeys())
-        entry.remove(key);
-    entry.insert(QStringLiteral("hasResult"), false);
-    const QString status = entry.value(QStringLiteral("status")).toString();
-    if (status == QLatin1String("nested") || status == QLatin1String("exported"))
-        entry.insert(QStringLiteral("status"), QStringLiteral("draft"));
-}
+// How many copies of the run's copy table the layout leaves out, so that copies gone from the
+// file later show; layouts of earlier builds lack it.
+const QString kKeyUnplacedCopies = QStringLiteral("unplacedCopies");
 
 // Three decimals, halves away from zero.
 double roundedCoordinate(double value)
@@ -190,7 +182,9 @@ bool NestingController::storeNestResult()
                              {QStringLiteral("sheetH"), m_resultSheetH},
                              {QStringLiteral("sheets"), sheets},
                              {QStringLiteral("copyPartIds"), copyPartIds},
-                             {QStringLiteral("partIdNames"), partIdNames}};
+                             {QStringLiteral("partIdNames"), partIdNames},
+                             {kKeyUnplacedCopies,
+                              StoredLayoutCheck::unplacedCopies(m_nestResults, m_copyPartIds)}};
     for (auto it = basis.constBegin(); it != basis.constEnd(); ++it)
         stored.insert(it.key(), it.value());
     // Written only for a layout a Stop cut short (a hand edit of one stores it), so that it is
@@ -319,8 +313,22 @@ bool NestingController::restoreStoredResult(const QString &jobId)
     // What the file holds is shown only when it passes the checks the run made before it
     // committed this layout; anything else (parts on one another or off their sheet, a sheet
     // cut down, parts gone) is no nest of the job, however well it parses.
+    // A count that is no whole number of 0 or more counts as a damaged record, not a missing one.
+    const QJsonValue unplacedValue = stored.value(kKeyUnplacedCopies);
+    const double unplacedNumber = unplacedValue.toDouble(-1.0);
+    const int unplaced = unplacedValue.isUndefined() ? -1
+        : unplacedNumber >= 0.0 && unplacedNumber <= 2147483647.0
+                && unplacedNumber == std::floor(unplacedNumber)
+            ? int(unplacedNumber)
+            : std::numeric_limits<int>::max();
+    // The sheets are held against the stock the file records; a layout of an earlier build
+    // records none, and the job's stock of today is no record of what it was nested from.
+    const QList<StockSheet> nestedStock = stored.value(QStringLiteral("nestedSheets")).isArray()
+        ? m_resultBasis.stock
+        : QList<StockSheet>();
     const QString fault = StoredLayoutCheck::fault(m_nestResults, m_copyPartIds, m_parts,
-                                                   m_resultBasis.spacing, m_resultSummary);
+                                                   nestedStock, m_resultBasis.spacing,
+                                                   m_resultSummary, unplaced);
     if (!fault.isEmpty()) {
         const bool noSheet = m_nestResults.isEmpty();
         clearShownResult(0.0, 0.0);
@@ -380,7 +388,7 @@ void NestingController::setStoredLayoutAside(const QString &jobId, const QString
     changeJobEntry(
         jobId,
         [](QVariantMap &entry) {
-            dropResultFromEntry(entry);
+            JobStoreKeys::dropResultFromEntry(entry);
             entry.remove(JobStoreKeys::kKeyOutOfDateDraft);
             return true;
         },
@@ -404,7 +412,7 @@ void NestingController::discardJobResult(const QString &jobId)
     changeJobEntry(
         jobId,
         [](QVariantMap &entry) {
-            dropResultFromEntry(entry);
+            JobStoreKeys::dropResultFromEntry(entry);
             return true;
         },
         true);

@@ -1,17 +1,16 @@
 // Hand edits of the shown result: a placed part moved by an offset, moved to another sheet or
-// turned in place, each validated against the sheet's bounds and the job's spacing first.
+// turned in place, each validated first by the check a stored layout passes when it is read:
+// on the sheet's usable area, at the spacing the layout was nested with.
 #include "nestingController.h"
 
+#include "jobStoreLayoutCheck.h"
+
 #include <QPainterPath>
-#include <QPainterPathStroker>
 
 #include <cmath>
 
 namespace {
 
-// Taken off the half spacing at the sheet edge and off the spacing between parts, so that a
-// layout the worker produced at exactly the spacing still passes.
-constexpr double kClearanceTolerance = 0.01;
 constexpr double kRotationThreshold = 1e-9;
 constexpr double kRecentreThreshold = 1e-12;
 constexpr double kDegreesToRadians = 0.017453292519943295;
@@ -53,50 +52,42 @@ void rotateGroup(PlacedGroup &group, double degrees, const QPointF &offset)
         translateGroup(group, drift);
 }
 
-bool insideSheet(const QRectF &box, double width, double height, double spacing)
+// The group as the result file stores it and reads it back, so that what is checked is what
+// the next open checks.
+void roundAsStored(PlacedGroup &group)
 {
-    const double band = std::max(0.5 * spacing - kClearanceTolerance, 0.0);
-    return !(band > box.x() || band > box.y() || box.x() + box.width() > width - band
-             || box.y() + box.height() > height - band);
+    const auto rounded = [](const QPolygonF &ring) {
+        return NestingController::readFlatOutline(NestingController::flatOutlineArray(ring));
+    };
+    group.contour = rounded(group.contour);
+    for (QPolygonF &hole : group.holes)
+        hole = rounded(hole);
 }
 
-// The moved part's area grown by the spacing less the tolerance, for intersection tests: the
-// part itself and the band of that width around its outlines. A group meets the grown area
-// exactly when it meets one of the two, so they are tested one after the other instead of
-// being united first, which costs far more than both tests on detailed outlines.
-struct ClearanceZone {
-    QPainterPath part;
-    QPainterPath band;
-    QRectF box;
+using NestingRefinement::PlacementFault;
 
-    bool meets(const QPainterPath &other) const
-    {
-        return part.intersects(other) || (!band.isEmpty() && band.intersects(other));
-    }
-};
-
-ClearanceZone clearanceZone(const PlacedGroup &group, double spacing)
+// Why an edit that fails the layout check is refused, in the words of a turn or of a move.
+QString refusal(PlacementFault fault, bool rotation)
 {
-    ClearanceZone zone;
-    zone.part = groupPath(group);
-    zone.box = zone.part.boundingRect();
-    const double gap = spacing - kClearanceTolerance;
-    if (gap > 0.0 && !zone.part.isEmpty()) {
-        QPainterPathStroker stroker;
-        stroker.setWidth(2.0 * gap);
-        stroker.setJoinStyle(Qt::RoundJoin);
-        stroker.setCapStyle(Qt::RoundCap);
-        zone.band = stroker.createStroke(zone.part);
-        zone.box = zone.box.united(zone.band.boundingRect());
+    switch (fault) {
+    case PlacementFault::OutsideSheet:
+        return rotation ? QStringLiteral("Rotation rejected: the part would extend outside the "
+                                         "sheet.")
+                        : QStringLiteral("Move rejected: the part would extend outside the target "
+                                         "sheet.");
+    case PlacementFault::Unreadable:
+        return rotation ? QStringLiteral("Rotation rejected: the selected part has no usable "
+                                         "geometry.")
+                        : QStringLiteral("Move rejected: the selected part has no usable "
+                                         "geometry.");
+    case PlacementFault::TooClose:
+    case PlacementFault::None:
+        break;
     }
-    return zone;
-}
-
-// Boxes that overlap or touch; touching paths are left to the exact test.
-bool boxesMeet(const QRectF &a, const QRectF &b)
-{
-    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom()
-        && b.top() <= a.bottom();
+    return rotation ? QStringLiteral("Rotation rejected: the part overlaps another part or "
+                                     "violates spacing.")
+                    : QStringLiteral("Move rejected: the part overlaps another part or violates "
+                                     "spacing.");
 }
 
 QString plural(qsizetype count)
@@ -150,37 +141,20 @@ bool NestingController::applyResultEdit(int sourceSheet, int sourceGroupIndex, i
     else
         translateGroup(moved, QPointF(dx, dy));
 
+    roundAsStored(moved);
+
     const SheetNestResult &target = results[targetSheet];
     if (!(target.width > 0.0) || !(target.height > 0.0))
         return refuse(QStringLiteral("The target sheet has invalid dimensions."));
-    if (!insideSheet(moved.contour.boundingRect(), target.width, target.height, m_spacing)) {
-        return refuse(rotation
-                          ? QStringLiteral("Rotation rejected: the part would extend outside the "
-                                           "sheet.")
-                          : QStringLiteral("Move rejected: the part would extend outside the "
-                                           "target sheet."));
-    }
-    if (groupPath(moved).isEmpty()) {
-        return refuse(rotation ? QStringLiteral("Rotation rejected: the selected part has no "
-                                                "usable geometry.")
-                               : QStringLiteral("Move rejected: the selected part has no usable "
-                                                "geometry."));
-    }
-    const ClearanceZone zone = clearanceZone(moved, m_spacing);
-    for (qsizetype g = 0; g < target.groups.size(); ++g) {
-        if (targetSheet == sourceSheet && g == sourceGroupIndex)
-            continue;
-        const PlacedGroup &other = target.groups[g];
-        // A box test first: the exact intersection test is the expensive part.
-        if (!boxesMeet(zone.box, other.contour.boundingRect()))
-            continue;
-        if (zone.meets(groupPath(other))) {
-            return refuse(rotation ? QStringLiteral("Rotation rejected: the part overlaps "
-                                                    "another part or violates spacing.")
-                                   : QStringLiteral("Move rejected: the part overlaps another "
-                                                    "part or violates spacing."));
-        }
-    }
+    // The layout's own check, on the sheet's usable area and at the spacing the layout was
+    // nested with: an edit passes here exactly when the stored layout passes it at the next open.
+    const PlacementFault fault = groupPath(moved).isEmpty()
+        ? PlacementFault::Unreadable
+        : StoredLayoutCheck::groupFault(target, moved,
+                                        targetSheet == sourceSheet ? sourceGroupIndex : -1,
+                                        m_resultBasis.spacing);
+    if (fault != PlacementFault::None)
+        return refuse(refusal(fault, rotation));
 
     const QString sourceName = results[sourceSheet].name;
     const QString targetName = target.name;

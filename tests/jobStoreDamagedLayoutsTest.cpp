@@ -4,6 +4,8 @@
 // whose parts file is damaged or away while its layout is intact.
 #include "jobStoreOpenFixture.h"
 
+#include "jobStoreRecord.h"
+
 #include <QFileInfo>
 
 #include <functional>
@@ -144,6 +146,52 @@ TEST_F(DamagedLayoutTest, aLayoutThatIsNoNestOfItsJobIsNeverShownAndIsKept)
              groups.removeLast();
              sheet.insert("groups", groups);
          }),
+         "is damaged (", "damaged"},
+        // Regression: a sheet made larger or relabelled passed, since only the parts were
+        // checked against the sheet as stored; so did a layout with half its copies gone once
+        // the counts agreed and the summary was blanked.
+        {"a flipped bit in the width",
+         edited([](QJsonObject &sheet) { sheet.insert("width", 200 + 512); }), "is damaged (",
+         "damaged"},
+        {"a flipped bit in the height",
+         edited([](QJsonObject &sheet) { sheet.insert("height", 100 + 128); }), "is damaged (",
+         "damaged"},
+        {"the sheet ten times the size",
+         edited([](QJsonObject &sheet) {
+             sheet.insert("width", 2000);
+             sheet.insert("height", 1000);
+         }),
+         "is damaged (", "damaged"},
+        {"another material and thickness",
+         edited([](QJsonObject &sheet) {
+             sheet.insert("material", "Stainless 304");
+             sheet.insert("thickness", 12);
+         }),
+         "is damaged (", "damaged"},
+        {"half the copies gone, the counts agreeing and the summary blank",
+         [&] {
+             QJsonObject layout = QJsonDocument::fromJson(edited([](QJsonObject &sheet) {
+                                      QJsonArray groups = sheet.value("groups").toArray();
+                                      groups.removeLast();
+                                      groups.removeLast();
+                                      sheet.insert("groups", groups);
+                                      sheet.insert("placedCopies", 2);
+                                  })).object();
+             layout.insert("summary", "");
+             return QJsonDocument(layout).toJson(QJsonDocument::Compact);
+         }(),
+         "is damaged (", "damaged"},
+        // Each catches a fault planted in the check: the spacing it tests, and the counts of
+        // the summary line.
+        {"copies 1 mm apart at a 2 mm nest spacing",
+         edited([&](QJsonObject &sheet) { moveGroup(sheet, 1, -9, 0); }), "is damaged (",
+         "damaged"},
+        {"a summary that counts another layout",
+         [&] {
+             QJsonObject layout = intact;
+             layout.insert("summary", "Placed 3 / 4 parts across 1 sheet  ·  1 unplaced");
+             return QJsonDocument(layout).toJson(QJsonDocument::Compact);
+         }(),
          "is damaged (", "damaged"},
         {"cut short", m_layout.left(m_layout.size() / 2), "cannot be read (", "damaged"},
         {"a NaN", withNan, "cannot be read (", "damaged"},
@@ -307,4 +355,83 @@ TEST_F(DamagedLayoutTest, aLayoutAwayForAStartKeepsTheJobsMarks)
     EXPECT_TRUE(job(kIdA).value("hasResult").toBool());
     ASSERT_TRUE(controller->loadSavedJobById(kIdA));
     EXPECT_EQ(controller->resultSheets().size(), 1);
+}
+
+// Regression: a start after a layout was set aside but before its entry was written again (a
+// kill or a full disk in between) listed the job "nested" with its figures and no layout at
+// every later start, and said the layout was missing until the file was back, although the
+// program had moved it aside itself.
+TEST_F(DamagedLayoutTest, aLayoutSetAsideBeforeItsEntryWasWrittenReadsDraftAtTheNextStart)
+{
+    nestPlate();
+    struct Case {
+        const char *name;
+        QByteArray layout; // empty: an aside copy older than the job's layout, the layout away
+        const char *told;  // empty: the job keeps its marks
+    };
+    QJsonObject newer = QJsonDocument::fromJson(m_layout).object();
+    newer.insert("version", 2);
+    const Case cases[] = {
+        {"damaged", m_layout.left(m_layout.size() / 2), "was damaged and set aside as "},
+        {"newer", QJsonDocument(newer).toJson(), "was written by a newer version of Orbelant "
+                                                 "and set aside as "},
+        {"an earlier layout's copy", {}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.reset();
+        layOut(c.layout.isEmpty() ? m_layout : c.layout);
+        if (c.layout.isEmpty()) {
+            writeBytes(resultFile(kIdA) + ".20200101-000000.damaged", "{}");
+            ASSERT_TRUE(QFile::remove(resultFile(kIdA)));
+        } else {
+            // Opening it sets it aside; then the catalogue and the parts file are as they were
+            // before, as if the program had stopped right after the layout went aside.
+            startWithStandInWorker();
+            controller->loadSavedJobById(kIdA);
+            ASSERT_TRUE(controller->resultSheets().isEmpty());
+            controller.reset();
+            ASSERT_EQ(filesAside().size(), 1);
+            writeBytes(catalogue(), m_catalogue);
+            writeBytes(partsFile(kIdA), m_parts);
+        }
+        const QStringList aside = filesAside();
+        ASSERT_EQ(aside.size(), 1);
+
+        startWithStandInWorker();
+        const QStringList notices = controller->takeStartupNotices();
+        const QVariantMap entry = job(kIdA);
+        QSignalSpy openNotices(controller.get(), &NestingController::noticeReported);
+        ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+        EXPECT_TRUE(controller->resultSheets().isEmpty());
+        EXPECT_EQ(filesAside(), aside);
+        if (*c.told == '\0') {
+            EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+            EXPECT_EQ(entry.value("status").toString(), "nested");
+            EXPECT_TRUE(entry.contains("utilization"));
+            EXPECT_EQ(openNotices.count(), 1);
+            continue;
+        }
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_EQ(notices.first(), QStringLiteral("The stored layout of \"Plate\" %1%2 — the job "
+                                                  "reads as a draft.")
+                                       .arg(c.told, QDir::toNativeSeparators(
+                                                        jobsFolder() + "/" + aside.first())));
+        EXPECT_EQ(entry.value("status").toString(), "draft");
+        EXPECT_FALSE(entry.value("hasResult").toBool());
+        EXPECT_FALSE(entry.contains("utilization"));
+        EXPECT_FALSE(entry.contains("resultSheetCount"));
+        EXPECT_EQ(openNotices.count(), 0);
+        // Written down for good: the catalogue and the job's own record.
+        controller.reset();
+        const QJsonObject onDisk =
+            QJsonDocument::fromJson(readBytes(catalogue())).array().first().toObject();
+        EXPECT_EQ(onDisk.value("status").toString(), "draft");
+        EXPECT_FALSE(onDisk.contains("utilization"));
+        const QJsonObject parts = QJsonDocument::fromJson(readBytes(partsFile(kIdA))).object();
+        EXPECT_EQ(JobStoreRecord::fromPartsFile(parts).value("status").toString(), "draft");
+        startWithStandInWorker();
+        EXPECT_TRUE(controller->takeStartupNotices().isEmpty());
+        EXPECT_EQ(job(kIdA).value("status").toString(), "draft");
+    }
 }

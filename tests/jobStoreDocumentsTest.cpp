@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -151,7 +152,29 @@ TEST_F(JobDocumentTest, readingRulesAndDefaults)
          QStringLiteral("The file %1 is not a job document — its top level is not an object.")
              .arg(documentPath()),
          nothing},
-        {"an empty object is an empty job", "{}", "",
+        // Regression: objects that are no job opened as an empty or a one-part job, silently.
+        {"an object without parts", "{}",
+         QStringLiteral("The file %1 is not a job document — it has no list of parts.")
+             .arg(documentPath()),
+         nothing},
+        {"parts that are no list", R"({"parts":"none"})",
+         QStringLiteral("The file %1 is not a job document — its \"parts\" is no list of parts.")
+             .arg(documentPath()),
+         nothing},
+        {"a part that is no object", R"({"parts":[{"name":"A","polygons":[[0,0,4,0,4,3]]},7]})",
+         QStringLiteral("The file %1 is not a job document — part 2 is no part.").arg(documentPath()),
+         nothing},
+        {"a part without outlines", R"({"parts":[{"name":"Bracket","qty":2}]})",
+         QStringLiteral("The file %1 is not a job document — part 1 (\"Bracket\") has no list of "
+                        "outlines.")
+             .arg(documentPath()),
+         nothing},
+        {"parts none of which has an outline",
+         R"({"parts":[{"name":"A","polygons":[]},{"name":"B","polygons":[[0,0,1,1]]}]})",
+         QStringLiteral("The file %1 is not a job document — none of its 2 parts has an outline.")
+             .arg(documentPath()),
+         nothing},
+        {"an empty list of parts is an empty job", R"({"parts":[]})", "",
          [](NestingController &c) {
              EXPECT_TRUE(c.partEntries().isEmpty());
              EXPECT_EQ(c.spacing(), 5.0);
@@ -175,7 +198,7 @@ TEST_F(JobDocumentTest, readingRulesAndDefaults)
              EXPECT_TRUE(part.checked);
              EXPECT_EQ(part.qty, 1);
          }},
-        {"sheet without enabled and size", R"({"sheets":[{"name":"Bare"}]})", "",
+        {"sheet without enabled and size", R"({"parts":[],"sheets":[{"name":"Bare"}]})", "",
          [](NestingController &c) {
              ASSERT_EQ(c.stockSheets().size(), 1);
              const StockSheet &sheet = c.stockSheets().first();
@@ -275,6 +298,73 @@ TEST_F(JobDocumentTest, loadingLeavesTheCurrentJobAndItsFilesAlone)
     ASSERT_EQ(controller->savedJobs().size(), 2);
     EXPECT_NE(controller->currentJobId(), kIdA);
     EXPECT_FALSE(controller->currentJobId().isEmpty());
+}
+
+// Regression: Save job onto /dev/full (as root) reported success and put a 1.4 MB file in place
+// of the device; a named pipe was replaced the same way.
+TEST_F(JobDocumentTest, saveReplacesOnlyARegularFile)
+{
+    const QString elsewhere = m_home.filePath("elsewhere.json");
+    struct Case {
+        const char *name;
+        std::function<bool(const QString &path)> make;
+        // Empty: the document is written.
+        QString reason;
+        // Where the document ends up when it is written.
+        QString written;
+    };
+    const auto pipe = [](const QString &path) {
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    };
+    const Case cases[] = {
+        {"a named pipe", pipe, "it is a named pipe, not a file", {}},
+        {"a link to a named pipe",
+         [&](const QString &path) { return pipe(elsewhere) && QFile::link(elsewhere, path); },
+         "it is a named pipe, not a file", {}},
+        {"a folder", [](const QString &path) { return QDir().mkpath(path); },
+         "it is a folder, not a file", {}},
+        {"no file", [](const QString &) { return true; }, {}, documentPath()},
+        {"a document",
+         [](const QString &path) {
+             writeBytes(path, "old bytes");
+             return true;
+         },
+         {}, documentPath()},
+        {"a link to a document",
+         [&](const QString &path) {
+             writeBytes(elsewhere, "old bytes");
+             return QFile::link(elsewhere, path);
+         },
+         {}, elsewhere},
+    };
+    start();
+    controller->seedDemoParts();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(documentPath()).removeRecursively();
+        QFile::remove(documentPath());
+        QFile::remove(elsewhere);
+        ASSERT_TRUE(c.make(documentPath()));
+        const QFileInfo before(documentPath());
+        QSignalSpy errors(controller.get(), &NestingController::errorReported);
+        const bool saved = controller->saveJob(documentPath());
+        EXPECT_EQ(saved, c.reason.isEmpty());
+        if (!c.reason.isEmpty()) {
+            ASSERT_EQ(errors.count(), 1);
+            EXPECT_EQ(errors.first().first().toString(),
+                      QStringLiteral("Could not write: %1 — %2.").arg(documentPath(), c.reason));
+            // Left as it was.
+            const QFileInfo after(documentPath());
+            EXPECT_EQ(after.isSymLink(), before.isSymLink());
+            EXPECT_FALSE(after.isFile());
+            EXPECT_TRUE(QDir(m_home.path()).entryList({"*.orbelant-partial-*"}, QDir::Files).isEmpty());
+            continue;
+        }
+        EXPECT_EQ(errors.count(), 0);
+        EXPECT_EQ(QFileInfo(documentPath()).isSymLink(), before.isSymLink());
+        EXPECT_EQ(QJsonDocument::fromJson(readBytes(c.written)).object().value("parts").toArray().size(),
+                  7);
+    }
 }
 
 TEST_F(JobDocumentTest, aFailedWriteReportsAndKeepsTheOldFile)

@@ -100,7 +100,9 @@ TEST_F(RunRecordsTest, storedFileIsCompactWithSortedKeys)
     EXPECT_EQ(stored.keys(), QStringList({"copyPartIds", "jobId", "nestedMargins",
                                           "nestedSheets", "nestedSpacing", "partIdNames",
                                           "savedAt", "sheetH", "sheetW", "sheets", "summary",
-                                          "version"}));
+                                          "unplacedCopies", "version"}));
+    // 40 copies were asked for, one placed.
+    EXPECT_EQ(stored.value("unplacedCopies").toInt(), 39);
     EXPECT_EQ(stored.value("version").toInt(), 1);
     EXPECT_EQ(stored.value("jobId").toString(), kIdA);
     EXPECT_TRUE(stored.value("savedAt").toString().endsWith('Z'));
@@ -185,6 +187,10 @@ TEST_F(RunRecordsTest, storedResultIsReadBackAfterARestart)
     controller->setEdgeMargins(7, 11, 3, 19);
     controller->setSheetMaterial(0, "S235");
     controller->setSheetThickness(0, 3);
+    // A second row for the third sheet, which holds nothing.
+    controller->addSheet();
+    controller->setSheetName(1, "Offcut");
+    controller->setSheetSize(1, 410.5, 330);
     const StockSheet stock = controller->stockSheets().first();
     const double usableW = stock.width - 10;
     const double usableH = stock.height - 30;

@@ -56,7 +56,7 @@ protected:
             groups.append(placedCopy(*controller, copy, x, 0));
             x += groups.last().contour.boundingRect().width() + 10.0;
         }
-        return {looseSheet("X", 500, 200, groups)};
+        return {stockSheetOf(*controller, groups)};
     }
 
     // The part key of every placed group of the shown result, sheet by sheet.

@@ -473,6 +473,22 @@ TEST_F(StartUpTableTest, everyJobIsListedOnceAsTheUserLeftIt)
              });
          },
          false, "1 entry(s) of the saved-jobs catalogue repeated the id of another job", true},
+        // Regression: the first of the two was kept, and the job whose file says "Bracket",
+        // nested, was listed as the draft "Frame".
+        {"an entry duplicated ahead of its own", true,
+         [&] {
+             changeEntries([](QJsonArray &entries) {
+                 QJsonObject twin = entries.at(2).toObject();
+                 twin.insert("name", "Frame");
+                 twin.insert("status", "draft");
+                 twin.insert("hasResult", false);
+                 twin.remove("utilization");
+                 twin.remove("resultSheetCount");
+                 twin.remove("lastResultAt");
+                 entries.insert(2, twin);
+             });
+         },
+         false, "1 entry(s) of the saved-jobs catalogue repeated the id of another job", true},
         {"an entry null", true,
          [&] {
              changeEntries([](QJsonArray &entries) { entries[1] = QJsonValue::Null; });

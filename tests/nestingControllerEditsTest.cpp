@@ -27,7 +27,8 @@ public:
         controller->setSpacing(5);
     }
 
-    // Squares A at (50, 50) and B at (300, 50), 100 x 100, on "S", plus `extra` sheets.
+    // Squares A at (50, 50) and B at (300, 50) of the usable area, 100 x 100, on "S" (1000 x 500
+    // mm), plus `extra` sheets.
     void showTwoSquares(const QList<SheetNestResult> &extra = {})
     {
         QList<SheetNestResult> sheets{looseSheet("S", 1000, 500,
@@ -93,7 +94,7 @@ TEST_F(ResultEditTest, editsAreCheckedAndReportedOnce)
     const Row rows[] = {
         {"3 mm from A", move(0, 1, 0, -147, 0), false,
          "Move rejected: the part overlaps another part or violates spacing."},
-        {"into the edge band", move(0, 0, 0, -48, 0), false,
+        {"over the sheet edge", move(0, 0, 0, -51, 0), false,
          "Move rejected: the part would extend outside the target sheet."},
         {"10 mm from A", move(0, 1, 0, -140, 0), true, "Moved B on S."},
         {"a quarter turn back", rotate(0, 0, -90), true, "Rotated A by 270° on S."},
@@ -126,30 +127,38 @@ TEST_F(ResultEditTest, editsAreCheckedAndReportedOnce)
     EXPECT_EQ(a.sourceItemId, 0);
 }
 
+// The limits of the stored layout's check: the sheet's usable area (the layout's own margins,
+// no band of half the spacing), the spacing less 0.002 mm, the stored coordinates' rounding.
 TEST_F(ResultEditTest, spacingAndEdgeLimits)
 {
     struct Case {
         const char *label;
         double spacing;
+        double margins;
         Edit call;
         bool accepted;
     };
     const Case cases[] = {
-        {"B 4.98 mm from A", 5, move(0, 1, 0, -145.02, 0), false},
-        {"B 5 mm from A", 5, move(0, 1, 0, -145, 0), true},
-        {"B 4.995 mm from A", 5, move(0, 1, 0, -145.005, 0), true},
-        {"B 0.001 mm from A at spacing 0.01", 0.01, move(0, 1, 0, -149.999, 0), true},
-        {"B 0.5 mm into A at spacing 0.01", 0.01, move(0, 1, 0, -150.5, 0), false},
-        {"A 2.49 mm from the edge", 5, move(0, 0, 0, -47.51, 0), true},
-        {"A 2.48 mm from the edge", 5, move(0, 0, 0, -47.52, 0), false},
-        {"A at the far edge band", 5, move(0, 0, 0, 847.51, 347.51), true},
-        {"A past the far edge band", 5, move(0, 0, 0, 0, 347.52), false},
-        {"A on the edge at spacing 0.01", 0.01, move(0, 0, 0, -50, -50), true},
+        {"B 4.997 mm from A", 5, 0, move(0, 1, 0, -145.003, 0), false},
+        {"B 4.999 mm from A", 5, 0, move(0, 1, 0, -145.001, 0), true},
+        {"B 5 mm from A", 5, 0, move(0, 1, 0, -145, 0), true},
+        {"B 4.9996 mm from A, stored 5 mm from it", 5, 0, move(0, 1, 0, -145.0004, 0), true},
+        {"B touching A at spacing 0", 0, 0, move(0, 1, 0, -150, 0), true},
+        {"B 0.5 mm into A at spacing 0", 0, 0, move(0, 1, 0, -150.5, 0), false},
+        {"A on the sheet edge", 5, 0, move(0, 0, 0, -50, -50), true},
+        {"A 0.01 mm over the sheet edge", 5, 0, move(0, 0, 0, -50.01, 0), false},
+        {"A in the far corner", 5, 0, move(0, 0, 0, 850, 350), true},
+        {"A 0.01 mm past the far edge", 5, 0, move(0, 0, 0, 0, 350.01), false},
+        {"A 2.49 mm from the edge within 5 mm margins", 5, 5, move(0, 0, 0, -52.51, 0), false},
+        {"A on the 5 mm margin", 5, 5, move(0, 0, 0, -50, -50), true},
+        {"A on the far 5 mm margins", 5, 5, move(0, 0, 0, 840, 340), true},
+        {"A 0.01 mm into the far 5 mm margin", 5, 5, move(0, 0, 0, 840.01, 0), false},
     };
     for (const Case &c : cases) {
         TearDown();
         SetUp();
         controller->setSpacing(c.spacing);
+        controller->setEdgeMargins(c.margins, c.margins, c.margins, c.margins);
         showTwoSquares();
         const Outcome outcome = edit(c.call);
         EXPECT_EQ(outcome.returned, c.accepted) << c.label;
@@ -211,6 +220,56 @@ TEST_F(ResultEditTest, anEditIsStoredAndMakesTheExportStale)
     ASSERT_EQ(controller->nestResultSheets().size(), 1);
     EXPECT_EQ(boxOf(0, 1), QRectF(400, 250, 80, 40));
     EXPECT_EQ(controller->resultSummary(), "Manual layout: 2 parts across 1 sheet.");
+}
+
+// Regression: the editor took the spacing of today's settings and no margins at all, while the
+// next open checks a layout by the margins and the spacing it was nested with, so an edit it
+// accepted was set aside at that open and the job went back to draft.
+TEST_F(ResultEditTest, anEditIsCheckedByTheNestsOwnMarginsAndSpacingAndOpensAgainAsMade)
+{
+    struct Row {
+        const char *label;
+        Edit call;
+        bool accepted;
+    };
+    // Copies 0 and 1, 80 x 40 mm, at (50, 50) and (300, 50) of the usable area of a sheet with
+    // 10 mm margins, nested 5 mm apart; today the job has no margins and 1 mm spacing.
+    const Row rows[] = {
+        {"0 2.49 mm from the sheet edge, in the margin", move(0, 0, 0, -57.51, 0), false},
+        {"0 on the margin", move(0, 0, 0, -50, -50), true},
+        {"1 3 mm from 0", move(0, 1, 0, -167, 0), false},
+        {"1 5 mm from 0", move(0, 1, 0, -165, 0), true},
+        {"0 turned by 33 degrees", rotate(0, 0, 33), true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        TearDown();
+        SetUp();
+        controller->setEdgeMargins(10, 10, 10, 10);
+        startRun();
+        emit worker->finished({stockSheetOf(*controller, {placedCopy(*controller, 0, 50, 50),
+                                                          placedCopy(*controller, 1, 300, 50)})},
+                              40, 2);
+        waitForThreadEnd();
+        controller->setSpacing(1);
+        controller->setEdgeMargins(0, 0, 0, 0);
+
+        const Outcome outcome = edit(row.call);
+        EXPECT_EQ(outcome.returned, row.accepted);
+        if (!outcome.returned)
+            continue;
+        const QList<SheetNestResult> edited = controller->nestResultSheets();
+        controller.reset();
+        startWithStandInWorker();
+        ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+        const QList<SheetNestResult> &opened = controller->nestResultSheets();
+        ASSERT_EQ(opened.size(), 1);
+        ASSERT_EQ(opened.first().groups.size(), 2);
+        for (qsizetype g = 0; g < 2; ++g)
+            EXPECT_EQ(opened.first().groups.at(g).contour, edited.first().groups.at(g).contour);
+        EXPECT_TRUE(job(kIdA).value("hasResult").toBool());
+        EXPECT_TRUE(QDir(jobsFolder()).entryList({kIdA + ".result.json.*"}).isEmpty());
+    }
 }
 
 // Random moves and turns on a dense layout of brackets and plates with holes: whatever is

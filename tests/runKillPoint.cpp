@@ -30,10 +30,13 @@ namespace {
 
 QList<SheetNestResult> placedCopies(const NestingController &controller, double x0)
 {
+    // The usable area of the job's first stock row, as the worker reports a sheet.
+    const StockSheet stock = controller.stockSheets().first();
+    const QVariantMap margins = controller.edgeMargins();
     SheetNestResult sheet;
-    sheet.name = QStringLiteral("X");
-    sheet.width = 300;
-    sheet.height = 200;
+    sheet.name = stock.name;
+    sheet.width = stock.width - margins.value("left").toDouble() - margins.value("right").toDouble();
+    sheet.height = stock.height - margins.value("top").toDouble() - margins.value("bottom").toDouble();
     for (int copy = 0; copy < 3; ++copy) {
         PlacedGroup group;
         group.name = controller.resultPartIdNames().value(controller.resultCopyPartIds().value(copy));

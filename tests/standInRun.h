@@ -58,6 +58,20 @@ inline SheetNestResult looseSheet(const QString &name, double w, double h,
     return sheet;
 }
 
+// A worker sheet of the usable area of the job's first stock row: a sheet a stored layout of
+// the job may hold.
+inline SheetNestResult stockSheetOf(const NestingController &controller, QList<PlacedGroup> groups)
+{
+    const StockSheet stock = controller.stockSheets().first();
+    const QVariantMap margins = controller.edgeMargins();
+    return looseSheet(stock.name,
+                      stock.width - margins.value("left").toDouble()
+                          - margins.value("right").toDouble(),
+                      stock.height - margins.value("top").toDouble()
+                          - margins.value("bottom").toDouble(),
+                      std::move(groups));
+}
+
 template <typename Fixture>
 class WithStandInRun : public Fixture
 {

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 namespace JobStoreKeys {
 
@@ -28,6 +29,26 @@ inline const QStringList &resultKeys()
         QStringLiteral("resultSheetSizes"), QStringLiteral("lastResultAt"),
         QStringLiteral("lastExportedAt"),   kKeyNestPreset};
     return keys;
+}
+
+// Whether the entry says its job has a stored layout: its status or its result figures.
+inline bool entryExpectsLayout(const QVariantMap &entry)
+{
+    const QString status = entry.value(kKeyStatus).toString();
+    return status == QLatin1String("nested") || status == QLatin1String("exported")
+        || entry.contains(QStringLiteral("resultSheetCount"));
+}
+
+// An entry whose layout is gone: its result figures go, and a nested or exported job reads
+// draft again, since nothing of its nest can be shown.
+inline void dropResultFromEntry(QVariantMap &entry)
+{
+    for (const QString &key : resultKeys())
+        entry.remove(key);
+    entry.insert(QStringLiteral("hasResult"), false);
+    const QString status = entry.value(kKeyStatus).toString();
+    if (status == QLatin1String("nested") || status == QLatin1String("exported"))
+        entry.insert(kKeyStatus, QStringLiteral("draft"));
 }
 
 } // namespace JobStoreKeys

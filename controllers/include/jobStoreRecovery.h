@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -30,8 +31,9 @@ struct Salvage {
 // object, and an object whose "jobId" is there but is no text, is broken: it leaves the list
 // (objects among them become orphans). An id text that is no job id stays listed as it is,
 // unless it is the start of the id of exactly one job in `jobsFolder` that no entry names: then
-// it is that job's entry cut short, and an orphan. A second entry with the id of an earlier one
-// leaves the list too. Order is kept.
+// it is that job's entry cut short, and an orphan. Of entries that share one id only one stays
+// listed: the one whose name the job's parts file records (the file knows its own job), else
+// the first; the others leave the list too. Order is kept.
 struct Triage {
     QJsonArray listed;
     QList<QJsonObject> orphans;
@@ -56,6 +58,11 @@ QString keepAside(const QString &path);
 // kind when that name is taken), never replacing anything, and syncs its folder. Returns the
 // new path, or empty when the file could not be moved (it then stays where it was).
 QString setAside(const QString &path, const QString &kind);
+
+// A copy `setAside` made of the file at `path` as one of `kinds`, named no earlier than `since`
+// (to the second; any such copy when `since` is not a valid time): the newest by its name's
+// time, empty when there is none. A regular file only.
+QString setAsideSince(const QString &path, const QStringList &kinds, const QDateTime &since);
 
 // The catalogue rebuilt from `salvage` and the parts files "<job id>.json" in `jobsFolder`:
 // every salvaged entry, and for every parts file whose job no salvaged entry names, an entry
