@@ -2,10 +2,12 @@
 #include "partImportController.h"
 
 #include "partImportFixtures.h"
+#include "testClocks.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -322,6 +324,55 @@ TEST(PartImportController, clearResetsMachineQuantityOnlyWhenRowsGo)
     EXPECT_EQ(c.machineQuantity(), 1);
     EXPECT_EQ(machine.count(), 1);
     EXPECT_EQ(rows.count(), 1);
+}
+
+// Regression: a file imported again added its parts a second time without a word. They are
+// still added, beside the first ones, and the notice names the file: read again by path, twice
+// in one batch, or after the library came back from a job, whose rows keep only the file's name.
+TEST(PartImportController, aFileReadAgainIsAddedAndTold)
+{
+    QTemporaryDir dir;
+    const auto drawing = [&dir](const QString &name) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"8\" height=\"9\"/></svg>");
+        return file.fileName();
+    };
+    const QString plate = drawing(QStringLiteral("plate.svg"));
+    const QString other = drawing(QStringLiteral("other.svg"));
+    PartImportController c;
+    QSignalSpy notices(&c, &PartImportController::noticeReported);
+    const auto told = [&notices] {
+        QStringList texts;
+        for (const QList<QVariant> &notice : std::as_const(notices))
+            texts.append(notice.first().toString());
+        notices.clear();
+        return texts;
+    };
+    const QString again = QStringLiteral("Read again, already in the library: \u201Cplate.svg\u201D \u2014 the parts "
+                                         "were added as new rows beside those already there; remove the "
+                                         "rows you do not want.");
+
+    ASSERT_EQ(c.importFile(plate), 1);
+    EXPECT_EQ(told(), QStringList());
+    ASSERT_EQ(c.importFile(plate), 1);
+    EXPECT_EQ(c.count(), 2);
+    EXPECT_EQ(told(), QStringList{again});
+
+    QSignalSpy finished(&c, &PartImportController::importFinished);
+    c.clear();
+    ASSERT_EQ(c.importFiles(QStringList{other, plate, plate}), 3);
+    ASSERT_TRUE(finished.wait(kEventuallyMs));
+    EXPECT_EQ(c.count(), 3);
+    EXPECT_EQ(told(), QStringList{again});
+
+    QVariantMap stored = storedSquare(QStringLiteral("plate"));
+    stored.insert(QStringLiteral("fileName"), QStringLiteral("plate.svg"));
+    c.restoreParts({stored});
+    ASSERT_EQ(c.importFile(other), 1);
+    EXPECT_EQ(told(), QStringList());
+    ASSERT_EQ(c.importFile(plate), 1);
+    EXPECT_EQ(told(), QStringList{again});
 }
 
 TEST(PartImportController, fileUrlsBecomeLocalPaths)

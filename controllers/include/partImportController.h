@@ -182,6 +182,9 @@ private:
     // Adds the files read whole; `stoppedFile` is the one a cancel stopped inside (empty when
     // the cancel came between files) and `notImported` counts it and the files not started.
     void mergeImportResults(const QList<FileImportResult> &results, const QString &stoppedFile, int notImported);
+    // What to tell of the files of `results` the library already holds parts of, before those
+    // results join it; empty when there are none.
+    QString repeatedFilesNotice(const QList<FileImportResult> &results) const;
     void startImportThread(const QStringList &entries);
     QVariantMap rowMap(qsizetype row) const;
 
