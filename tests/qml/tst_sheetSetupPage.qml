@@ -356,6 +356,20 @@ TestCase {
         fuzzyCompare(material.contentWidth, probe3.contentWidth, 1)
     }
 
+    // Regression: at 1920 × 1080 four cards share a row and "Plate 3000x1500 S235" read
+    // "Plate 3000x1…". A long name takes more lines, and the cards of a row keep one height.
+    function test_aLongNameIsShownWhole() {
+        Theme.windowWidth = 1920
+        MockBackend.sheetPresets = [preset("A", { isDefault: true, name: "Plate 3000x1500 S235" }),
+                                    preset("B"), preset("C"), preset("D")]
+        const page = makePage({ width: 1680 })
+        const title = item(cards(page)[0], "cardTitle")
+        verify(!title.truncated, title.text + " is cut short")
+        verify(title.lineCount > 1)
+        verify(item(cards(page)[1], "cardTitle").lineCount === 1)
+        compare(cards(page)[1].height, cards(page)[0].height)
+    }
+
     // ----- grid and panel -----
 
     function test_columns_data() {

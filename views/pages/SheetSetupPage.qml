@@ -228,6 +228,8 @@ Item {
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: presetGrid.cellW
                                 Layout.preferredHeight: implicitHeight
+                                // The cards of a row share the height of the tallest.
+                                Layout.fillHeight: true
                                 Layout.alignment: Qt.AlignTop
                                 // Measured only once the card has its cell's width: before
                                 // the first layout it is 0 wide and its chips stack up. After
@@ -1372,6 +1374,7 @@ Item {
                     Layout.alignment: Qt.AlignVCenter
                     spacing: 2
 
+                    // A long name takes more lines rather than lose its end.
                     Text {
                         objectName: "cardTitle"
                         Layout.fillWidth: true
@@ -1382,6 +1385,8 @@ Item {
                         font.family: Theme.fontUi
                         font.pixelSize: Theme.fontLarge
                         font.weight: Theme.weightBold
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                        maximumLineCount: 3
                         elide: Text.ElideRight
                     }
                     Text {
