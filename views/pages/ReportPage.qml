@@ -525,12 +525,15 @@ Item {
                                         sheetIndex: card.sheetIdx
                                         compact: true
                                     }
+                                    // A long sheet name takes a second line.
                                     Text {
                                         objectName: "cardLabel"
                                         Layout.fillWidth: true
                                         text: page.sheetLabel(card.s)
                                         textFormat: Text.PlainText
                                         font.preferShaping: false
+                                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                                        maximumLineCount: 2
                                         elide: Text.ElideRight
                                         color: card.selected ? Theme.primary : Theme.text
                                         font.family: Theme.fontUi
