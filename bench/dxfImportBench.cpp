@@ -5,6 +5,7 @@
 // size (arrays and nestings of inserts, turning hatch arcs, long texts, nested circles, plates of
 // tens of thousands of holes, a spline of a very high degree, outlines past the point limit).
 #include "dxfImport.h"
+#include "benchFigures.h"
 #include "importLimitDrawings.h"
 
 #include <benchmark/benchmark.h>
@@ -128,7 +129,8 @@ BENCHMARK(BM_denseOutline)->ArgName("vertices")->Arg(100000)->Arg(2100000)->Unit
     ->Iterations(1);
 
 // Drawings that ask for far more work than their size: each imports with its rows or is refused
-// with its reason, and the time is what it takes to get there.
+// with its reason, and the time is what it takes to get there. An expected count below 0 takes
+// whatever the drawing gives, parts or a refusal.
 void importLimitDrawing(benchmark::State &state, const QByteArray &content, qsizetype expectedParts,
                         const char *expectedReason)
 {
@@ -143,7 +145,7 @@ void importLimitDrawing(benchmark::State &state, const QByteArray &content, qsiz
         const QList<ImportedPart> parts = importDxfFile(nullptr, path, &reason);
         const QLatin1StringView wanted(expectedReason);
         const bool reasonAsExpected = wanted.isEmpty() ? reason.isEmpty() : reason.startsWith(wanted);
-        if (parts.size() != expectedParts || !reasonAsExpected) {
+        if (expectedParts >= 0 && (parts.size() != expectedParts || !reasonAsExpected)) {
             state.SkipWithError(qPrintable(QStringLiteral("unexpected outcome: %1 part(s), %2").arg(parts.size()).arg(reason)));
             return;
         }
@@ -154,6 +156,8 @@ void importLimitDrawing(benchmark::State &state, const QByteArray &content, qsiz
         state.counters["holes"] = double(holes);
         benchmark::DoNotOptimize(parts);
     }
+    // The process's peak so far: run one case per process for its own figure.
+    state.counters["peak_MB"] = BenchFigures::peakMegabytes();
 }
 
 using namespace ImportLimitDrawings;
@@ -267,6 +271,22 @@ void BM_detailedBlockArrayAtLimit(benchmark::State &state)
     importLimitDrawing(state, array(roundPolygon(400, 4), 99, 100, 10, 10), 99 * 100, "");
 }
 BENCHMARK(BM_detailedBlockArrayAtLimit)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 900, 2,500 and 10,000 discs from one INSERT array, each crossing every other.
+void BM_mutuallyCrossingDiscs(benchmark::State &state)
+{
+    importLimitDrawing(state, mutuallyCrossingDiscs(int(state.range(0))), -1, "");
+}
+BENCHMARK(BM_mutuallyCrossingDiscs)->ArgName("side")->Arg(30)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// One closed polyline over a turned lattice of 65 x 65 points whose columns cross its rows at
+// the rows' vertices: 3,969 crossings through shared points.
+void BM_latticeCrossings(benchmark::State &state)
+{
+    importLimitDrawing(state, latticePolyline(int(state.range(0))), -1, "");
+}
+BENCHMARK(BM_latticeCrossings)->ArgName("lines")->Arg(45)->Arg(65)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

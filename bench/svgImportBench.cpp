@@ -2,6 +2,7 @@
 // turn, in the compact form drawing programs write), read into a painter path, and a whole file
 // holding such a path imported.
 #include "svgImport.h"
+#include "benchFigures.h"
 #include "importLimitDrawings.h"
 
 #include <benchmark/benchmark.h>
@@ -102,7 +103,7 @@ BENCHMARK(BM_importFileWithLongTransformList)->ArgName("items")->Arg(40000)->Uni
 
 // Small or plain drawings that ask the reader for far more work or memory than their size:
 // each imports with its rows or is refused with its reason, and the time is what it takes to
-// get there.
+// get there. An expected count below 0 takes whatever the drawing gives.
 void importBoundsDrawing(benchmark::State &state, const QByteArray &content, qsizetype expectedParts,
                          const char *expectedReason)
 {
@@ -115,13 +116,15 @@ void importBoundsDrawing(benchmark::State &state, const QByteArray &content, qsi
         const QList<ImportedPart> parts = importSvgFile(nullptr, path, &reason);
         const QLatin1StringView wanted(expectedReason);
         const bool reasonAsExpected = wanted.isEmpty() ? reason.isEmpty() : reason.startsWith(wanted);
-        if (parts.size() != expectedParts || !reasonAsExpected) {
+        if (expectedParts >= 0 && (parts.size() != expectedParts || !reasonAsExpected)) {
             state.SkipWithError(qPrintable(QStringLiteral("unexpected outcome: %1 part(s), %2").arg(parts.size()).arg(reason)));
             return;
         }
         state.counters["parts"] = double(parts.size());
         benchmark::DoNotOptimize(parts);
     }
+    // The process's peak so far: run one case per process for its own figure.
+    state.counters["peak_MB"] = BenchFigures::peakMegabytes();
 }
 
 using namespace ImportLimitDrawings;
@@ -161,6 +164,14 @@ void BM_useChainRefused(benchmark::State &state)
     importBoundsDrawing(state, svgUseChain(33), 0, "Drawing too large");
 }
 BENCHMARK(BM_useChainRefused)->Unit(benchmark::kMillisecond);
+
+// A self-crossing outline over a turned lattice of 20 x 20 points (361 crossings through shared
+// points, a path of 9 KB) drawn 256 times by doubling uses, each copy beside the last.
+void BM_doubledSelfCrossingPath(benchmark::State &state)
+{
+    importBoundsDrawing(state, svgDoubledLattice(20, 8), -1, "");
+}
+BENCHMARK(BM_doubledSelfCrossingPath)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

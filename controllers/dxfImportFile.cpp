@@ -36,8 +36,8 @@ QString importText(const char *text)
 // Cleaned outline paths to parts: flattened and closed into loops, the reference frames
 // dropped, the loops grouped into parts. Each path is let go once it is flattened: the loops take
 // the memory the paths leave. Sets `refusal`, and gives no part, when an outline is too detailed
-// to nest or the outlines come to more points than the import takes (counted into `points`
-// across the drawing). The outlines that did not close and took parts along are appended to
+// to nest, the outlines come to more points than the import takes (counted into `points`
+// across the drawing) or meet one another more than their repair may take. The outlines that did not close and took parts along are appended to
 // `unclosed`.
 QList<ImportedPart> cleanedPathsToParts(QList<QPainterPath> &paths, DrawingPoints &points, QString *refusal,
                                         QList<UnclosedOutline> &unclosed)
@@ -77,7 +77,11 @@ QList<ImportedPart> cleanedPathsToParts(QList<QPainterPath> &paths, DrawingPoint
     if (loops.isEmpty())
         return {};
     QList<QRectF> partBounds;
-    QList<ImportedPart> parts = loopsToParts(std::move(loops), &partBounds);
+    QList<ImportedPart> parts = loopsToParts(std::move(loops), &partBounds, CrossingLoops::Join, &points);
+    if (points.exceeded()) {
+        *refusal = points.refusal();
+        return {};
+    }
     unclosed.append(attributeSkippedOutlines(skipped, partBounds, &parts));
     return parts;
 }
@@ -144,7 +148,12 @@ QList<ImportedPart> partsOfSharedCopies(const QList<DxfBlockCopy> &copies, Drawi
         }
         if (!refusal->isEmpty())
             return {};
-        parts.append(it->second.parts);
+        for (ImportedPart part : std::as_const(it->second.parts)) {
+            // What the repair changed lies where this copy puts it.
+            for (OutlineRepair &repair : part.repairs)
+                repair.box.translate(t.dx(), t.dy());
+            parts.append(std::move(part));
+        }
         for (UnclosedOutline outline : std::as_const(it->second.unclosed)) {
             outline.box.translate(t.dx(), t.dy());
             unclosed.append(outline);

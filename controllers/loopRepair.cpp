@@ -1,10 +1,9 @@
 // Simple-outline tests and Clipper repairs of the loops a drawing gives.
 #include "loopRepair.h"
 
+#include "loopRegions.h"
 #include "loopSearch.h"
 #include "partLoops.h"
-
-#include <clipper.hpp>
 
 #include <QLineF>
 #include <QRectF>
@@ -16,10 +15,8 @@
 
 namespace {
 
-// Clipper units per mm: 10 nm, so a part of 10 m still fits Clipper's fast integer range.
+// The rounding of coordinates to the repair grid of loopRegions: 1e-5 mm.
 constexpr double kRepairScale = 1e5;
-constexpr double kMinLoopSizeMm = 0.05;
-constexpr double kMinSliverWidthMm = 0.1;
 // Edge pairs the sweep of one loop may look at per edge before Clipper takes over: far more than
 // any drawn outline needs, few enough that a hostile one costs no more than Clipper would.
 constexpr qsizetype kSweepPairsPerEdge = 256;
@@ -177,75 +174,6 @@ Sweep sweepEdges(std::vector<Edge> &edges, Pair pair, bool seekCross, qsizetype 
     return touched ? Sweep::Touch : Sweep::Apart;
 }
 
-ClipperLib::IntPoint toRepairUnits(const QPointF &p, const QPointF &origin)
-{
-    return {ClipperLib::cInt(std::llround((p.x() - origin.x()) * kRepairScale)),
-            ClipperLib::cInt(std::llround((p.y() - origin.y()) * kRepairScale))};
-}
-
-ClipperLib::Path repairPath(const QPolygonF &loop, const QPointF &origin, bool counterClockwise)
-{
-    ClipperLib::Path path;
-    path.reserve(size_t(loop.size()));
-    for (const QPointF &p : loop) {
-        const ClipperLib::IntPoint ip = toRepairUnits(p, origin);
-        if (path.empty() || !(path.back() == ip))
-            path.push_back(ip);
-    }
-    if (path.size() > 1 && path.back() == path.front())
-        path.pop_back();
-    if (path.size() >= 3 && ClipperLib::Orientation(path) != counterClockwise)
-        ClipperLib::ReversePath(path);
-    return path;
-}
-
-bool keepable(const QPolygonF &loop)
-{
-    const QRectF box = loop.boundingRect();
-    if (box.width() < kMinLoopSizeMm && box.height() < kMinLoopSizeMm)
-        return false;
-    const double perimeter = loopPerimeter(loop);
-    return perimeter > 0.0 && 2.0 * loopArea(loop) / perimeter >= kMinSliverWidthMm;
-}
-
-// Outer loops before their holes, the islands inside a hole after it, each loop explicitly closed.
-void appendTree(const ClipperLib::PolyNode &node, const QPointF &origin, QList<QPolygonF> &out)
-{
-    for (const ClipperLib::PolyNode *child : node.Childs) {
-        QPolygonF loop;
-        loop.reserve(qsizetype(child->Contour.size()) + 1);
-        for (const ClipperLib::IntPoint &p : child->Contour)
-            loop.append(QPointF(double(p.X) / kRepairScale + origin.x(), double(p.Y) / kRepairScale + origin.y()));
-        if (loop.size() >= 3) {
-            loop.append(loop.first());
-            if (keepable(loop))
-                out.append(loop);
-        }
-        appendTree(*child, origin, out);
-    }
-}
-
-QList<QPolygonF> clipperRegion(const ClipperLib::Paths &paths, const QPointF &origin, ClipperLib::PolyFillType fill)
-{
-    ClipperLib::Clipper clipper;
-    clipper.StrictlySimple(true);
-    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
-    ClipperLib::PolyTree tree;
-    if (!clipper.Execute(ClipperLib::ctUnion, tree, fill, fill))
-        return {};
-    QList<QPolygonF> out;
-    appendTree(tree, origin, out);
-    return out;
-}
-
-QPointF lowCorner(const QList<QPolygonF> &loops)
-{
-    QRectF box;
-    for (const QPolygonF &loop : loops)
-        box = box.isNull() ? loop.boundingRect() : box.united(loop.boundingRect());
-    return box.topLeft();
-}
-
 // Whether Clipper's reading of the loop is the loop itself: one outline of the same area.
 bool clipperFindsItSimple(const QPolygonF &loop)
 {
@@ -290,22 +218,6 @@ bool loopIsSimple(const QPolygonF &loop)
     return clipperFindsItSimple(loop);
 }
 
-QList<QPolygonF> nonZeroLoops(const QPolygonF &loop)
-{
-    const QPointF origin = loop.boundingRect().topLeft();
-    return clipperRegion({repairPath(loop, origin, true)}, origin, ClipperLib::pftNonZero);
-}
-
-QList<QPolygonF> unitedLoops(const QList<QPolygonF> &loops, const QList<bool> &material)
-{
-    const QPointF origin = lowCorner(loops);
-    ClipperLib::Paths paths;
-    paths.reserve(size_t(loops.size()));
-    for (qsizetype i = 0; i < loops.size(); ++i)
-        paths.push_back(repairPath(loops[i], origin, material.value(i)));
-    return clipperRegion(paths, origin, ClipperLib::pftPositive);
-}
-
 namespace {
 
 // True when the outlines of the two loops are plainly apart: the disc around the centre of
@@ -334,7 +246,7 @@ bool apartByDisc(const QPolygonF &inner, const QRectF &innerBox, const QPolygonF
 
 } // namespace
 
-LoopContact loopContact(const QPolygonF &a, const QPolygonF &b)
+LoopContact loopContact(const QPolygonF &a, const QPolygonF &b, qsizetype *swept)
 {
     if (a.size() < 2 || b.size() < 2)
         return LoopContact::Apart;
@@ -368,6 +280,8 @@ LoopContact loopContact(const QPolygonF &a, const QPolygonF &b)
     add(aFirst ? b : a, 1);
     if (edges.size() == first)
         return LoopContact::Apart;
+    if (swept)
+        *swept += qsizetype(edges.size());
     const auto otherLoop = [](const Edge &e, const Edge &f) { return e.loop != f.loop; };
     // Two loops are compared only when one may have to join the other: the sweep is not bounded.
     switch (sweepEdges(edges, otherLoop, true, std::numeric_limits<qsizetype>::max())) {
@@ -394,4 +308,88 @@ bool loopIsCounterClockwise(const QPolygonF &loop)
         sum += a.x() * b.y() - a.y() * b.x();
     }
     return sum >= 0.0;
+}
+
+namespace {
+
+// What the stretches of a's outline next to the points where it meets b's are, as far as told:
+// whether one runs inside b, and whether one runs outside it.
+struct Stretches {
+    bool inside = false;
+    bool outside = false;
+    bool along = false;
+};
+
+// The edges of `a` within `reach` that meet b's outline (an end on it, or a vertex of b on them)
+// are cut at those points, and the middle of each piece is placed against b. Outlines that only
+// touch change sides at such points alone: a stretch inside b lies next to one of them.
+Stretches stretchesAlong(const QPolygonF &a, const QPolygonF &b, const LoopRegion &inB, const QRectF &reach)
+{
+    const double t = kLoopTouchMm;
+    // b's vertices that may lie on a's edges, by x.
+    std::vector<QPointF> near;
+    for (qsizetype i = 0; i + 1 < b.size(); ++i) {
+        if (reach.contains(b[i]))
+            near.push_back(b[i]);
+    }
+    std::sort(near.begin(), near.end(), [](const QPointF &u, const QPointF &v) { return u.x() < v.x(); });
+    Stretches found;
+    std::vector<double> cuts;
+    for (qsizetype i = 1; i < a.size() && !found.inside; ++i) {
+        const QPointF p = a[i - 1], q = a[i];
+        if (std::max(p.x(), q.x()) < reach.left() || std::min(p.x(), q.x()) > reach.right()
+            || std::max(p.y(), q.y()) < reach.top() || std::min(p.y(), q.y()) > reach.bottom())
+            continue;
+        const QPointF d = q - p;
+        const double length2 = QPointF::dotProduct(d, d);
+        if (!(length2 > 0.0))
+            continue;
+        cuts.assign({0.0, 1.0});
+        bool meets = inB.where(p, t) == 0 || inB.where(q, t) == 0;
+        const auto from = std::lower_bound(near.cbegin(), near.cend(), std::min(p.x(), q.x()) - t,
+                                           [](const QPointF &v, double x) { return v.x() < x; });
+        for (auto v = from; v != near.cend() && v->x() <= std::max(p.x(), q.x()) + t; ++v) {
+            if (squaredDistanceToSegment(*v, p, q) <= t * t) {
+                cuts.push_back(std::clamp(QPointF::dotProduct(*v - p, d) / length2, 0.0, 1.0));
+                meets = true;
+            }
+        }
+        if (!meets)
+            continue;
+        std::sort(cuts.begin(), cuts.end());
+        for (size_t k = 1; k < cuts.size(); ++k) {
+            if (!(cuts[k] - cuts[k - 1] > 1e-12))
+                continue;
+            const int side = inB.where(p + 0.5 * (cuts[k - 1] + cuts[k]) * d, t);
+            if (side > 0)
+                found.inside = true;
+            else if (side < 0)
+                found.outside = true;
+            else
+                found.along = true;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+bool insidesOverlap(const QPolygonF &a, const QPolygonF &b)
+{
+    const QRectF ra = a.boundingRect(), rb = b.boundingRect();
+    const double t = 2 * kLoopTouchMm;
+    const double left = std::max(ra.left(), rb.left()) - t, right = std::min(ra.right(), rb.right()) + t;
+    const double top = std::max(ra.top(), rb.top()) - t, bottom = std::min(ra.bottom(), rb.bottom()) + t;
+    if (!(left <= right && top <= bottom))
+        return false;
+    const QRectF reach(QPointF(left, top), QPointF(right, bottom));
+    const LoopRegion inA(a), inB(b);
+    const Stretches ofA = stretchesAlong(a, b, inB, reach);
+    if (ofA.inside)
+        return true;
+    const Stretches ofB = stretchesAlong(b, a, inA, reach);
+    if (ofB.inside)
+        return true;
+    // Every stretch told lies along the other outline: the two run along one outline all round.
+    return (ofA.along || ofB.along) && !ofA.outside && !ofB.outside;
 }

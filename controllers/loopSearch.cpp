@@ -147,6 +147,18 @@ MeetingBoxes::MeetingBoxes(const QList<QRectF> &boxes, double margin) : m_grown(
     }
 }
 
+qsizetype MeetingBoxes::comparisonsAtLeast() const
+{
+    if (!m_valid)
+        return 0;
+    qsizetype count = 0;
+    for (auto run = m_cells.cbegin(); run != m_cells.cend(); ++run) {
+        const qsizetype n = qsizetype(run->second - run->first);
+        count += n * (n - 1) / 2;
+    }
+    return count;
+}
+
 qint64 MeetingBoxes::cellOf(double v, double origin, int level) const
 {
     const double cells = double(qint64(1) << level);

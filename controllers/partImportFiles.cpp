@@ -86,6 +86,59 @@ QString millimetres(double value)
     return QString::number(value + 0.0, 'g', 6);
 }
 
+// Where a note puts an outline: its box in the drawing's frame.
+QString placeOf(const QRectF &box)
+{
+    return PartImportController::tr("%1, %2, %3 \u00D7 %4 mm")
+        .arg(millimetres(box.x()), millimetres(box.y()), millimetres(box.width()), millimetres(box.height()));
+}
+
+// What one change to the drawn outlines did, and where.
+QString repairNote(const OutlineRepair &repair)
+{
+    const QString where = placeOf(repair.box);
+    switch (repair.kind) {
+    case OutlineRepair::HolesJoined:
+        return PartImportController::tr("%n holes that crossed or touched at %1 cut as one opening", nullptr,
+                                        repair.count)
+            .arg(where);
+    case OutlineRepair::OutlinesJoined:
+        return PartImportController::tr("%n outlines that overlapped at %1 joined into one part", nullptr,
+                                        repair.count)
+            .arg(where);
+    case OutlineRepair::Notch:
+        return PartImportController::tr("Outline at %1 over the part's edge cut out as a notch").arg(where);
+    case OutlineRepair::Lug:
+        return PartImportController::tr("Outline at %1 over the part's edge joined to it").arg(where);
+    case OutlineRepair::CopyLeftOut:
+        return PartImportController::tr("Outline at %1 drawn again within 0.25 mm of another left out \u2014 cut once")
+            .arg(where);
+    default:
+        return PartImportController::tr("Outline crossing itself at %1 cut as the region it encloses").arg(where);
+    }
+}
+
+// The changes a part's outlines went through, the first few named: a part made of thousands of
+// overlapping outlines would otherwise carry a note of thousands of places.
+QStringList repairNotes(const QList<OutlineRepair> &repairs)
+{
+    constexpr qsizetype kNamed = 5;
+    QStringList notes;
+    for (const OutlineRepair &repair : repairs.first(std::min(repairs.size(), kNamed)))
+        notes.append(repairNote(repair));
+    if (repairs.size() > kNamed)
+        notes.append(PartImportController::tr("%n more outline(s) crossed, joined or cut", nullptr,
+                                              int(std::min<qsizetype>(repairs.size() - kNamed, INT_MAX))));
+    return notes;
+}
+
+// Whether a change alters what the part is, beyond making the drawn outline cut as drawn: parts
+// drawn over each other fused, an outline left out.
+bool repairIsAnIssue(const OutlineRepair &repair)
+{
+    return repair.kind == OutlineRepair::OutlinesJoined || repair.kind == OutlineRepair::CopyLeftOut;
+}
+
 // Status notes for the outlines a part lost: the outlines of the drawing that did not close, open
 // paths, slivers; then those it keeps in another form; after what the reader already noted.
 void noteSkippedOutlines(ImportedPart &part, const QString &unclosed)
@@ -97,16 +150,15 @@ void noteSkippedOutlines(ImportedPart &part, const QString &unclosed)
         notes.append(PartImportController::tr("%n open path(s) skipped", nullptr, part.openPathsSkipped));
     if (part.sliversSkipped > 0)
         notes.append(PartImportController::tr("%n sliver(s) removed", nullptr, part.sliversSkipped));
-    if (!notes.isEmpty())
+    if (!notes.isEmpty() || std::any_of(part.repairs.cbegin(), part.repairs.cend(), repairIsAnIssue))
         part.status = PartIssues;
     // A simplified outline is still the drawn one within the tolerance, a repaired one the boundary
     // of what was drawn, and an outline drawn many times over is cut once: worth a note, not an
-    // issue.
+    // issue, unless parts were fused or an outline left out (above).
     if (part.outlinesSimplified > 0)
         notes.append(PartImportController::tr("%n outline(s) simplified within 0.05 mm", nullptr,
                                               part.outlinesSimplified));
-    if (part.outlinesRepaired > 0)
-        notes.append(PartImportController::tr("%n crossing outline(s) repaired", nullptr, part.outlinesRepaired));
+    notes.append(repairNotes(part.repairs));
     if (part.duplicatesLeftOut > 0)
         notes.append(PartImportController::tr("%n duplicate outline(s) in the same place left out", nullptr,
                                               part.duplicatesLeftOut));

@@ -2,6 +2,7 @@
 #include "partLoops.h"
 
 #include "importRefusal.h"
+#include "loopRegions.h"
 #include "loopRepair.h"
 #include "polygonNestingGeometry.h"
 
@@ -197,6 +198,12 @@ bool DrawingPoints::add(qsizetype points)
 
 QString DrawingPoints::refusal() const
 {
+    if (m_repairRefused && m_count <= kMaxDrawingPoints) {
+        return importRefusal(QCoreApplication::translate("PartImportController", "Drawing too large to import"),
+                             QCoreApplication::translate("PartImportController", "outlines over one another"),
+                             QCoreApplication::translate("PartImportController", "%1 points meet too often to resolve")
+                                 .arg(m_count));
+    }
     return importRefusal(QCoreApplication::translate("PartImportController", "Drawing too large to import"),
                          QCoreApplication::translate("PartImportController", "outlines"),
                          QCoreApplication::translate("PartImportController", "at least %1 points; at most %2")

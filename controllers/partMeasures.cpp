@@ -1,8 +1,10 @@
 // Grouping of closed loops into parts, and part measures.
 #include "partMeasures.h"
 #include "importCancel.h"
+#include "loopRegions.h"
 #include "loopRepair.h"
 #include "loopSearch.h"
+#include "meetingLoops.h"
 
 #include <QHash>
 
@@ -320,16 +322,14 @@ QList<QPolygonF> withoutStackedCopies(QList<QPolygonF> &&loops, QList<int> &copi
     return kept;
 }
 
-// How the loops of one drawing nest: each loop's smallest holder, its depth counted outwards (a
-// copy of a loop at that loop's depth) and the loop whose part it goes to.
-struct LoopNesting {
-    QList<double> area;
-    QList<QRectF> rect;
-    QList<qsizetype> ascending;
-    QList<qsizetype> parent;
-    QList<int> depth;
-    QList<qsizetype> owner;
-};
+// A loop whose outline its holder's follows all round within the outline tolerance, both ways (a
+// cut line drawn with a width, converted to its two edges; an outline traced again just inside):
+// the same outline drawn twice. The boxes come first: they rule out nearly every loop.
+bool tracesItsHolder(const QPolygonF &inner, const QRectF &innerBox, const QPolygonF &outer, const QRectF &outerBox)
+{
+    const double t = kOutlineToleranceMm;
+    return innerBox.adjusted(-t, -t, t, t).contains(outerBox) && LoopRegion(inner).holds(outer, outerBox, t);
+}
 
 // False when the import is cancelled.
 bool nestLoops(const QList<QPolygonF> &loops, LoopNesting &nesting)
@@ -350,13 +350,15 @@ bool nestLoops(const QList<QPolygonF> &loops, LoopNesting &nesting)
     // Every loop's parent is the smallest loop holding it. Counting parents outwards, a loop at
     // even depth is material (a contour, or an island in a hole) and starts a part; a loop at odd
     // depth is a hole of the part just outside it. A loop drawn twice (the inner copy within 1 %
-    // of its parent's area and along its outline) takes its parent's depth and part.
+    // of its parent's area and along its outline, or holding its parent within the outline
+    // tolerance) takes its parent's depth and part.
     nesting.parent = smallestHolders(nesting.ascending, area, nesting.rect, loops, true);
     if (nesting.parent.isEmpty())
         return false;
     const QList<qsizetype> &parent = nesting.parent;
     nesting.depth = QList<int>(n, 0);
     nesting.owner.resize(n);
+    nesting.twin = QList<bool>(n, false);
     for (auto it = nesting.ascending.crbegin(); it != nesting.ascending.crend(); ++it) {
         // Parents are strictly larger, so they are settled before their children.
         const qsizetype j = *it;
@@ -364,7 +366,9 @@ bool nestLoops(const QList<QPolygonF> &loops, LoopNesting &nesting)
         if (p < 0) {
             nesting.depth[j] = 0;
             nesting.owner[j] = j;
-        } else if (isTwinOf(loops[j], area[j], loops[p], area[p])) {
+        } else if (isTwinOf(loops[j], area[j], loops[p], area[p])
+                   || tracesItsHolder(loops[j], nesting.rect[j], loops[p], nesting.rect[p])) {
+            nesting.twin[j] = true;
             nesting.depth[j] = nesting.depth[p];
             nesting.owner[j] = nesting.owner[p];
         } else {
@@ -375,135 +379,85 @@ bool nestLoops(const QList<QPolygonF> &loops, LoopNesting &nesting)
     return true;
 }
 
-// Loops joined into one region, by the smallest index of each.
-class LoopSets
-{
-public:
-    explicit LoopSets(qsizetype n) : m_up(n) { std::iota(m_up.begin(), m_up.end(), 0); }
-    qsizetype find(qsizetype i)
-    {
-        while (m_up[i] != i)
-            i = m_up[i] = m_up[m_up[i]];
-        return i;
-    }
-    void join(qsizetype a, qsizetype b)
-    {
-        a = find(a), b = find(b);
-        if (a != b)
-            m_up[std::max(a, b)] = std::min(a, b);
-        joined = true;
-    }
-    bool joined = false;
-
-private:
-    QList<qsizetype> m_up;
-};
-
-// Joins every two loops whose outlines the layout check could not take side by side: a loop
-// whose outline crosses the outline of its holder (held within the outline tolerance, it pokes
-// out), two loops in one holder whose outlines cross, and two holes of one holder that touch
-// (nothing is left between them). A hole that only touches its holder's outline stays a hole.
-void joinMeetingLoops(const QList<QPolygonF> &loops, const LoopNesting &nesting, LoopSets &sets)
+// The loops without the second tracings of outlines (see nestLoops): the outline is cut once,
+// and the loop it was kept as records the copy left out, where it was. False when none was.
+bool withoutTracings(QList<QPolygonF> &loops, QList<LoopNotes> &notes, const LoopNesting &nesting)
 {
     const qsizetype n = loops.size();
-    // The points the comparisons may go through, far more than any drawing's outlines need: a
-    // drawing of outlines heaped on one another is left as drawn past it rather than compared
-    // pair by pair for minutes.
-    qsizetype budget = 1 << 24;
-    for (const QPolygonF &loop : loops)
-        budget += 64 * loop.size();
-    const auto contact = [&](qsizetype a, qsizetype b) {
-        budget -= loops[a].size() + loops[b].size();
-        return budget < 0 ? LoopContact::Apart : loopContact(loops[a], loops[b]);
-    };
-    QHash<qsizetype, QList<qsizetype>> siblings;
-    for (qsizetype i = 0; i < n; ++i) {
-        const qsizetype p = nesting.parent[i];
-        siblings[p].append(i);
-        if (p >= 0 && contact(i, p) == LoopContact::Cross)
-            sets.join(i, p);
-    }
-    // Siblings are compared only where their boxes meet: a search for those pairs, since a sweep
-    // along x would meet every box of a column of parts.
-    for (const QList<qsizetype> &group : std::as_const(siblings)) {
-        if (group.size() < 2)
-            continue;
-        QList<QRectF> boxes(group.size());
-        for (qsizetype k = 0; k < group.size(); ++k)
-            boxes[k] = nesting.rect[group[k]];
-        const MeetingBoxes meeting(boxes, kLoopTouchMm / 2.0);
-        const bool compared = meeting.forEachMeetingPair(64 * group.size() + (1 << 24), [&](qsizetype k, qsizetype m) {
-            const LoopContact met = contact(group[k], group[m]);
-            const bool holes = nesting.depth[group[k]] % 2 == 1 && nesting.depth[group[m]] % 2 == 1;
-            if (met == LoopContact::Cross || (met == LoopContact::Touch && holes))
-                sets.join(group[k], group[m]);
-            return budget >= 0;
-        });
-        if (!compared)
-            return;
-    }
-}
-
-// The loops with every set of joined loops replaced by the simple loops of the region they bound
-// together, the loops nested inside them taken along (material where their depth is even). On the
-// way in `repaired` marks loops already repaired (it may be empty: none), on the way out the loops
-// of the answer: the loops kept as they were keep their marks, and the outer loops of each region
-// are marked.
-QList<QPolygonF> joinedLoops(QList<QPolygonF> &&loops, const LoopNesting &nesting, LoopSets &sets,
-                             QList<bool> &repaired, QList<int> &copies)
-{
-    const QList<bool> marked = std::exchange(repaired, {});
-    const QList<int> counted = std::exchange(copies, {});
-    const qsizetype n = loops.size();
-    // A loop inside a joined loop goes with it: its outline is part of the region's boundary.
-    QList<qsizetype> set(n, -1);
-    QHash<qsizetype, int> members;
-    for (qsizetype i = 0; i < n; ++i)
-        ++members[sets.find(i)];
+    if (!nesting.twin.contains(true))
+        return false;
+    QList<QPolygonF> kept;
+    QList<LoopNotes> keptNotes;
+    QList<qsizetype> keptAs(n, -1);
+    // Holders are settled first: a loop's holder that was itself left out hands it on.
     for (auto it = nesting.ascending.crbegin(); it != nesting.ascending.crend(); ++it) {
         const qsizetype j = *it;
-        const qsizetype root = sets.find(j);
-        if (members.value(root) > 1)
-            set[j] = root;
-        else if (nesting.parent[j] >= 0)
-            set[j] = set[nesting.parent[j]];
+        keptAs[j] = nesting.twin[j] ? keptAs[nesting.parent[j]] : j;
     }
-    QHash<qsizetype, QList<qsizetype>> regions;
-    QList<QPolygonF> kept;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (set[i] >= 0) {
-            regions[set[i]].append(i);
-        } else {
-            kept.append(std::move(loops[i]));
-            repaired.append(marked.value(i));
-            copies.append(counted.value(i));
+    for (qsizetype j = 0; j < n; ++j) {
+        if (nesting.twin[j]) {
+            LoopNotes &to = notes[keptAs[j]];
+            to.copiesLeftOut += notes[j].copiesLeftOut;
+            to.repairs.append(notes[j].repairs);
+            to.repairs.append({OutlineRepair::CopyLeftOut, nesting.rect[j], 1});
         }
     }
-    for (auto region = regions.cbegin(); region != regions.cend(); ++region) {
-        QList<QPolygonF> group;
-        QList<bool> material;
-        // The copies left out of the region's loops go with the first loop it gives.
-        int regionCopies = 0;
-        for (const qsizetype i : region.value()) {
-            group.append(loops[i]);
-            material.append(nesting.depth[i] % 2 == 0);
-            regionCopies += counted.value(i);
-        }
-        for (QPolygonF &loop : unitedLoops(group, material)) {
-            repaired.append(loopIsCounterClockwise(loop));
-            copies.append(std::exchange(regionCopies, 0));
-            kept.append(std::move(loop));
+    for (qsizetype j = 0; j < n; ++j) {
+        if (!nesting.twin[j]) {
+            kept.append(std::move(loops[j]));
+            keptNotes.append(std::move(notes[j]));
         }
     }
-    return kept;
+    loops = std::move(kept);
+    notes = std::move(keptNotes);
+    return true;
 }
 
-// The parts of loops nested as `nesting` says; a part whose contour is marked in `repaired` (may
-// be empty) counts one repaired outline, and a part counts the copies `copies` (may be empty)
-// lists for its loops.
+// The work the repair of a drawing of these loops may do (see repairMeetingLoops): far more than
+// any drawing's meeting outlines need, about a second of it and 40 ns more per point, so that a
+// drawing of a few hundred kilobytes is repaired or refused in about a second.
+qsizetype repairAllowance(const QList<QPolygonF> &loops)
+{
+    qsizetype points = 0;
+    for (const QPolygonF &loop : loops)
+        points += loop.size();
+    return 1'000'000'000 + 40 * points;
+}
+
+// The repair of meeting loops (see repairMeetingLoops), round after round until no loops meet,
+// each round nesting the loops again. False when the work ran out; `loops` and `notes` are then
+// of no use.
+bool repairedLoops(QList<QPolygonF> &loops, QList<LoopNotes> &notes, LoopNesting &nesting, RepairWork &work)
+{
+    // A round leaves apart what it joined, cut or drew back; what it unites can meet loops it
+    // left alone (holes of two parts now one) only once or twice more.
+    constexpr int kRounds = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        switch (repairMeetingLoops(loops, notes, nesting, work)) {
+        case RepairRound::Unchanged:
+            return true;
+        case RepairRound::OutOfWork:
+            return false;
+        case RepairRound::Changed:
+            break;
+        }
+        nesting = {};
+        if (!nestLoops(loops, nesting))
+            return false;
+        if (withoutTracings(loops, notes, nesting)) {
+            nesting = {};
+            if (!nestLoops(loops, nesting))
+                return false;
+        }
+    }
+    // Loops that still meet would be placed and taken out again: the drawing is refused instead.
+    return false;
+}
+
+// The parts of loops nested as `nesting` says, no loop of them a tracing of another; each takes
+// the notes of its loops (`notes` may be empty: none).
 QList<ImportedPart> partsOfNestedLoops(QList<QPolygonF> &&loops, const LoopNesting &nesting,
-                                       const QList<bool> &repaired, const QList<int> &copies,
-                                       QList<QRectF> *partBounds)
+                                       const QList<LoopNotes> &notes, QList<QRectF> *partBounds)
 {
     const qsizetype n = loops.size();
     const QList<qsizetype> &parent = nesting.parent;
@@ -552,10 +506,14 @@ QList<ImportedPart> partsOfNestedLoops(QList<QPolygonF> &&loops, const LoopNesti
         } else {
             computePartMeasures(part);
         }
-        part.outlinesRepaired = repaired.value(o) ? 1 : 0;
-        part.duplicatesLeftOut = copies.value(o);
-        for (const qsizetype i : std::as_const(members[o]))
-            part.duplicatesLeftOut += copies.value(i);
+        if (!notes.isEmpty()) {
+            part.duplicatesLeftOut = notes[o].copiesLeftOut;
+            part.repairs = notes[o].repairs;
+            for (const qsizetype i : std::as_const(members[o])) {
+                part.duplicatesLeftOut += notes[i].copiesLeftOut;
+                part.repairs.append(notes[i].repairs);
+            }
+        }
         part.status = PartLoaded;
         parts.append(std::move(part));
         if (partBounds)
@@ -564,66 +522,97 @@ QList<ImportedPart> partsOfNestedLoops(QList<QPolygonF> &&loops, const LoopNesti
     return parts;
 }
 
+// The loops made simple one by one as pathToClosedLoops makes them; `notes`, one per loop of
+// the answer, records the outer loops a repair gave.
+QList<QPolygonF> simpleLoops(QList<QPolygonF> &&loops, QList<LoopNotes> &notes)
+{
+    QList<QPolygonF> simple;
+    simple.reserve(loops.size());
+    notes.clear();
+    for (QPolygonF &loop : loops) {
+        if (loopIsSimple(loop)) {
+            simple.append(std::move(loop));
+            notes.append(LoopNotes{});
+            continue;
+        }
+        for (QPolygonF &piece : nonZeroLoops(loop)) {
+            LoopNotes note;
+            if (loopIsCounterClockwise(piece))
+                note.repairs.append({OutlineRepair::SelfCrossing, piece.boundingRect(), 1});
+            notes.append(std::move(note));
+            simple.append(std::move(piece));
+        }
+    }
+    return simple;
+}
+
 } // namespace
 
 QList<QPolygonF> simpleJoinedLoops(QList<QPolygonF> loops, QList<bool> *repaired)
 {
-    QList<QPolygonF> simple;
-    QList<bool> marks;
-    simple.reserve(loops.size());
-    for (QPolygonF &loop : loops) {
-        if (loopIsSimple(loop)) {
-            simple.append(std::move(loop));
-            marks.append(false);
-            continue;
-        }
-        for (QPolygonF &piece : nonZeroLoops(loop)) {
-            marks.append(loopIsCounterClockwise(piece));
-            simple.append(std::move(piece));
-        }
-    }
+    QList<LoopNotes> notes;
+    QList<QPolygonF> simple = simpleLoops(std::move(loops), notes);
     LoopNesting nesting;
     if (!simple.isEmpty() && nestLoops(simple, nesting)) {
-        LoopSets sets(simple.size());
-        joinMeetingLoops(simple, nesting, sets);
-        QList<int> copies;
-        if (sets.joined)
-            simple = joinedLoops(std::move(simple), nesting, sets, marks, copies);
+        QList<QPolygonF> joined = simple;
+        QList<LoopNotes> joinedNotes = notes;
+        if (withoutTracings(joined, joinedNotes, nesting)) {
+            nesting = {};
+            nestLoops(joined, nesting);
+        }
+        // Past the work allowed, the loops stay as drawn.
+        RepairWork work(repairAllowance(joined));
+        if (!nesting.parent.isEmpty() && repairedLoops(joined, joinedNotes, nesting, work)) {
+            simple = std::move(joined);
+            notes = std::move(joinedNotes);
+        }
     }
-    if (repaired)
-        *repaired = marks;
+    if (repaired) {
+        repaired->clear();
+        for (qsizetype i = 0; i < simple.size(); ++i)
+            repaired->append(!notes[i].repairs.isEmpty() && loopIsCounterClockwise(simple[i]));
+    }
     return simple;
 }
 
-QList<ImportedPart> loopsToParts(const QList<QPolygonF> &loops, QList<QRectF> *partBounds, CrossingLoops crossing)
+QList<ImportedPart> loopsToParts(const QList<QPolygonF> &loops, QList<QRectF> *partBounds, CrossingLoops crossing,
+                                 DrawingPoints *points)
 {
-    return loopsToParts(QList<QPolygonF>(loops), partBounds, crossing);
+    return loopsToParts(QList<QPolygonF>(loops), partBounds, crossing, points);
 }
 
-QList<ImportedPart> loopsToParts(QList<QPolygonF> &&loops, QList<QRectF> *partBounds, CrossingLoops crossing)
+QList<ImportedPart> loopsToParts(QList<QPolygonF> &&loops, QList<QRectF> *partBounds, CrossingLoops crossing,
+                                 DrawingPoints *points)
 {
     if (partBounds)
         partBounds->clear();
     if (loops.isEmpty())
         return {};
-    QList<int> copies;
-    if (crossing == CrossingLoops::Join)
-        loops = withoutStackedCopies(std::move(loops), copies);
     LoopNesting nesting;
+    if (crossing == CrossingLoops::Keep) {
+        if (!nestLoops(loops, nesting))
+            return {};
+        return partsOfNestedLoops(std::move(loops), nesting, {}, partBounds);
+    }
+    QList<int> copies;
+    loops = withoutStackedCopies(std::move(loops), copies);
+    QList<LoopNotes> notes(loops.size());
+    for (qsizetype i = 0; i < loops.size(); ++i)
+        notes[i].copiesLeftOut = copies[i];
     if (!nestLoops(loops, nesting))
         return {};
-    QList<bool> repaired;
-    if (crossing == CrossingLoops::Join) {
-        LoopSets sets(loops.size());
-        joinMeetingLoops(loops, nesting, sets);
-        if (sets.joined) {
-            loops = joinedLoops(std::move(loops), nesting, sets, repaired, copies);
-            nesting = {};
-            if (!nestLoops(loops, nesting))
-                return {};
-        }
+    if (withoutTracings(loops, notes, nesting)) {
+        nesting = {};
+        if (!nestLoops(loops, nesting))
+            return {};
     }
-    return partsOfNestedLoops(std::move(loops), nesting, repaired, copies, partBounds);
+    RepairWork work(repairAllowance(loops));
+    if (!repairedLoops(loops, notes, nesting, work)) {
+        if (points)
+            points->refuseRepair();
+        return {};
+    }
+    return partsOfNestedLoops(std::move(loops), nesting, notes, partBounds);
 }
 
 void computePartMeasures(ImportedPart &part)
@@ -766,7 +755,7 @@ QList<UnclosedOutline> attributeSkippedOutlines(const QList<SkippedOutline> &ski
         else if (record.kind == SkippedOutline::Simplified)
             ++part.outlinesSimplified;
         else if (record.kind == SkippedOutline::Repaired)
-            ++part.outlinesRepaired;
+            part.repairs.append({OutlineRepair::SelfCrossing, record.box, 1});
     }
     QList<UnclosedOutline> unclosed;
     for (qsizetype r = 0; r < skipped.size(); ++r) {

@@ -1161,6 +1161,18 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
     SvgOpenPieces pieces;
     // The shapes of elements that uses draw, in their own coordinates: built once, placed per copy.
     QHash<qsizetype, QPainterPath> copiedShapes;
+    // Where the loops and records that the first copy of a shape under one turn, scale and mirror
+    // gave lie in `loops` and `skipped`, and where that copy lies: the other copies so drawn take
+    // the same loops moved, not a repair each. A few turns are kept per shape, the latest: copies
+    // each scaled their own way (concentric uses) would otherwise keep one entry each.
+    struct CopiedLoops {
+        double m11, m12, m21, m22;
+        QPointF at;
+        qsizetype loopsFrom = 0, loopsTo = 0, skippedFrom = 0, skippedTo = 0;
+        qsizetype points = 0;
+    };
+    constexpr qsizetype kTurnsPerShape = 4;
+    QHash<qsizetype, QList<CopiedLoops>> copiedLoops;
     const SvgReadError error = visitSvgElements(
         file, [&](QStringView element, const QXmlStreamAttributes &attributes, const QTransform &toDrawing,
                   qsizetype copyKey) {
@@ -1188,9 +1200,46 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
                 refusal = pieces.refusal();
                 return;
             }
-            pathToClosedLoops(closed, loops, skipped, points);
-            if (points.exceeded())
+            if (copyKey < 0) {
+                pathToClosedLoops(closed, loops, skipped, points);
+                if (points.exceeded())
+                    refusal = points.refusal();
+                return;
+            }
+            const QTransform &t = toDrawing;
+            const QPointF at(t.dx(), t.dy());
+            QList<CopiedLoops> &turns = copiedLoops[copyKey];
+            const auto copied = std::find_if(turns.cbegin(), turns.cend(), [&t](const CopiedLoops &c) {
+                return c.m11 == t.m11() && c.m12 == t.m12() && c.m21 == t.m21() && c.m22 == t.m22();
+            });
+            if (copied == turns.cend()) {
+                CopiedLoops first{t.m11(), t.m12(), t.m21(), t.m22(), at, loops.size(), 0, skipped.size(), 0,
+                                  points.count()};
+                pathToClosedLoops(closed, loops, skipped, points);
+                first.loopsTo = loops.size();
+                first.skippedTo = skipped.size();
+                first.points = points.count() - first.points;
+                if (turns.size() == kTurnsPerShape)
+                    turns.removeFirst();
+                turns.append(first);
+                if (points.exceeded())
+                    refusal = points.refusal();
+                return;
+            }
+            const CopiedLoops first = *copied;
+            if (!points.add(first.points)) {
                 refusal = points.refusal();
+                return;
+            }
+            const QPointF by = at - first.at;
+            for (qsizetype i = first.loopsFrom; i < first.loopsTo; ++i)
+                loops.append(loops.at(i).translated(by));
+            for (qsizetype i = first.skippedFrom; i < first.skippedTo; ++i) {
+                SkippedOutline record = skipped.at(i);
+                record.box.translate(by);
+                record.outline.translate(by);
+                skipped.append(std::move(record));
+            }
         });
     if (ImportCancel::requested())
         return fail(PartImportController::tr("Import cancelled"));
@@ -1220,9 +1269,11 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
                             : PartImportController::tr("No supported geometry found"));
     }
     QList<QRectF> partBounds;
-    QList<ImportedPart> parts = loopsToParts(std::move(loops), &partBounds);
+    QList<ImportedPart> parts = loopsToParts(std::move(loops), &partBounds, CrossingLoops::Join, &points);
     if (ImportCancel::requested())
         return fail(PartImportController::tr("Import cancelled"));
+    if (points.exceeded())
+        return fail(points.refusal());
     // Parts can only be lost to an outline that did not close around them.
     const QList<UnclosedOutline> unclosed = attributeSkippedOutlines(skipped, partBounds, &parts);
     if (parts.isEmpty())

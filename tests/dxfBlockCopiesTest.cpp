@@ -114,6 +114,28 @@ bool sameUnclosed(const QList<UnclosedOutline> &a, const QList<UnclosedOutline> 
     return true;
 }
 
+bool sameRepairs(const QList<OutlineRepair> &a, const QList<OutlineRepair> &b)
+{
+    // The same changes, where the copy put them, in any order.
+    if (a.size() != b.size())
+        return false;
+    QList<bool> used(b.size(), false);
+    for (const OutlineRepair &r : a) {
+        bool found = false;
+        for (qsizetype j = 0; j < b.size() && !found; ++j) {
+            const OutlineRepair &s = b[j];
+            found = !used[j] && r.kind == s.kind && r.count == s.count && near(r.box.x(), s.box.x())
+                    && near(r.box.y(), s.box.y()) && near(r.box.width(), s.box.width())
+                    && near(r.box.height(), s.box.height());
+            if (found)
+                used[j] = true;
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
 // Everything the library shows of a part and nests of it; the name is the file's.
 bool samePart(const ImportedPart &a, const ImportedPart &b)
 {
@@ -122,7 +144,7 @@ bool samePart(const ImportedPart &a, const ImportedPart &b)
            && near(a.holeCut, b.holeCut) && near(a.bounds.width(), b.bounds.width())
            && near(a.bounds.height(), b.bounds.height()) && a.openPathsSkipped == b.openPathsSkipped
            && a.sliversSkipped == b.sliversSkipped && a.outlinesSimplified == b.outlinesSimplified
-           && a.outlinesRepaired == b.outlinesRepaired && a.duplicatesLeftOut == b.duplicatesLeftOut
+           && sameRepairs(a.repairs, b.repairs) && a.duplicatesLeftOut == b.duplicatesLeftOut
            && a.statusNote == b.statusNote && sameOutlines(a, b) && sameUnclosed(a.unclosedOutlines, b.unclosedOutlines);
 }
 

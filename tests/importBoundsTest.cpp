@@ -87,6 +87,14 @@ const BoundsCase kCases[] = {
     // Parts whose boxes share their x range, compared side by side along x with every part of the
     // column.
     {"parts_in_one_column", "drawing.dxf", [] { return squareColumn(100000); }, 100000, 0, ""},
+    // Outlines that all cross one another, and one that crosses itself at thousands of shared
+    // points: each group united in a few Clipper calls, a shape that uses draw repaired once, and
+    // the repair refused past its work rather than run for minutes.
+    {"discs_over_one_another_900", "drawing.dxf", [] { return mutuallyCrossingDiscs(30); }, 1, 0, ""},
+    {"discs_over_one_another_10000", "drawing.dxf", [] { return mutuallyCrossingDiscs(100); }, 0, 0,
+     "Drawing too large to import (outlines over one another: 5130000 points meet too often to resolve)"},
+    {"lattice_crossing_itself", "drawing.dxf", [] { return latticePolyline(65); }, 1349, 560, ""},
+    {"lattice_crossing_itself_in_1024_uses", "drawing.svg", [] { return svgDoubledLattice(20, 10); }, 20480, 96256, ""},
     // Right at the limits on inserted outlines and path elements.
     {"insert_array_at_the_outline_limit", "drawing.dxf", [] { return array(square(0, 0, 8), 447, 447, 10, 10); },
      447 * 447, 0, ""},

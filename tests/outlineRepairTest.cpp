@@ -1,6 +1,7 @@
 // The outline repairs of the import: which loops count as simple, what the repairs make of those
 // that are not, and the faces the clean-up finds where panels share their cutting lines.
 #include "dxfImport.h"
+#include "loopRegions.h"
 #include "loopRepair.h"
 #include "partLoops.h"
 #include "partMeasures.h"
@@ -102,16 +103,46 @@ TEST(LoopRepair, nonZeroRegionOfCrossingLoops)
 
 TEST(LoopRepair, unitedRegionTakesHolesAwayOnlyWhereNoMaterialCoversThem)
 {
-    // Two rings over each other: each counter loses what the other ring covers.
-    const QList<QPolygonF> loops{circle({0, 0}, 20, 720), circle({0, 0}, 12, 720), circle({30, 0}, 20, 720),
-                                 circle({30, 0}, 12, 720)};
-    const QList<QPolygonF> region = unitedLoops(loops, {true, false, true, false});
+    // Two rings over each other, each its disc less its counter: each counter loses what the
+    // other ring covers.
+    const QList<RegionPiece> rings{{{circle({0, 0}, 20, 720)}, {circle({0, 0}, 12, 720)}},
+                                   {{circle({30, 0}, 20, 720)}, {circle({30, 0}, 12, 720)}}};
+    const QList<QPolygonF> region = unitedRegion(rings, RegionKind::Material);
     ASSERT_EQ(region.size(), 3);
     EXPECT_TRUE(loopIsCounterClockwise(region[0]));
     EXPECT_FALSE(loopIsCounterClockwise(region[1]));
     EXPECT_FALSE(loopIsCounterClockwise(region[2]));
     // shapely reads the union of the two rings (720-gons) as 1456.0122 mm².
     EXPECT_NEAR(totalArea(region), 1456.0122, 1e-3);
+}
+
+// Where the loops of a region would meet at a point, the one around empty space draws back, so
+// that the layout check takes them as they come.
+TEST(LoopRepair, unitedRegionKeepsItsLoopsClearOfOneAnother)
+{
+    struct Case {
+        const char *name;
+        QList<RegionPiece> pieces;
+        RegionKind kind;
+        int loops;
+        double area;
+    };
+    const Case cases[] = {
+        {"two openings corner to corner", {{{rect(0, 0, 10, 10)}, {}}, {{rect(10, 10, 10, 10)}, {}}},
+         RegionKind::Openings, 2, 200},
+        {"a hole on its plate's outline at one corner",
+         {{{rect(0, 0, 100, 100)}, {closed({{0, 50}, {20, 40}, {20, 60}})}}}, RegionKind::Material, 2, 9800},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<QPolygonF> region = unitedRegion(c.pieces, c.kind);
+        ASSERT_EQ(region.size(), c.loops);
+        EXPECT_NEAR(std::abs(totalArea(region)), c.area, 0.01);
+        for (qsizetype i = 0; i < region.size(); ++i) {
+            for (qsizetype j = i + 1; j < region.size(); ++j)
+                EXPECT_EQ(loopContact(region[i], region[j]), LoopContact::Apart) << i << " " << j;
+        }
+    }
 }
 
 TEST(LoopRepair, contactOfTwoLoops)

@@ -65,16 +65,19 @@ TEST(PartMeasures, holesAndCopiesBelongToTheLoopAroundThem)
         int holeCount;
         double holeArea;
         double holeCut;
+        double netArea;
+        QList<int> repairs;
     };
     const QPolygonF outer = square(0, 0, 100);
     // The copy of the outer contour is 0.5 % smaller in area.
     const double copySide = 100 * std::sqrt(0.995);
     const Case cases[] = {
-        {"contour drawn twice with two holes: the copy is not a hole",
-         {outer, square(0.1, 0.1, copySide), square(10, 10, 10), square(60, 60, 20)}, 4, 2, 500,
-         4 * copySide + 40 + 80},
-        {"hole along the outer edge still belongs to it",
-         {outer, QPolygonF{{0, 30}, {20, 30}, {20, 50}, {0, 50}, {0, 30}}}, 2, 1, 400, 80},
+        {"contour drawn twice with two holes: the copy is left out, cut once",
+         {outer, square(0.1, 0.1, copySide), square(10, 10, 10), square(60, 60, 20)}, 3, 2, 500, 40 + 80, 9500,
+         {OutlineRepair::CopyLeftOut}},
+        // The layout check takes no hole that touches its contour.
+        {"hole along the outer edge is cut as a notch of it",
+         {outer, QPolygonF{{0, 30}, {20, 30}, {20, 50}, {0, 50}, {0, 30}}}, 1, 0, 0, 0, 9600, {OutlineRepair::Notch}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,7 +87,11 @@ TEST(PartMeasures, holesAndCopiesBelongToTheLoopAroundThem)
         EXPECT_EQ(parts[0].holeCount, c.holeCount);
         EXPECT_NEAR(parts[0].holeArea, c.holeArea, 1e-6);
         EXPECT_NEAR(parts[0].holeCut, c.holeCut, 1e-6);
-        EXPECT_NEAR(parts[0].netArea, 10000 - c.holeArea, 1e-6);
+        EXPECT_NEAR(parts[0].netArea, c.netArea, 1e-6);
+        QList<int> kinds;
+        for (const OutlineRepair &repair : parts[0].repairs)
+            kinds.append(repair.kind);
+        EXPECT_EQ(kinds, c.repairs);
     }
 }
 
@@ -143,8 +150,8 @@ TEST(PartMeasures, loopsThatDoNotHoldEachOtherStaySeparateParts)
 
 // One outline drawn again and again in one place (repeated uses or inserts) is cut once: the
 // copies, from any start and either way round, are left out and counted on the part they belong
-// to. An outline a hundredth of a millimetre off is another outline; one that differs by less than
-// half a micrometre is the same.
+// to. An outline a hundredth of a millimetre off is another outline, over the first (joined with
+// it); one that differs by less than half a micrometre is the same.
 TEST(PartMeasures, stackedIdenticalCopiesAreKeptOnce)
 {
     const QPolygonF plate = square(0, 0, 100);
@@ -160,7 +167,7 @@ TEST(PartMeasures, stackedIdenticalCopiesAreKeptOnce)
         {"three copies of a plate", {plate, fromAnotherCorner, reversed}, 1, 0, 2},
         {"a plate and its hole, each drawn twice",
          {plate, square(40, 40, 20), square(40, 40, 20), reversed}, 1, 1, 2},
-        {"a copy 0.01 mm off", {plate, square(0.01, 0, 100)}, 2, 0, 0},
+        {"a copy 0.01 mm off", {plate, square(0.01, 0, 100)}, 1, 0, 0},
         // Read back through another unit or transform, a copy differs in the last digits only.
         {"a copy 0.0002 mm off, the same to the micrometre", {plate, square(0.0002, -0.0002, 100)}, 1, 0, 1},
     };

@@ -22,6 +22,23 @@ struct UnclosedOutline {
     int loopsInside = 0;
 };
 
+// One change the import made to what a drawing's outlines enclose, so that the part is cut as it
+// can be: `box` is the outline concerned (or the outlines together) in drawing mm, as the reader
+// hands them on (y as the sheet shows it), `count` how many outlines it took.
+struct OutlineRepair {
+    enum Kind : int {
+        SelfCrossing,   // an outline crossing or touching itself, cut as the region it encloses
+        HolesJoined,    // holes that crossed or touched one another, cut as one opening
+        OutlinesJoined, // outlines that overlapped, joined into one part
+        Notch,          // an outline more than half inside the part's, over its edge, cut out of it
+        Lug,            // an outline at most half inside the part's, over its edge, joined to it
+        CopyLeftOut,    // an outline within the outline tolerance of another all round: cut once
+    };
+    int kind = SelfCrossing;
+    QRectF box;
+    int count = 1;
+};
+
 // One row of the parts library. Lengths in mm, areas in mm². A new record is a failed row
 // with quantity 1; the code that fills it sets the status it ends with. Plain value type.
 struct ImportedPart {
@@ -48,8 +65,8 @@ struct ImportedPart {
     int sliversSkipped = 0;
     // Outlines simplified because they had more vertices than the engine can take.
     int outlinesSimplified = 0;
-    // Outlines that crossed or touched themselves or one another and were made simple.
-    int outlinesRepaired = 0;
+    // What the import changed of the drawn outlines to make them cut as one part each.
+    QList<OutlineRepair> repairs;
     // Copies of its outlines drawn again in the same place (the same points), left out: the
     // outline is cut once.
     int duplicatesLeftOut = 0;

@@ -18,19 +18,6 @@ inline constexpr double kLoopTouchMm = 1e-9;
 // warrants, Clipper decides instead. Thread-safe.
 bool loopIsSimple(const QPolygonF &loop);
 
-// The region an explicitly closed loop encloses under the non-zero rule, as simple explicitly
-// closed loops: outer loops and the holes inside them, each outer loop before its holes. Pieces
-// too small or too thin for the import to keep (under 0.05 mm both ways, or 2 × area / perimeter
-// below 0.1 mm) are left out. Coordinates are rounded to 1e-5 mm. Thread-safe.
-QList<QPolygonF> nonZeroLoops(const QPolygonF &loop);
-
-// The region that the loops bound together when each one marked `material` adds what it encloses
-// and each other one takes away what it encloses, a point counting as material when more loops
-// around it add than take away (two overlapping discs give their union, a hole of one disc that
-// the other covers in part keeps only what is left uncovered). Returned as in `nonZeroLoops`.
-// Each loop must be simple (`loopIsSimple`); `material` has one entry per loop. Thread-safe.
-QList<QPolygonF> unitedLoops(const QList<QPolygonF> &loops, const QList<bool> &material);
-
 // How the outlines of two explicitly closed loops meet.
 enum class LoopContact {
     Apart, // no edge of one comes within kLoopTouchMm of an edge of the other
@@ -38,8 +25,16 @@ enum class LoopContact {
     Cross, // an edge of one crosses an edge of the other
 };
 
-// Only the edges inside the overlap of the two loops' boxes are compared. Thread-safe.
-LoopContact loopContact(const QPolygonF &a, const QPolygonF &b);
+// Only the edges inside the overlap of the two loops' boxes are compared: `swept`, when given,
+// grows by how many were. Thread-safe.
+LoopContact loopContact(const QPolygonF &a, const QPolygonF &b, qsizetype *swept = nullptr);
+
+// For two simple explicitly closed loops whose outlines touch without crossing (`Touch`): whether
+// what they enclose overlaps, though no edge crosses another (outlines that run along each other
+// and part at shared vertices, one loop's vertices on the other's edges). Told by the stretches of
+// each outline next to the points where the two meet, the only places where one outline can pass
+// into the other's inside; two loops along one outline all round enclose the same. Thread-safe.
+bool insidesOverlap(const QPolygonF &a, const QPolygonF &b);
 
 // Whether the signed area of an explicitly closed loop is positive (counter-clockwise with y up).
 bool loopIsCounterClockwise(const QPolygonF &loop);

@@ -113,8 +113,13 @@ public:
     // Calls meet(i, j) once for every two boxes i != j that meet, in no particular order, until it
     // answers false. Returns false, having stopped, when `meet` answered false, when `comparisons`
     // comparisons of boxes (meeting or not) were not enough, or when the boxes are not valid.
+    // `used`, when given, grows by the comparisons made.
     template<typename Meet>
-    bool forEachMeetingPair(qsizetype comparisons, Meet meet) const;
+    bool forEachMeetingPair(qsizetype comparisons, Meet meet, qsizetype *used = nullptr) const;
+
+    // How many comparisons forEachMeetingPair makes at least, told by how many boxes each cell
+    // holds without walking them: those of one cell are compared with one another.
+    qsizetype comparisonsAtLeast() const;
 
 private:
     static constexpr int kLevels = 20;
@@ -136,10 +141,21 @@ private:
 };
 
 template<typename Meet>
-bool MeetingBoxes::forEachMeetingPair(qsizetype comparisons, Meet meet) const
+bool MeetingBoxes::forEachMeetingPair(qsizetype comparisons, Meet meet, qsizetype *used) const
 {
     if (!m_valid)
         return false;
+    // What is left of the allowance when the walk ends, however it ends, tells what it used.
+    struct Count {
+        const qsizetype allowed;
+        const qsizetype &left;
+        qsizetype *used;
+        ~Count()
+        {
+            if (used)
+                *used += allowed - std::max<qsizetype>(left, 0);
+        }
+    } count{comparisons, comparisons, used};
     auto meets = [](const QRectF &a, const QRectF &b) {
         return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
     };
@@ -195,6 +211,13 @@ public:
     // True when every vertex of `inner` lies within `tolerance` mm of one of the loop's edges: a
     // loop that follows this one's outline (drawn over it again, or inscribed in it).
     bool follows(const QPolygonF &inner, double tolerance) const;
+
+    // Where p lies: 0 within `tolerance` mm of an edge, else 1 inside the loop (odd-even), -1
+    // outside.
+    int where(const QPointF &p, double tolerance) const
+    {
+        return nearEdge(p, tolerance) ? 0 : inside(p) ? 1 : -1;
+    }
 
 private:
     // Edge and table positions: a loop has far fewer than 2^31 edges, and a table lists each

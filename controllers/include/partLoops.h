@@ -47,15 +47,20 @@ class DrawingPoints
 public:
     // Counts `points` more; false once the count is past the limit.
     bool add(qsizetype points);
-    bool exceeded() const { return m_count > kMaxDrawingPoints; }
+    bool exceeded() const { return m_count > kMaxDrawingPoints || m_repairRefused; }
     qsizetype count() const { return m_count; }
+    // Marks the drawing past the limit because the repair of its outlines that meet needed more
+    // work than its points allow (see loopsToParts).
+    void refuseRepair() { m_repairRefused = true; }
     // The refusal of a drawing past the limit: "Drawing too large to import (outlines: at least
     // <count> points; at most <limit>)". The flattening stops there, so the count is what was
-    // flattened by then, not the whole drawing. Translated in the importer's context.
+    // flattened by then, not the whole drawing. For the repair, "(outlines over one another:
+    // <count> points meet too often to resolve)". Translated in the importer's context.
     QString refusal() const;
 
 private:
     qsizetype m_count = 0;
+    bool m_repairRefused = false;
 };
 
 // What the loop rules make of one flattened outline.

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPointF>
 #include <QString>
 
 #include <algorithm>
@@ -73,6 +75,50 @@ inline QByteArray insert(const QByteArray &name, double x, double y, long long c
 inline QByteArray array(const QByteArray &cell, long long columns, long long rows, double columnPitch, double rowPitch)
 {
     return drawing(insert("CELL", 0, 0, columns, rows, columnPitch, rowPitch), block("CELL", cell));
+}
+
+// `side` × `side` discs from one INSERT array of one CIRCLE, on a 1 mm pitch and large enough
+// that every disc crosses every other: one part, their union.
+inline QByteArray mutuallyCrossingDiscs(int side)
+{
+    return array(circle(0, 0, 0.75 * side + 5.0), side, side, 1.0, 1.0);
+}
+
+// The points of one closed outline over a lattice of `lines` × `lines` points on a 2 mm grid
+// turned by 30°: first along the rows to and fro through every lattice point, then along the
+// columns to and fro with a vertex at each end only, so that every column crosses every row at a
+// point that is a vertex of the row and not of the column.
+inline QList<QPointF> latticeOutline(int lines)
+{
+    QList<QPointF> grid;
+    for (int row = 0; row < lines; ++row) {
+        for (int k = 0; k < lines; ++k)
+            grid.append(QPointF(row % 2 ? lines - 1 - k : k, row));
+    }
+    // The rows end at the last row's far end; the columns run back from there.
+    const bool endsRight = lines % 2 == 1;
+    for (int k = 0; k < lines; ++k) {
+        const int column = endsRight ? lines - 1 - k : k;
+        const bool down = k % 2 == 0;
+        grid.append(QPointF(column, down ? lines - 1 : 0));
+        grid.append(QPointF(column, down ? 0 : lines - 1));
+    }
+    const double turn = std::numbers::pi / 6.0;
+    QList<QPointF> points;
+    for (const QPointF &p : std::as_const(grid))
+        points.append(2.0 * QPointF(p.x() * std::cos(turn) - p.y() * std::sin(turn),
+                                    p.x() * std::sin(turn) + p.y() * std::cos(turn)));
+    return points;
+}
+
+// That outline as one closed LWPOLYLINE.
+inline QByteArray latticePolyline(int lines)
+{
+    const QList<QPointF> points = latticeOutline(lines);
+    QByteArray out = "0\nLWPOLYLINE\n8\n0\n90\n" + QByteArray::number(points.size()) + "\n70\n1\n";
+    for (const QPointF &p : points)
+        out += "10\n" + number(p.x()) + "\n20\n" + number(p.y()) + "\n";
+    return drawing(out);
 }
 
 // A square inserted through `levels` blocks, each placing the one below in a 3 × 3 array.
@@ -329,6 +375,22 @@ inline QByteArray svgConcentricUses(int levels, double size, double shrink)
                              + "\" width=\"" + number(size) + "\" height=\"" + number(size) + "\"/>\n";
     return svgDoublingUses(shape, levels, [shrink](int level) {
         return "transform=\"scale(" + number(std::pow(1.0 - shrink, std::pow(2.0, level - 1))) + ")\"";
+    });
+}
+
+// The lattice outline as one SVG path, drawn 2^levels times by doubling uses, each second use
+// beside the first: one self-crossing outline in many copies.
+inline QByteArray svgDoubledLattice(int lines, int levels)
+{
+    const QList<QPointF> points = latticeOutline(lines);
+    QByteArray d;
+    for (const QPointF &p : points)
+        d += (d.isEmpty() ? "M" : "L") + number(p.x()) + " " + number(p.y()) + " ";
+    const QByteArray shape = "<path id=\"u0\" d=\"" + d + "z\"/>\n";
+    const double size = 3.0 * lines + 10.0;
+    return svgDoublingUses(shape, levels, [size](int level) {
+        const QByteArray offset = number(size * std::pow(2.0, (level - 1) / 2));
+        return (level % 2 ? "x=\"" : "y=\"") + offset + "\"";
     });
 }
 

@@ -1,0 +1,425 @@
+// Clipper regions of loops: one loop's non-zero region, the overlap of two, and united regions,
+// brought back as simple loops that keep clear of one another.
+#include "loopRegions.h"
+
+#include "partLoops.h"
+
+#include <clipper.hpp>
+
+#include <QRectF>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+// Clipper units per mm: 10 nm, so a part of 10 m still fits Clipper's fast integer range.
+constexpr double kRepairScale = 1e5;
+constexpr double kMinLoopSizeMm = 0.05;
+constexpr double kMinSliverWidthMm = 0.1;
+// How far a loop around empty space draws back where it touches another: 1e-4 mm, far below
+// anything a drawing means and far above the touching distance of the layout check.
+constexpr double kGiveWayUnits = 10.0;
+// Loops handed to one Clipper call in a united region.
+constexpr size_t kLoopsPerCall = 64;
+// Regions merged by one call above the first level of the tree.
+constexpr size_t kRegionsPerCall = 8;
+
+IntPoint toUnits(const QPointF &p, const QPointF &origin)
+{
+    return {cInt(std::llround((p.x() - origin.x()) * kRepairScale)),
+            cInt(std::llround((p.y() - origin.y()) * kRepairScale))};
+}
+
+// The loop in repair units, repeated points and the closing point left out, turned so that its
+// signed area is positive.
+Path toPath(const QPolygonF &loop, const QPointF &origin)
+{
+    Path path;
+    path.reserve(size_t(loop.size()));
+    for (const QPointF &p : loop) {
+        const IntPoint ip = toUnits(p, origin);
+        if (path.empty() || !(path.back() == ip))
+            path.push_back(ip);
+    }
+    while (path.size() > 1 && path.back() == path.front())
+        path.pop_back();
+    if (path.size() >= 3 && !ClipperLib::Orientation(path))
+        ClipperLib::ReversePath(path);
+    return path;
+}
+
+qsizetype pointsOf(const Paths &paths)
+{
+    qsizetype n = 0;
+    for (const Path &p : paths)
+        n += qsizetype(p.size());
+    return n;
+}
+
+Paths execute(ClipperLib::ClipType type, const Paths &subject, const Paths &clip, qsizetype *work)
+{
+    if (work)
+        *work += pointsOf(subject) + pointsOf(clip);
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(subject, ClipperLib::ptSubject, true);
+    if (!clip.empty())
+        clipper.AddPaths(clip, ClipperLib::ptClip, true);
+    Paths out;
+    if (!clipper.Execute(type, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
+        return {};
+    return out;
+}
+
+void append(Paths &to, const Paths &from)
+{
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+// The union of the items (each one loop's path, or a region's paths turned as regions are: outer
+// loops positive, holes negative): one call for a few, else a balanced tree of calls, runs of the
+// items in their order first, then runs of the regions those gave.
+Paths uniteAll(std::vector<Paths> items, qsizetype *work)
+{
+    if (items.empty())
+        return {};
+    size_t run = kLoopsPerCall;
+    do {
+        std::vector<Paths> next;
+        next.reserve(items.size() / run + 1);
+        for (size_t i = 0; i < items.size(); i += run) {
+            Paths subject;
+            for (size_t j = i; j < std::min(items.size(), i + run); ++j)
+                append(subject, items[j]);
+            next.push_back(execute(ClipperLib::ctUnion, subject, {}, work));
+        }
+        items = std::move(next);
+        run = kRegionsPerCall;
+    } while (items.size() > 1);
+    return std::move(items.front());
+}
+
+struct PointHash {
+    size_t operator()(const IntPoint &p) const noexcept
+    {
+        return size_t(quint64(p.X) * 0x9e3779b97f4a7c15ULL ^ (quint64(p.Y) + 0x7f4a7c159e3779b9ULL));
+    }
+};
+
+struct Piece {
+    Path path;
+    bool touches = false; // shares a point with another piece
+};
+
+// Clipper's answer may pass through one point twice (a hole meeting its outline, two lobes
+// meeting): each path is cut there into the simple loops it runs through, in one pass with the
+// points still open kept by position.
+void splitAtRepeats(const Path &path, std::vector<Piece> &pieces)
+{
+    Path open;
+    open.reserve(path.size());
+    std::unordered_map<IntPoint, size_t, PointHash> at;
+    bool split = false;
+    for (const IntPoint &p : path) {
+        if (!open.empty() && open.back() == p)
+            continue;
+        const auto found = at.find(p);
+        if (found == at.end()) {
+            at.emplace(p, open.size());
+            open.push_back(p);
+            continue;
+        }
+        const size_t k = found->second;
+        Path loop(open.begin() + qsizetype(k), open.end());
+        for (size_t j = k + 1; j < open.size(); ++j)
+            at.erase(open[j]);
+        open.resize(k + 1);
+        split = true;
+        if (loop.size() >= 3)
+            pieces.push_back({std::move(loop), true});
+    }
+    if (open.size() >= 3)
+        pieces.push_back({std::move(open), split});
+}
+
+// Clipper's answer may also have a vertex of one loop on an edge of another, or of its own, where
+// the edge has no vertex: such points become vertices of the edge too, so that every place where
+// two loops touch is a point both pass through. Edges are filed in a grid of cells along their
+// length, about one edge per cell; each vertex is looked for in its own cell.
+void nodeTouchingVertices(Paths &paths)
+{
+    constexpr double kReach = 2.0; // repair units: the rounding of the answer's points
+    qsizetype edges = 0;
+    cInt left = 0, right = 0, top = 0, bottom = 0;
+    bool first = true;
+    for (const Path &path : paths) {
+        edges += qsizetype(path.size());
+        for (const IntPoint &p : path) {
+            if (first) {
+                left = right = p.X;
+                top = bottom = p.Y;
+                first = false;
+            }
+            left = std::min(left, p.X), right = std::max(right, p.X);
+            top = std::min(top, p.Y), bottom = std::max(bottom, p.Y);
+        }
+    }
+    if (edges < 4)
+        return;
+    const double extent = std::max(double(right - left), double(bottom - top)) + 1.0;
+    const double cell = std::max(extent / std::max(1.0, std::sqrt(double(edges))), 4.0 * kReach);
+    const auto cellOf = [&](double v, cInt origin) { return qint64(std::floor((v - double(origin)) / cell)); };
+    const auto key = [](qint64 x, qint64 y) { return (quint64(x) << 32) ^ quint64(quint32(y)); };
+    struct EdgeAt {
+        quint32 path, index;
+    };
+    std::unordered_map<quint64, std::vector<EdgeAt>> grid;
+    grid.reserve(size_t(edges) * 2);
+    for (size_t a = 0; a < paths.size(); ++a) {
+        const Path &path = paths[a];
+        for (size_t i = 0; i < path.size(); ++i) {
+            const IntPoint &u = path[i], &v = path[(i + 1) % path.size()];
+            const double x0 = double(std::min(u.X, v.X)) - kReach, x1 = double(std::max(u.X, v.X)) + kReach;
+            for (qint64 cx = cellOf(x0, left); cx <= cellOf(x1, left); ++cx) {
+                // The stretch of the edge over this column of cells, grown by the reach.
+                const double c0 = std::max(x0, double(left) + double(cx) * cell);
+                const double c1 = std::min(x1, double(left) + double(cx + 1) * cell);
+                double y0 = double(std::min(u.Y, v.Y)), y1 = double(std::max(u.Y, v.Y));
+                if (u.X != v.X) {
+                    const double slope = double(v.Y - u.Y) / double(v.X - u.X);
+                    const double ya = double(u.Y) + slope * (std::clamp(c0, double(std::min(u.X, v.X)), double(std::max(u.X, v.X))) - double(u.X));
+                    const double yb = double(u.Y) + slope * (std::clamp(c1, double(std::min(u.X, v.X)), double(std::max(u.X, v.X))) - double(u.X));
+                    y0 = std::min(ya, yb), y1 = std::max(ya, yb);
+                }
+                for (qint64 cy = cellOf(y0 - kReach, top); cy <= cellOf(y1 + kReach, top); ++cy)
+                    grid[key(cx, cy)].push_back({quint32(a), quint32(i)});
+            }
+        }
+    }
+    // The points to add to each edge, with how far along it they lie.
+    std::unordered_map<quint64, std::vector<std::pair<double, IntPoint>>> added;
+    for (size_t a = 0; a < paths.size(); ++a) {
+        for (const IntPoint &p : paths[a]) {
+            const auto found = grid.find(key(cellOf(double(p.X), left), cellOf(double(p.Y), top)));
+            if (found == grid.end())
+                continue;
+            for (const EdgeAt &e : found->second) {
+                const Path &path = paths[e.path];
+                const IntPoint &u = path[e.index], &v = path[(e.index + 1) % path.size()];
+                if (p == u || p == v)
+                    continue;
+                const double dx = double(v.X - u.X), dy = double(v.Y - u.Y);
+                const double length2 = dx * dx + dy * dy;
+                if (!(length2 > 0.0))
+                    continue;
+                const double t = (double(p.X - u.X) * dx + double(p.Y - u.Y) * dy) / length2;
+                if (!(t > 0.0 && t < 1.0))
+                    continue;
+                const double ox = double(p.X - u.X) - t * dx, oy = double(p.Y - u.Y) - t * dy;
+                if (ox * ox + oy * oy <= kReach * kReach)
+                    added[(quint64(e.path) << 32) | e.index].push_back({t, p});
+            }
+        }
+    }
+    if (added.empty())
+        return;
+    for (size_t a = 0; a < paths.size(); ++a) {
+        Path &path = paths[a];
+        bool any = false;
+        for (size_t i = 0; i < path.size() && !any; ++i)
+            any = added.count((quint64(a) << 32) | i) > 0;
+        if (!any)
+            continue;
+        Path noded;
+        noded.reserve(path.size() + 4);
+        for (size_t i = 0; i < path.size(); ++i) {
+            noded.push_back(path[i]);
+            const auto on = added.find((quint64(a) << 32) | i);
+            if (on == added.end())
+                continue;
+            std::sort(on->second.begin(), on->second.end(),
+                      [](const auto &x, const auto &y) { return x.first < y.first; });
+            for (const auto &[t, p] : on->second) {
+                if (!(noded.back() == p))
+                    noded.push_back(p);
+            }
+        }
+        path = std::move(noded);
+    }
+}
+
+// The loop drawn back by kGiveWayUnits into what it encloses; none when nothing is left.
+Paths givenWay(const Path &path)
+{
+    const bool positive = ClipperLib::Orientation(path);
+    Path turned = path;
+    if (!positive)
+        ClipperLib::ReversePath(turned);
+    ClipperLib::ClipperOffset offset(2.0);
+    offset.AddPath(turned, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+    Paths shrunk;
+    offset.Execute(shrunk, -kGiveWayUnits);
+    if (!positive) {
+        for (Path &p : shrunk)
+            ClipperLib::ReversePath(p);
+    }
+    return shrunk;
+}
+
+bool keepable(const QPolygonF &loop)
+{
+    const QRectF box = loop.boundingRect();
+    if (box.width() < kMinLoopSizeMm && box.height() < kMinLoopSizeMm)
+        return false;
+    const double perimeter = loopPerimeter(loop);
+    return perimeter > 0.0 && 2.0 * loopArea(loop) / perimeter >= kMinSliverWidthMm;
+}
+
+QPolygonF toLoop(const Path &path, const QPointF &origin)
+{
+    QPolygonF loop;
+    loop.reserve(qsizetype(path.size()) + 1);
+    for (const IntPoint &p : path)
+        loop.append(QPointF(double(p.X) / kRepairScale + origin.x(), double(p.Y) / kRepairScale + origin.y()));
+    loop.append(loop.first());
+    return loop;
+}
+
+// Clipper's answer as loops: cut where it passes a point twice, the loops around empty space that
+// touch another (at a point they share, or a vertex on an edge) drawn back, the pieces too small
+// to keep left out, outer loops first.
+QList<QPolygonF> toLoops(Paths paths, const QPointF &origin, RegionKind kind)
+{
+    nodeTouchingVertices(paths);
+    std::vector<Piece> pieces;
+    for (const Path &path : paths)
+        splitAtRepeats(path, pieces);
+    // Pieces of different paths that share a point touch as well.
+    std::unordered_map<IntPoint, size_t, PointHash> owner;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        for (const IntPoint &p : pieces[i].path) {
+            const auto [it, added] = owner.emplace(p, i);
+            if (!added && it->second != i)
+                pieces[i].touches = pieces[it->second].touches = true;
+        }
+    }
+    QList<QPolygonF> outer, holes;
+    const auto keep = [&](const Path &path) {
+        if (path.size() < 3)
+            return;
+        QPolygonF loop = toLoop(path, origin);
+        if (!keepable(loop))
+            return;
+        (ClipperLib::Orientation(path) ? outer : holes).append(std::move(loop));
+    };
+    for (const Piece &piece : pieces) {
+        const bool aroundEmptySpace = ClipperLib::Orientation(piece.path) == (kind == RegionKind::Openings);
+        if (!piece.touches || !aroundEmptySpace) {
+            keep(piece.path);
+            continue;
+        }
+        for (const Path &path : givenWay(piece.path))
+            keep(path);
+    }
+    return outer + holes;
+}
+
+QPointF lowCorner(const QList<RegionPiece> &pieces)
+{
+    QRectF box;
+    const auto add = [&box](const QList<QPolygonF> &loops) {
+        for (const QPolygonF &loop : loops)
+            box = box.isNull() ? loop.boundingRect() : box.united(loop.boundingRect());
+    };
+    for (const RegionPiece &piece : pieces) {
+        add(piece.adding);
+        add(piece.taking);
+    }
+    return box.topLeft();
+}
+
+std::vector<Paths> asItems(const QList<QPolygonF> &loops, const QPointF &origin)
+{
+    std::vector<Paths> items;
+    items.reserve(size_t(loops.size()));
+    for (const QPolygonF &loop : loops) {
+        Path path = toPath(loop, origin);
+        if (path.size() >= 3)
+            items.push_back({std::move(path)});
+    }
+    return items;
+}
+
+Paths flattened(const std::vector<Paths> &items)
+{
+    Paths all;
+    for (const Paths &item : items)
+        append(all, item);
+    return all;
+}
+
+} // namespace
+
+bool LoopOverlap::slight() const
+{
+    return !(area > 0.0 && perimeter > 0.0 && 2.0 * area / perimeter >= kMinSliverWidthMm);
+}
+
+QList<QPolygonF> nonZeroLoops(const QPolygonF &loop)
+{
+    const QPointF origin = loop.boundingRect().topLeft();
+    const Path path = toPath(loop, origin);
+    if (path.size() < 3)
+        return {};
+    return toLoops(execute(ClipperLib::ctUnion, {path}, {}, nullptr), origin, RegionKind::Material);
+}
+
+LoopOverlap loopOverlap(const QPolygonF &a, const QPolygonF &b)
+{
+    const QPointF origin = lowCorner({{{a, b}, {}}});
+    const Path pa = toPath(a, origin), pb = toPath(b, origin);
+    LoopOverlap overlap;
+    if (pa.size() < 3 || pb.size() < 3)
+        return overlap;
+    for (const Path &p : execute(ClipperLib::ctIntersection, {pa}, {pb}, nullptr)) {
+        overlap.area += ClipperLib::Area(p) / (kRepairScale * kRepairScale);
+        for (size_t i = 0; i < p.size(); ++i) {
+            const IntPoint &u = p[i], &v = p[(i + 1) % p.size()];
+            overlap.perimeter += std::hypot(double(v.X - u.X), double(v.Y - u.Y)) / kRepairScale;
+        }
+    }
+    return overlap;
+}
+
+QList<QPolygonF> unitedRegion(const QList<RegionPiece> &pieces, RegionKind kind, qsizetype *work)
+{
+    const QPointF origin = lowCorner(pieces);
+    std::vector<Paths> regions;
+    regions.reserve(size_t(pieces.size()));
+    for (const RegionPiece &piece : pieces) {
+        std::vector<Paths> adding = asItems(piece.adding, origin);
+        if (adding.empty())
+            continue;
+        const std::vector<Paths> taking = asItems(piece.taking, origin);
+        if (taking.empty()) {
+            regions.push_back(uniteAll(std::move(adding), work));
+            continue;
+        }
+        // A few loops each way are one call; more are united first.
+        const Paths subject = adding.size() <= kLoopsPerCall ? flattened(adding) : uniteAll(std::move(adding), work);
+        const Paths clip = taking.size() <= kLoopsPerCall ? flattened(taking) : uniteAll(taking, work);
+        regions.push_back(execute(ClipperLib::ctDifference, subject, clip, work));
+    }
+    if (regions.empty())
+        return {};
+    Paths region = regions.size() == 1 ? std::move(regions.front()) : uniteAll(std::move(regions), work);
+    return toLoops(std::move(region), origin, kind);
+}
