@@ -170,7 +170,8 @@ void measureNestedLoops(ImportedPart &part, const QList<double> &area, const QLi
     // Depth 0 is the contour's material: the contour's own copy lies there, the loops inside the
     // contour directly are holes (depth 1), an island in a hole is material again (depth 2), and so
     // on. A copy of a loop (within 1 % of its area) shares the depth of the loop around it and is
-    // cut but not counted. A loop is settled after the loop that holds it.
+    // left out of every figure, the cut length too: the outline it traces is cut once. A loop is
+    // settled after the loop that holds it.
     QList<int> depth(n, -1);
     QList<bool> copy(n, false);
     std::vector<qsizetype> chain;
@@ -191,9 +192,9 @@ void measureNestedLoops(ImportedPart &part, const QList<double> &area, const QLi
     }
     double islandArea = 0.0;
     for (qsizetype k = 1; k < n; ++k) {
-        part.holeCut += loopPerimeter(loops[k]);
         if (copy[k])
             continue;
+        part.holeCut += loopPerimeter(loops[k]);
         if (depth[k] % 2 == 1) {
             ++part.holeCount;
             part.holeArea += area[k];
