@@ -183,14 +183,14 @@ bool InstanceLock::isOurs() const
     return info.st_dev == m_device && info.st_ino == m_inode && fileContent(m_path) == m_content;
 }
 
-bool InstanceLock::confirm(QString *problem)
+InstanceLock::Confirmed InstanceLock::confirm(QString *problem)
 {
     const QByteArray path = QFile::encodeName(m_path);
     for (int attempt = 1; attempt <= 2; ++attempt) {
         struct stat info {};
         if (::lstat(path.constData(), &info) == 0) {
             if (isOurs())
-                return true;
+                return Confirmed::Held;
             const QByteArray other = fileContent(m_path);
             const qint64 owner = other.left(other.indexOf('\n')).toLongLong();
             if (problem) {
@@ -202,7 +202,7 @@ bool InstanceLock::confirm(QString *problem)
                     : QStringLiteral("the lock of the data folder was replaced by another file "
                                      "— close Orbelant and start it again.");
             }
-            return false;
+            return Confirmed::Lost;
         }
         if (errno != ENOENT)
             break;
@@ -231,12 +231,12 @@ bool InstanceLock::confirm(QString *problem)
         m_inode = made.st_ino;
         qWarning("The instance lock %s was removed; it is written again.",
                  qUtf8Printable(QDir::toNativeSeparators(m_path)));
-        return true;
+        return Confirmed::WrittenAgain;
     }
     if (problem) {
         *problem = QStringLiteral("the lock of the data folder was removed and cannot be written "
                                   "again (%1).")
                        .arg(writeProblem(errno));
     }
-    return false;
+    return Confirmed::Lost;
 }

@@ -6,6 +6,7 @@
 #include "fileSync.h"
 #include "instanceLock.h"
 #include "jobStoreKeys.h"
+#include "jobStoreMerge.h"
 #include "jobStoreRecord.h"
 #include "jobStoreRecovery.h"
 #include "jobStoreText.h"
@@ -260,17 +261,96 @@ void NestingController::saveJobsCatalogue()
     // Another process that now holds the lock of the data folder writes the same files: this
     // one writes nothing more, not even a job's record.
     QString lockProblem;
-    if (m_instanceLock && !m_instanceLock->confirm(&lockProblem)) {
-        reportCatalogueWriteFailure(lockProblem);
-        return;
+    if (m_instanceLock) {
+        const InstanceLock::Confirmed lock = m_instanceLock->confirm(&lockProblem);
+        if (lock == InstanceLock::Confirmed::Lost) {
+            reportCatalogueWriteFailure(lockProblem);
+            return;
+        }
+        // With the lock gone, another process may have started on the folder, written the
+        // catalogue and ended: what it wrote is taken in first, never written over.
+        if (lock == InstanceLock::Confirmed::WrittenAgain)
+            takeInCatalogueWrittenMeanwhile();
     }
     syncJobRecords();
     if (!catalogueMayBeWritten())
         return;
     QString error;
     const QJsonDocument document(QJsonArray::fromVariantList(m_savedJobs));
-    if (!writeDataFileAtomically(dataDirectory(), document, &error, QJsonDocument::Indented))
+    if (!writeDataFileAtomically(dataDirectory(), document, &error, QJsonDocument::Indented)) {
         reportCatalogueWriteFailure(error);
+        return;
+    }
+    m_catalogueBase = JobStoreMerge::byId(m_savedJobs);
+}
+
+void NestingController::takeInCatalogueWrittenMeanwhile()
+{
+    const QString path = dataDirectory();
+    const BoundedRead read = readBoundedFile(path, FileLimits::kCatalogueBytes);
+    if (!read.ok())
+        return;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(read.bytes, &parseError);
+    if (!document.isArray()) {
+        // Nothing of it can be taken in; a second name keeps what it holds before the write.
+        const QString keptAs = JobStoreRecovery::keepAside(path);
+        qWarning().noquote() << QStringLiteral("The saved-job catalogue %1 was written while "
+                                               "the lock was gone and does not read as a list "
+                                               "of jobs; %2")
+                                    .arg(QDir::toNativeSeparators(path),
+                                         keptAs.isEmpty()
+                                             ? QStringLiteral("it could not be kept aside.")
+                                             : QStringLiteral("it is kept as %1.")
+                                                   .arg(QDir::toNativeSeparators(keptAs)));
+        return;
+    }
+    JobStoreMerge::Merged merged =
+        JobStoreMerge::merge(m_savedJobs, m_catalogueBase, document.array(), m_currentJobId);
+    if (merged.added.isEmpty() && merged.changed.isEmpty() && merged.removed.isEmpty())
+        return;
+    m_savedJobs = merged.entries;
+    // The other process's entries keep their names unless one of this process's has it.
+    for (qsizetype i = 0; i < m_savedJobs.size(); ++i) {
+        QVariantMap entry = m_savedJobs.at(i).toMap();
+        const QString id = entry.value(kKeyJobId).toString();
+        if (!merged.takenIds.contains(id))
+            continue;
+        const QString name = uniqueJobName(entry.value(kKeyName).toString(), int(i));
+        if (name == entry.value(kKeyName).toString()) {
+            // Its parts file records it as it is now.
+            m_recordedJobs.insert(id, JobStoreRecord::fromEntry(entry));
+            continue;
+        }
+        entry.insert(kKeyName, name);
+        m_savedJobs[i] = entry;
+    }
+    const auto quoted = [this](const QStringList &ids) {
+        QStringList list;
+        for (const QString &id : ids)
+            list.append(QStringLiteral("\"%1\"").arg(jobDisplayName(id)));
+        return list.join(QStringLiteral(", "));
+    };
+    QStringList removed;
+    for (const QString &name : std::as_const(merged.removed))
+        removed.append(QStringLiteral("\"%1\"").arg(name));
+    QStringList parts;
+    if (!merged.added.isEmpty())
+        parts.append(QStringLiteral("new %1").arg(quoted(merged.added)));
+    if (!merged.changed.isEmpty())
+        parts.append(QStringLiteral("changed %1").arg(quoted(merged.changed)));
+    if (!merged.removed.isEmpty())
+        parts.append(QStringLiteral("removed %1").arg(removed.join(QStringLiteral(", "))));
+    const QString message =
+        QStringLiteral("Another Orbelant used the data folder while the lock of this one was "
+                       "gone; the job list keeps what it wrote: %1.")
+            .arg(parts.join(QStringLiteral("; ")));
+    qWarning().noquote() << message;
+    emit savedJobsChanged();
+    if (m_startingUp)
+        m_startupNotices.append(message);
+    else
+        emit noticeReported(message);
 }
 
 void NestingController::reportCatalogueWriteFailure(const QString &error)
@@ -534,6 +614,11 @@ void NestingController::loadSavedJobsFromDisk()
             m_recordedJobs.insert(jobId, JobStoreRecord::fromEntry(entry));
     }
     emit savedJobsChanged();
+    // What the file holds, so that what another process writes over it later shows; a write
+    // now replaces it.
+    m_catalogueBase = JobStoreMerge::byId(read.ok() && document.isArray()
+                                              ? document.array().toVariantList()
+                                              : m_savedJobs);
     if (usedDefaults || changed)
         saveJobsCatalogue();
     else

@@ -118,12 +118,6 @@ bool sameLength(double a, double b)
     return std::abs(a - b) < 1e-6;
 }
 
-QString baseName(const QString &sheetName)
-{
-    static const QRegularExpression copySuffix(QStringLiteral("\\s\\(#\\d+\\)$"));
-    return QString(sheetName).remove(copySuffix);
-}
-
 // Whether `sheet` is one of `stock` by size, material and thickness. The placeholder rows older
 // versions put into every job are in no job file, so no record lists them; a sheet that is one
 // of them by its name and size stands for itself.
@@ -136,7 +130,7 @@ bool isStockSheet(const SheetNestResult &sheet, const QList<StockSheet> &stock)
     if (listed)
         return true;
     StockSheet placeholder;
-    placeholder.name = baseName(sheet.name);
+    placeholder.name = baseSheetName(sheet.name);
     placeholder.width = sheet.width;
     placeholder.height = sheet.height;
     placeholder.enabled = false;

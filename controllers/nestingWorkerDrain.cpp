@@ -25,6 +25,10 @@ constexpr int kResettleSweeps = 3;
 constexpr int kFringeGroups = 12;
 constexpr double kFringeShare = 0.78;
 constexpr double kResettleGainMm = 1.0;
+// Fringe trials run side by side at most this many at a time: most fringe groups of a sweep
+// move, and every move sends the trials computed beside it back to be run again, so more
+// threads mostly repeat work.
+constexpr int kResettleThreads = 4;
 
 UnitLists sourceListsOf(const SheetNestResult &sheet)
 {
@@ -289,17 +293,15 @@ FringeMove tryFringeGroup(NestingWorker &worker, SheetEngine &engine, const Shee
     return move;
 }
 
-// One resettle sweep over the right fringe of `sheet`; true when some group moved inward. The
-// fringe groups are tried in order, each against the others where they stand by then; with
-// `threads` above 1 the calls of up to that many groups run at once, and those after a group
-// that moved run again.
-bool resettleSweep(NestingWorker &worker, SheetEngine &engine, SheetNestResult &sheet,
-                   int threads)
+// The fringe of a sweep: the groups whose right edge lies beyond kFringeShare of the sheet's
+// right extent, rightmost first, at most kFringeGroups of them. Empty when the extent is not
+// positive.
+QList<int> fringeOf(const SheetNestResult &sheet)
 {
     const double extent = sheetRightExtent(sheet);
-    if (!(extent > 0.0))
-        return false;
     QList<int> fringe;
+    if (!(extent > 0.0))
+        return fringe;
     for (qsizetype i = 0; i < sheet.groups.size(); ++i) {
         if (rightEdge(sheet.groups[i]) > kFringeShare * extent)
             fringe.append(int(i));
@@ -309,27 +311,79 @@ bool resettleSweep(NestingWorker &worker, SheetEngine &engine, SheetNestResult &
     });
     if (fringe.size() > kFringeGroups)
         fringe.resize(kFringeGroups);
-
-    bool improved = false;
-    const bool pooled = threads > 1;
-    takeTrialsInOrder<FringeMove>(
-        fringe.size(), threads,
-        [&](qsizetype i) {
-            return tryFringeGroup(worker, engine, std::as_const(sheet), fringe[i], pooled);
-        },
-        [&](qsizetype i, FringeMove &move) {
-            if (move.stopped)
-                return TrialTaken::Stop;
-            if (!move.moves)
-                return TrialTaken::Unchanged;
-            PlacedGroup &group = sheet.groups[fringe[i]];
-            group.contour = std::move(move.contour);
-            group.holes = std::move(move.holes);
-            improved = true;
-            return TrialTaken::Changed;
-        });
-    return improved;
+    return fringe;
 }
+
+// The resettle's trials of one sheet. A trial reads the whole sheet (the group and every other
+// group as an obstacle), so its answer holds until the next move is taken, and is taken again
+// without a new engine call until then.
+class FringeTrials
+{
+public:
+    FringeTrials(NestingWorker &worker, SheetEngine &engine, SheetNestResult &sheet, int threads)
+        : m_worker(worker), m_engine(engine), m_sheet(sheet), m_threads(threads)
+    {
+    }
+
+    // The answer for group `g` on the sheet as it stands.
+    FringeMove trial(int g, bool pooled) const
+    {
+        const auto known = m_answers.constFind(g);
+        if (known != m_answers.constEnd() && known->movesTaken == m_movesTaken)
+            return known->move;
+        return tryFringeGroup(m_worker, m_engine, std::as_const(m_sheet), g, pooled);
+    }
+
+    // One sweep over `fringe` in its order, each group tried against the others where they
+    // stand by then; true when some group moved inward. With several threads the trials of a
+    // few groups run at once, and those after a group that moved run again.
+    bool sweep(const QList<int> &fringe)
+    {
+        bool improved = false;
+        const bool pooled = m_threads > 1;
+        takeTrialsInOrder<FringeMove>(
+            fringe.size(), m_threads, [&](qsizetype i) { return trial(fringe[i], pooled); },
+            [&](qsizetype i, FringeMove &move) {
+                if (move.stopped)
+                    return TrialTaken::Stop;
+                remember(fringe[i], move);
+                if (!move.moves)
+                    return TrialTaken::Unchanged;
+                PlacedGroup &group = m_sheet.groups[fringe[i]];
+                group.contour = std::move(move.contour);
+                group.holes = std::move(move.holes);
+                ++m_movesTaken;
+                improved = true;
+                return TrialTaken::Changed;
+            });
+        return improved;
+    }
+
+    // Whether the trial of group `g` on the sheet as it stands moves it; the answer is kept for
+    // the sweep that takes it. False after a stop.
+    bool wouldMove(int g)
+    {
+        const FringeMove move = trial(g, false);
+        if (move.stopped)
+            return false;
+        remember(g, move);
+        return move.moves;
+    }
+
+private:
+    struct Answer {
+        int movesTaken = 0;
+        FringeMove move;
+    };
+    void remember(int g, const FringeMove &move) { m_answers.insert(g, {m_movesTaken, move}); }
+
+    NestingWorker &m_worker;
+    SheetEngine &m_engine;
+    SheetNestResult &m_sheet;
+    const int m_threads;
+    int m_movesTaken = 0;
+    QHash<int, Answer> m_answers;
+};
 
 } // namespace
 
@@ -459,14 +513,24 @@ void resettleFringe(NestingWorker &worker, NestRun &run)
     if (least < 0 || run.results[least].groups.size() < 2)
         return;
     SheetNestResult sheet = run.results[least];
-    const int threads = stageThreads(run);
     withRunEngine(worker, run, [&](SheetEngine &engine) {
-        for (int sweep = 1; sweep <= kResettleSweeps; ++sweep) {
-            if (worker.isStopRequested() || !resettleSweep(worker, engine, sheet, threads))
+        FringeTrials trials(worker, engine, sheet, std::min(stageThreads(run), kResettleThreads));
+        QList<int> fringe = fringeOf(sheet);
+        for (int sweep = 1; sweep <= kResettleSweeps && !fringe.isEmpty(); ++sweep) {
+            const double extent = sheetRightExtent(sheet);
+            if (worker.isStopRequested() || !trials.sweep(fringe))
                 return;
             refreshSheetDrawing(sheet);
             qDebug() << "Resettle:" << sheet.name << "sweep" << sweep
                      << "pulled right fringe inward";
+            // A sweep that left the sheet as long as it was moved groups inside the nest only.
+            // Another sweep is worth its trials only when it can shorten the sheet, and it
+            // cannot while its first trial, that of the rightmost group, leaves that group where
+            // it is: so that trial is made now and kept for the sweep.
+            fringe = fringeOf(sheet);
+            if (sweep < kResettleSweeps && !fringe.isEmpty()
+                && !(sheetRightExtent(sheet) < extent) && !trials.wouldMove(fringe.first()))
+                return;
         }
     });
     run.results[least] = std::move(sheet);

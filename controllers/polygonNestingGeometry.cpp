@@ -212,13 +212,30 @@ QPolygonF rotate180About(const QPolygonF &polygon, const QPointF &centre)
     return turned;
 }
 
-QPolygonF offsetOutline(const QPolygonF &polygon, double delta)
+namespace {
+
+ClipperLib::Paths mitredOffset(const QPolygonF &polygon, double delta)
 {
     ClipperLib::ClipperOffset offset(2.0, 0.25);
     offset.AddPath(toClipperPath(polygon), ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
     ClipperLib::Paths solution;
     offset.Execute(solution, delta * kClipperScale);
+    return solution;
+}
 
+} // namespace
+
+QList<QPolygonF> offsetLoops(const QPolygonF &polygon, double delta)
+{
+    QList<QPolygonF> loops;
+    for (const ClipperLib::Path &path : mitredOffset(polygon, delta))
+        loops.append(fromClipperPath(path));
+    return loops;
+}
+
+QPolygonF offsetOutline(const QPolygonF &polygon, double delta)
+{
+    const ClipperLib::Paths solution = mitredOffset(polygon, delta);
     const ClipperLib::Path *largest = nullptr;
     double largestArea = -1.0;
     for (const ClipperLib::Path &path : solution) {

@@ -5,15 +5,13 @@
 #include "polygonNestingHoleFirst.h"
 
 #include <QDebug>
-#include <QLineF>
-#include <QPainterPathStroker>
 #include <QSizeF>
-#include <QTransform>
 
 #include <cmath>
 
 namespace HoleFirst {
 
+using NestGeometry::offsetLoops;
 using NestGeometry::rotateGroupToOrigin;
 using NestGeometry::translateGroup;
 
@@ -67,22 +65,22 @@ int convexTurnSign(const QPolygonF &polygon, QPolygonF &corners)
     return 0;
 }
 
-void HoleFirstPass::prepareContext(HoleTestContext &context, const Opening &opening) const
+void HoleFirstPass::prepareContext(HoleTestContext &context, const Opening &opening)
 {
-    context.openingPath = QPainterPath();
-    context.openingPath.addPolygon(opening.outline);
-    context.openingPath.closeSubpath();
-    context.allowedPath = context.openingPath;
-    if (spacing > 0.0) {
-        // The band stops 0.05 mm short of the spacing: the exact validation decides the last
-        // few hundredths, the band only keeps hopeless positions away from the edge.
-        QPainterPathStroker stroker;
-        stroker.setWidth(spacing - 0.05 > 0.0 ? 2.0 * (spacing - 0.05) : 0.0);
-        stroker.setJoinStyle(Qt::MiterJoin);
-        stroker.setCapStyle(Qt::SquareCap);
-        context.allowedPath = context.openingPath.subtracted(stroker.createStroke(context.openingPath));
+    // The band stops 0.05 mm short of the spacing: the exact validation decides the last few
+    // hundredths, the band only keeps hopeless positions away from the edge.
+    QList<QPolygonF> loops{opening.outline};
+    if (spacing - 0.05 > 0.0) {
+        ++regionOperations;
+        loops = offsetLoops(opening.outline, -(spacing - 0.05));
     }
-    context.fillPolygon = context.allowedPath.toFillPolygon(QTransform());
+    context.allowed = Region(loops);
+    context.fillPolygon = QPolygonF();
+    if (loops.size() == 1) {
+        context.fillPolygon = loops.first();
+        if (!context.fillPolygon.isEmpty() && context.fillPolygon.last() != context.fillPolygon.first())
+            context.fillPolygon.append(context.fillPolygon.first());
+    }
     context.convexSign = legacyMode ? 0 : convexTurnSign(context.fillPolygon, context.cornerPolygon);
 }
 
@@ -119,43 +117,28 @@ bool HoleFirstPass::containedAt(const HoleTestContext &context, const RotatedSlo
         if (inside)
             return true;
     }
+    const QPointF shift(x, y);
     for (const QPointF &p : slot.outline) {
-        if (!context.allowedPath.contains(p + QPointF(x, y)))
+        if (!context.allowed.contains(p + shift))
             return false;
     }
-    const QPolygonF &g = slot.group.contour;
-    const QPolygonF &f = context.fillPolygon;
-    const QPointF shift(x, y);
-    for (qsizetype i = 0; i < g.size(); ++i) {
-        const QLineF edge(g[i] + shift, g[(i + 1) % g.size()] + shift);
-        for (qsizetype j = 0; j < f.size(); ++j) {
-            const QLineF border(f[j], f[(j + 1) % f.size()]);
-            if (edge.intersects(border) == QLineF::BoundedIntersection)
-                return false;
-        }
-    }
-    return true;
+    return !context.allowed.meetsLoop(slot.group.contour, shift);
 }
 
-bool HoleFirstPass::clearAt(const Opening &opening, RotatedSlot &slot, double x, double y) const
+bool HoleFirstPass::clearAt(const Opening &opening, RotatedSlot &slot, double x, double y)
 {
-    if (!slot.pathReady) {
-        QPainterPath path;
-        path.addPolygon(slot.group.contour);
-        path.closeSubpath();
+    if (!slot.clearanceReady) {
+        QList<QPolygonF> loops{slot.group.contour};
         if (spacing > 0.0) {
-            QPainterPathStroker stroker;
-            stroker.setWidth(2.0 * spacing);
-            stroker.setJoinStyle(Qt::MiterJoin);
-            stroker.setCapStyle(Qt::SquareCap);
-            path = path.united(stroker.createStroke(path));
+            ++regionOperations;
+            loops = offsetLoops(slot.group.contour, spacing);
         }
-        slot.clearancePath = path;
-        slot.pathReady = true;
+        slot.clearance = Region(loops);
+        slot.clearanceReady = true;
     }
-    const QPainterPath moved = QTransform::fromTranslate(x, y).map(slot.clearancePath);
-    for (int index : grid.neighbours(moved.boundingRect())) {
-        if (index != opening.hostIndex && moved.intersects(groupPaths[index]))
+    const QPointF shift(x, y);
+    for (int index : grid.neighbours(slot.clearance.bounds().translated(shift))) {
+        if (index != opening.hostIndex && slot.clearance.overlaps(shift, groupRegions[index]))
             return false;
     }
     return true;
@@ -205,6 +188,7 @@ bool HoleFirstPass::evaluateHoleCandidate(HoleTestContext &context, const Openin
                 }
                 const double x = xs[xi], y = ys[yi];
                 ++tested;
+                ++positionsTested;
                 if (!containedAt(context, slot, x, y))
                     continue;
                 ++contained;

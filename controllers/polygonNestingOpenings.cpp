@@ -48,19 +48,6 @@ qint32 safeIndex(double v)
     return qint32(std::clamp(v, -1.0e9, 1.0e9));
 }
 
-QPainterPath groupPath(const PolygonGroup &group)
-{
-    QPainterPath path;
-    path.setFillRule(Qt::OddEvenFill);
-    path.addPolygon(group.contour);
-    path.closeSubpath();
-    for (const QPolygonF &hole : group.holes) {
-        path.addPolygon(hole);
-        path.closeSubpath();
-    }
-    return path;
-}
-
 void appendInt64(QByteArray &bytes, qint64 value)
 {
     char raw[sizeof value];
@@ -228,9 +215,8 @@ void HoleFirstPass::appendWorkingGroup(const PolygonGroup &group)
     const int index = int(workingGroups.size());
     workingGroups.append(group);
     sheetGroups.append(translateGroup(group, -sheet.left(), -sheet.top()));
-    const QPainterPath path = groupPath(group);
-    groupBounds.append(path.boundingRect());
-    groupPaths.append(path);
+    groupRegions.append(Region(QList<QPolygonF>{group.contour} + group.holes));
+    groupBounds.append(groupRegions.last().bounds());
     grid.insert(index, groupBounds.last());
 }
 
@@ -239,7 +225,7 @@ void HoleFirstPass::buildWorkingSet(const QList<PolygonGroup> &placed)
     const qsizetype capacity = placed.size() + fillers.size();
     workingGroups.reserve(capacity);
     sheetGroups.reserve(capacity);
-    groupPaths.reserve(capacity);
+    groupRegions.reserve(capacity);
     groupBounds.reserve(capacity);
     for (const PolygonGroup &group : placed)
         appendWorkingGroup(group);

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -378,16 +379,20 @@ DiscArray buildDiscs(const PolygonGroup &group, bool rectangleLike, double cell,
 DiscArrayPtr cachedDiscs(const PolygonGroup &group, bool rectangleLike, double cell,
                          double sheetHeight, double spacing, const StopTest &stop)
 {
-    SharedCache<DiscArray> &cache = sharedDiscCache();
     const QByteArray key = discCacheKey(group, rectangleLike, cell, sheetHeight, spacing);
-    if (DiscArrayPtr known = cache.find(key))
-        return known;
-    auto discs = std::make_shared<const DiscArray>(
-        buildDiscs(group, rectangleLike, cell, sheetHeight, spacing * 0.5, stop));
-    // The flag only ever turns on, so a build that saw it is caught here.
-    if (stopRequested(stop))
-        return discs;
-    return cache.keep(key, discs, discArrayBytes(*discs, key));
+    // The parallel trials of a pass ask for the discs of the same parts at the same moment;
+    // one of them builds each array and the others wait for it.
+    DiscArrayPtr built;
+    const DiscArrayPtr discs = sharedDiscCache().findOrMake(
+        key,
+        [&]() -> DiscArrayPtr {
+            built = std::make_shared<const DiscArray>(
+                buildDiscs(group, rectangleLike, cell, sheetHeight, spacing * 0.5, stop));
+            // The flag only ever turns on, so a build that saw it is caught here.
+            return stopRequested(stop) ? nullptr : built;
+        },
+        [&key](const DiscArray &made) { return discArrayBytes(made, key); });
+    return discs ? discs : built;
 }
 
 CacheUsage discCacheUsage()
@@ -576,18 +581,28 @@ QList<QPolygonF> groupLoops(const PolygonGroup &group)
 
 QString loopSignature(const QPolygonF &loop, const QPointF &origin)
 {
+    // Written digit by digit: the placer keys every group of every call by these, and a loop
+    // of a lettered or ornamented part has hundreds of points.
     const QPolygonF open = withoutClosingPoint(loop);
-    QStringList points;
-    points.reserve(open.size());
-    for (const QPointF &p : open) {
-        points.append(QStringLiteral("%1,%2")
-                          .arg(std::llround((p.x() - origin.x()) * 100.0))
-                          .arg(std::llround((p.y() - origin.y()) * 100.0)));
+    QByteArray text;
+    text.reserve(24 + 24 * open.size());
+    char digits[24];
+    const auto append = [&](long long value) {
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        text.append(digits, end - digits);
+    };
+    append(open.size());
+    text.append(':');
+    append(std::llround(polygonArea(loop) * 100.0));
+    text.append(':');
+    for (qsizetype i = 0; i < open.size(); ++i) {
+        if (i > 0)
+            text.append(';');
+        append(std::llround((open[i].x() - origin.x()) * 100.0));
+        text.append(',');
+        append(std::llround((open[i].y() - origin.y()) * 100.0));
     }
-    return QStringLiteral("%1:%2:%3")
-        .arg(open.size())
-        .arg(std::llround(polygonArea(loop) * 100.0))
-        .arg(points.join(QLatin1Char(';')));
+    return QString::fromLatin1(text);
 }
 
 QString shapeSignature(const PolygonGroup &group)

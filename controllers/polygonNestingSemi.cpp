@@ -140,18 +140,20 @@ FixedSpansPtr buildFixedSpans(const RasterGeometry &geometry, const PolygonGroup
 FixedSpansPtr cachedFixedSpans(const RasterGeometry &geometry, const PolygonGroup &group,
                                const StopTest &stop)
 {
-    SharedCache<FixedSpans> &cache = fixedSpanCache();
     const QByteArray key = fixedSpanKey(geometry, group);
-    if (FixedSpansPtr known = cache.find(key))
-        return known;
-    FixedSpansPtr spans = buildFixedSpans(geometry, group, stop);
-    if (!spans || stopRequested(stop))
-        return nullptr;
-    std::uint64_t bytes = 96 + static_cast<std::uint64_t>(key.capacity())
-        + spans->columns.capacity() * sizeof(FixedSpans::Column);
-    for (const FixedSpans::Column &column : spans->columns)
-        bytes += column.spans.capacity() * sizeof(Span);
-    return cache.keep(key, spans, bytes);
+    return fixedSpanCache().findOrMake(
+        key,
+        [&]() -> FixedSpansPtr {
+            FixedSpansPtr spans = buildFixedSpans(geometry, group, stop);
+            return spans && !stopRequested(stop) ? spans : nullptr;
+        },
+        [&key](const FixedSpans &spans) {
+            std::uint64_t bytes = 96 + static_cast<std::uint64_t>(key.capacity())
+                + spans.columns.capacity() * sizeof(FixedSpans::Column);
+            for (const FixedSpans::Column &column : spans.columns)
+                bytes += column.spans.capacity() * sizeof(Span);
+            return bytes;
+        });
 }
 
 // Writes the spans of one fixed group into the raster. A stop leaves the group partly or not

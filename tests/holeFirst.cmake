@@ -3,6 +3,7 @@ orbelant_add_gtest(holeFirstTest
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/holeFirstRecordsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/holeFirstPassTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/holeFirstRegionTest.cpp
   LABELS engine)
 # QUILLON_HOLE_AXIS_SAMPLES is read once per process.
 orbelant_add_gtest(holeFirstSampleSwitchTest

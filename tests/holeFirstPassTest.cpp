@@ -5,6 +5,7 @@
 #include "messageCapture.h"
 #include "polygonNesting.h"
 #include "polygonNestingGeometry.h"
+#include "polygonNestingHoleFirst.h"
 
 #include <gtest/gtest.h>
 
@@ -244,4 +245,31 @@ TEST_F(HoleFirstPass, framesPlatesAndTabsEndToEnd)
         EXPECT_TRUE(seatedInHole) << g.name.toStdString();
     }
     EXPECT_EQ(ExactCheck::layoutProblems(placed + result, 3000, 1500, 5), QStringList());
+}
+
+// Detailed outlines used to make every tested position cost path booleans over whole outlines
+// (minutes for a few panels with ornament cut-outs): the regions an opening offers and a filler
+// keeps clear are now made once per visit and once per turned shape, however many positions
+// are tested against them.
+TEST_F(HoleFirstPass, detailedOutlinesCostRegionOperationsPerVisitNotPerPosition)
+{
+    const QList<Group> placed = {ornamentPanel("panel a", 1, 0, 0), ornamentPanel("panel b", 2, 160, 0)};
+    QList<Group> fillers;
+    for (int i = 0; i < 4; ++i)
+        fillers.append(flower(QStringLiteral("flower %1").arg(i), 10 + i, 30.0 * i, 150));
+    auto engine = engineFor(fillers, 600, 300, 3);
+    HoleFirst::HoleFirstPass pass(*engine, fillers);
+    const QList<Group> result = pass.run(placed);
+
+    ASSERT_EQ(result.size(), 4);
+    EXPECT_TRUE(ExactCheck::layoutProblems(placed + result, 600, 300, 3).isEmpty());
+    int inRosette = 0;
+    for (const Group &g : result)
+        inRosette += insideRect(g, placed[0].holes[0].boundingRect())
+                || insideRect(g, placed[1].holes[0].boundingRect());
+    EXPECT_GE(inRosette, 2);
+    // One allowed region per visit, one clearance region per quarter turn of the one shape.
+    const int bound = pass.visitedCount + 4;
+    EXPECT_LE(pass.regionOperations, bound);
+    EXPECT_GT(pass.positionsTested, 4 * bound) << "the fixture must test many positions";
 }

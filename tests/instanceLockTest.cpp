@@ -1,7 +1,9 @@
 // The instance lock while the program runs and when it cannot be taken: a lock removed under a
-// running instance is written again before the next catalogue write, one another instance took
-// over makes the writes stop with a message, and a lock that cannot be taken over says why.
+// running instance is written again before the next catalogue write, which first takes in what
+// another instance wrote meanwhile; one another instance took over makes the writes stop with a
+// message, and a lock that cannot be taken over says why.
 #include "instanceLock.h"
+#include "jobStoreMerge.h"
 #include "jobStoreFixture.h"
 #include "otherUser.h"
 
@@ -92,6 +94,133 @@ TEST_F(InstanceLockTest, aRemovedLockIsWrittenAgainAndATakenOneStopsTheWrites)
     EXPECT_EQ(fileBytes(lockPath()), lockOf(other.processId()));
     other.kill();
     other.waitForFinished();
+}
+
+// Regression: with the lock removed under a running instance, a second instance started, made a
+// job and ended; the first wrote the lock again and its next catalogue write dropped the second
+// one's new job, which came back only at the next start, under another name.
+TEST_F(InstanceLockTest, whatAnotherInstanceWroteWhileTheLockWasGoneIsKept)
+{
+    startLocked();
+    controller->seedDemoParts();
+    const QString hinge = controller->ensureCurrentJob("Hinge");
+    for (const char *name : {"Bracket", "Clip", "Spare"})
+        ASSERT_EQ(controller->createSavedJob(name), name);
+    const QString bracket = idOfName("Bracket");
+    const QString clip = idOfName("Clip");
+    const QString spare = idOfName("Spare");
+    ASSERT_FALSE(hinge.isEmpty() || bracket.isEmpty() || clip.isEmpty() || spare.isEmpty());
+    const auto listed = [](const QJsonArray &entries) {
+        QMap<QString, QString> names;
+        for (const QJsonValue &entry : entries)
+            names.insert(entry.toObject().value("jobId").toString(),
+                         entry.toObject().value("name").toString());
+        return names;
+    };
+
+    QSignalSpy errors(controller.get(), &NestingController::errorReported);
+    QSignalSpy notices(controller.get(), &NestingController::noticeReported);
+    ASSERT_TRUE(QFile::remove(lockPath()));
+    QString made;
+    QString ownMade;
+    {
+        std::unique_ptr<QLockFile> file = acquireInstanceLock(dataFolder());
+        ASSERT_TRUE(file);
+        InstanceLock otherLock(std::move(file), lockPath());
+        auto other = std::make_unique<NestingController>();
+        other->setInstanceLock(&otherLock);
+        other->seedDemoParts();
+        made = other->ensureCurrentJob("Nest Job 3");
+        other->renameSavedJobById(bracket, "Bracket B");
+        other->renameSavedJobById(clip, "Clip C");
+        other->deleteSavedJobById(spare);
+
+        // While the other runs, this one writes nothing and says so each time.
+        ASSERT_EQ(controller->createSavedJob("Nest Job 3"), "Nest Job 3");
+        ownMade = idOfName("Nest Job 3");
+        controller->renameSavedJobById(clip, "Clip D");
+        EXPECT_EQ(errors.count(), 2);
+        other.reset();
+    }
+    ASSERT_FALSE(QFileInfo::exists(lockPath()));
+    // What the other one left: its new job, its renames, the job it deleted gone.
+    QMap<QString, QString> expected = listed(QJsonDocument::fromJson(readBytes(catalogue())).array());
+    ASSERT_EQ(expected.value(made), "Nest Job 3");
+    ASSERT_EQ(expected.value(bracket), "Bracket B");
+    ASSERT_FALSE(expected.contains(spare));
+
+    // The next write takes it in: the other's renames of jobs this one left alone, its new job
+    // under a name of its own, and this one's changes.
+    controller->renameSavedJobById(hinge, "Hinge leaf");
+    EXPECT_EQ(errors.count(), 2);
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices.first().first().toString(),
+              "Another Orbelant used the data folder while the lock of this one was gone; the "
+              "job list keeps what it wrote: new \"Nest Job 3 (2)\"; changed \"Bracket B\"; "
+              "removed \"Spare\".");
+    expected.insert(made, "Nest Job 3 (2)");
+    expected.insert(ownMade, "Nest Job 3");
+    expected.insert(clip, "Clip D");
+    expected.insert(hinge, "Hinge leaf");
+    EXPECT_EQ(listed(QJsonArray::fromVariantList(controller->savedJobs())), expected);
+    EXPECT_EQ(listed(QJsonDocument::fromJson(readBytes(catalogue())).array()), expected);
+    controller.reset();
+    lock.reset();
+    startLocked();
+    EXPECT_EQ(listed(QJsonArray::fromVariantList(controller->savedJobs())), expected);
+    EXPECT_TRUE(controller->takeStartupNotices().isEmpty());
+}
+
+// The rules of taking in what another process wrote, one entry at a time; ids "a" to "e".
+TEST(CatalogueMerge, eachEntryIsTakenFromWhereItChanged)
+{
+    const auto entry = [](const char *id, const char *name) {
+        return QVariantMap{{"jobId", id}, {"name", name}};
+    };
+    const auto json = [](const QVariantList &entries) {
+        return QJsonArray::fromVariantList(entries);
+    };
+    struct Case {
+        const char *name;
+        QVariantList base;
+        QVariantList ours;
+        QVariantList theirs;
+        QVariantList merged;
+        QStringList added;
+        QStringList changed;
+        QStringList removed;
+    };
+    QVariantMap aWithFact = entry("a", "A");
+    aWithFact.insert("hasResult", false);
+    const Case cases[] = {
+        {"changed there only", {entry("a", "A")}, {entry("a", "A")}, {entry("a", "A2")},
+         {entry("a", "A2")}, {}, {"a"}, {}},
+        {"changed in both keeps this one's", {entry("a", "A")}, {entry("a", "A1")},
+         {entry("a", "A2")}, {entry("a", "A1")}, {}, {}, {}},
+        {"removed here stays removed though changed there", {entry("a", "A")}, {},
+         {entry("a", "A2")}, {}, {}, {}, {}},
+        {"made in each: the other's first", {}, {entry("b", "B")}, {entry("c", "C")},
+         {entry("c", "C"), entry("b", "B")}, {"c"}, {}, {}},
+        {"removed there goes, but not the job shown",
+         {entry("a", "A"), entry("e", "E")}, {entry("a", "A"), entry("e", "E")}, {},
+         {entry("e", "E")}, {}, {}, {"A"}},
+        {"removed there but changed here stays", {entry("a", "A")}, {entry("a", "A1")}, {},
+         {entry("a", "A1")}, {}, {}, {}},
+        {"entries there without an id or twice are left out", {}, {},
+         {QVariantMap{{"name", "X"}}, entry("d", "D"), entry("d", "D2")}, {entry("d", "D")},
+         {"d"}, {}, {}},
+        {"a fact each start writes again is no change", {entry("a", "A")}, {entry("a", "A")},
+         {aWithFact}, {entry("a", "A")}, {}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const JobStoreMerge::Merged merged =
+            JobStoreMerge::merge(c.ours, JobStoreMerge::byId(c.base), json(c.theirs), "e");
+        EXPECT_EQ(json(merged.entries), json(c.merged));
+        EXPECT_EQ(merged.added, c.added);
+        EXPECT_EQ(merged.changed, c.changed);
+        EXPECT_EQ(merged.removed, c.removed);
+    }
 }
 
 // Regression: a lock whose owner is gone, in a data folder this user may not write, could not

@@ -222,8 +222,8 @@ TEST_F(DamagedLayoutTest, aLayoutThatIsNoNestOfItsJobIsNeverShownAndIsKept)
         EXPECT_TRUE(told.startsWith(QStringLiteral("The stored layout of \"Plate\" %1").arg(c.told)))
             << told.toStdString();
         // Nothing of it can be exported as the job's nest.
-        const QString pdf = m_home.filePath("report.pdf");
-        const QString dxf = m_home.filePath("sheets.dxf");
+        const QString pdf = m_home.filePath(QStringLiteral("%1.pdf").arg(c.name));
+        const QString dxf = m_home.filePath(QStringLiteral("%1.dxf").arg(c.name));
         EXPECT_FALSE(controller->exportReport(pdf));
         EXPECT_FALSE(controller->exportDxf(dxf));
         EXPECT_FALSE(QFileInfo::exists(pdf));

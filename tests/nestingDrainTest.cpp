@@ -269,3 +269,101 @@ TEST(Resettle, leastFilledSheetWithOneGroupIsLeftAlone)
     EXPECT_TRUE(engine.calls.isEmpty());
     expectSameSheets(stage.run.results, before);
 }
+
+namespace {
+
+// A stand-in for the resettle's free-space fill: the offered part slides left along its row
+// until its box is 5.01 mm from the nearest obstacle box on its left in that row (or at the
+// sheet's edge), and stays where it is when that is not further left. Records the box of every
+// part it was offered.
+class SlideLeftEngine : public SheetEngine
+{
+public:
+    QList<QRectF> offered;
+
+    EngineCall place(const QPolygonF &, const UnitLists &, const AttemptSettings &,
+                     const std::function<void(int, int, int)> &) override
+    {
+        return {};
+    }
+
+    EngineCall fillAround(const QPolygonF &, const UnitLists &pool,
+                          const QList<PolygonNesting::PolygonGroup> &obstacles) override
+    {
+        const QRectF part = pool.polygons.first().boundingRect();
+        offered.append(part);
+        double x = 0.0;
+        for (const auto &o : obstacles) {
+            const QRectF box = o.contour.boundingRect();
+            const bool sameRow = box.bottom() + kSpacing > part.top() && box.top() - kSpacing < part.bottom();
+            if (sameRow && box.right() <= part.left())
+                x = std::max(x, box.right() + kSpacing + 0.01);
+        }
+        x = std::min(x, part.left());
+        EngineCall call;
+        call.groups.append({pool.polygons.first().translated(x - part.left(), 0), {}, "Box", {},
+                            pool.ids.first()});
+        return call;
+    }
+
+    int callsFor(const QRectF &box) const { return int(offered.count(box)); }
+};
+
+// Plates of 100 x 100 (one 85 wide); gaps of 5 mm, exactly the spacing, leave no room to slide.
+PlacedGroup plateAt(int id, double x, double y, double w = 100)
+{
+    return boxGroup(id, x, y, w, 100);
+}
+
+} // namespace
+
+// A sweep that moved groups inside the nest but left the sheet as long as it was used to be
+// followed by more sweeps of every fringe group. Now the next sweep's first trial, that of the
+// rightmost group, is made alone: when it does not move that group the stage ends; when it
+// does, the sweep runs and takes that answer without asking the engine again.
+TEST(Resettle, sweepsAgainOnlyWhenTheNextSweepCanShortenTheSheet)
+{
+    struct Case {
+        const char *what;
+        QList<PlacedGroup> groups;
+        QStringList lines;
+        int calls;
+        QList<std::pair<int, double>> leftEdges; // group index, its left edge afterwards
+        int rightmostCalls;                       // engine calls for the rightmost plate
+    };
+    const Case cases[] = {
+        // Row 0: a wide plate, a blocker and the rightmost plate, none with room. Row 1: two
+        // plates, the right one held by the left one until that slides away.
+        {"no sweep can shorten the sheet",
+         {plateAt(0, 0, 0, 590), plateAt(1, 595, 0), plateAt(2, 700, 0), plateAt(3, 600, 200),
+          plateAt(4, 705, 200, 85)},
+         {"Resettle: \"S\" sweep 1 pulled right fringe inward"},
+         5,
+         {{2, 700}, {3, 0}, {4, 705}},
+         2},
+        // Row 0: the blocker slides away after the rightmost plate was tried, which then can
+        // follow: the second sweep shortens the sheet.
+        {"the rightmost plate can follow",
+         {plateAt(0, 0, 0, 300), plateAt(1, 600, 0, 95), plateAt(2, 700, 0)},
+         {"Resettle: \"S\" sweep 1 pulled right fringe inward",
+          "Resettle: \"S\" sweep 2 pulled right fringe inward"},
+         5,
+         {{1, 305.01}, {2, 405.02}},
+         2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SlideLeftEngine engine;
+        Stage stage(engine, {workerSheet("S", 1000, 1000, c.groups)});
+        MessageCapture capture;
+        resettleFringe(stage.worker, stage.run);
+
+        EXPECT_EQ(capture.linesStartingWith(QStringLiteral("Resettle:")), c.lines);
+        EXPECT_EQ(engine.offered.size(), c.calls);
+        EXPECT_EQ(engine.callsFor(c.groups[2].contour.boundingRect()), c.rightmostCalls);
+        const SheetNestResult &sheet = stage.run.results[0];
+        for (const auto &[index, left] : c.leftEdges)
+            EXPECT_NEAR(sheet.groups[index].contour.boundingRect().left(), left, 1e-9) << index;
+        expectSoundLayout(stage.run.results, int(c.groups.size()), kSpacing);
+    }
+}

@@ -32,12 +32,19 @@ public:
     InstanceLock(const InstanceLock &) = delete;
     InstanceLock &operator=(const InstanceLock &) = delete;
 
+    enum class Confirmed {
+        Held,         // the lock file is this process's own, as it was
+        WrittenAgain, // it was gone and is this process's own again; another process may have
+                      // used the folder meanwhile and ended
+        Lost,         // another file stands there, or the lock cannot be written again
+    };
+
     // Whether the lock file is still this process's own: the same file with the same content.
     // A lock file that is gone (a temporary-file cleaner, a person) is written again with the
-    // same content, and that counts as held. False, with `problem` set to the end of a sentence
-    // saying why (full stop included), when another file stands there (another instance took
-    // the folder over) or the lock cannot be written again.
-    bool confirm(QString *problem);
+    // same content. Lost, with `problem` set to the end of a sentence saying why (full stop
+    // included), when another file stands there (another instance took the folder over) or the
+    // lock cannot be written again.
+    Confirmed confirm(QString *problem);
 
     const QString &path() const { return m_path; }
 

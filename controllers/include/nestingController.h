@@ -191,7 +191,8 @@ public:
     void setPartImportController(PartImportController *importer);
     // The lock this process holds on the data folder; not owned, may be null (no check). Every
     // catalogue write first confirms that the lock is still this process's own, writing it
-    // again when it was removed, and refuses with a message when another process holds it.
+    // again when it was removed (and then taking in what another process wrote into the
+    // catalogue meanwhile), and refuses with a message when another process holds it.
     void setInstanceLock(InstanceLock *lock);
 
     // Read access for the job store, the imports and the runs.
@@ -536,6 +537,10 @@ private:
     // "Could not write saved-jobs catalogue: <error>", as a start-up notice while the
     // controller is being made, else through `errorReported`.
     void reportCatalogueWriteFailure(const QString &error);
+    // After the lock of the data folder was found gone and written again: takes what another
+    // process wrote into the catalogue meanwhile into the job list (see JobStoreMerge::merge)
+    // and says what it took, so that the next write keeps it.
+    void takeInCatalogueWrittenMeanwhile();
     // Queues, on the save thread, a new record for every job whose entry's record (name,
     // status, favourite, creation date, export mark) differs from the one last given to its
     // parts file.
@@ -766,6 +771,8 @@ private:
     InstanceLock *m_instanceLock = nullptr;
     // The record each job's parts file was last given, by job id.
     QHash<QString, QJsonObject> m_recordedJobs;
+    // Each entry as this process last read the catalogue or wrote it, by job id.
+    QHash<QString, QJsonObject> m_catalogueBase;
 
     // Job content.
     QList<NestingPartEntry> m_parts;

@@ -69,6 +69,9 @@ QPolygonF rotate180About(const QPolygonF &polygon, const QPointF &centre);
 // Grows (delta > 0) or shrinks (delta < 0) a closed outline by delta mm with mitred corners.
 // When Clipper returns nothing: growing gives the input back, shrinking an empty polygon.
 QPolygonF offsetOutline(const QPolygonF &polygon, double delta);
+// Every loop of the same offset (the grown or shrunk region may come apart or close a bay into
+// a void): outer loops and voids alike, in Clipper's order; nothing when the region vanishes.
+QList<QPolygonF> offsetLoops(const QPolygonF &polygon, double delta);
 
 // The group moved by (dx, dy); name, hole names and id unchanged.
 PolygonGroup translateGroup(const PolygonGroup &group, double dx, double dy);

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "polygonNesting.h"
+#include "polygonNestingHoleRegion.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
-#include <QPainterPath>
 #include <QPolygonF>
 #include <QRectF>
 #include <QSet>
@@ -36,9 +36,9 @@ struct RotatedSlot {
     PolygonGroup group;  // turned and moved so that its contour's box starts at (0, 0)
     QPolygonF outline;
     QRectF bounds;
-    QPainterPath clearancePath;  // the contour grown by the spacing
+    Region clearance;  // the contour grown by the spacing, mitred
     bool outlineReady = false;
-    bool pathReady = false;
+    bool clearanceReady = false;
 };
 
 struct FillerShape {
@@ -142,9 +142,8 @@ qint64 exactDeadlineMs(qint64 openingBudgetMs, qint64 openingElapsedMs);
 
 // Per-visit test context of one opening.
 struct HoleTestContext {
-    QPainterPath openingPath;
-    QPainterPath allowedPath;  // the opening less a band of about the spacing along its edge
-    QPolygonF fillPolygon;
+    Region allowed;  // the opening shrunk by the spacing less 0.05 mm, mitred
+    QPolygonF fillPolygon;  // the allowed region's loop, closed, when it is one loop; else empty
     QPolygonF cornerPolygon;
     int convexSign = 0;  // ±1 when the allowed region is convex (its turning direction), else 0
     QList<PolygonGroup> neighbours;
@@ -175,12 +174,12 @@ public:
     void visitOpening(const Opening &opening);
     QList<FillerCandidate> buildCandidates(const Opening &opening);
     bool exactAttempt(const Opening &opening, int fillerIndex);
-    void prepareContext(HoleTestContext &context, const Opening &opening) const;
+    void prepareContext(HoleTestContext &context, const Opening &opening);
     void collectNeighbours(HoleTestContext &context, const Opening &opening) const;
     bool evaluateHoleCandidate(HoleTestContext &context, const Opening &opening,
                                const FillerCandidate &candidate);
     bool containedAt(const HoleTestContext &context, const RotatedSlot &slot, double x, double y) const;
-    bool clearAt(const Opening &opening, RotatedSlot &slot, double x, double y) const;
+    bool clearAt(const Opening &opening, RotatedSlot &slot, double x, double y);
     bool openingTimeUp() const;
     bool stopRequested() const { return engine.isCancelled(); }
     void logSummary() const;
@@ -196,7 +195,7 @@ public:
     qsizetype initialOpenings = 0;
     QList<PolygonGroup> workingGroups;
     QList<PolygonGroup> sheetGroups;  // the working groups in the container frame
-    QList<QPainterPath> groupPaths;
+    QList<Region> groupRegions;  // contour and holes of each working group
     QList<QRectF> groupBounds;
     NeighbourGrid grid;
     QList<PolygonGroup> seatedGroups;
@@ -213,6 +212,10 @@ public:
     qint64 exactDeadline = 0;
     int visitedCount = 0;
     int exactCount = 0;
+    // Work done, for the pass's callers and tests: region operations (offsets and booleans on
+    // whole outlines) and positions that reached the tests.
+    int regionOperations = 0;
+    int positionsTested = 0;
 };
 
 } // namespace HoleFirst

@@ -154,7 +154,9 @@ DiscArray buildDiscs(const PolygonGroup &group, bool rectangleLike, double cell,
                      const NestGeometry::StopTest &stop = {});
 // buildDiscs through the process's disc cache, which any thread may use (at most 512 entries
 // and 64 MiB; a full cache is emptied before the next entry goes in). The returned array is
-// immutable and shared. An array built while `stop` turned true is returned but not cached.
+// immutable and shared. Threads that ask for a missing array together wait for the one that
+// builds it. An array built while `stop` turned true is returned (to its builder) but neither
+// cached nor handed to those waiting, who build their own.
 DiscArrayPtr cachedDiscs(const PolygonGroup &group, bool rectangleLike, double cell,
                          double sheetHeight, double spacing,
                          const NestGeometry::StopTest &stop = {});
