@@ -361,6 +361,10 @@ bool nestLoops(const QList<QPolygonF> &loops, LoopNesting &nesting)
     nesting.owner.resize(n);
     nesting.twin = QList<bool>(n, false);
     for (auto it = nesting.ascending.crbegin(); it != nesting.ascending.crend(); ++it) {
+        // Telling a copy prepares its holder's outline: thousands of rings take a good part of
+        // a second, too long for Stop to wait.
+        if (ImportCancel::requested())
+            return false;
         // Parents are strictly larger, so they are settled before their children.
         const qsizetype j = *it;
         const qsizetype p = parent[j];
