@@ -148,11 +148,14 @@ QList<ImportedPart> partsOfSharedCopies(const QList<DxfBlockCopy> &copies, Drawi
         }
         if (!refusal->isEmpty())
             return {};
-        for (ImportedPart part : std::as_const(it->second.parts)) {
-            // What the repair changed lies where this copy puts it.
-            for (OutlineRepair &repair : part.repairs)
+        const qsizetype first = parts.size();
+        parts.append(it->second.parts);
+        // What the repair changed lies where this copy puts it.
+        for (qsizetype i = first; i < parts.size(); ++i) {
+            if (parts[i].repairs.isEmpty())
+                continue;
+            for (OutlineRepair &repair : parts[i].repairs)
                 repair.box.translate(t.dx(), t.dy());
-            parts.append(std::move(part));
         }
         for (UnclosedOutline outline : std::as_const(it->second.unclosed)) {
             outline.box.translate(t.dx(), t.dy());

@@ -295,8 +295,8 @@ QPolygonF toLoop(const Path &path, const QPointF &origin)
 
 // Clipper's answer as loops: cut where it passes a point twice, the loops around empty space that
 // touch another (at a point they share, or a vertex on an edge) drawn back, the pieces too small
-// to keep left out, outer loops first.
-QList<QPolygonF> toLoops(Paths paths, const QPointF &origin, RegionKind kind)
+// to keep left out (counted into `dropped` when given), outer loops first.
+QList<QPolygonF> toLoops(Paths paths, const QPointF &origin, RegionKind kind, int *dropped = nullptr)
 {
     nodeTouchingVertices(paths);
     std::vector<Piece> pieces;
@@ -316,8 +316,11 @@ QList<QPolygonF> toLoops(Paths paths, const QPointF &origin, RegionKind kind)
         if (path.size() < 3)
             return;
         QPolygonF loop = toLoop(path, origin);
-        if (!keepable(loop))
+        if (!keepable(loop)) {
+            if (dropped)
+                ++*dropped;
             return;
+        }
         (ClipperLib::Orientation(path) ? outer : holes).append(std::move(loop));
     };
     for (const Piece &piece : pieces) {
@@ -399,7 +402,7 @@ LoopOverlap loopOverlap(const QPolygonF &a, const QPolygonF &b)
     return overlap;
 }
 
-QList<QPolygonF> unitedRegion(const QList<RegionPiece> &pieces, RegionKind kind, qsizetype *work)
+QList<QPolygonF> unitedRegion(const QList<RegionPiece> &pieces, RegionKind kind, qsizetype *work, int *dropped)
 {
     const QPointF origin = lowCorner(pieces);
     std::vector<Paths> regions;
@@ -421,5 +424,5 @@ QList<QPolygonF> unitedRegion(const QList<RegionPiece> &pieces, RegionKind kind,
     if (regions.empty())
         return {};
     Paths region = regions.size() == 1 ? std::move(regions.front()) : uniteAll(std::move(regions), work);
-    return toLoops(std::move(region), origin, kind);
+    return toLoops(std::move(region), origin, kind, dropped);
 }

@@ -18,8 +18,10 @@
 
 namespace {
 
-// A loop with more than this share of its area inside another is cut from it.
-constexpr double kCutShare = 0.5;
+// A loop with more than this share of its area inside another is cut from it: more than half,
+// beyond what the rounding of the outlines to the repair grid can make of exactly half (a disc
+// centred on an edge).
+constexpr double kCutShare = 0.5 + 1e-6;
 // A loop joined to one at least twice its size, at least a fifth of it lying on the other, is a
 // lug of it; other outlines joined are outlines that overlapped.
 constexpr double kLugSize = 0.5;
@@ -359,8 +361,12 @@ bool RepairRoundWork::decide()
     }
     // The loops of one holder, and the loops those hold: siblings, and loops beside their holder.
     // Only the pairs whose boxes meet are compared, found without comparing every pair.
-    for (auto group = children.cbegin(); group != children.cend(); ++group) {
-        const QList<qsizetype> &own = group.value();
+    // Holders in order, so that the decisions, and what the notes say, never depend on the order
+    // of a hash.
+    QList<qsizetype> holders = children.keys();
+    std::sort(holders.begin(), holders.end());
+    for (const qsizetype holder : std::as_const(holders)) {
+        const QList<qsizetype> &own = children[holder];
         if (own.size() < 2)
             continue;
         QList<qsizetype> who = own;
@@ -428,9 +434,12 @@ bool RepairRoundWork::regions(QList<QPolygonF> &loops, QList<LoopNotes> &notes)
         if (absorbedInto[j] >= 0)
             absorbed[absorbedInto[j]].append(j);
     }
-    QHash<qsizetype, QList<qsizetype>> cutsFrom;
-    for (const auto &[cut, from] : std::as_const(m_cuts))
+    // The loops cut from each loop, and the loops each one is cut from.
+    QHash<qsizetype, QList<qsizetype>> cutsFrom, cutFrom;
+    for (const auto &[cut, from] : std::as_const(m_cuts)) {
         cutsFrom[from].append(cut);
+        cutFrom[cut].append(from);
+    }
 
     QList<QPolygonF> out;
     QList<LoopNotes> outNotes;
@@ -477,18 +486,22 @@ bool RepairRoundWork::regions(QList<QPolygonF> &loops, QList<LoopNotes> &notes)
                 pieces[*holder].taking.append(m_loops[i]);
                 placed = true;
             }
-            for (const auto &[cut, from] : std::as_const(m_cuts))
-                placed = placed || (cut == i && pieceOf.contains(from));
+            for (const qsizetype from : cutFrom.value(i))
+                placed = placed || pieceOf.contains(from);
             if (!placed)
                 leftOut.append(i);
         }
         qsizetype united = 0;
-        QList<QPolygonF> region = unitedRegion(pieces, base ? RegionKind::Material : RegionKind::Openings, &united);
+        int dropped = 0;
+        QList<QPolygonF> region =
+            unitedRegion(pieces, base ? RegionKind::Material : RegionKind::Openings, &united, &dropped);
         m_work.spend(kClipperWork * united);
         // What the group did, and where, goes with the first loop of its region.
         LoopNotes merged;
+        merged.slivers = dropped;
         const auto take = [&merged](LoopNotes &&from) {
             merged.copiesLeftOut += from.copiesLeftOut;
+            merged.slivers += from.slivers;
             merged.repairs.append(std::move(from.repairs));
         };
         int holesJoined = 0, outlinesJoined = 0;
@@ -507,8 +520,10 @@ bool RepairRoundWork::regions(QList<QPolygonF> &loops, QList<LoopNotes> &notes)
             }
             onEdge = onEdge || m_onEdge[i];
         }
-        for (const qsizetype j : absorbed.value(root))
+        for (const qsizetype j : absorbed.value(root)) {
             take(std::move(notes[j]));
+            merged.repairs.append({OutlineRepair::Enclosed, m_nesting.rect[j], 1});
+        }
         // Openings of the region: its holes when it is material, its outer loops when it is made
         // of openings.
         qsizetype openings = 0;

@@ -113,6 +113,9 @@ QString repairNote(const OutlineRepair &repair)
     case OutlineRepair::CopyLeftOut:
         return PartImportController::tr("Outline at %1 drawn again within 0.25 mm of another left out \u2014 cut once")
             .arg(where);
+    case OutlineRepair::Enclosed:
+        return PartImportController::tr("Outline at %1 inside another that was cut out or joined to the part left out")
+            .arg(where);
     default:
         return PartImportController::tr("Outline crossing itself at %1 cut as the region it encloses").arg(where);
     }
@@ -136,7 +139,8 @@ QStringList repairNotes(const QList<OutlineRepair> &repairs)
 // drawn over each other fused, an outline left out.
 bool repairIsAnIssue(const OutlineRepair &repair)
 {
-    return repair.kind == OutlineRepair::OutlinesJoined || repair.kind == OutlineRepair::CopyLeftOut;
+    return repair.kind == OutlineRepair::OutlinesJoined || repair.kind == OutlineRepair::CopyLeftOut
+           || repair.kind == OutlineRepair::Enclosed;
 }
 
 // Status notes for the outlines a part lost: the outlines of the drawing that did not close, open

@@ -403,6 +403,7 @@ bool withoutTracings(QList<QPolygonF> &loops, QList<LoopNotes> &notes, const Loo
         if (nesting.twin[j]) {
             LoopNotes &to = notes[keptAs[j]];
             to.copiesLeftOut += notes[j].copiesLeftOut;
+            to.slivers += notes[j].slivers;
             to.repairs.append(notes[j].repairs);
             to.repairs.append({OutlineRepair::CopyLeftOut, nesting.rect[j], 1});
         }
@@ -513,9 +514,11 @@ QList<ImportedPart> partsOfNestedLoops(QList<QPolygonF> &&loops, const LoopNesti
         }
         if (!notes.isEmpty()) {
             part.duplicatesLeftOut = notes[o].copiesLeftOut;
+            part.sliversSkipped = notes[o].slivers;
             part.repairs = notes[o].repairs;
             for (const qsizetype i : std::as_const(members[o])) {
                 part.duplicatesLeftOut += notes[i].copiesLeftOut;
+                part.sliversSkipped += notes[i].slivers;
                 part.repairs.append(notes[i].repairs);
             }
         }

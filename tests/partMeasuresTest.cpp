@@ -71,6 +71,12 @@ TEST(PartMeasures, holesAndCopiesBelongToTheLoopAroundThem)
     const QPolygonF outer = square(0, 0, 100);
     // The copy of the outer contour is 0.5 % smaller in area.
     const double copySide = 100 * std::sqrt(0.995);
+    const auto disc = [](QPointF c, double r) {
+        QPolygonF loop;
+        for (int k = 0; k <= 120; ++k)
+            loop.append(c + r * QPointF(std::cos(2 * M_PI * (k % 120) / 120), std::sin(2 * M_PI * (k % 120) / 120)));
+        return loop;
+    };
     const Case cases[] = {
         {"contour drawn twice with two holes: the copy is left out, cut once",
          {outer, square(0.1, 0.1, copySide), square(10, 10, 10), square(60, 60, 20)}, 3, 2, 500, 40 + 80, 9500,
@@ -78,6 +84,12 @@ TEST(PartMeasures, holesAndCopiesBelongToTheLoopAroundThem)
         // The layout check takes no hole that touches its contour.
         {"hole along the outer edge is cut as a notch of it",
          {outer, QPolygonF{{0, 30}, {20, 30}, {20, 50}, {0, 50}, {0, 30}}}, 1, 0, 0, 0, 9600, {OutlineRepair::Notch}},
+        // Four fifths of the disc lie on the plate: cut out of it as a notch, and the disc's own
+        // hole, in what is now cut away, goes with it and says so (shapely: 252.645 mm² of the
+        // 120-gon lie on the plate).
+        {"a disc cut out of the plate takes its hole along",
+         {outer, disc({5, 50}, 10), disc({5, 50}, 3)}, 1, 0, 0, 0, 10000 - 252.645,
+         {OutlineRepair::Notch, OutlineRepair::Enclosed}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,7 +99,7 @@ TEST(PartMeasures, holesAndCopiesBelongToTheLoopAroundThem)
         EXPECT_EQ(parts[0].holeCount, c.holeCount);
         EXPECT_NEAR(parts[0].holeArea, c.holeArea, 1e-6);
         EXPECT_NEAR(parts[0].holeCut, c.holeCut, 1e-6);
-        EXPECT_NEAR(parts[0].netArea, c.netArea, 1e-6);
+        EXPECT_NEAR(parts[0].netArea, c.netArea, 0.01);
         QList<int> kinds;
         for (const OutlineRepair &repair : parts[0].repairs)
             kinds.append(repair.kind);

@@ -33,6 +33,7 @@ struct OutlineRepair {
         Notch,          // an outline more than half inside the part's, over its edge, cut out of it
         Lug,            // an outline at most half inside the part's, over its edge, joined to it
         CopyLeftOut,    // an outline within the outline tolerance of another all round: cut once
+        Enclosed,       // an outline inside one cut out of the part or joined to it, left out with it
     };
     int kind = SelfCrossing;
     QRectF box;

@@ -39,5 +39,7 @@ enum class RegionKind { Material, Openings };
 // The union of the pieces' regions. A region of up to 64 loops is one Clipper call per piece; a
 // larger one is united in a balanced tree of calls over runs of 64 loops taken in the order
 // given, since one call over thousands of loops that all cross one another costs the square of
-// their crossings. `work`, when given, grows by the points handed to Clipper. Thread-safe.
-QList<QPolygonF> unitedRegion(const QList<RegionPiece> &pieces, RegionKind kind, qsizetype *work = nullptr);
+// their crossings. `work`, when given, grows by the points handed to Clipper, and `dropped` by the
+// pieces too small or too thin to keep. Thread-safe.
+QList<QPolygonF> unitedRegion(const QList<RegionPiece> &pieces, RegionKind kind, qsizetype *work = nullptr,
+                              int *dropped = nullptr);

@@ -23,10 +23,11 @@ struct LoopNesting {
     QList<bool> twin;
 };
 
-// What goes with a loop through the repair to the part it ends in: the copies of it left out and
-// the changes that made it.
+// What goes with a loop through the repair to the part it ends in: the copies of it left out, the
+// pieces too small or too thin to cut that its region lost, and the changes that made it.
 struct LoopNotes {
     int copiesLeftOut = 0;
+    int slivers = 0;
     QList<OutlineRepair> repairs;
 };
 
