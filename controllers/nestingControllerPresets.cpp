@@ -190,15 +190,11 @@ void NestingController::judgeClosedJobsByPresets()
 {
     if (!m_sheetPresetsKnown)
         return;
-    bool changed = false;
-    for (QVariant &element : m_savedJobs) {
-        QVariantMap entry = element.toMap();
+    changeEachJob([this](QVariantMap &entry) {
         const QString jobId = entry.value(kKeyJobId).toString();
         // The open job is judged from all it holds, and a running nest settles its own job.
-        if (jobId == m_currentJobId
-            || (jobId == m_runJobId && (m_isRunning || m_isConsolidating))) {
-            continue;
-        }
+        if (jobId == m_currentJobId || (jobId == m_runJobId && (m_isRunning || m_isConsolidating)))
+            return false;
         const QVariantMap nested = entry.value(kKeyNestPreset).toMap();
         const QString presetId = nested.value(kKeyPresetId).toString();
         const SheetPreset *preset = nullptr;
@@ -208,25 +204,15 @@ void NestingController::judgeClosedJobsByPresets()
         }
         // A job whose preset is gone keeps the values it last took, and its verdict with them.
         if (!preset)
-            continue;
-        const bool outOfDate = !nested.value(kKeyRestCurrent).toBool()
-            || !presetGivesNestedValues(*preset, nested);
+            return false;
+        const bool outOfDate = !nested.value(kKeyRestCurrent).toBool() || !presetGivesNestedValues(*preset, nested);
+        if (!outOfDate)
+            return clearOutOfDateDraft(entry);
         const QString status = entry.value(kKeyStatus).toString();
-        bool entryChanged = false;
-        if (outOfDate && (status == QLatin1String("nested") || status == QLatin1String("exported"))) {
-            entry.insert(kKeyStatus, QStringLiteral("draft"));
-            entry.insert(kKeyOutOfDateDraft, true);
-            entryChanged = true;
-        } else if (!outOfDate) {
-            entryChanged = clearOutOfDateDraft(entry);
-        }
-        if (entryChanged) {
-            element = entry;
-            changed = true;
-        }
-    }
-    if (!changed)
-        return;
-    saveJobsCatalogue();
-    emit savedJobsChanged();
+        if (status != QLatin1String("nested") && status != QLatin1String("exported"))
+            return false;
+        entry.insert(kKeyStatus, QStringLiteral("draft"));
+        entry.insert(kKeyOutOfDateDraft, true);
+        return true;
+    });
 }
