@@ -221,7 +221,12 @@ TestCase {
             { tag: "asked beyond what the job holds", parts: [4, 4], requested: 8, cut: 2001,
               badge: "PARTIAL", label: "All Sheets", total: "8", unplaced: "0", warn: true,
               mark: "!", headline: "8 of the 2,009 copies asked were nested.",
-              advice: "A job holds at most 9,999 of a part, so 2,001 asked were left out. Lower the machine quantity, or cut the rest as another job." }
+              advice: "A job holds at most 9,999 of a part, so 2,001 asked were left out. Lower the machine quantity, or cut the rest as another job." },
+            // A nest short of sheets as well: the advice still says what the job never held.
+            { tag: "unplaced and asked beyond what the job holds", parts: [4, 4], requested: 9, cut: 2001,
+              badge: "PARTIAL", label: "All Sheets  ·  1 unplaced", total: "9", unplaced: "1", warn: true,
+              unplacedWarn: true, mark: "!", headline: "1 part could not be placed.",
+              advice: "Add a sheet or reduce the quantity, then nest again. A job holds at most 9,999 of a part, so 2,001 asked were left out." }
         ]
     }
 
@@ -233,7 +238,7 @@ TestCase {
         verify(Qt.colorEqual(toolbar.badgeColor, data.badge === "OK" ? Theme.success : Theme.warning),
                "a PARTIAL badge is no success")
         // The copies a sheet lacked, not the ones the job could not hold.
-        const unplacedWarn = data.warn && !(data.cut > 0)
+        const unplacedWarn = data.unplacedWarn === true || (data.warn && !(data.cut > 0))
         const label = part(page, "listLabel")
         compare(label.text, data.label)
         verify(Qt.colorEqual(label.color, unplacedWarn ? Theme.warning : Theme.text))

@@ -22,6 +22,11 @@ Flickable {
     // The job's parts asked for more copies than a job holds: the nest is short of the order
     // even when it placed every copy it was given.
     readonly property bool _cut: host !== null && host.quantityCut > 0
+    // Said after the advice of a nest that is short of sheets or was stopped: nesting again
+    // places what the job holds, never the copies it was not given.
+    readonly property string _cutAfterShortfall: _cut
+        ? " " + qsTr("A job holds at most 9,999 of a part, so %1 asked were left out.").arg(Fmt.group(host.quantityCut))
+        : ""
     // The verdict warns for a layout that is out of date as for one that is short.
     readonly property bool _warn: _partial || _outOfDate || _cut
     readonly property bool _weighed: host !== null && host.jobWeights.unknown < host.sheetCount
@@ -123,7 +128,7 @@ Flickable {
                     objectName: "partsAskedRow"
                     visible: pane._cut
                     key: qsTr("Asked, Beyond the Job's Limit")
-                    value: pane.host ? Fmt.group(pane.host.quantityCut) : ""
+                    value: pane.host ? String(pane.host.quantityCut) : ""
                     warn: true
                 }
                 SummaryRow {
@@ -291,8 +296,9 @@ Flickable {
                               ? qsTr("Nest again to match the job's parts, sheets, part spacing and edge margins before you export it.")
                             : pane._stopped
                               ? qsTr("Nest again and let it finish — this layout holds only the parts placed before the stop.")
+                                + pane._cutAfterShortfall
                             : pane._partial
-                              ? qsTr("Add a sheet or reduce the quantity, then nest again.")
+                              ? qsTr("Add a sheet or reduce the quantity, then nest again.") + pane._cutAfterShortfall
                             : pane._cut
                               ? qsTr("A job holds at most 9,999 of a part, so %1 asked were left out. Lower the machine quantity, or cut the rest as another job.")
                                     .arg(Fmt.group(pane.host.quantityCut))
