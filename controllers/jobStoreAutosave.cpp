@@ -156,6 +156,7 @@ void NestingController::autosaveCurrentJob()
 
     if (index >= 0) {
         m_editAwaitingSave = false;
+        m_storedNestCurrent = shownNestCurrentForJob();
         setSaveState(kStateSaving, QString());
         SaveRequest request;
         request.controller = this;
@@ -289,18 +290,20 @@ void NestingController::forkCurrentJob()
     }
     const QVariantMap created = m_savedJobs.first().toMap();
     const QString newId = created.value(kKeyJobId).toString();
-    // The job left keeps the parts its layout was nested from: its nest is current again, but
-    // for what its sheet preset may have changed since.
+    // The job left keeps what its parts file holds, the edit that forked it left out: its nest
+    // is as current as it was for that file, but for what its sheet preset may have changed since.
+    const bool keptCurrent = m_storedNestCurrent;
     changeJobEntry(
         keptId,
-        [](QVariantMap &entry) {
+        [keptCurrent](QVariantMap &entry) {
             QVariantMap nested = entry.value(kKeyNestPreset).toMap();
             if (!nested.isEmpty()) {
-                nested.insert(QStringLiteral("restCurrent"), true);
+                nested.insert(QStringLiteral("restCurrent"), keptCurrent);
                 entry.insert(kKeyNestPreset, nested);
             }
-            clearOutOfDateDraft(entry);
-            return true;
+            if (keptCurrent)
+                return clearOutOfDateDraft(entry) || !nested.isEmpty();
+            return markOutOfDateDraft(entry) || !nested.isEmpty();
         },
         false);
     if (!newId.isEmpty()) {

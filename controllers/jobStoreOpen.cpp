@@ -256,6 +256,7 @@ bool NestingController::openSavedJob(const QString &jobId, const QString &name)
         m_autosaveTimer->stop();
     m_editAwaitingSave = false;
     setSaveState(QStringLiteral("saved"), QString());
+    m_storedNestCurrent = shownNestCurrentForJob();
     // What its preset gives now: an edit made while the job was closed reaches it here, as an
     // edit of the job that is saved and judged against its nest.
     takeValuesOfJobPreset();

@@ -126,6 +126,12 @@ void NestingController::readResultBasis(const QJsonObject &stored)
     marginsFromJson(stored.value(kKeyNestedMargins), &m_resultBasis.margins);
 }
 
+bool NestingController::shownNestCurrentForJob() const
+{
+    // Without a layout of its own on show, nothing here says the job's stored nest is stale.
+    return m_nestResults.isEmpty() || m_runJobId != m_currentJobId || nestCurrentApartFromPreset();
+}
+
 bool NestingController::nestCurrentApartFromPreset() const
 {
     if (partsDifferFromResult())
@@ -218,15 +224,17 @@ bool NestingController::markEntryOutOfDate(const QString &jobId, QVariantMap &en
     // until the edit is undone.
     if (jobId != m_runJobId || m_nestResults.isEmpty())
         return false;
+    return m_resultOutOfDate ? markOutOfDateDraft(entry) : clearOutOfDateDraft(entry);
+}
+
+bool NestingController::markOutOfDateDraft(QVariantMap &entry)
+{
     const QString status = entry.value(kKeyStatus).toString();
-    if (m_resultOutOfDate) {
-        if (status != QLatin1String("nested") && status != QLatin1String("exported"))
-            return false;
-        entry.insert(kKeyStatus, QStringLiteral("draft"));
-        entry.insert(kKeyOutOfDateDraft, true);
-        return true;
-    }
-    return clearOutOfDateDraft(entry);
+    if (status != QLatin1String("nested") && status != QLatin1String("exported"))
+        return false;
+    entry.insert(kKeyStatus, QStringLiteral("draft"));
+    entry.insert(kKeyOutOfDateDraft, true);
+    return true;
 }
 
 bool NestingController::clearOutOfDateDraft(QVariantMap &entry)

@@ -206,13 +206,6 @@ void NestingController::judgeClosedJobsByPresets()
         if (!preset)
             return false;
         const bool outOfDate = !nested.value(kKeyRestCurrent).toBool() || !presetGivesNestedValues(*preset, nested);
-        if (!outOfDate)
-            return clearOutOfDateDraft(entry);
-        const QString status = entry.value(kKeyStatus).toString();
-        if (status != QLatin1String("nested") && status != QLatin1String("exported"))
-            return false;
-        entry.insert(kKeyStatus, QStringLiteral("draft"));
-        entry.insert(kKeyOutOfDateDraft, true);
-        return true;
+        return outOfDate ? markOutOfDateDraft(entry) : clearOutOfDateDraft(entry);
     });
 }

@@ -360,6 +360,29 @@ TEST_F(OutOfDateTest, theJobListsTakeEveryChangeOfTheVerdictAtOnce)
     }
 }
 
+// Regression: with every part of a nested job left out of it (the whole library deselected), the
+// job list kept "nested" while the job, opened, read out of date.
+TEST_F(OutOfDateTest, aNestWhoseJobLostEveryPartIsOutOfDateInTheJobList)
+{
+    nestJobA();
+    while (!controller->partEntries().isEmpty())
+        controller->removePart(0);
+    EXPECT_TRUE(controller->resultOutOfDate());
+    EXPECT_EQ(job(kIdA).value("status").toString(), "draft");
+    EXPECT_EQ(catalogueEntry(kIdA).value("status").toString(), "draft");
+
+    // Saved so, then given a part again: the edit goes to a new job, and the job left behind
+    // still holds no part of its nest.
+    controller->saveNow();
+    ASSERT_TRUE(waitForState("saved"));
+    controller->addBlankPart();
+    controller->saveNow();
+    ASSERT_TRUE(waitForState("saved"));
+    EXPECT_NE(controller->currentJobId(), kIdA);
+    EXPECT_EQ(job(kIdA).value("status").toString(), "draft");
+    EXPECT_EQ(catalogueEntry(kIdA).value("status").toString(), "draft");
+}
+
 // Regression: undoing the edit that made a nest out of date made it current again, but the job
 // stayed a draft in the job lists.
 TEST_F(OutOfDateTest, undoingTheEditGivesTheJobItsStatusBack)

@@ -653,6 +653,8 @@ private:
     // The shown nest agrees with the job in everything its preset does not give: the parts and
     // every stock value but the preset's own, and the spacing when the preset has no gap.
     bool nestCurrentApartFromPreset() const;
+    // The same for the current job, true while no layout of that job is shown.
+    bool shownNestCurrentForJob() const;
     // Empties the shown result: sheets, first-sheet outlines and names, summary; the shown sheet
     // size becomes `sheetW` × `sheetH`. Announces nothing.
     void clearShownResult(double sheetW, double sheetH);
@@ -687,6 +689,9 @@ private:
     // Gives an entry that is a draft only while its nest is out of date its nest's status back;
     // true when the entry changed.
     static bool clearOutOfDateDraft(QVariantMap &entry);
+    // Makes a nested or exported entry a draft while its nest is out of date; true when the
+    // entry changed.
+    static bool markOutOfDateDraft(QVariantMap &entry);
     // Writes `nestPresetRecord` into the entry; true when the entry changed.
     bool noteNestPreset(QVariantMap &entry) const;
     // The same for the entry of a run's job while that job is the one shown.
@@ -840,6 +845,9 @@ private:
     NestBasis m_resultBasis;
     bool m_resultOutOfDate = false;
     bool m_nestRestCurrent = true;
+    // Whether the shown layout holds, apart from its preset, for what the current job's parts
+    // file holds: a fork leaves that job as its file has it, not as the window last showed it.
+    bool m_storedNestCurrent = true;
     // The interface's preset library; `m_sheetPresetsKnown` stays false until it is handed over.
     QList<SheetPreset> m_sheetPresets;
     bool m_sheetPresetsKnown = false;
