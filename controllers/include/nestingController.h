@@ -485,6 +485,8 @@ signals:
     void jobForked(const QString &newJobId, const QString &newName);
     void requestTabIndex(int idx);
     void savedJobsChanged();
+    // The preview of a job whose parts file was read aside is ready: ask `jobPreview` again.
+    void jobPreviewReady(const QString &jobId);
     void currentJobChanged();
     void saveStateChanged();
     void forkDecisionRequested(const QString &jobName, int addedCount);
@@ -892,6 +894,8 @@ private:
         QVariantMap preview;
     };
     QHash<QString, JobPreviewCacheEntry> m_previewCache;
+    // Jobs whose large parts file is being read for a preview off the interface's thread.
+    QSet<QString> m_previewsPending;
     // While the Parts Library is refilled from a job, its change is not adopted back into the
     // job: the job already holds those parts, unchecked ones included.
     bool m_restoringLibrary = false;
