@@ -58,6 +58,7 @@ CallLog {
     signal resultEditFeedback(string message, bool accepted)
     signal partsImported(int addedCount)
     signal jobForked(string newJobId, string newName)
+    signal jobPreviewReady(string jobId)
     signal requestTabIndex(int idx)
     signal currentJobChanged()
     signal forkDecisionRequested(string jobName, int addedCount)
