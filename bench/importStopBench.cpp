@@ -3,7 +3,10 @@
 // loose circles (5,000 parts), a plate with 160,000 round holes (one part) and a spline of very
 // high degree.
 //
-//   importStopBench [--delays ms,ms,...] [--drawing circles|plate|spline|all]
+//   importStopBench [--delays ms,ms,...] [--drawing circles|plate|spline|rings|all] [--file drawing.dxf]
+//
+// "rings" is 5,000 concentric circles 0.1 mm apart (one part, the rest traced again); --file
+// stops the import of a drawing of one's own instead.
 #include "importLimitDrawings.h"
 #include "partImportController.h"
 
@@ -27,6 +30,14 @@ QByteArray looseCircles()
     QByteArray out;
     for (int i = 0; i < 5000; ++i)
         out += circle((i % 100) * 12.0, (i / 100) * 12.0, 5.0);
+    return drawing(out);
+}
+
+QByteArray concentricRings()
+{
+    QByteArray out;
+    for (int i = 1; i <= 5000; ++i)
+        out += circle(0.0, 0.0, 0.1 * i);
     return drawing(out);
 }
 
@@ -69,6 +80,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QList<int> delays{200, 1000, 3000};
     QString which = QStringLiteral("all");
+    QString ownFile;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--delays")) {
@@ -77,6 +89,8 @@ int main(int argc, char **argv)
                 delays.append(d.toInt());
         } else if (args[i] == QLatin1String("--drawing")) {
             which = args[i + 1];
+        } else if (args[i] == QLatin1String("--file")) {
+            ownFile = args[i + 1];
         }
     }
     QTemporaryDir folder;
@@ -87,7 +101,17 @@ int main(int argc, char **argv)
         {"circles", looseCircles},
         {"plate", [] { return perforatedPlate(400, 400); }},
         {"spline", [] { return highDegreeSpline(2000); }},
+        {"rings", concentricRings},
     };
+    if (!ownFile.isEmpty()) {
+        for (int delay : delays) {
+            const Stopped s = importAndStop(ownFile, delay);
+            std::printf("file     stop after %5d ms: %s %lld ms\n", delay,
+                        s.answerMs < 0 ? "import ended first, after" : "finished after the stop",
+                        static_cast<long long>(s.answerMs < 0 ? s.readMs : s.answerMs));
+        }
+        return 0;
+    }
     for (const auto &d : drawings) {
         if (which != QLatin1String("all") && which != QLatin1String(d.name))
             continue;

@@ -42,6 +42,7 @@ struct SaveRequest {
     QList<NestingPartEntry> parts;
     QList<StockSheet> sheets;
     double spacing = 0.0;
+    QMarginsF edgeMargins;
     int machineQty = 1;
     quint64 sequence = 0;
     // What the parts file records of the job's catalogue entry.
@@ -155,6 +156,7 @@ void NestingController::autosaveCurrentJob()
 
     if (index >= 0) {
         m_editAwaitingSave = false;
+        m_storedNestCurrent = shownNestCurrentForJob();
         setSaveState(kStateSaving, QString());
         SaveRequest request;
         request.controller = this;
@@ -163,13 +165,15 @@ void NestingController::autosaveCurrentJob()
         request.parts = m_parts;
         request.sheets = m_sheets;
         request.spacing = m_spacing;
+        request.edgeMargins = currentEdgeMargins();
         request.machineQty = m_machineQuantity;
         request.sequence = ++m_saveSequence;
         request.record = JobStoreRecord::fromEntry(m_savedJobs.at(index).toMap());
         m_recordedJobs.insert(m_currentJobId, request.record);
         m_savePool.start([request = std::move(request)] {
             QJsonObject job =
-                jobToJson(request.parts, request.sheets, request.spacing, request.machineQty);
+                jobToJson(request.parts, request.sheets, request.spacing, request.machineQty,
+                          request.edgeMargins);
             JobStoreRecord::applyTo(job, request.record);
             QString error;
             const bool ok = writeDataFileAtomically(request.path, QJsonDocument(job), &error,
@@ -286,12 +290,27 @@ void NestingController::forkCurrentJob()
     }
     const QVariantMap created = m_savedJobs.first().toMap();
     const QString newId = created.value(kKeyJobId).toString();
-    // The job left keeps the parts its layout was nested from: its nest is current again.
-    changeJobEntry(keptId, clearOutOfDateDraft, false);
+    // The job left keeps what its parts file holds, the edit that forked it left out: its nest
+    // is as current as it was for that file, but for what its sheet preset may have changed since.
+    const bool keptCurrent = m_storedNestCurrent;
+    changeJobEntry(
+        keptId,
+        [keptCurrent](QVariantMap &entry) {
+            QVariantMap nested = entry.value(kKeyNestPreset).toMap();
+            if (!nested.isEmpty()) {
+                nested.insert(QStringLiteral("restCurrent"), keptCurrent);
+                entry.insert(kKeyNestPreset, nested);
+            }
+            if (keptCurrent)
+                return clearOutOfDateDraft(entry) || !nested.isEmpty();
+            return markOutOfDateDraft(entry) || !nested.isEmpty();
+        },
+        false);
     if (!newId.isEmpty()) {
         m_currentJobId = newId;
         emit currentJobChanged();
         setBaselineToCurrentParts();
+        judgeClosedJobsByPresets();
         emit jobForked(newId, created.value(kKeyName).toString());
     }
     setSaveState(kStateSaved, QString());

@@ -87,7 +87,7 @@ QString NestingController::createSavedJobWithError(const QString &requestedName,
                       {QStringLiteral("machineQty"), m_machineQuantity}};
     entry.insert(marks);
 
-    QJsonObject job = jobToJson(m_parts, m_sheets, m_spacing, m_machineQuantity);
+    QJsonObject job = jobToJson(m_parts, m_sheets, m_spacing, m_machineQuantity, currentEdgeMargins());
     const QJsonObject record = JobStoreRecord::fromEntry(entry);
     JobStoreRecord::applyTo(job, record);
     QString writeError;

@@ -111,6 +111,22 @@ void NestingController::settleJobBeingLeft()
     m_savePool.waitForDone();
 }
 
+void NestingController::readEdgeMarginsOfJob(const QJsonObject &job)
+{
+    QMarginsF margins = currentEdgeMargins();
+    // A file written before jobs kept their margins had those of the preset in use.
+    if (!marginsFromJson(job.value(QStringLiteral("edgeMargins")), &margins)) {
+        for (const SheetPreset &preset : std::as_const(m_sheetPresets)) {
+            if (preset.isDefault)
+                margins = preset.margins;
+        }
+    }
+    m_marginLeft = margins.left();
+    m_marginTop = margins.top();
+    m_marginRight = margins.right();
+    m_marginBottom = margins.bottom();
+}
+
 bool NestingController::loadSavedJob(const QString &name)
 {
     for (const QVariant &element : std::as_const(m_savedJobs)) {
@@ -192,6 +208,7 @@ bool NestingController::openSavedJob(const QString &jobId, const QString &name)
     for (const QJsonValue &sheet : job.value(QStringLiteral("sheets")).toArray())
         m_sheets.append(sheetFromJson(sheet.toObject()));
     pruneBuiltInSheets(m_sheets);
+    readEdgeMarginsOfJob(job);
     const int machineQty = job.value(QStringLiteral("machineQty")).toInt(1);
     restoreMachineQuantity(machineQty);
     if (jobId != m_currentJobId) {
@@ -232,12 +249,17 @@ bool NestingController::openSavedJob(const QString &jobId, const QString &name)
     emit totalQuantityChanged();
     emit sheetsChanged();
     emit spacingChanged();
+    emit edgeMarginChanged();
     emit partsImported(int(m_parts.size()));
     // The job is exactly what its file holds: nothing is left to save.
     if (m_autosaveTimer)
         m_autosaveTimer->stop();
     m_editAwaitingSave = false;
     setSaveState(QStringLiteral("saved"), QString());
+    m_storedNestCurrent = shownNestCurrentForJob();
+    // What its preset gives now: an edit made while the job was closed reaches it here, as an
+    // edit of the job that is saved and judged against its nest.
+    takeValuesOfJobPreset();
     // Judged against the job as it opened: the job lists show whether its nest still holds.
     settleStatusOfShownJob();
     steps.step(QStringLiteral("notify views"));

@@ -72,6 +72,8 @@ QJsonObject partToJson(const NestingPartEntry &part)
                        {QStringLiteral("warning"), part.warning}};
     if (!part.statusNote.isEmpty())
         object.insert(QStringLiteral("statusNote"), part.statusNote);
+    if (part.qtyAsked > std::max(part.qty, 1))
+        object.insert(QStringLiteral("qtyAsked"), part.qtyAsked);
     // Left out where the library would show the part's name anyway, as it does for a file
     // without the field: such a job's file reads and writes the same as before.
     if (!part.fileName.isEmpty() && part.fileName != part.name)
@@ -99,7 +101,7 @@ QJsonObject NestingController::sheetToJson(const StockSheet &sheet)
 
 QJsonObject NestingController::jobToJson(const QList<NestingPartEntry> &parts,
                                          const QList<StockSheet> &sheets, double spacing,
-                                         int machineQty)
+                                         int machineQty, const QMarginsF &edgeMargins)
 {
     QJsonArray partArray;
     for (const NestingPartEntry &part : parts)
@@ -112,7 +114,27 @@ QJsonObject NestingController::jobToJson(const QList<NestingPartEntry> &parts,
     return {{QStringLiteral("parts"), partArray},
             {QStringLiteral("sheets"), sheetArray},
             {QStringLiteral("spacing"), spacing},
+            {QStringLiteral("edgeMargins"), marginsToJson(edgeMargins)},
             {QStringLiteral("machineQty"), machineQty}};
+}
+
+QJsonArray NestingController::marginsToJson(const QMarginsF &margins)
+{
+    return {margins.left(), margins.top(), margins.right(), margins.bottom()};
+}
+
+bool NestingController::marginsFromJson(const QJsonValue &value, QMarginsF *margins)
+{
+    const QJsonArray array = value.toArray();
+    if (array.size() != 4
+        || !std::all_of(array.cbegin(), array.cend(),
+                        [](const QJsonValue &side) { return side.isDouble(); })) {
+        return false;
+    }
+    // A negative margin would move parts off the sheet; it reads as 0, as the setter does.
+    *margins = QMarginsF(std::max(array.at(0).toDouble(), 0.0), std::max(array.at(1).toDouble(), 0.0),
+                         std::max(array.at(2).toDouble(), 0.0), std::max(array.at(3).toDouble(), 0.0));
+    return true;
 }
 
 QPolygonF NestingController::readOutline(const QJsonArray &outline)
@@ -144,7 +166,10 @@ NestingPartEntry NestingController::partFromJson(const QJsonObject &object)
     part.name = textOr(object, QStringLiteral("name"));
     part.fileName = textOr(object, QStringLiteral("fileName"));
     // A hand-edited file may hold any number; the job's rows keep 1..kMaxPartQuantity.
-    part.qty = std::clamp(wholeOr(object, QStringLiteral("qty"), 1), 1, kMaxPartQuantity);
+    const int storedQty = wholeOr(object, QStringLiteral("qty"), 1);
+    part.qty = std::clamp(storedQty, 1, kMaxPartQuantity);
+    const int asked = std::max(wholeOr(object, QStringLiteral("qtyAsked"), 0), storedQty);
+    part.qtyAsked = asked > part.qty ? asked : 0;
     part.thickness = numberOr(object, QStringLiteral("thickness"), 0.0);
     part.material = textOr(object, QStringLiteral("material"));
     part.checked = flagOr(object, QStringLiteral("checked"), true);

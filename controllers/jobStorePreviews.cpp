@@ -8,11 +8,19 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QJsonValue>
+#include <QtConcurrent>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
+
+// A parts file up to this size is read where the preview is asked; a larger one (a drawing of
+// thousands of curves makes hundreds of MB) is read on a pool thread, so that the job list
+// never holds the window while it parses.
+constexpr qint64 kPreviewInlineBytes = qint64(1) << 20;
 
 // Parts beyond this many are listed without outlines.
 constexpr int kPreviewPartsWithOutlines = 48;
@@ -62,6 +70,28 @@ QVariantMap previewPart(const QJsonObject &part, bool withOutlines)
             {QStringLiteral("polygons"), outlines}};
 }
 
+// The preview of the parts file at `path`, without the job's name; nothing when the file
+// cannot be read or is not a job. Touches no controller state.
+std::optional<QVariantMap> previewOfPartsFile(const QString &path)
+{
+    const BoundedRead read = readBoundedFile(path, FileLimits::kJobFileBytes);
+    if (!read.ok())
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(read.bytes);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject job = document.object();
+
+    QVariantList parts;
+    const QJsonArray storedParts = job.value(QStringLiteral("parts")).toArray();
+    parts.reserve(storedParts.size());
+    for (const QJsonValue &part : storedParts)
+        parts.append(previewPart(part.toObject(), parts.size() < kPreviewPartsWithOutlines));
+    return QVariantMap{
+        {QStringLiteral("parts"), parts},
+        {QStringLiteral("sheets"), job.value(QStringLiteral("sheets")).toArray().toVariantList()}};
+}
+
 } // namespace
 
 QVariantMap NestingController::jobPreview(const QString &jobId)
@@ -86,23 +116,31 @@ QVariantMap NestingController::jobPreview(const QString &jobId)
         return preview;
     }
 
-    const BoundedRead read = readBoundedFile(path, FileLimits::kJobFileBytes);
-    if (!read.ok())
+    if (size > kPreviewInlineBytes) {
+        // Empty for now; `jobPreviewReady` says when to ask again. A file written again while
+        // it is read is read again at the next ask, as the cache above then misses.
+        if (m_previewsPending.contains(jobId))
+            return {};
+        m_previewsPending.insert(jobId);
+        auto *watcher = new QFutureWatcher<std::optional<QVariantMap>>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, jobId, modifiedMs, size] {
+            watcher->deleteLater();
+            m_previewsPending.remove(jobId);
+            const std::optional<QVariantMap> preview = watcher->result();
+            if (!preview || m_destroying)
+                return;
+            m_previewCache.insert(jobId, JobPreviewCacheEntry{modifiedMs, size, *preview});
+            emit jobPreviewReady(jobId);
+        });
+        watcher->setFuture(QtConcurrent::run([path] { return previewOfPartsFile(path); }));
         return {};
-    const QJsonDocument document = QJsonDocument::fromJson(read.bytes);
-    if (!document.isObject())
-        return {};
-    const QJsonObject job = document.object();
+    }
 
-    QVariantList parts;
-    const QJsonArray storedParts = job.value(QStringLiteral("parts")).toArray();
-    parts.reserve(storedParts.size());
-    for (const QJsonValue &part : storedParts)
-        parts.append(previewPart(part.toObject(), parts.size() < kPreviewPartsWithOutlines));
-    QVariantMap preview{
-        {QStringLiteral("parts"), parts},
-        {QStringLiteral("sheets"), job.value(QStringLiteral("sheets")).toArray().toVariantList()}};
-    m_previewCache.insert(jobId, JobPreviewCacheEntry{modifiedMs, size, preview});
+    const std::optional<QVariantMap> built = previewOfPartsFile(path);
+    if (!built)
+        return {};
+    m_previewCache.insert(jobId, JobPreviewCacheEntry{modifiedMs, size, *built});
+    QVariantMap preview = *built;
     preview.insert(QStringLiteral("name"), name);
     return preview;
 }

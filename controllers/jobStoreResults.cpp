@@ -198,6 +198,9 @@ bool NestingController::storeNestResult()
         return false;
     }
 
+    // The run's parts were written before it placed them; a hand edit keeps the basis it had.
+    if (m_runJobId == m_currentJobId)
+        m_storedNestCurrent = shownNestCurrentForJob();
     const SheetNestResult &first = m_nestResults.first();
     const QVariantMap figures{
         {QStringLiteral("utilization"),

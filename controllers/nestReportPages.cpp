@@ -200,7 +200,9 @@ void NestPage::drawHeader(int quantity, int nestNumber, int nestCount)
     const double utilisation = sheetArea > 0.0 ? partArea / sheetArea * 100.0 : 0.0;
     const double usedArea = m_sheet.height * nestLength;
     const double efficiency = usedArea > 0.0 ? partArea / usedArea * 100.0 : 0.0;
-    const double remnant = std::max(0.0, m_sheet.width - nestLength);
+    // Nest length and remnant are printed in whole millimetres and add up to the sheet's length.
+    nestLength = std::round(nestLength);
+    const double remnant = std::max(0.0, std::round(m_sheet.width) - nestLength);
 
     const QColor text = reportColor(ReportColor::Text);
     const QList<HeaderItem> first = {

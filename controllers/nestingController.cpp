@@ -156,6 +156,16 @@ QVariantMap NestingController::edgeMargins() const
             {QStringLiteral("bottom"), m_marginBottom}};
 }
 
+int NestingController::quantityCut() const
+{
+    qint64 cut = 0;
+    for (const NestingPartEntry &part : m_parts) {
+        if (isNestablePart(part) && part.qtyAsked > part.qty)
+            cut += part.qtyAsked - part.qty;
+    }
+    return int(std::min<qint64>(cut, std::numeric_limits<int>::max()));
+}
+
 int NestingController::partQuantity(int row) const
 {
     return isPartRow(row) ? std::max(m_parts.at(row).qty, 1) : 1;
@@ -197,6 +207,8 @@ void NestingController::setEdgeMargins(double left, double top, double right, do
     m_marginRight = right;
     m_marginBottom = bottom;
     emit edgeMarginChanged();
+    // The job's parts file keeps its margins.
+    scheduleAutosave();
 }
 
 void NestingController::setMinReusableRemnant(double mm)

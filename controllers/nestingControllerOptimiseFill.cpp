@@ -59,6 +59,7 @@ void NestingController::optimizeNest()
             requested += std::max(part.qty, 1);
     }
     m_preliminarySheetCount = int(m_nestResults.size());
+    m_runQuantityCut = quantityCut();
     m_consolidationStatus = QStringLiteral("Searching hole positions and group rearrangements. "
                                            "The current result remains available.");
     m_isConsolidating = true;

@@ -79,7 +79,7 @@ void NestingController::noteResultBasis()
 {
     m_resultBasis.stock = m_sheets;
     m_resultBasis.spacing = m_spacing;
-    m_resultBasis.margins = QMarginsF(m_marginLeft, m_marginTop, m_marginRight, m_marginBottom);
+    m_resultBasis.margins = currentEdgeMargins();
 }
 
 QVariantMap NestingController::resultBasisView() const
@@ -105,27 +105,8 @@ QJsonObject NestingController::resultBasisJson() const
     const QMarginsF &margins = m_resultBasis.margins;
     return {{kKeyNestedSheets, sheets},
             {kKeyNestedSpacing, m_resultBasis.spacing},
-            {kKeyNestedMargins,
-             QJsonArray{margins.left(), margins.top(), margins.right(), margins.bottom()}}};
+            {kKeyNestedMargins, marginsToJson(margins)}};
 }
-
-namespace {
-
-// Four numbers, left, top, right, bottom; false for anything else.
-bool readMargins(const QJsonValue &value, QMarginsF *margins)
-{
-    const QJsonArray array = value.toArray();
-    if (array.size() != 4
-        || !std::all_of(array.cbegin(), array.cend(),
-                        [](const QJsonValue &side) { return side.isDouble(); })) {
-        return false;
-    }
-    *margins = QMarginsF(array.at(0).toDouble(), array.at(1).toDouble(), array.at(2).toDouble(),
-                         array.at(3).toDouble());
-    return true;
-}
-
-} // namespace
 
 void NestingController::readResultBasis(const QJsonObject &stored)
 {
@@ -142,7 +123,45 @@ void NestingController::readResultBasis(const QJsonObject &stored)
     const QJsonValue spacing = stored.value(kKeyNestedSpacing);
     if (spacing.isDouble())
         m_resultBasis.spacing = spacing.toDouble();
-    readMargins(stored.value(kKeyNestedMargins), &m_resultBasis.margins);
+    marginsFromJson(stored.value(kKeyNestedMargins), &m_resultBasis.margins);
+}
+
+bool NestingController::shownNestCurrentForJob() const
+{
+    // Without a layout of its own on show, nothing here says the job's stored nest is stale.
+    return m_nestResults.isEmpty() || m_runJobId != m_currentJobId || nestCurrentApartFromPreset();
+}
+
+bool NestingController::nestCurrentApartFromPreset() const
+{
+    if (partsDifferFromResult())
+        return false;
+    const SheetPreset *preset = presetOfJob();
+    const QString presetId = preset ? preset->presetId : QString();
+    const QList<StockSheet> now = comparableStock(m_sheets);
+    const QList<StockSheet> nested = comparableStock(m_resultBasis.stock);
+    if (now.size() != nested.size())
+        return false;
+    for (qsizetype row = 0; row < now.size(); ++row) {
+        StockSheet a = now.at(row);
+        StockSheet b = nested.at(row);
+        // On the preset's rows only what the job sets itself counts here.
+        if (!presetId.isEmpty() && a.presetId == presetId) {
+            a.name = b.name;
+            a.material = b.material;
+            a.width = b.width;
+            a.height = b.height;
+            a.thickness = b.thickness;
+        }
+        if (!sameStock(a, b))
+            return false;
+    }
+    if ((!preset || !preset->hasGap) && !sameLength(m_spacing, m_resultBasis.spacing))
+        return false;
+    // Margins always come from the preset when the job has one.
+    return preset
+        || sameMargins(currentEdgeMargins(),
+                       m_resultBasis.margins);
 }
 
 void NestingController::refreshResultOutOfDate()
@@ -154,14 +173,19 @@ void NestingController::refreshResultOutOfDate()
     // A layout keeps the spacing and the edge margins it was nested with, whatever the report
     // then prints.
     const bool settingsChanged = !sameLength(m_spacing, m_resultBasis.spacing)
-        || !sameMargins(QMarginsF(m_marginLeft, m_marginTop, m_marginRight, m_marginBottom),
+        || !sameMargins(currentEdgeMargins(),
                         m_resultBasis.margins);
     const bool outOfDate = !m_nestResults.isEmpty()
         && (stockChanged || settingsChanged || partsDifferFromResult());
-    if (outOfDate == m_resultOutOfDate)
+    // Kept for the job's entry: once the job is closed, an edit of its preset is judged from it.
+    const bool restCurrent = m_nestResults.isEmpty() || nestCurrentApartFromPreset();
+    if (outOfDate == m_resultOutOfDate && restCurrent == m_nestRestCurrent)
         return;
-    m_resultOutOfDate = outOfDate;
-    emit resultOutOfDateChanged();
+    m_nestRestCurrent = restCurrent;
+    if (outOfDate != m_resultOutOfDate) {
+        m_resultOutOfDate = outOfDate;
+        emit resultOutOfDateChanged();
+    }
     // The job lists take the verdict from here, whatever changed it.
     settleStatusOfShownJob();
 }
@@ -173,8 +197,24 @@ void NestingController::settleStatusOfShownJob()
     if (m_isRunning || m_isConsolidating || m_runJobId != m_currentJobId)
         return;
     changeJobEntry(
-        m_runJobId, [this](QVariantMap &entry) { return markEntryOutOfDate(m_runJobId, entry); },
+        m_runJobId,
+        [this](QVariantMap &entry) {
+            const bool marked = markEntryOutOfDate(m_runJobId, entry);
+            return noteNestPreset(entry) || marked;
+        },
         false);
+}
+
+bool NestingController::noteNestPreset(QVariantMap &entry) const
+{
+    const QVariantMap record = nestPresetRecord();
+    if (entry.value(kKeyNestPreset).toMap() == record)
+        return false;
+    if (record.isEmpty())
+        entry.remove(kKeyNestPreset);
+    else
+        entry.insert(kKeyNestPreset, record);
+    return true;
 }
 
 bool NestingController::markEntryOutOfDate(const QString &jobId, QVariantMap &entry) const
@@ -184,15 +224,17 @@ bool NestingController::markEntryOutOfDate(const QString &jobId, QVariantMap &en
     // until the edit is undone.
     if (jobId != m_runJobId || m_nestResults.isEmpty())
         return false;
+    return m_resultOutOfDate ? markOutOfDateDraft(entry) : clearOutOfDateDraft(entry);
+}
+
+bool NestingController::markOutOfDateDraft(QVariantMap &entry)
+{
     const QString status = entry.value(kKeyStatus).toString();
-    if (m_resultOutOfDate) {
-        if (status != QLatin1String("nested") && status != QLatin1String("exported"))
-            return false;
-        entry.insert(kKeyStatus, QStringLiteral("draft"));
-        entry.insert(kKeyOutOfDateDraft, true);
-        return true;
-    }
-    return clearOutOfDateDraft(entry);
+    if (status != QLatin1String("nested") && status != QLatin1String("exported"))
+        return false;
+    entry.insert(kKeyStatus, QStringLiteral("draft"));
+    entry.insert(kKeyOutOfDateDraft, true);
+    return true;
 }
 
 bool NestingController::clearOutOfDateDraft(QVariantMap &entry)

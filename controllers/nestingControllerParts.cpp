@@ -196,6 +196,8 @@ void NestingController::setPartQuantity(int row, int qty)
     if (!isPartRow(row))
         return;
     m_parts[row].qty = std::clamp(qty, 1, kMaxPartQuantity);
+    // A count set by hand is what the user asks; the field shows what was kept.
+    m_parts[row].qtyAsked = 0;
     ++m_editRevision;
     // A quantity edit repaints through `partEdited` alone, so the view is refreshed here.
     m_partsViewStale = true;
@@ -243,6 +245,7 @@ void NestingController::setMachineQuantity(int qty)
             largestAsked = std::max(largestAsked, asked);
         }
         part.qty = int(std::clamp<qint64>(asked, 1, kMaxPartQuantity));
+        part.qtyAsked = asked > part.qty ? int(std::min<qint64>(asked, std::numeric_limits<int>::max())) : 0;
         part.qtyScaled = part.qty;
     }
     ++m_editRevision;
@@ -299,6 +302,8 @@ NestingPartEntry entryFromLibraryRow(const ImportedPart &record)
     part.thickness = record.thickness;
     part.bounds = record.bounds;
     part.qty = std::clamp(record.qty, 1, kMaxPartQuantity);
+    const int asked = std::max(record.qty, record.qtyAsked);
+    part.qtyAsked = asked > part.qty ? asked : 0;
     if (part.valid)
         part.polygons = record.loops;
     part.warning = record.status == PartIssues || record.status == PartFailed;
@@ -338,13 +343,15 @@ void NestingController::adoptPartsFromLibrary(const PartImportController &import
         if (row < selected.size() && !selected.at(row))
             continue;
         adopted.append(entryFromLibraryRow(records.at(row)));
-        if (records.at(row).qty > kMaxPartQuantity && !heldAtMost.contains(adopted.last().partId)) {
+        if (adopted.last().qtyAsked > 0 && !heldAtMost.contains(adopted.last().partId)) {
             ++newlyClamped;
-            largestAsked = std::max(largestAsked, records.at(row).qty);
+            largestAsked = std::max(largestAsked, adopted.last().qtyAsked);
         }
     }
     m_parts = std::move(adopted);
-    if (newlyClamped > 0)
+    // A library that rescaled its rows to a new machine quantity has told of its cuts.
+    const bool rescaled = importer.machineQuantity() != m_machineQuantity;
+    if (newlyClamped > 0 && !rescaled)
         emit noticeReported(newlyClamped == 1
                                 ? QStringLiteral("Quantity set to %1 for 1 part of the library (asked: %2; "
                                                  "a job holds 1 to %1)")

@@ -85,6 +85,18 @@ const QString kLimitStatus =
 
 } // namespace
 
+QString NestingController::runSummaryLine(int placed, int requested, qsizetype sheets) const
+{
+    QString line = summaryLine(placed, requested, sheets);
+    // A job whose parts asked for more than their rows hold is never called complete.
+    if (m_runQuantityCut > 0) {
+        line += QStringLiteral("  ·  %1 more asked than the job holds (at most %2 of a part)")
+                    .arg(m_runQuantityCut)
+                    .arg(kMaxPartQuantity);
+    }
+    return line;
+}
+
 void NestingController::restoreFullSheetGeometry(QList<SheetNestResult> &sheets) const
 {
     for (SheetNestResult &sheet : sheets) {
@@ -177,7 +189,7 @@ void NestingController::onLiveResult(const QList<SheetNestResult> &sheetResults)
     if (m_isRefining) {
         m_refineHadLiveResult = true;
         m_lastCompleteResults = sheets;
-        m_resultSummary = summaryLine(m_progressPlaced, m_progressTot, sheets.size());
+        m_resultSummary = runSummaryLine(m_progressPlaced, m_progressTot, sheets.size());
         if (!sheets.isEmpty())
             showResult(sheets);
         else
@@ -200,7 +212,7 @@ void NestingController::onWorkerPreliminary(const QList<SheetNestResult> &sheetR
     const bool placementDone = !m_isRunning && m_isConsolidating;
     showResult(sheets);
     m_lastCompleteResults = sheets;
-    m_resultSummary = summaryLine(totalPlaced, totalRequested, sheets.size());
+    m_resultSummary = runSummaryLine(totalPlaced, totalRequested, sheets.size());
     if (!placementDone)
         m_preliminarySheetCount = int(sheets.size());
     markResultChanged();
@@ -262,7 +274,7 @@ void NestingController::onWorkerFinished(const QList<SheetNestResult> &sheetResu
         // Optimising moves the parts a layout holds: one a Stop cut short stays cut short.
         showResult(sheets, m_resultPartial);
         m_lastCompleteResults = sheets;
-        m_resultSummary = summaryLine(totalPlaced, totalRequested, sheets.size());
+        m_resultSummary = runSummaryLine(totalPlaced, totalRequested, sheets.size());
         markResultChanged();
         emit consolidatingChanged();
         if (m_refineHadLiveResult) {
@@ -357,7 +369,7 @@ void NestingController::onWorkerFinished(const QList<SheetNestResult> &sheetResu
 
     showResult(sheets);
     m_lastCompleteResults = sheets;
-    m_resultSummary = summaryLine(totalPlaced, totalRequested, sheets.size());
+    m_resultSummary = runSummaryLine(totalPlaced, totalRequested, sheets.size());
     markResultChanged();
     if (m_isConsolidating) {
         const int before = m_preliminarySheetCount;
@@ -367,9 +379,14 @@ void NestingController::onWorkerFinished(const QList<SheetNestResult> &sheetResu
                              "to use the smaller layout.")
                   .arg(before)
                   .arg(after)
-            : QStringLiteral("Optimisation done — no sheet reduction was possible (%1 sheets). "
-                             "Your saved report/DXF is up to date.")
+            : QStringLiteral("Optimisation done — no sheet reduction was possible (%1 sheets).")
                   .arg(after);
+        // Only a report or DXF written from this very layout is up to date with it: one written
+        // from the previous nest, or from a layout this pass changed, is not.
+        if (before <= after && m_exportedJobId == m_runJobId && !m_exportedLayout.isEmpty()
+            && m_exportedLayout == layoutDigest(m_nestResults)) {
+            m_consolidationStatus += QStringLiteral(" Your saved report/DXF is up to date.");
+        }
         m_isConsolidating = false;
         emit consolidatingChanged();
     }

@@ -5,6 +5,8 @@
 #include "jobStoreKeys.h"
 #include "jobStoreText.h"
 
+#include <QCryptographicHash>
+
 namespace {
 
 using namespace JobStoreKeys;
@@ -40,6 +42,13 @@ bool NestingController::changeJobEntry(const QString &jobId,
     return true;
 }
 
+void NestingController::noteNestOfShownJob(QVariantMap &entry) const
+{
+    // What the new nest took from the job's preset, for when the job is closed.
+    if (m_runJobId == m_currentJobId)
+        noteNestPreset(entry);
+}
+
 void NestingController::markRunStarted()
 {
     m_runJobId = m_currentJobId;
@@ -60,7 +69,7 @@ void NestingController::markRunFinished(bool withResult)
     m_runMarksSet = false;
     changeJobEntry(
         m_runJobId,
-        [withResult](QVariantMap &entry) {
+        [this, withResult](QVariantMap &entry) {
             entry.remove(kKeyRunInProgress);
             entry.remove(kKeyRunStartedAt);
             if (withResult) {
@@ -68,6 +77,7 @@ void NestingController::markRunFinished(bool withResult)
                 entry.remove(kKeyOutOfDateDraft);
                 entry.insert(kKeyLastResultAt, JobStoreText::utcNow());
                 entry.remove(kKeyLastExportedAt);
+                noteNestOfShownJob(entry);
             }
             return true;
         },
@@ -80,11 +90,12 @@ void NestingController::markPlacementResult(bool layoutStored)
     m_runMarksSet = true;
     changeJobEntry(
         m_runJobId,
-        [layoutStored](QVariantMap &entry) {
+        [this, layoutStored](QVariantMap &entry) {
             if (layoutStored) {
                 entry.insert(kKeyStatus, kNested);
                 entry.insert(kKeyLastResultAt, JobStoreText::utcNow());
                 entry.remove(kKeyLastExportedAt);
+                noteNestOfShownJob(entry);
             }
             entry.insert(kKeyRunInProgress, true);
             if (!entry.contains(kKeyRunStartedAt))
@@ -110,8 +121,42 @@ void NestingController::clearExportedMark()
         true);
 }
 
+QByteArray NestingController::layoutDigest(const QList<SheetNestResult> &sheets)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const auto addNumber = [&hash](double value) {
+        // Whole micrometres: a layout read back from its file is the layout written.
+        const qint64 micrometres = qRound64(value * 1000.0);
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(&micrometres),
+                                    sizeof micrometres));
+    };
+    const auto addOutline = [&addNumber](const QPolygonF &outline) {
+        addNumber(double(outline.size()));
+        for (const QPointF &point : outline) {
+            addNumber(point.x());
+            addNumber(point.y());
+        }
+    };
+    addNumber(double(sheets.size()));
+    for (const SheetNestResult &sheet : sheets) {
+        addNumber(sheet.width);
+        addNumber(sheet.height);
+        addNumber(double(sheet.groups.size()));
+        for (const PlacedGroup &group : sheet.groups) {
+            hash.addData(group.name.toUtf8());
+            addOutline(group.contour);
+            addNumber(double(group.holes.size()));
+            for (const QPolygonF &hole : group.holes)
+                addOutline(hole);
+        }
+    }
+    return hash.result();
+}
+
 void NestingController::markJobExported()
 {
+    m_exportedJobId = m_currentJobId;
+    m_exportedLayout = layoutDigest(m_nestResults);
     changeJobEntry(
         m_currentJobId,
         [](QVariantMap &entry) {

@@ -193,6 +193,7 @@ void NestingController::runNest()
     m_copyPartIds = std::move(copyPartIds);
     m_partIdNames = std::move(partIdNames);
     noteResultBasis();
+    m_runQuantityCut = quantityCut();
     // The layouts of earlier runs are no seed for anything this run leaves behind.
     m_lastCompleteResults.clear();
     markRunStarted();

@@ -116,6 +116,7 @@ void NestingController::setSheetPresetId(int row, const QString &presetId)
         return;
     m_sheets[row].presetId = presetId;
     sheetsEdited();
+    takeValuesOfJobPreset();
 }
 
 void NestingController::setSheetMaterial(int row, const QString &mat)

@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int kMaxMachineQuantity = 9999;
+// The largest quantity a row holds, as a job's part row does: a row shows what will be nested.
+constexpr int kMaxRowQuantity = 9999;
 
 int clampedMachineQuantity(int qty)
 {
@@ -61,11 +63,26 @@ int PartImportController::totalQuantity() const
     return int(std::min<qint64>(total, std::numeric_limits<int>::max()));
 }
 
+int PartImportController::quantityCut() const
+{
+    qint64 cut = 0;
+    for (qsizetype i = 0; i < m_records.size(); ++i) {
+        const ImportedPart &part = m_records.at(i);
+        if (m_selectedFlags.value(i) && part.status != PartFailed && part.qtyAsked > part.qty)
+            cut += part.qtyAsked - part.qty;
+    }
+    return int(std::min<qint64>(cut, std::numeric_limits<int>::max()));
+}
+
 void PartImportController::appendRow(const ImportedPart &part, bool selected)
 {
-    m_records.append(part);
+    ImportedPart row = part;
+    const int asked = std::max({row.qty, row.qtyAsked, 1});
+    row.qty = std::min(asked, kMaxRowQuantity);
+    row.qtyAsked = asked > row.qty ? asked : 0;
+    m_records.append(row);
     m_selectedFlags.append(selected);
-    m_quantityBases.append({std::max(part.qty, 1), m_machineQuantity, part.qty});
+    m_quantityBases.append({asked, m_machineQuantity, row.qty});
 }
 
 void PartImportController::removeRow(qsizetype row)
@@ -87,8 +104,10 @@ void PartImportController::rebaseQuantity(qsizetype row)
 {
     QuantityBase &base = m_quantityBases[row];
     const int qty = m_records[row].qty;
-    if (base.shownQty != qty)
+    if (base.shownQty != qty) {
         base = {std::max(qty, 1), m_machineQuantity, qty};
+        m_records[row].qtyAsked = 0;
+    }
 }
 
 void PartImportController::markRowsEdited(qsizetype first, qsizetype last, const QStringList &keys)
@@ -125,7 +144,7 @@ void PartImportController::setQuantity(int row, int qty)
 {
     if (!isRow(row))
         return;
-    qty = std::max(qty, 1);
+    qty = std::clamp(qty, 1, kMaxRowQuantity);
     if (m_records[row].qty == qty)
         return;
     m_records[row].qty = qty;
@@ -284,18 +303,42 @@ void PartImportController::setMachineQuantity(int qty)
         return;
     Q_ASSERT(m_quantityBases.size() == m_records.size());
     // Each row scales from its base, not from its shown value, so 3 → 1 → 3 gives back what
-    // was there; the shown value rounds the exact n / m scaling to nearest, halves up.
+    // was there; the shown value rounds the exact n / m scaling to nearest, halves up, and
+    // stops at what a row holds, the rest kept as asked.
+    int cutRows = 0;
+    qint64 largestAsked = 0;
     for (qsizetype i = 0; i < m_records.size(); ++i) {
         rebaseQuantity(i);
         QuantityBase &base = m_quantityBases[i];
         const qint64 m = base.machineQuantity;
-        const qint64 scaled = (qint64(n) * base.qty + m / 2) / m;
-        const int shown = int(std::clamp<qint64>(scaled, 1, std::numeric_limits<int>::max()));
+        const qint64 scaled = std::max<qint64>((qint64(n) * base.qty + m / 2) / m, 1);
+        const int shown = int(std::min<qint64>(scaled, kMaxRowQuantity));
+        const int asked = int(std::min<qint64>(scaled, std::numeric_limits<int>::max()));
         m_records[i].qty = shown;
+        m_records[i].qtyAsked = asked > shown ? asked : 0;
         base.shownQty = shown;
+        if (asked > shown && m_records[i].status != PartFailed) {
+            ++cutRows;
+            largestAsked = std::max<qint64>(largestAsked, asked);
+        }
     }
     m_machineQuantity = n;
     emit machineQuantityChanged();
+    if (cutRows > 0) {
+        emit noticeReported(
+            cutRows == 1
+                ? tr("Quantity set to %1 for 1 part at machine quantity %2 (asked: %3; a part "
+                     "holds 1 to %1)")
+                      .arg(kMaxRowQuantity)
+                      .arg(n)
+                      .arg(largestAsked)
+                : tr("Quantity set to %1 for %2 parts at machine quantity %3 (asked: up to %4; a "
+                     "part holds 1 to %1)")
+                      .arg(kMaxRowQuantity)
+                      .arg(cutRows)
+                      .arg(n)
+                      .arg(largestAsked));
+    }
     // Bindings over the rows read the totals too: they hear of the change with no rows as well.
     if (m_records.isEmpty())
         emit partsChanged();

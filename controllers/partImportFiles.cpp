@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QMetaObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 #include <algorithm>
@@ -361,13 +362,55 @@ void PartImportController::appendFileResult(const FileImportResult &result, int 
         *added += int(result.fileParts.size());
 }
 
+// A file is the same as one of the library's rows by its path, or by its name for a row
+// restored from a job, which keeps no path; a file read twice in one batch is the same from its
+// second reading. Its parts are added all the same, beside the others: both are the user's.
+QString PartImportController::repeatedFilesNotice(const QList<FileImportResult> &results) const
+{
+    QSet<QString> paths;
+    QSet<QString> restoredNames;
+    for (const ImportedPart &row : m_records) {
+        if (row.status == PartFailed)
+            continue;
+        if (!row.filePath.isEmpty())
+            paths.insert(row.filePath);
+        else if (!row.fileName.isEmpty())
+            restoredNames.insert(row.fileName);
+    }
+    QStringList repeated;
+    for (const FileImportResult &result : results) {
+        if (result.failed || result.fileParts.isEmpty())
+            continue;
+        const QString path = result.fileParts.first().filePath;
+        if ((paths.contains(path) || restoredNames.contains(result.fileName))
+            && !repeated.contains(result.fileName))
+            repeated.append(result.fileName);
+        paths.insert(path);
+    }
+    if (repeated.isEmpty())
+        return {};
+    constexpr qsizetype kNamed = 3;
+    QStringList named;
+    for (const QString &name : repeated.first(std::min(repeated.size(), kNamed)))
+        named.append(QStringLiteral("\u201C%1\u201D").arg(name));
+    QString list = named.join(QStringLiteral(", "));
+    if (repeated.size() > kNamed)
+        list += tr(" and %n more", nullptr, int(repeated.size() - kNamed));
+    return tr("Read again, already in the library: %1 \u2014 the parts were added as new rows "
+              "beside those already there; remove the rows you do not want.")
+        .arg(list);
+}
+
 int PartImportController::importFile(const QString &fileUrl)
 {
     const FileImportResult result = importOneFile(this, fileUrl);
+    const QString repeated = repeatedFilesNotice({result});
     appendFileResult(result, nullptr);
     markLibraryChanged();
     if (result.failed)
         emit importFailed(result.fileName, result.reason);
+    if (!repeated.isEmpty())
+        emit noticeReported(repeated);
     return int(result.fileParts.size());
 }
 
@@ -444,6 +487,7 @@ void PartImportController::mergeImportResults(const QList<FileImportResult> &res
                                               int notImported)
 {
     const qsizetype firstNewRow = m_records.size();
+    const QString repeated = repeatedFilesNotice(results);
     int added = 0;
     int failed = 0;
     for (const FileImportResult &result : results) {
@@ -473,6 +517,8 @@ void PartImportController::mergeImportResults(const QList<FileImportResult> &res
     }
     emit importProgressChanged();
     emit importFinished(added, failed);
+    if (!repeated.isEmpty())
+        emit noticeReported(repeated);
     if (notImported > 0)
         emit noticeReported(cancelledImportNotice(stoppedFile, notImported));
 }

@@ -57,6 +57,7 @@ int PartImportController::restoreParts(const QVariantList &storedParts, int mach
                             ? fileName.toString()
                             : part.name;
         part.qty = std::max(stored.value(QStringLiteral("qty"), 1).toInt(), 1);
+        part.qtyAsked = std::max(stored.value(QStringLiteral("qtyAsked"), 0).toInt(), 0);
         part.material = stored.value(QStringLiteral("material")).toString().trimmed();
         part.thickness = positiveOrZero(stored.value(QStringLiteral("thickness")).toDouble());
         for (const QVariant &storedLoop : stored.value(QStringLiteral("polygons")).toList()) {

@@ -170,7 +170,8 @@ void measureNestedLoops(ImportedPart &part, const QList<double> &area, const QLi
     // Depth 0 is the contour's material: the contour's own copy lies there, the loops inside the
     // contour directly are holes (depth 1), an island in a hole is material again (depth 2), and so
     // on. A copy of a loop (within 1 % of its area) shares the depth of the loop around it and is
-    // cut but not counted. A loop is settled after the loop that holds it.
+    // left out of every figure, the cut length too: the outline it traces is cut once. A loop is
+    // settled after the loop that holds it.
     QList<int> depth(n, -1);
     QList<bool> copy(n, false);
     std::vector<qsizetype> chain;
@@ -191,9 +192,9 @@ void measureNestedLoops(ImportedPart &part, const QList<double> &area, const QLi
     }
     double islandArea = 0.0;
     for (qsizetype k = 1; k < n; ++k) {
-        part.holeCut += loopPerimeter(loops[k]);
         if (copy[k])
             continue;
+        part.holeCut += loopPerimeter(loops[k]);
         if (depth[k] % 2 == 1) {
             ++part.holeCount;
             part.holeArea += area[k];
@@ -360,6 +361,10 @@ bool nestLoops(const QList<QPolygonF> &loops, LoopNesting &nesting)
     nesting.owner.resize(n);
     nesting.twin = QList<bool>(n, false);
     for (auto it = nesting.ascending.crbegin(); it != nesting.ascending.crend(); ++it) {
+        // Telling a copy prepares its holder's outline: thousands of rings take a good part of
+        // a second, too long for Stop to wait.
+        if (ImportCancel::requested())
+            return false;
         // Parents are strictly larger, so they are settled before their children.
         const qsizetype j = *it;
         const qsizetype p = parent[j];

@@ -186,6 +186,15 @@ int runRegressionMode(QGuiApplication &app, const QStringList &arguments, const 
                        .arg(importer.count())
                        .arg(drawings.size())
                        .arg(adopted));
+    // A machine quantity may ask more of a part than a job holds; the summary then counts only
+    // what was nested, so the cut is said here.
+    if (const int cut = controller.quantityCut(); cut > 0) {
+        writeErrorLine(QStringLiteral("quantities cut: %1 copies asked, %2 nested at most; a job "
+                                      "holds 1 to %3 of a part")
+                           .arg(qint64(controller.totalQuantity()) + cut)
+                           .arg(controller.totalQuantity())
+                           .arg(kMaxPartQuantity));
+    }
 
     // Only the first sheet takes part, at the requested size.
     const QVariantList sheets = controller.sheets();

@@ -161,8 +161,9 @@ TEST_F(InterfaceStoreTest, openSavedJobKeepsItsStockWhenApplyingToUnownedJobs)
     EXPECT_EQ(readBytes(catalogue()), catalogueBytes);
 }
 
-// Visiting the Nesting page puts the default preset on work without a job, and leaves an open
-// job's stock, spacing and files as they were: a visit must not rewrite a saved job.
+// Visiting the Nesting page puts the default preset on work without a job, and leaves the stock,
+// spacing and files of an open job that keeps its own as they were: a visit must not rewrite a
+// saved job.
 TEST_F(InterfaceStoreTest, nestingPageVisitAppliesThePresetOnlyToWorkWithoutAJob)
 {
     ASSERT_TRUE(openStore());
@@ -175,6 +176,7 @@ TEST_F(InterfaceStoreTest, nestingPageVisitAppliesThePresetOnlyToWorkWithoutAJob
     closeEngine();
 
     const QString id = openSavedJob();
+    controller->setSheetPresetId(0, QString());
     controller->setSpacing(7.0);
     controller->setSheetName(0, QStringLiteral("Job stock"));
     controller->saveNow();

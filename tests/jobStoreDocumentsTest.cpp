@@ -145,7 +145,7 @@ TEST_F(JobDocumentTest, readingRulesAndDefaults)
     const QByteArray noPartId = R"({"parts":[{"name":"Loose","polygons":[[0,0,4,0,4,3]]}]})";
     const QJsonObject dataFolderFile = NestingController::jobToJson(
         {NestingController::partFromJson(storedPart("Stored", outlines({flatRectangle(2, 3, 20, 10)})))},
-        {}, 6, 4);
+        {}, 6, 4, QMarginsF());
     const Case cases[] = {
         // Regression: a list opened as an empty job in place of the one being edited.
         {"an array is no job", "[1,2]",

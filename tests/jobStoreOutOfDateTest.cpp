@@ -280,9 +280,9 @@ TEST_F(OutOfDateTest, aHandEditOfAnOutOfDateLayoutKeepsWhatItWasNestedWith)
     }
 }
 
-// A layout stored by an earlier build records none of its inputs: it opens as current and is
-// judged against the job as opened from then on, and that is the basis every page reads, not the
-// margins its sheets record.
+// A layout stored by an earlier build records none of its inputs, and its parts file no edge
+// margins: it opens as current and is judged against the job as opened from then on, and that is
+// the basis every page reads, not the margins its sheets record.
 TEST_F(OutOfDateTest, aLayoutStoredWithoutItsInputsOpensAsCurrent)
 {
     nestJobA(10.0);
@@ -295,6 +295,10 @@ TEST_F(OutOfDateTest, aLayoutStoredWithoutItsInputsOpensAsCurrent)
     controller->saveNow();
     ASSERT_TRUE(waitForState("saved"));
     const double savedSpacing = controller->spacing();
+    QJsonObject parts = QJsonDocument::fromJson(readBytes(partsFile(kIdA))).object();
+    ASSERT_TRUE(parts.contains("edgeMargins"));
+    parts.remove("edgeMargins");
+    writeJson(partsFile(kIdA), QJsonDocument(parts));
 
     controller.reset();
     startWithStandInWorker();
@@ -354,6 +358,29 @@ TEST_F(OutOfDateTest, theJobListsTakeEveryChangeOfTheVerdictAtOnce)
         EXPECT_EQ(job(kIdA).value("status").toString(), "nested");
         EXPECT_EQ(catalogueEntry(kIdA).value("status").toString(), "nested");
     }
+}
+
+// Regression: with every part of a nested job left out of it (the whole library deselected), the
+// job list kept "nested" while the job, opened, read out of date.
+TEST_F(OutOfDateTest, aNestWhoseJobLostEveryPartIsOutOfDateInTheJobList)
+{
+    nestJobA();
+    while (!controller->partEntries().isEmpty())
+        controller->removePart(0);
+    EXPECT_TRUE(controller->resultOutOfDate());
+    EXPECT_EQ(job(kIdA).value("status").toString(), "draft");
+    EXPECT_EQ(catalogueEntry(kIdA).value("status").toString(), "draft");
+
+    // Saved so, then given a part again: the edit goes to a new job, and the job left behind
+    // still holds no part of its nest.
+    controller->saveNow();
+    ASSERT_TRUE(waitForState("saved"));
+    controller->addBlankPart();
+    controller->saveNow();
+    ASSERT_TRUE(waitForState("saved"));
+    EXPECT_NE(controller->currentJobId(), kIdA);
+    EXPECT_EQ(job(kIdA).value("status").toString(), "draft");
+    EXPECT_EQ(catalogueEntry(kIdA).value("status").toString(), "draft");
 }
 
 // Regression: undoing the edit that made a nest out of date made it current again, but the job

@@ -38,8 +38,11 @@ TEST(JobPartsFile, roundTripKeepsTheJobButNotRunSelectionOrPositions)
     placeholder.height = 1000;
 
     const QJsonObject job =
-        NestingController::jobToJson({plate, noted}, {placeholder, sheet, placeholder}, 4.5, 3);
-    EXPECT_EQ(job.keys(), QStringList({"machineQty", "parts", "sheets", "spacing"}));
+        NestingController::jobToJson({plate, noted}, {placeholder, sheet, placeholder}, 4.5, 3,
+                                     QMarginsF(1, 2, 3, 4));
+    EXPECT_EQ(job.keys(),
+              QStringList({"edgeMargins", "machineQty", "parts", "sheets", "spacing"}));
+    EXPECT_EQ(job.value("edgeMargins").toArray(), QJsonArray({1, 2, 3, 4}));
     EXPECT_EQ(job.value("spacing").toDouble(), 4.5);
     EXPECT_EQ(job.value("machineQty").toInt(), 3);
     const QJsonArray parts = job.value("parts").toArray();
@@ -88,7 +91,7 @@ TEST(JobPartsFile, onlyPlaceholderSheetsGiveAnEmptySheetList)
     placeholder.name = "Sheet 3";
     placeholder.width = 2000;
     placeholder.height = 1000;
-    EXPECT_TRUE(NestingController::jobToJson({}, {placeholder}, 5, 1)
+    EXPECT_TRUE(NestingController::jobToJson({}, {placeholder}, 5, 1, QMarginsF())
                     .value("sheets").toArray().isEmpty());
 }
 

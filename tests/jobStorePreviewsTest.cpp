@@ -124,6 +124,36 @@ TEST_F(OpenJobTest, thePreviewCacheFollowsTheFileAndNeverTheName)
     EXPECT_EQ(controller->jobPreview(kIdA).value("name").toString(), "Renamed");
 }
 
+// Regression: the job list asked the preview of a job with a parts file of hundreds of MB on the
+// interface's thread and the window stood still for seconds after the first click. A large parts
+// file is read aside: the first answer is empty, and the preview follows with a signal.
+TEST_F(OpenJobTest, aLargePartsFileGivesItsPreviewLaterWithoutReadingItOnTheCallersThread)
+{
+    const QJsonObject large{{"parts", QJsonArray{storedPart("Plate", outlines({pointRing(40000, 0, 0, 500)}))}},
+                            {"sheets", QJsonArray{storedSheet("Stock", 1000, 500, true)}},
+                            {"spacing", 5},
+                            {"machineQty", 1}};
+    startWithJobs({{kIdA, "Large"}}, {{kIdA, large}});
+    ASSERT_GT(QFileInfo(partsFile(kIdA)).size(), 1 << 20);
+    QSignalSpy ready(controller.get(), &NestingController::jobPreviewReady);
+
+    EXPECT_TRUE(controller->jobPreview(kIdA).value("parts").toList().isEmpty());
+    // Asked again while it is read: still one reading, and one signal.
+    EXPECT_TRUE(controller->jobPreview(kIdA).value("parts").toList().isEmpty());
+    ASSERT_TRUE(ready.wait(10000));
+    EXPECT_EQ(ready.count(), 1);
+    EXPECT_EQ(ready.first().at(0).toString(), kIdA);
+
+    const QVariantMap preview = controller->jobPreview(kIdA);
+    EXPECT_EQ(preview.value("name").toString(), "Large");
+    const QVariantList parts = preview.value("parts").toList();
+    ASSERT_EQ(parts.size(), 1);
+    EXPECT_EQ(parts.first().toMap().value("name").toString(), "Plate");
+    EXPECT_EQ(pointCount(parts.first().toMap().value("polygons").toList().first()), 64);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ready.count(), 1);
+}
+
 TEST_F(OpenJobTest, readOnlyServicesGiveNothingOnAnyFailure)
 {
     struct Case {

@@ -332,6 +332,17 @@ TEST_F(ReportExportTest, everythingPlacedDrawsNoBand)
               QColor(Qt::white));
 }
 
+// Regression: a nest ending at 491.5 mm (its 10 mm margin included) on the 1000 mm sheet read
+// "Nest Length: 492 mm" beside "Remnant: 509 mm", 1001 mm in all. The two add up to the sheet's
+// length as printed.
+TEST_F(ReportExportTest, nestLengthAndRemnantAddUpToTheSheet)
+{
+    showResult({withCopies(looseSheet("Steel", 980, 580, {placedRect(kR80, 441.5, 0, 40, 30)}))});
+    const QString page = PdfProbe(exportReport()).pageText(3);
+    EXPECT_TRUE(page.contains("Nest Length: 492 mm")) << page.toStdString();
+    EXPECT_TRUE(page.contains("Remnant: 508 mm")) << page.toStdString();
+}
+
 TEST_F(ReportExportTest, unweighedSheetsAndUnmatchedNamesAreSaidSo)
 {
     // Loose sheets keep no material, so none can be weighed; "Spare" is no part of the job, so

@@ -396,6 +396,86 @@ TEST_F(NestingRunTest, secondPreliminaryOnlyUpdatesTheShownLayout)
     waitForThreadEnd();
 }
 
+// Regression: after Nest Again the optimisation pass said "Your saved report/DXF is up to date"
+// whenever it kept the sheet count, while the files on disk were of the previous nest. Only an
+// export written from the very layout the pass ends with is up to date.
+TEST_F(NestingRunTest, callsTheSavedExportUpToDateOnlyForTheLayoutItWasWrittenFrom)
+{
+    const QString upToDate = QStringLiteral("Your saved report/DXF is up to date.");
+    const auto layout = [](double x) {
+        return QList<SheetNestResult>{looseSheet("Sheet 1", 3000, 1500, {placedSquare("a", 0, x, 0)})};
+    };
+    struct Case {
+        const char *name;
+        bool exportBeforeRun;
+        bool exportDuringPass;
+        double finalX;
+        bool saysUpToDate;
+    };
+    // In this order: a later case nests the layout an earlier one exported.
+    const Case cases[] = {
+        {"never exported", false, false, 0.0, false},
+        {"exported from the previous nest", true, false, 0.0, false},
+        {"exported during the pass, layout moved", false, true, 40.0, false},
+        {"exported during the pass, layout kept", false, true, 0.0, true},
+    };
+    const QString dxf = m_home.filePath(QStringLiteral("nest.dxf"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.exportBeforeRun) {
+            startRun();
+            emit worker->finished(layout(80.0), 1, 1);
+            waitForThreadEnd();
+            ASSERT_TRUE(controller->exportDxf(dxf));
+        }
+        startRun();
+        emit worker->preliminaryResult(layout(0.0), 1, 1);
+        if (c.exportDuringPass)
+            ASSERT_TRUE(controller->exportDxf(dxf));
+        emit worker->finished(layout(c.finalX), 1, 1);
+        waitForThreadEnd();
+        EXPECT_EQ(controller->consolidationStatus().contains(upToDate), c.saysUpToDate)
+            << controller->consolidationStatus().toStdString();
+        EXPECT_TRUE(controller->consolidationStatus().startsWith(
+            QStringLiteral("Optimisation done — no sheet reduction was possible (1 sheets).")));
+    }
+}
+
+// Regression: a part of 2 at machine quantity 6000 asked for 12,000 copies, of which the job
+// holds 9,999; the summary read "Placed 9999 / 9999" as for a complete nest. The cut goes with
+// the job through its parts file and into the summary of every nest of it.
+TEST_F(NestingRunTest, copiesAskedBeyondWhatAJobHoldsAreKeptAndSaidInTheSummary)
+{
+    PartImportController library;
+    controller->setPartImportController(&library);
+    const QVariantList square{0, 0, 40, 0, 40, 40, 0, 40};
+    library.restoreParts({QVariantMap{{"name", "Tab"}, {"qty", 2}, {"checked", true},
+                                      {"valid", true}, {"polygons", QVariantList{square}}}},
+                         1);
+    library.setMachineQuantity(6000);
+    ASSERT_EQ(controller->adoptImportedParts(), 1);
+    EXPECT_EQ(controller->partEntries().first().qty, 9999);
+    EXPECT_EQ(controller->quantityCut(), 2001);
+
+    const NestingPartEntry reread = NestingController::partFromJson(
+        NestingController::jobToJson(controller->partEntries(), {}, 5, 6000, QMarginsF())
+            .value("parts").toArray().first().toObject());
+    EXPECT_EQ(reread.qty, 9999);
+    EXPECT_EQ(reread.qtyAsked, 12000);
+
+    startRun();
+    emit worker->finished({looseSheet("Sheet 1", 3000, 1500, {placedSquare("Tab", 0, 0, 0)})},
+                          9999, 9999);
+    waitForThreadEnd();
+    EXPECT_EQ(controller->resultSummary(),
+              QStringLiteral("Placed 9999 / 9999 parts across 1 sheet  ·  2001 more asked than the "
+                             "job holds (at most 9999 of a part)"));
+
+    // A count set by hand is what is asked.
+    controller->setPartQuantity(0, 500);
+    EXPECT_EQ(controller->quantityCut(), 0);
+}
+
 TEST_F(NestingRunTest, cancelWhilePlacingKeepsPartialLayoutAsCancelled)
 {
     startRun();

@@ -2,10 +2,12 @@
 #include "partImportController.h"
 
 #include "partImportFixtures.h"
+#include "testClocks.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -38,7 +40,7 @@ QStringList names(const PartImportController &c)
     return result;
 }
 
-TEST(PartImportController, quantityEditsClampBelowAndIgnoreRepeats)
+TEST(PartImportController, quantityEditsClampToWhatARowHoldsAndIgnoreRepeats)
 {
     PartImportController c;
     fill(c, {4});
@@ -49,7 +51,7 @@ TEST(PartImportController, quantityEditsClampBelowAndIgnoreRepeats)
     EXPECT_EQ(c.records()[0].qty, 1);
     EXPECT_EQ(changed.count(), 1) << "the repeat of 1 emits nothing";
     c.setQuantity(0, 250000);
-    EXPECT_EQ(c.records()[0].qty, 250000);
+    EXPECT_EQ(c.records()[0].qty, 9999);
     c.setQuantity(5, 3);
     c.setQuantity(-1, 3);
     EXPECT_EQ(changed.count(), 2);
@@ -121,6 +123,48 @@ TEST(PartImportController, machineQuantityRescalesRoundingHalvesUp)
     EXPECT_EQ(quantities(one), QList<int>{1});
 }
 
+// Regression: machine quantity 6000 on a part of 2 made the row and the total read 12000, of
+// which a job holds 9999. Rows and totals show what will be nested, the rest is counted as cut
+// and told once, and a smaller machine quantity gives every row its own count again.
+TEST(PartImportController, rowsHoldAtMostWhatAJobHoldsAndCountTheRestAsCut)
+{
+    const struct {
+        int machine;
+        QList<int> rows;
+        int total;
+        int cut;
+        const char *notice;
+    } steps[] = {
+        {6000, {9999, 6000}, 15999, 2001,
+         "Quantity set to 9999 for 1 part at machine quantity 6000 (asked: 12000; a part holds 1 "
+         "to 9999)"},
+        {9000, {9999, 9000}, 18999, 8001,
+         "Quantity set to 9999 for 1 part at machine quantity 9000 (asked: 18000; a part holds 1 "
+         "to 9999)"},
+        {3, {6, 3}, 9, 0, ""},
+    };
+    PartImportController c;
+    fill(c, {2, 1});
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.machine);
+        QSignalSpy notices(&c, &PartImportController::noticeReported);
+        c.setMachineQuantity(step.machine);
+        EXPECT_EQ(quantities(c), step.rows);
+        EXPECT_EQ(c.totalQuantity(), step.total);
+        EXPECT_EQ(c.quantityCut(), step.cut);
+        if (*step.notice == '\0') {
+            EXPECT_EQ(notices.count(), 0);
+        } else {
+            ASSERT_EQ(notices.count(), 1);
+            EXPECT_EQ(notices.at(0).at(0).toString(), QString::fromLatin1(step.notice));
+        }
+    }
+    // A count typed over the limit is kept at the limit, and is no cut: the row shows it.
+    c.setQuantity(0, 50000);
+    EXPECT_EQ(quantities(c).first(), 9999);
+    EXPECT_EQ(c.quantityCut(), 0);
+}
+
 TEST(PartImportController, machineQuantityIsClamped)
 {
     PartImportController c;
@@ -168,20 +212,23 @@ TEST(PartImportController, machineQuantityAboveTheRangeIsTold)
 }
 
 // Rescaling 3 → 1 → 3 once turned a quantity of 7 into 6; each row now scales from the
-// quantity it was given, and quantity edits on the way become the new base.
+// quantity it was given, also where a row holds less than was asked, and quantity edits on the
+// way become the new base.
 TEST(PartImportController, rescalingRoundTripKeepsQuantities)
 {
     PartImportController c;
-    c.restoreParts({storedSquare("a", 7), storedSquare("b", 1), storedSquare("c", 2147483647)}, 3);
+    c.restoreParts({storedSquare("a", 7), storedSquare("b", 1), storedSquare("c", 60000)}, 3);
     c.setMachineQuantity(1);
-    EXPECT_EQ(quantities(c), (QList<int>{2, 1, 715827882}));
+    EXPECT_EQ(quantities(c), (QList<int>{2, 1, 9999}));
+    EXPECT_EQ(c.quantityCut(), 10001);
     c.setMachineQuantity(3);
-    EXPECT_EQ(quantities(c), (QList<int>{7, 1, 2147483647}));
+    EXPECT_EQ(quantities(c), (QList<int>{7, 1, 9999}));
+    EXPECT_EQ(c.quantityCut(), 50001);
     c.setMachineQuantity(9999);
-    EXPECT_EQ(quantities(c), (QList<int>{23331, 3333, 2147483647}));
+    EXPECT_EQ(quantities(c), (QList<int>{9999, 3333, 9999}));
     c.setQuantity(0, 10);
     c.setMachineQuantity(3);
-    EXPECT_EQ(quantities(c), (QList<int>{1, 1, 2147483647}));
+    EXPECT_EQ(quantities(c), (QList<int>{1, 1, 9999}));
     c.setMachineQuantity(9999);
     EXPECT_EQ(quantities(c)[0], 10);
 }
@@ -232,11 +279,12 @@ TEST(PartImportController, selectionAndTotalsSkipFailedRows)
     EXPECT_EQ(c.totalQuantity(), 0);
 }
 
-TEST(PartImportController, totalQuantityStopsAtIntMaximum)
+TEST(PartImportController, quantityCutStopsAtIntMaximum)
 {
     PartImportController c;
     fill(c, {2147483647, 2147483647, 5});
-    EXPECT_EQ(c.totalQuantity(), 2147483647);
+    EXPECT_EQ(c.totalQuantity(), 20003);
+    EXPECT_EQ(c.quantityCut(), 2147483647);
 }
 
 TEST(PartImportController, stockFillsOnlyBlankFields)
@@ -276,6 +324,55 @@ TEST(PartImportController, clearResetsMachineQuantityOnlyWhenRowsGo)
     EXPECT_EQ(c.machineQuantity(), 1);
     EXPECT_EQ(machine.count(), 1);
     EXPECT_EQ(rows.count(), 1);
+}
+
+// Regression: a file imported again added its parts a second time without a word. They are
+// still added, beside the first ones, and the notice names the file: read again by path, twice
+// in one batch, or after the library came back from a job, whose rows keep only the file's name.
+TEST(PartImportController, aFileReadAgainIsAddedAndTold)
+{
+    QTemporaryDir dir;
+    const auto drawing = [&dir](const QString &name) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"8\" height=\"9\"/></svg>");
+        return file.fileName();
+    };
+    const QString plate = drawing(QStringLiteral("plate.svg"));
+    const QString other = drawing(QStringLiteral("other.svg"));
+    PartImportController c;
+    QSignalSpy notices(&c, &PartImportController::noticeReported);
+    const auto told = [&notices] {
+        QStringList texts;
+        for (const QList<QVariant> &notice : std::as_const(notices))
+            texts.append(notice.first().toString());
+        notices.clear();
+        return texts;
+    };
+    const QString again = QStringLiteral("Read again, already in the library: \u201Cplate.svg\u201D \u2014 the parts "
+                                         "were added as new rows beside those already there; remove the "
+                                         "rows you do not want.");
+
+    ASSERT_EQ(c.importFile(plate), 1);
+    EXPECT_EQ(told(), QStringList());
+    ASSERT_EQ(c.importFile(plate), 1);
+    EXPECT_EQ(c.count(), 2);
+    EXPECT_EQ(told(), QStringList{again});
+
+    QSignalSpy finished(&c, &PartImportController::importFinished);
+    c.clear();
+    ASSERT_EQ(c.importFiles(QStringList{other, plate, plate}), 3);
+    ASSERT_TRUE(finished.wait(kEventuallyMs));
+    EXPECT_EQ(c.count(), 3);
+    EXPECT_EQ(told(), QStringList{again});
+
+    QVariantMap stored = storedSquare(QStringLiteral("plate"));
+    stored.insert(QStringLiteral("fileName"), QStringLiteral("plate.svg"));
+    c.restoreParts({stored});
+    ASSERT_EQ(c.importFile(other), 1);
+    EXPECT_EQ(told(), QStringList());
+    ASSERT_EQ(c.importFile(plate), 1);
+    EXPECT_EQ(told(), QStringList{again});
 }
 
 TEST(PartImportController, fileUrlsBecomeLocalPaths)
@@ -330,7 +427,7 @@ TEST(PartImportController, interfaceOrderSeenByTheInterface)
     for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
         properties.append(QString::fromLatin1(meta.property(i).name()));
     EXPECT_EQ(properties, (QStringList{"parts", "count", "loadedCount", "issuesCount", "failedCount",
-                                       "selectedCount", "machineQuantity", "totalQuantity", "importing",
+                                       "selectedCount", "machineQuantity", "totalQuantity", "quantityCut", "importing",
                                        "importDone", "importTotal", "importCurrentFile"}));
 }
 

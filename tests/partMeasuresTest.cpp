@@ -137,6 +137,36 @@ TEST(PartMeasures, measuresOfAPartHoldingAnIslandCountEveryHole)
     EXPECT_DOUBLE_EQ(part.holeCut, 240 + 80 + 40);
 }
 
+// A stored part may still hold loops traced again a hair inside another, as rings drawn 0.1 mm
+// apart are: the cut length counts the loops the areas and the hole count count, each once.
+TEST(PartMeasures, measuresOfAPartHoldingCopiesCountEachLoopOnce)
+{
+    const double copySide = 100 * std::sqrt(0.995);
+    struct Case {
+        const char *name;
+        QList<QPolygonF> loops;
+        int holeCount;
+        double holeArea;
+        double holeCut;
+    } cases[] = {
+        {"the contour traced again", {square(0, 0, 100), square(0.1, 0.1, copySide), square(40, 40, 20)}, 1, 400, 80},
+        {"a hole traced again", {square(0, 0, 100), square(40, 40, 20), square(40.02, 40.02, 19.96)}, 1, 400, 80},
+        {"the contour traced three times",
+         {square(0, 0, 100), square(0.1, 0.1, copySide), square(0.2, 0.2, copySide - 0.2)},
+         0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportedPart part;
+        part.loops = c.loops;
+        computePartMeasures(part);
+        EXPECT_EQ(part.holeCount, c.holeCount);
+        EXPECT_NEAR(part.holeArea, c.holeArea, 1e-6);
+        EXPECT_NEAR(part.holeCut, c.holeCut, 1e-6);
+        EXPECT_NEAR(part.contourCut, 400, 1e-6);
+    }
+}
+
 TEST(PartMeasures, loopsThatDoNotHoldEachOtherStaySeparateParts)
 {
     const QPolygonF lShape{{0, 0}, {100, 0}, {100, 20}, {20, 20}, {20, 100}, {0, 100}, {0, 0}};

@@ -397,18 +397,21 @@ TEST_F(PartsLibraryPageTest, typedZeroAppliesTheSmallestValue)
 
 // A typed value above the range could not be typed at all, and set otherwise it became 9999
 // without a word. Now it is applied as 9999 and told once, also at 9999 already; 0 becomes 1
-// without a notice, and a step at the limit tells nothing.
+// without a notice, and a step at the limit tells nothing. The 12 brackets at 9999 ask more
+// than a part holds, which is told once, when the quantity changes.
 TEST_F(PartsLibraryPageTest, aTypedMachineQuantityAboveTheRangeIsToldOnce)
 {
     const QString told = QStringLiteral("Machine quantity set to 9999 (asked: 100000; 1 to 9999)");
+    const QString cut = QStringLiteral("Quantity set to 9999 for 1 part at machine quantity 9999 "
+                                       "(asked: 119988; a part holds 1 to 9999)");
     const struct {
         const char *typed;
         int start;
         int applied;
-        QString notice;
+        QStringList notices;
     } cases[] = {
-        {"100000", 1, 9999, told},
-        {"100000", 9999, 9999, told},
+        {"100000", 1, 9999, {told, cut}},
+        {"100000", 9999, 9999, {told}},
         {"0", 4, 1, {}},
         {"12", 1, 12, {}},
     };
@@ -426,10 +429,10 @@ TEST_F(PartsLibraryPageTest, aTypedMachineQuantityAboveTheRangeIsToldOnce)
         click("searchField");
         EXPECT_EQ(importer->machineQuantity(), c.applied);
         EXPECT_EQ(textOf("qtyInput"), QString::number(c.applied));
-        ASSERT_EQ(notices.count(), c.notice.isEmpty() ? 0 : 1);
-        if (!c.notice.isEmpty()) {
-            EXPECT_EQ(notices[0][0].toString(), c.notice);
-        }
+        QStringList toldNow;
+        for (const QList<QVariant> &notice : std::as_const(notices))
+            toldNow.append(notice.first().toString());
+        EXPECT_EQ(toldNow, c.notices);
     }
 
     importer->setMachineQuantity(9999);

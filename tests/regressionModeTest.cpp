@@ -139,6 +139,23 @@ TEST_F(RegressionModeTest, machineQuantityScalesTheImportedQuantities)
     }
 }
 
+// Regression: 20 washers at machine quantity 600 ask for 12,000, of which the job holds 9,999;
+// the mode printed "Placed 9999 / 9999" and never a word of the 2,001 left out.
+TEST_F(RegressionModeTest, aMachineQuantityBeyondWhatAJobHoldsIsToldOnStandardError)
+{
+    addDrawing(QStringLiteral("20x washer.dxf"), QStringLiteral("20x washer.dxf"));
+    testing::internal::CaptureStderr();
+    run({QStringLiteral("--machine-qty"), QStringLiteral("600")});
+    const QStringList errorLines =
+        QString::fromStdString(testing::internal::GetCapturedStderr()).split(QLatin1Char('\n'));
+    EXPECT_TRUE(errorLines.contains(QStringLiteral(
+        "quantities cut: 12000 copies asked, 9999 nested at most; a job holds 1 to 9999 of a part")))
+        << errorLines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(controller.partEntries().size(), 1);
+    EXPECT_EQ(controller.partEntries().at(0).qty, 9999);
+    EXPECT_EQ(controller.quantityCut(), 2001);
+}
+
 // A run that never delivers its result ends the mode through the watchdog.
 TEST_F(RegressionModeTest, aRunThatNeverEndsIsStoppedByTheWatchdog)
 {

@@ -16,6 +16,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QStandardPaths>
@@ -188,18 +189,18 @@ protected:
                       {"copyPartIds", QJsonObject{{"0", "0123456789abcdef0123456789abcdef"}}},
                       {"partIdNames", QJsonObject{{"0123456789abcdef0123456789abcdef", "P"}}}}));
     }
-    // A saved job "Brackets" nested on "MS Standard", 2500 × 1250 mm of 2 mm mild steel, with
+    // A saved job `name` nested on "MS Standard", 2500 × 1250 mm of 2 mm mild steel, with
     // part gap `spacing` and edge margins of 5 mm, its layout stored with what it was nested
-    // with. Its sheet was taken from the preset `presetId` (the seeded preset in use is
-    // "MS-STD"), or is the job's own when that is empty.
-    void writeNestedJob(const QString &jobId, const QString &presetId, double spacing)
+    // with, added to the catalogue on disk. Its sheet was taken from the preset `presetId` (the
+    // seeded preset in use is "MS-STD"), or is the job's own when that is empty.
+    void writeNestedJob(const QString &jobId, const QString &presetId, double spacing,
+                        const QString &name = QStringLiteral("Brackets"))
     {
         QDir().mkpath(jobsFolder());
-        writeJson(dataFolder() + QStringLiteral("/jobs.json"),
-                  QJsonDocument(QJsonArray{QJsonObject{{"jobId", jobId},
-                                                       {"name", "Brackets"},
-                                                       {"status", "nested"},
-                                                       {"hasResult", true}}}));
+        QJsonArray entries = catalogue();
+        entries.append(QJsonObject{
+            {"jobId", jobId}, {"name", name}, {"status", "nested"}, {"hasResult", true}});
+        writeJson(dataFolder() + QStringLiteral("/jobs.json"), QJsonDocument(entries));
         QJsonObject sheet{{"name", "MS Standard"}, {"width", 2500},       {"height", 1250},
                           {"thickness", 2},        {"material", "Mild Steel"},
                           {"quantity", 1},         {"autoQuantity", true}, {"enabled", false},
@@ -308,6 +309,21 @@ protected:
         if (key == QLatin1String("gap"))
             return QStringLiteral("%1 mm").arg(panel->property("partGap").toDouble(), 0, 'f', 2);
         return panel->property("edgeMarginText").toString();
+    }
+
+    // The items of the visual tree under `root` with that object name (delegates a Repeater
+    // made are no QObject children of their page).
+    static QList<QQuickItem *> itemsNamed(QQuickItem *root, const char *name)
+    {
+        QList<QQuickItem *> found;
+        if (!root)
+            return found;
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == QLatin1String(name))
+                found.append(child);
+            found.append(itemsNamed(child, name));
+        }
+        return found;
     }
 
     QString partsFile(const QString &jobId) const
@@ -562,25 +578,89 @@ TEST_F(ShellJobs, aJobWhoseLayoutIsSetAsideOpensWhereADraftOpens)
 
 const QString kBrackets = QStringLiteral("0a1b2c3d-0000-4000-8000-00000000000a");
 
-// Regression: the gap of the preset in use edited while no job was open was shown on the
-// Nesting page beside a job nested at 5 mm, whose nest Review called complete, and Nest Again
-// nested at the preset's gap. The job keeps the gap it was saved with, on every page and in the
-// next nest.
-TEST_F(ShellJobs, aPresetGapEditedWithNoJobOpenLeavesTheOpenedJobItsOwnGap)
+const QString kCovers = QStringLiteral("0a1b2c3d-0000-4000-8000-00000000000b");
+
+// Regression: a gap or size edit of the preset in use made while its job was closed reached the
+// job only in part: the job opened "Nest complete" and Nest Again nested at the old gap or on
+// the old size, while the job list kept "nested" for every closed job until each was opened.
+// A closed job takes the same values as an open one: its entry reads out of date at once, it
+// opens out of date with the new values shown, and Nest Again nests with them.
+TEST_F(ShellJobs, aPresetEditWithItsJobClosedReachesTheJobAndTheJobList)
+{
+    const struct {
+        const char *name;
+        const char *changes;
+        double width;
+        double height;
+        double spacing;
+        double top;
+    } cases[] = {
+        {"gap", "{ gap: 8 }", 2500, 1250, 8, 5},
+        {"size and top margin",
+         "{ length: 2000, width: 1000, margin: 12, margins: { top: 12, right: 5, bottom: 5, "
+         "left: 5 } }",
+         2000, 1000, 5, 12},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        QDir(dataFolder()).removeRecursively();
+        writeNestedJob(kBrackets, QStringLiteral("MS-STD"), 5.0);
+        writeNestedJob(kCovers, QStringLiteral("MS-STD"), 5.0, QStringLiteral("Covers"));
+        start();
+        // Each job has been open once, so its entry knows what its nest took from the preset.
+        call("openJob", kBrackets);
+        ASSERT_TRUE(busyDone());
+        call("openJob", kCovers);
+        ASSERT_TRUE(busyDone());
+        ASSERT_EQ(entryNamed(QStringLiteral("Brackets")).value("status").toString(), "nested");
+
+        editPresetInUse(QLatin1String(c.changes));
+        EXPECT_EQ(entryNamed(QStringLiteral("Brackets")).value("status").toString(), "draft");
+        EXPECT_EQ(entryNamed(QStringLiteral("Covers")).value("status").toString(), "draft");
+
+        call("openJob", kBrackets);
+        ASSERT_TRUE(busyDone());
+        EXPECT_TRUE(m_controller->resultOutOfDate());
+        EXPECT_EQ(nestingText("resultPanel", "title"), QStringLiteral("Nest out of date"));
+        EXPECT_EQ(jobPanelValue(QStringLiteral("gap")),
+                  QStringLiteral("%1 mm").arg(c.spacing, 0, 'f', 2));
+        EXPECT_EQ(m_controller->edgeMargins().value("top").toDouble(), c.top);
+        EXPECT_TRUE(exportAsks());
+        ASSERT_TRUE(nestAgain());
+        ASSERT_FALSE(m_controller->nestResultSheets().isEmpty());
+        EXPECT_EQ(m_controller->nestResultSheets().first().width, c.width);
+        EXPECT_EQ(m_controller->nestResultSheets().first().height, c.height);
+        EXPECT_EQ(m_controller->resultBasis().spacing, c.spacing);
+        EXPECT_EQ(m_controller->resultBasis().margins.top(), c.top);
+        EXPECT_FALSE(m_controller->resultOutOfDate());
+        EXPECT_EQ(entryNamed(QStringLiteral("Brackets")).value("status").toString(), "nested");
+    }
+}
+
+// An edit undone while its jobs are closed gives their nests back: the list reads "nested"
+// again for a job whose nest matched, but not for one whose parts had changed since.
+TEST_F(ShellJobs, aPresetEditUndoneWithItsJobsClosedGivesBackOnlyNestsThatMatched)
 {
     writeNestedJob(kBrackets, QStringLiteral("MS-STD"), 5.0);
+    writeNestedJob(kCovers, QStringLiteral("MS-STD"), 5.0, QStringLiteral("Covers"));
     start();
-    editPresetInUse(QStringLiteral("{ gap: 8 }"));
+    call("openJob", kCovers);
+    ASSERT_TRUE(busyDone());
+    m_controller->setPartQuantity(0, 3);
+    ASSERT_TRUE(m_controller->resultOutOfDate());
     call("openJob", kBrackets);
     ASSERT_TRUE(busyDone());
-    ASSERT_EQ(m_window->property("currentPage").toString(), QStringLiteral("review"));
-    EXPECT_FALSE(m_controller->resultOutOfDate());
+    ASSERT_EQ(entryNamed(QStringLiteral("Covers")).value("status").toString(), "draft");
 
-    EXPECT_EQ(jobPanelValue(QStringLiteral("gap")), QStringLiteral("5.00 mm"));
-    EXPECT_EQ(nestingText("resultPanel", "title"), QStringLiteral("Nest complete"));
-    ASSERT_TRUE(nestAgain());
-    ASSERT_FALSE(m_controller->nestResultSheets().isEmpty());
-    EXPECT_EQ(m_controller->resultBasis().spacing, 5.0);
+    editPresetInUse(QStringLiteral("{ gap: 8 }"));
+    ASSERT_EQ(entryNamed(QStringLiteral("Brackets")).value("status").toString(), "draft");
+    pageAt(QStringLiteral("home"));
+    call("openJob", kCovers);
+    ASSERT_TRUE(busyDone());
+    editPresetInUse(QStringLiteral("{ gap: 5 }"));
+    EXPECT_EQ(entryNamed(QStringLiteral("Brackets")).value("status").toString(), "nested");
+    EXPECT_EQ(entryNamed(QStringLiteral("Covers")).value("status").toString(), "draft");
 }
 
 // Regression: a size edit of the preset marked in use, with a job nested on it open, left the
@@ -617,17 +697,19 @@ TEST_F(ShellJobs, aSizeEditOfThePresetInUseReachesTheOpenJobsSheet)
 }
 
 // A job whose sheet is its own (saved before its sheet was tied to a preset) is not rewritten
-// by an edit of the preset in use; the pages say so, and its nest stays what it is.
+// by an edit of the preset in use, margins included; the pages say so, no preset reads IN USE
+// for it, and its nest stays what it is.
 TEST_F(ShellJobs, aJobWithASheetOfItsOwnSaysSoAndKeepsIt)
 {
     writeNestedJob(kBrackets, QString(), 5.0);
     start();
     call("openJob", kBrackets);
     ASSERT_TRUE(busyDone());
-    editPresetInUse(QStringLiteral("{ length: 3000, width: 1500, gap: 8 }"));
+    editPresetInUse(QStringLiteral("{ length: 3000, width: 1500, gap: 8, margin: 10 }"));
     const QVariantMap row = m_controller->sheets().first().toMap();
     EXPECT_EQ(row.value("width").toDouble(), 2500.0);
     EXPECT_EQ(m_controller->spacing(), 5.0);
+    EXPECT_EQ(m_controller->edgeMargin(), 5.0);
     EXPECT_FALSE(m_controller->resultOutOfDate());
     EXPECT_FALSE(exportAsks());
 
@@ -637,6 +719,47 @@ TEST_F(ShellJobs, aJobWithASheetOfItsOwnSaysSoAndKeepsIt)
     QObject *note = setup ? setup->findChild<QObject *>(QStringLiteral("ownSheetNote")) : nullptr;
     ASSERT_TRUE(note);
     EXPECT_TRUE(note->property("visible").toBool());
+    const QList<QQuickItem *> pills = itemsNamed(qobject_cast<QQuickItem *>(setup), "inUsePill");
+    ASSERT_EQ(pills.size(), 4);
+    for (QQuickItem *pill : pills)
+        EXPECT_FALSE(pill->isVisible());
+    // A visit of the Nesting page gave the job the margins of the preset in use.
+    EXPECT_EQ(m_controller->edgeMargin(), 5.0);
+    EXPECT_FALSE(m_controller->resultOutOfDate());
+}
+
+// Regression: renaming a part of an exported job moved the edit into a new job "… Edited"
+// without a word. The fork is told, naming the new job, and the title bar names the job now
+// edited; the exported job keeps its status.
+TEST_F(ShellJobs, anEditThatForksTheJobIsToldAndTheWindowNamesTheNewJob)
+{
+    writeNestedJob(kBrackets, QStringLiteral("MS-STD"), 5.0);
+    QJsonArray entries = catalogue();
+    QJsonObject exported = entries.first().toObject();
+    exported.insert(QStringLiteral("status"), QStringLiteral("exported"));
+    exported.insert(QStringLiteral("lastExportedAt"), QStringLiteral("2026-01-05T10:00:00Z"));
+    entries[0] = exported;
+    writeJson(dataFolder() + QStringLiteral("/jobs.json"), QJsonDocument(entries));
+    start();
+    call("openJob", kBrackets);
+    ASSERT_TRUE(busyDone());
+    QObject *label = m_window->findChild<QObject *>(QStringLiteral("currentJobLabel"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->property("text").toString(), QStringLiteral("Brackets"));
+    ASSERT_EQ(m_importer->count(), 1);
+
+    m_importer->setName(0, QStringLiteral("P renamed"));
+    m_controller->saveNow();
+    ASSERT_TRUE(waitFor(
+        [this] { return m_controller->currentJobName() == QLatin1String("Brackets Edited"); }));
+    const QVariantList told =
+        evaluate(QStringLiteral("ActivityLog.entries.filter(e => e.message.indexOf("
+                                "'“Brackets Edited”') >= 0).map(e => e.severity)"))
+            .toList();
+    EXPECT_EQ(told, QVariantList{QVariant(2)});
+    EXPECT_EQ(label->property("text").toString(), QStringLiteral("Brackets Edited"));
+    EXPECT_EQ(entryNamed(QStringLiteral("Brackets")).value(QStringLiteral("status")).toString(),
+              QStringLiteral("exported"));
 }
 
 // Regression: after a margin or gap edit the Nesting page still read "Nest complete" in green

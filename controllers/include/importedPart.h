@@ -78,6 +78,9 @@ struct ImportedPart {
     // Open lines of the same drawing that lie in none of its parts: not cut.
     int openLinesOutside = 0;
     int qty = 1;
+    // The quantity asked for the row when it was more than a row holds (`qty` is then the
+    // largest a row holds); 0 when `qty` is all that was asked.
+    int qtyAsked = 0;
     QString material;
     // 0 means not set.
     double thickness = 0.0;

@@ -15,6 +15,9 @@ inline const QString kKeyRunInProgress = QStringLiteral("runInProgress");
 inline const QString kKeyDemo = QStringLiteral("demo");
 // Set on a draft that was "nested" or "exported" until its result went out of date.
 inline const QString kKeyOutOfDateDraft = QStringLiteral("outOfDateDraft");
+// What a job's nest took from the sheet preset the job uses, and whether it was current apart
+// from those values, kept so that an edit of the preset is judged while the job is closed.
+inline const QString kKeyNestPreset = QStringLiteral("nestPreset");
 
 // The keys that describe a stored result; they go together when the result is discarded or
 // its file is gone.
@@ -24,7 +27,7 @@ inline const QStringList &resultKeys()
         QStringLiteral("utilization"),      QStringLiteral("resultSheetCount"),
         QStringLiteral("resultSheetW"),     QStringLiteral("resultSheetH"),
         QStringLiteral("resultSheetSizes"), QStringLiteral("lastResultAt"),
-        QStringLiteral("lastExportedAt")};
+        QStringLiteral("lastExportedAt"),   kKeyNestPreset};
     return keys;
 }
 

@@ -81,6 +81,9 @@ class NestingController : public QObject
     Q_PROPERTY(QVariantList sheets READ sheets NOTIFY sheetsChanged)
     Q_PROPERTY(QVariantList materials READ materials NOTIFY partsChanged)
     Q_PROPERTY(int totalQuantity READ totalQuantity NOTIFY totalQuantityChanged)
+    // Copies asked of the nestable parts beyond what their rows hold (kMaxPartQuantity each):
+    // asked for, never nested.
+    Q_PROPERTY(int quantityCut READ quantityCut NOTIFY totalQuantityChanged)
     Q_PROPERTY(int machineQuantity READ machineQuantity NOTIFY machineQuantityChanged)
     Q_PROPERTY(int editRevision READ editRevision NOTIFY editRevisionChanged)
     Q_PROPERTY(QVariantList savedJobs READ savedJobs NOTIFY savedJobsChanged)
@@ -116,6 +119,9 @@ class NestingController : public QObject
     Q_PROPERTY(const QString &lastSavedAt READ lastSavedAt NOTIFY saveStateChanged)
     Q_PROPERTY(const QString &currentJobId READ currentJobId NOTIFY currentJobChanged)
     Q_PROPERTY(const QString &currentJobName READ currentJobName NOTIFY currentJobChanged)
+    // The id of the library preset the job's stock was taken from and whose values it takes;
+    // empty when the job keeps a sheet, gap and edge margins of its own.
+    Q_PROPERTY(QString jobPresetId READ jobPresetId NOTIFY sheetsChanged)
 
 public:
     explicit NestingController(QObject *parent = nullptr);
@@ -132,12 +138,17 @@ public:
     QVariantList sheets() const;
     QVariantList materials() const;
     int totalQuantity() const;
+    int quantityCut() const;
     int machineQuantity() const { return m_machineQuantity; }
     int editRevision() const { return m_editRevision; }
     QVariantList savedJobs() const { return m_savedJobs; }
     double spacing() const { return m_spacing; }
     // The largest of the four margins.
     double edgeMargin() const;
+    QMarginsF currentEdgeMargins() const
+    {
+        return QMarginsF(m_marginLeft, m_marginTop, m_marginRight, m_marginBottom);
+    }
     QVariantMap edgeMargins() const;
     bool isRunning() const { return m_isRunning; }
     bool isCanceling() const { return m_isCanceling; }
@@ -169,6 +180,7 @@ public:
     QString currentJobId() const { return m_currentJobId; }
     // The catalogue name of the current job, or empty.
     QString currentJobName() const;
+    QString jobPresetId() const;
 
     // Negative values store 0; a value equal to the stored one (relative test, unclamped
     // argument) emits nothing.
@@ -238,7 +250,11 @@ public:
     // Quantities below 1 are written as 1; placeholder sheets are left out.
     static QJsonObject jobToJson(const QList<NestingPartEntry> &parts,
                                  const QList<StockSheet> &sheets, double spacing,
-                                 int machineQty);
+                                 int machineQty, const QMarginsF &edgeMargins);
+    // Edge margins as stored: an array of four numbers, left, top, right, bottom (mm). Reading
+    // gives false, and leaves `margins` alone, for anything else.
+    static QJsonArray marginsToJson(const QMarginsF &margins);
+    static bool marginsFromJson(const QJsonValue &value, QMarginsF *margins);
     // One outline from either stored form: a flat [x0, y0, x1, y1, ...] array (an odd last
     // number is ignored) or an array of {"x", "y"} objects (a missing coordinate reads 0).
     static QPolygonF readOutline(const QJsonArray &outline);
@@ -256,8 +272,10 @@ public:
     static QJsonArray flatOutlineArray(const QPolygonF &outline);
     static QPolygonF readFlatOutline(const QJsonArray &array);
     // Marks the current job exported after a report or DXF export was written; a draft stays
-    // a draft. GUI thread.
+    // a draft. Remembers which layout the export was written from. GUI thread.
     void markJobExported();
+    // A digest of a layout's sheets and placed outlines: equal digests, the same layout. Pure.
+    static QByteArray layoutDigest(const QList<SheetNestResult> &sheets);
 
     // Part identity for the autosave's fork check: name, bounding size in 0.01 mm and the
     // number of outlines ("Plate|12000x8050|3"). Pure, any thread.
@@ -337,6 +355,14 @@ public:
     Q_INVOKABLE void setSheetMaterial(int row, const QString &mat);
     Q_INVOKABLE void setSheetQuantity(int row, int qty);
     Q_INVOKABLE void setSheetAutoQuantity(int row, bool enabled);
+    // The interface's sheet preset library, handed over whole on every change: maps with
+    // "presetId", "name", "material", "length" (mm along X), "width" (mm along Y), "thickness"
+    // (a number), "gap" (left out when the preset has none), "margins" ({"top", "right",
+    // "bottom", "left"}) and "isDefault". A job whose sheet row carries a preset's id takes
+    // that preset's name, size, material, thickness, gap and edge margins: the open job at
+    // once, a closed one when it is opened, and the status of every closed job's nest follows
+    // at once. Rows without an id in the library, and jobs without such a row, keep their own.
+    Q_INVOKABLE void setSheetPresets(const QVariantList &presets);
 
     // Material densities in g/cm³.
     Q_INVOKABLE double materialDensity(const QString &material);
@@ -461,6 +487,8 @@ signals:
     void jobForked(const QString &newJobId, const QString &newName);
     void requestTabIndex(int idx);
     void savedJobsChanged();
+    // The preview of a job whose parts file was read aside is ready: ask `jobPreview` again.
+    void jobPreviewReady(const QString &jobId);
     void currentJobChanged();
     void saveStateChanged();
     void forkDecisionRequested(const QString &jobName, int addedCount);
@@ -610,6 +638,25 @@ private:
     // `partial` marks a layout a Stop during placement cut short.
     void showResult(const QList<SheetNestResult> &sheets, bool partial = false);
     void markResultChanged();
+    // The run's summary line: placed and requested copies and sheets, with the unplaced copies
+    // and the copies asked beyond what a part row holds.
+    QString runSummaryLine(int placed, int requested, qsizetype sheets) const;
+    // The library preset whose id the first such row of the job's stock carries, or null.
+    const SheetPreset *presetOfJob() const;
+    // Gives the job the values of its preset (see setSheetPresets) through the setters, so each
+    // change is announced, saved and judged against the shown nest as an edit would be.
+    void takeValuesOfJobPreset();
+    // Re-judges the nest of every job but the open one against the library: a closed job's
+    // entry keeps what its nest took from its preset (`nestPresetRecord`).
+    void judgeClosedJobsByPresets();
+    // What the shown nest took from the job's preset and whether it is current apart from
+    // those values; empty when the job uses no preset or its nest was not made on it.
+    QVariantMap nestPresetRecord() const;
+    // The shown nest agrees with the job in everything its preset does not give: the parts and
+    // every stock value but the preset's own, and the spacing when the preset has no gap.
+    bool nestCurrentApartFromPreset() const;
+    // The same for the current job, true while no layout of that job is shown.
+    bool shownNestCurrentForJob() const;
     // Empties the shown result: sheets, first-sheet outlines and names, summary; the shown sheet
     // size becomes `sheetW` × `sheetH`. Announces nothing.
     void clearShownResult(double sheetW, double sheetH);
@@ -644,6 +691,13 @@ private:
     // Gives an entry that is a draft only while its nest is out of date its nest's status back;
     // true when the entry changed.
     static bool clearOutOfDateDraft(QVariantMap &entry);
+    // Makes a nested or exported entry a draft while its nest is out of date; true when the
+    // entry changed.
+    static bool markOutOfDateDraft(QVariantMap &entry);
+    // Writes `nestPresetRecord` into the entry; true when the entry changed.
+    bool noteNestPreset(QVariantMap &entry) const;
+    // The same for the entry of a run's job while that job is the one shown.
+    void noteNestOfShownJob(QVariantMap &entry) const;
     // The same for the entry of the shown result's job, at once: when a job is opened, and
     // whenever the verdict on its result changes.
     void settleStatusOfShownJob();
@@ -710,6 +764,10 @@ private:
     bool refuseOpenDuringRun();
     void settleJobBeingLeft();
     bool openSavedJob(const QString &jobId, const QString &name);
+    // The edge margins a parts file keeps; a file without them gets the default preset's (it
+    // was nested with the margins of the preset in use), or keeps the controller's. Announces
+    // nothing.
+    void readEdgeMarginsOfJob(const QJsonObject &job);
 
     // Messages of the start-up read not yet taken by the interface.
     QStringList m_startupNotices;
@@ -756,6 +814,8 @@ private:
     bool m_refineHadLiveResult = false;
     bool m_fillRunActive = false;
     int m_preliminarySheetCount = 0;
+    // Copies the run's parts asked for beyond what their rows hold: never handed to the run.
+    int m_runQuantityCut = 0;
     QThread *m_workerThread = nullptr;
     NestingWorker *m_worker = nullptr;
     // Written by the worker thread; every access goes through the slot's own lock.
@@ -786,7 +846,17 @@ private:
     // What the shown result was nested with, and whether it is out of date with the job.
     NestBasis m_resultBasis;
     bool m_resultOutOfDate = false;
+    bool m_nestRestCurrent = true;
+    // Whether the shown layout holds, apart from its preset, for what the current job's parts
+    // file holds: a fork leaves that job as its file has it, not as the window last showed it.
+    bool m_storedNestCurrent = true;
+    // The interface's preset library; `m_sheetPresetsKnown` stays false until it is handed over.
+    QList<SheetPreset> m_sheetPresets;
+    bool m_sheetPresetsKnown = false;
     bool m_resultPartial = false;
+    // The job and the layout the last report or DXF export was written from.
+    QString m_exportedJobId;
+    QByteArray m_exportedLayout;
     // The views are rebuilt lazily on read, hence mutable.
     mutable bool m_resultListsStale = true;
     mutable QVariantList m_resultSheetsCache;
@@ -824,6 +894,8 @@ private:
         QVariantMap preview;
     };
     QHash<QString, JobPreviewCacheEntry> m_previewCache;
+    // Jobs whose large parts file is being read for a preview off the interface's thread.
+    QSet<QString> m_previewsPending;
     // While the Parts Library is refilled from a job, its change is not adopted back into the
     // job: the job already holds those parts, unchecked ones included.
     bool m_restoringLibrary = false;

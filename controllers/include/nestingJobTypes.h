@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QList>
+#include <QMarginsF>
 #include <QPolygonF>
 #include <QRectF>
 #include <QString>
@@ -31,6 +32,9 @@ struct NestingPartEntry {
     // Pieces over all sets of the machine quantity together; writers keep it in
     // 1..kMaxPartQuantity.
     int qty = 1;
+    // The pieces asked for the row when that was more than a row holds (a machine quantity
+    // times the count per set); `qty` then holds kMaxPartQuantity. 0 when nothing was cut.
+    int qtyAsked = 0;
     // 0 means unknown.
     double thickness = 0.0;
     // As entered, not trimmed; may be empty.
@@ -71,6 +75,23 @@ struct StockSheet {
     // The sheet preset of the interface this row was taken from, by its id; empty for a row of
     // the job's own. Not part of the stock: a run never reads it.
     QString presetId;
+};
+
+// A sheet preset of the interface's library, as far as a job takes it: the values a job whose
+// sheet row was taken from the preset (the row carries its id) follows. Lengths in mm; `width`
+// runs along X (the preset's length) and `height` along Y.
+struct SheetPreset {
+    QString presetId;
+    QString name;
+    QString material;
+    double width = 0.0;
+    double height = 0.0;
+    double thickness = 0.0;
+    // A preset stored without a gap leaves the job's part spacing as it is.
+    bool hasGap = false;
+    double gap = 0.0;
+    QMarginsF margins;
+    bool isDefault = false;
 };
 
 // True for the two fixed sheet descriptions that older versions put into every job as

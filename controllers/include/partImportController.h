@@ -56,6 +56,9 @@ class PartImportController : public QObject
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY partsChanged)
     Q_PROPERTY(int machineQuantity READ machineQuantity WRITE setMachineQuantity NOTIFY machineQuantityChanged)
     Q_PROPERTY(int totalQuantity READ totalQuantity NOTIFY partsChanged)
+    // Copies asked of the selected rows beyond what their rows hold (a row holds at most
+    // kMaxPartQuantity): asked but never nested.
+    Q_PROPERTY(int quantityCut READ quantityCut NOTIFY partsChanged)
     Q_PROPERTY(bool importing READ importing NOTIFY importProgressChanged)
     Q_PROPERTY(int importDone READ importDone NOTIFY importProgressChanged)
     Q_PROPERTY(int importTotal READ importTotal NOTIFY importProgressChanged)
@@ -84,6 +87,7 @@ public:
     int machineQuantity() const { return m_machineQuantity; }
     // Sum of max(qty, 1) over selected rows that did not fail; 2147483647 when it overflows.
     int totalQuantity() const;
+    int quantityCut() const;
     bool importing() const { return !m_importThread.isNull(); }
     int importDone() const { return m_importDone; }
     int importTotal() const { return m_importTotal; }
@@ -178,6 +182,9 @@ private:
     // Adds the files read whole; `stoppedFile` is the one a cancel stopped inside (empty when
     // the cancel came between files) and `notImported` counts it and the files not started.
     void mergeImportResults(const QList<FileImportResult> &results, const QString &stoppedFile, int notImported);
+    // What to tell of the files of `results` the library already holds parts of, before those
+    // results join it; empty when there are none.
+    QString repeatedFilesNotice(const QList<FileImportResult> &results) const;
     void startImportThread(const QStringList &entries);
     QVariantMap rowMap(qsizetype row) const;
 

@@ -276,4 +276,29 @@ TestCase {
         message.selectAll()
         compare(message.selectedText, "<img src=\"x\"> <b>bold</b>")
     }
+
+    Component {
+        id: referenceText
+        Text {
+            textFormat: Text.PlainText
+            font.family: Theme.fontUi
+            font.pixelSize: Theme.fontSmall
+            font.weight: Theme.weightRegular
+        }
+    }
+
+    // Regression: a saved sheet name "Shop 2000x1000 S235" read "2000×1000" in the log: the
+    // interface face draws an x between digits as a multiplication sign when the text is shaped.
+    function test_aTypedNameIsDrawnAsTyped() {
+        const typed = "Sheet \u201CShop 2000x1000 S235\u201D saved."
+        const shaped = createTemporaryObject(referenceText, testCase, { text: typed })
+        const asTyped = createTemporaryObject(referenceText, testCase,
+                                              { text: typed, "font.preferShaping": false })
+        verify(shaped.implicitWidth !== asTyped.implicitWidth,
+               "the face draws the x between digits otherwise when shaping")
+        const panel = makePanel()
+        ActivityLog.append(typed, Toast.Info)
+        const message = findChild(rows(panel)[0], "message")
+        fuzzyCompare(message.contentWidth, asTyped.implicitWidth, 0.5)
+    }
 }

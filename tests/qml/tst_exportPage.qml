@@ -41,6 +41,8 @@ TestCase {
         MockBackend.lastAction = "Ready"
         const page = createTemporaryObject(pageComponent, testCase)
         waitForRendering(page)
+        // The store hands its preset library over when it first comes up.
+        nester.reset()
         const status = part(page, "statusLine")
         compare(status.text, "Ready")
         compare(part(page, "summaryLine").text, "6 sheets / 241 parts / 74.9% utilization")

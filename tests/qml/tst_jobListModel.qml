@@ -182,9 +182,11 @@ TestCase {
     function standardCatalogue() {
         return [
             { jobId: "a", name: "Alpha frames", status: "nested", modifiedAt: ago(7200000),
-              partCount: 450, partTypeCount: 12, spacing: 5, materialSummary: "Mild Steel" },
+              partCount: 450, partTypeCount: 12, spacing: 5, materialSummary: "Mild Steel",
+              thicknessSummary: 2, configSheetW: 2500, configSheetH: 1250, configSheetCount: 1 },
             { jobId: "b", name: "Bravo panels", status: "exported", modifiedAt: ago(3 * dayMs),
-              partCount: 96, partTypeCount: 4, spacing: 3, materialSummary: "Stainless" },
+              partCount: 96, partTypeCount: 4, spacing: 3, materialSummary: "Stainless",
+              thicknessSummary: 1.5, resultSheetW: 3000, resultSheetH: 1500, resultSheetSizes: 1 },
             { jobId: "c", name: "Charlie", status: "draft", modifiedAt: ago(10 * dayMs),
               partCount: 1, favorite: true, materialSummary: "Brass" },
             { jobId: "d", name: "Delta", status: "interrupted", partCount: 40, materialSummary: "" }
@@ -215,10 +217,20 @@ TestCase {
             { tag: "unknown tab", filter: "archived", order: [] },
             { tag: "demo in capitals with blanks", search: " DEMO ", order: ["Demo 2", "Demo 1"] },
             { tag: "sheet size with the multiplication sign", search: "3000×1500",
-              order: ["Demo 2", "Demo 1"] },
-            { tag: "sheet size with a letter x", search: "3000x1500", order: [] },
+              order: ["Bravo panels", "Demo 2", "Demo 1"] },
+            { tag: "sheet size with a letter x", search: "3000x1500",
+              order: ["Bravo panels", "Demo 2", "Demo 1"] },
+            { tag: "sheet size with blanks", search: "2500 X 1250", order: ["Alpha frames"] },
+            { tag: "one side of a sheet", search: "2500", order: ["Alpha frames"] },
             { tag: "spacing", search: "spacing", order: ["Alpha frames", "Bravo panels"] },
-            { tag: "a material is not searched", search: "stainless", order: [] },
+            { tag: "a material", search: "stainless", order: ["Bravo panels"] },
+            { tag: "a word of a material", search: "STEEL", order: ["Alpha frames"] },
+            { tag: "a thickness", search: "1.5 mm", order: ["Bravo panels"] },
+            { tag: "a thickness written together", search: "2mm", order: ["Alpha frames"] },
+            { tag: "words found in different columns", search: "mild 2500 frames",
+              order: ["Alpha frames"] },
+            { tag: "every word must be found", search: "mild 3000", order: [] },
+            { tag: "the dash of no value finds nothing", search: "—", order: [] },
             { tag: "blanks filter nothing", search: "   ", filter: "nested", order: ["Alpha frames"] },
             { tag: "search within a tab", search: "a", filter: "drafts", order: ["Charlie"] }
         ]

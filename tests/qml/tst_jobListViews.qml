@@ -344,6 +344,19 @@ TestCase {
         compare(preview.job.parts[0].bboxW, 5)
     }
 
+    // A preview read aside (a large parts file) is drawn once the back end says it is in.
+    function test_aPreviewReadAsideIsDrawnWhenItIsReady() {
+        let ready = false
+        nester.returns = { jobPreview: id => ready ? { parts: [{ bboxW: 7, bboxH: 7, polygons: [] }] } : ({}) }
+        const list = makeList([entry({ jobId: "a", name: "A" })], { demoCatalogue: [] })
+        const preview = findChild(tableRows(list)[0], "preview")
+        compare(preview.job, null)
+        ready = true
+        nester.jobPreviewReady("a")
+        tryVerify(() => preview.job !== null)
+        compare(preview.job.parts[0].bboxW, 7)
+    }
+
     // A keystroke that leaves the rows shown as they were makes no delegate look again: a job
     // whose preview is missing is not asked for again and again.
     function test_sameRowsAskNoPreviewAgain() {

@@ -154,6 +154,23 @@ TestCase {
         fuzzyCompare(tile.height, Math.max(28, Math.min(72, tile.width * data.h / data.w)), 0.05)
     }
 
+    // Regression: four margins of two and three figures wrapped to three lines at 1280 × 800,
+    // but their row kept the height of two, so the last line was drawn under Change Sheet.
+    function test_aMarginOfThreeLinesPushesWhatFollowsDown() {
+        nester.sheets = [stockRow("Plate 3000x1500 S235", 2440, 1220, true, true,
+                                  { thickness: 2, material: "Mild Steel" })]
+        const panel = makePanel({ width: 300, partGap: 8,
+                                  edgeMarginText: "T\u00a0100 · R\u00a015 · B\u00a020 · L\u00a025\u00a0mm" })
+        waitForRendering(panel)
+        const value = specValue(panel, "margin")
+        verify(value.lineCount >= 3, "lines " + value.lineCount)
+        const row = child(panel, "spec_margin")
+        verify(value.contentHeight <= row.height + 0.5, "the margin's lines leave its row")
+        verify(row.mapToItem(panel, 0, row.height).y
+               <= child(panel, "changeSheetButton").mapToItem(panel, 0, 0).y + 0.5,
+               "the margin runs under Change Sheet")
+    }
+
     function test_specValuesAndStyles() {
         nester.sheets = [stockRow("S", 3000, 1500, true, true, { thickness: 2.5, material: "S235" })]
         const panel = makePanel({ partGap: 5, edgeMargin: 10 })

@@ -23,6 +23,13 @@ TestCase {
         }
     }
 
+    // The page's room in a 1280 × 800 window.
+    Item {
+        id: host1280
+        width: 1036
+        height: 752
+    }
+
     Component {
         id: pageComponent
         NestingPage {
@@ -49,6 +56,7 @@ TestCase {
         nester.isConsolidating = false
         nester.isCanceling = false
         nester.resultSheets = []
+        nester.resultOutOfDate = false
         nester.currentJobId = ""
         nester.sheets = [sheetRow("Sheet 1", true, true)]
         partImporter.reset()
@@ -288,6 +296,23 @@ TestCase {
         compare(child(page, "jobPanel").resultSheetIndex, 0)
     }
 
+    // Regression: after the job's sheet changed, the card beside a nest out of date still gave
+    // the size the nest was cut on while Nest Again used the new one. It shows what the next
+    // nest uses until that nest is made.
+    function test_aNestOutOfDateLeavesTheJobPanelOnTheNextRun() {
+        partImporter.parts = [selectedPart("a")]
+        nester.sheets = [{ name: "S", width: 2440, height: 1220, enabled: true, quantity: 1 }]
+        nester.resultSheets = [{ index: 1, name: "S", width: 2500, height: 1250, utilization: 0.5,
+                                 parts: 1, groups: [], partMix: [] }]
+        nester.resultOutOfDate = true
+        const page = makePage()
+        const panel = child(page, "jobPanel")
+        compare(panel.resultSheetIndex, -1)
+        compare(child(panel, "kicker").text, "Stock for this run")
+        nester.resultOutOfDate = false
+        compare(panel.resultSheetIndex, 0)
+    }
+
     function test_stopAndOptimizeGoToTheController() {
         partImporter.parts = [selectedPart("a")]
         const page = makePage()
@@ -312,10 +337,37 @@ TestCase {
         nester.spacing = 7.5
         nester.edgeMargins = { left: 4, top: 6, right: 4, bottom: 6 }
         compare(panel.partGap, 7.5)
-        compare(panel.edgeMarginText, "T 6 · R 4 · B 6 · L 4 mm")
+        compare(panel.edgeMarginText, "T\u00a06 · R\u00a04 · B\u00a06 · L\u00a04\u00a0mm")
         verify(bar.partSpacing !== 7.5)
         panel.navigate("sheets")
         compare(page.routes, ["sheets"])
+    }
+
+    // Regression: a run started over a nest out of date at 1280 × 800 drew the progress bar and
+    // the sheet past the result card, under the job card: the header kept the width of figures
+    // it no longer showed.
+    function test_aRunOverANestOutOfDateStaysInsideTheResultCard() {
+        Theme.windowWidth = 1280
+        partImporter.parts = [selectedPart("a")]
+        nester.resultSheets = [{ index: 1, name: "S", width: 2440, height: 1220, utilization: 0.8,
+                                 parts: 60, groups: [], partMix: [] }]
+        nester.resultOutOfDate = true
+        const page = createTemporaryObject(pageComponent, host1280)
+        waitForRendering(page)
+        nester.isRunning = true
+        nester.progressTot = 150
+        nester.progressCur = 150
+        nester.resultSheets = [{ index: 1, name: "S", width: 3000, height: 1500, utilization: 0.8,
+                                 parts: 110, groups: [], partMix: [] }]
+        waitForRendering(page)
+        const card = child(page, "resultPanel")
+        const jobCard = child(page, "jobPanel")
+        for (const name of ["header", "progressBar", "canvas"]) {
+            const item = child(card, name)
+            const right = item.mapToItem(page, item.width, 0).x
+            verify(right <= card.mapToItem(page, card.width, 0).x, name + " ends at " + right)
+            verify(right < jobCard.mapToItem(page, 0, 0).x, name)
+        }
     }
 
     // Below 1100 px the job panel sits under a result panel of at least 320 px.

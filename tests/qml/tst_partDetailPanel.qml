@@ -187,6 +187,31 @@ TestCase {
             same(infoValue(panel, "Contour area").color, Theme.text, "value colour")
     }
 
+    // Regression: the outer ring of 5,000 circles read "7844384.6 mm" per piece and more in
+    // all, drawn past the narrow cells of the layer table over the layer's name. Every figure
+    // is shown whole within its own cell, at the panel's usual and narrow widths; a tile draws
+    // a long figure smaller.
+    function test_largeCutLengthsStayInsideTheirCells_data() {
+        return [{ tag: "420 px", width: 420 }, { tag: "320 px", width: 320 }]
+    }
+
+    function test_largeCutLengthsStayInsideTheirCells(data) {
+        const panel = makePanel(row({ qty: 99, holeCount: 4999, contourCut: 7000000.4,
+                                      holeCut: 844384.2, totalCut: 7844384.6,
+                                      netArea: 1234567.8 }), { width: data.width })
+        // The figures, not the captions and names, which may give way on a narrow panel.
+        const figures = texts => texts.filter(t => /^[\d(]/.test(t.text))
+        for (const name of ["metrics", "layerCard"]) {
+            for (const t of figures(shownTexts(item(panel, name)))) {
+                verify(!t.truncated, t.text + " is cut short")
+                verify(t.contentWidth <= t.width + 0.5, t.text + " runs past its cell")
+            }
+        }
+        const strings = shownStrings(item(panel, "layerCard"))
+        for (const s of ["7000000.4 mm", "693000039.6 mm", "844384.2 mm", "83594035.8 mm"])
+            verify(strings.includes(s), "'" + s + "' not among " + JSON.stringify(strings))
+    }
+
     function test_textsFromFilesArePlain() {
         const panel = makePanel(row({ partStatus: "issues", statusNote: "<b>2</b> open path(s)",
                                       material: "<i>Steel</i>", thickness: "<u>3</u> mm" }))

@@ -13,8 +13,11 @@ TestCase {
         BackendStore {}
     }
 
+    // A store as it comes up; the library it hands over on completion is left out of the log.
     function freshStore(props) {
-        return createTemporaryObject(storeComponent, testCase, props || {});
+        var store = createTemporaryObject(storeComponent, testCase, props || {});
+        nester.reset();
+        return store;
     }
 
     // The recorded calls as "name(arg, …)" lines, which also shows the argument types apart.
@@ -148,56 +151,92 @@ TestCase {
         compare(partImporter.callCount("fillBlankStock"), 1);
     }
 
-    // Regression: an edit of the preset in use reached the controller only at the next visit of
-    // the Nesting page, so Review and Export took a nest made with the old gap for current.
-    function test_savingThePresetInUsePushesItsClearances_data() {
+    // Regression: an edit of a preset reached a saved job only while it was open, and only its
+    // sheet and gap, so a closed job kept the old values and its nest read current. The library
+    // goes to the controller whole on every change, which applies one rule to every job; the
+    // values go as the controller takes them.
+    function test_everyChangeOfTheLibraryReachesTheEngine_data() {
         return [
-            { tag: "gap of the preset in use", id: "MS-STD", change: { gap: 6 },
-              spacing: [[6]], margins: [] },
-            { tag: "margins of the preset in use", id: "MS-STD",
+            { tag: "gap", change: { gap: 6 }, expect: { gap: 6 } },
+            { tag: "margins per side",
               change: { margin: 12, margins: { top: 12, right: 10, bottom: 10, left: 10 } },
-              spacing: [], margins: [[10, 12, 10, 10]] },
-            { tag: "preset saved unchanged", id: "MS-STD", change: {}, spacing: [], margins: [] },
-            { tag: "another preset", id: "SS-STD", change: { gap: 6, margin: 20 },
-              spacing: [], margins: [] }
+              expect: { margins: { top: 12, right: 10, bottom: 10, left: 10 } } },
+            { tag: "only a single margin", change: { margin: 7 },
+              expect: { margins: { top: 7, right: 7, bottom: 7, left: 7 } } },
+            { tag: "thickness with a unit", change: { thickness: "1.5 mm" },
+              expect: { thickness: 1.5 } },
+            { tag: "size, portrait as entered", change: { length: 1250, width: 2500 },
+              expect: { length: 1250, width: 2500 } },
+            { tag: "no gap", change: { gap: undefined }, expect: { gap: undefined } }
         ];
     }
 
-    function test_savingThePresetInUsePushesItsClearances(data) {
+    function test_everyChangeOfTheLibraryReachesTheEngine(data) {
         var store = freshStore();
-        nester.spacing = 5;
-        nester.edgeMargins = { left: 5, top: 5, right: 5, bottom: 5 };
-        var index = store.presetIndexById(data.id);
-        store.savePreset(store.copyPreset(store.sheetPresets[index], data.change));
-        compare(nester.callsTo("setSpacing"), data.spacing);
-        compare(nester.callsTo("setEdgeMargins"), data.margins);
+        var p = store.copyPreset(store.sheetPresets[0], data.change);
+        if (data.change.hasOwnProperty("gap") && data.change.gap === undefined)
+            delete p.gap;
+        store.savePreset(p);
+        var handed = nester.callsTo("setSheetPresets");
+        compare(handed.length, 1);
+        var rows = handed[0][0];
+        compare(rows.length, 4);
+        compare(rows[0].presetId, "MS-STD");
+        for (var key in data.expect) {
+            if (data.expect[key] === undefined)
+                verify(!rows[0].hasOwnProperty(key), key);
+            else
+                compare(rows[0][key], data.expect[key], key);
+        }
+        compare(nester.callCount("setSpacing"), 0, "the store pushes no value itself");
+        compare(nester.callCount("setEdgeMargins"), 0);
+        compare(nester.callCount("setSheetSize"), 0);
     }
 
-    // Regression: an edit of the size of the preset in use never reached the open job, whose
-    // next nest then ran on the old size under the preset's name. A job's sheet taken from the
-    // preset takes the whole edit; a sheet of the job's own is left alone, and so is its gap.
-    function test_anEditOfThePresetInUseReachesAJobOnlyThroughItsSheet_data() {
+    // The preset in use is the one the open job takes its values from; none while it keeps its
+    // own; the default while no saved job is open.
+    function test_presetInUse_data() {
         return [
-            { tag: "sheet taken from the preset", rows: [{ presetId: "" }, { presetId: "MS-STD" }],
-              follows: true,
-              lines: ['setSheetName[1,"MS Standard"]', 'setSheetSize[1,3000,1500]',
-                      'setSheetMaterial[1,"Mild Steel"]', 'setSheetThickness[1,2]',
-                      'setSpacing[8]', 'setEdgeMargins[10,10,10,10]'] },
-            { tag: "sheet of the job's own", rows: [{ presetId: "" }, { presetId: "SS-STD" }],
-              follows: false, lines: ['setEdgeMargins[10,10,10,10]'] }
+            { tag: "no saved job", jobId: "", jobPresetId: "", inUse: "MS-STD", follows: true },
+            { tag: "job on another preset", jobId: "j1", jobPresetId: "SS-STD", inUse: "SS-STD",
+              follows: true },
+            { tag: "job with its own sheet", jobId: "j1", jobPresetId: "", inUse: "",
+              follows: false }
         ];
     }
 
-    function test_anEditOfThePresetInUseReachesAJobOnlyThroughItsSheet(data) {
+    function test_presetInUse(data) {
         var store = freshStore();
-        nester.currentJobId = "j1";
-        nester.spacing = 5;
-        nester.edgeMargins = { left: 5, top: 5, right: 5, bottom: 5 };
-        nester.sheets = data.rows;
+        nester.currentJobId = data.jobId;
+        nester.jobPresetId = data.jobPresetId;
+        compare(store.presetInUseId, data.inUse);
         compare(store.jobFollowsPreset(nester), data.follows);
         compare(store.jobKeepsOwnSheet(nester), !data.follows);
-        store.savePreset(store.copyPreset(store.sheetPresets[0],
-                                          { length: 3000, width: 1500, gap: 8, margin: 10 }));
-        compare(callLines(nester), data.lines);
+        nester.jobPresetId = "";
+    }
+
+    // A click on a card chooses what the next nest uses: the default, and the open job's sheet
+    // when the job does not take its values from that preset already.
+    function test_useForNesting_data() {
+        return [
+            { tag: "no saved job", jobId: "", jobPresetId: "", id: "AL-THIN", applied: 0 },
+            { tag: "job on another preset", jobId: "j1", jobPresetId: "SS-STD", id: "MS-STD",
+              applied: 1 },
+            { tag: "job with its own sheet", jobId: "j1", jobPresetId: "", id: "AL-THIN",
+              applied: 1 },
+            { tag: "job already on it", jobId: "j1", jobPresetId: "AL-THIN", id: "AL-THIN",
+              applied: 0 }
+        ];
+    }
+
+    function test_useForNesting(data) {
+        var store = freshStore();
+        nester.currentJobId = data.jobId;
+        nester.jobPresetId = data.jobPresetId;
+        store.useForNesting(data.id);
+        compare(store.defaultPresetOrFirst().presetId, data.id);
+        compare(nester.callsTo("setSheetPresetId"),
+                data.applied ? [[0, data.id]] : []);
+        nester.jobPresetId = "";
     }
 }

@@ -254,13 +254,13 @@ TestCase {
     function test_marginTexts_data() {
         return [
             { tag: "uniform", fn: "marginsText", arg: { top: 5, right: 5, bottom: 5, left: 5 }, text: "5 mm" },
-            { tag: "per side", fn: "marginsText", arg: { top: 5, right: 10, bottom: 5, left: 10 }, text: "T 5 \u00b7 R 10 \u00b7 B 5 \u00b7 L 10 mm" },
-            { tag: "rounded to one decimal", fn: "marginsText", arg: { top: 2.25, right: 3, bottom: 3, left: 3 }, text: "T 2.3 \u00b7 R 3 \u00b7 B 3 \u00b7 L 3 mm" },
+            { tag: "per side", fn: "marginsText", arg: { top: 5, right: 10, bottom: 5, left: 10 }, text: "T\u00a05 \u00b7 R\u00a010 \u00b7 B\u00a05 \u00b7 L\u00a010\u00a0mm" },
+            { tag: "rounded to one decimal", fn: "marginsText", arg: { top: 2.25, right: 3, bottom: 3, left: 3 }, text: "T\u00a02.3 \u00b7 R\u00a03 \u00b7 B\u00a03 \u00b7 L\u00a03\u00a0mm" },
             { tag: "uniform rounded", fn: "marginsText", arg: { top: 2.25, right: 2.25, bottom: 2.25, left: 2.25 }, text: "2.3 mm" },
             { tag: "none", fn: "marginsText", arg: null, text: "\u2014" },
             { tag: "short uniform keeps decimals", fn: "marginShortText", arg: { margin: 2.25 }, text: "2.25 mm" },
             { tag: "short range", fn: "marginShortText", arg: { margin: 10, margins: { top: 3, right: 10, bottom: 3, left: 10 } }, text: "3\u201310 mm" },
-            { tag: "side falls back to margin", fn: "marginText", arg: { margin: 4, margins: { top: 6, right: null, bottom: "x" } }, text: "T 6 \u00b7 R 4 \u00b7 B 4 \u00b7 L 4 mm" },
+            { tag: "side falls back to margin", fn: "marginText", arg: { margin: 4, margins: { top: 6, right: null, bottom: "x" } }, text: "T\u00a06 \u00b7 R\u00a04 \u00b7 B\u00a04 \u00b7 L\u00a04\u00a0mm" },
             { tag: "no margin at all", fn: "marginText", arg: { name: "bare" }, text: "0 mm" }
         ];
     }

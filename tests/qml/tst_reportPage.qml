@@ -123,6 +123,20 @@ TestCase {
         compare(page.positionText, "Sheet 1 of 4")
     }
 
+    // Regression: at 1920 × 1080 the rail read "Plate 3000x1500 S23…" for each sheet. A long
+    // name takes a second line within the card, above its size.
+    function test_aLongSheetNameIsShownWholeInTheRail() {
+        const page = makePage([sheet(0, { name: "Plate 3000x1500 S235" }),
+                               sheet(1, { name: "Plate 3000x1500 S235 (#2)" })])
+        const card = part(part(page, "rail"), "railCard1")
+        const label = part(card, "cardLabel")
+        verify(!label.truncated, label.text + " is cut short")
+        compare(label.lineCount, 2)
+        const size = part(card, "cardSize")
+        verify(size.mapToItem(card, 0, size.height).y <= card.height, "the size leaves the card")
+        verify(label.mapToItem(card, 0, label.height).y <= size.mapToItem(card, 0, 0).y + 0.5)
+    }
+
     function test_railAndPosition_data() {
         const ungrouped = [sheet(0), sheet(1), sheet(2)]
         return [

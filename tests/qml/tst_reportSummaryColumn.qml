@@ -86,15 +86,29 @@ TestCase {
                .map(c => [part(c, "key").text, part(c, "value").text])
     }
 
+    // Nest length and remnant add up to the sheet's length as both are shown.
     function test_remnant_data() {
-        return [{ tag: "under 1 mm", remnant: 0.8, text: "—" },
-                { tag: "rounded", remnant: 1.5, text: "2 mm" },
-                { tag: "grouped", remnant: 1234, text: "1,234 mm" },
-                { tag: "missing", remnant: undefined, text: "—" }]
+        return [{ tag: "halves of both", width: 2000, extent: 1121.5, length: "1,122 mm",
+                  text: "878 mm" },
+                { tag: "a sheet length of a fraction", width: 2500.4, extent: 1000.4,
+                  length: "1,000 mm", text: "1,500 mm" },
+                { tag: "under 1 mm", width: 3000, extent: 2999.2, length: "2,999 mm", text: "—" },
+                { tag: "nest past the sheet", width: 3000, extent: 3000.6, length: "3,001 mm",
+                  text: "—" },
+                { tag: "no nest length: the remnant given", width: 3000, extent: undefined,
+                  remnant: 1234, text: "1,234 mm" },
+                { tag: "nothing to tell", width: 3000, extent: undefined, remnant: undefined,
+                  text: "—" }]
     }
 
     function test_remnant(data) {
-        const host = makeHost(one({ remnant: data.remnant }))
+        // The controller's remnant is the sheet's length less the nest's, unrounded.
+        const remnant = data.extent !== undefined ? Math.max(0, data.width - data.extent)
+                                                  : data.remnant
+        const host = makeHost(one({ width: data.width, nestExtent: data.extent,
+                                    remnant: remnant }))
+        if (data.length !== undefined)
+            compare(value(host, "nestLengthRow"), data.length)
         compare(value(host, "remnantRow"), data.text)
     }
 

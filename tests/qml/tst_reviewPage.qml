@@ -64,6 +64,7 @@ TestCase {
     function resetNester() {
         nester.resultSheets = []
         nester.totalQuantity = 0
+        nester.quantityCut = 0
         nester.spacing = 5
         nester.resultSpacing = 5
         nester.resultBasis = { sheets: [], spacing: 5,
@@ -214,21 +215,39 @@ TestCase {
             { tag: "requested below placed", parts: [4, 4], requested: 5, badge: "OK",
               label: "All Sheets", total: "8", unplaced: "0", warn: false, mark: "✓",
               headline: "All parts were successfully placed!",
-              advice: "You can now review the nests or export the result." }
+              advice: "You can now review the nests or export the result." },
+            // Regression: every copy the job held was placed, 2,001 asked beyond the 9,999 a job
+            // holds of a part were never nested, and Review called all parts placed.
+            { tag: "asked beyond what the job holds", parts: [4, 4], requested: 8, cut: 2001,
+              badge: "PARTIAL", label: "All Sheets", total: "8", unplaced: "0", warn: true,
+              mark: "!", headline: "8 of the 2,009 copies asked were nested.",
+              advice: "A job holds at most 9,999 of a part, so 2,001 asked were left out. Lower the machine quantity, or cut the rest as another job." },
+            // A nest short of sheets as well: the advice still says what the job never held.
+            { tag: "unplaced and asked beyond what the job holds", parts: [4, 4], requested: 9, cut: 2001,
+              badge: "PARTIAL", label: "All Sheets  ·  1 unplaced", total: "9", unplaced: "1", warn: true,
+              unplacedWarn: true, mark: "!", headline: "1 part could not be placed.",
+              advice: "Add a sheet or reduce the quantity, then nest again. A job holds at most 9,999 of a part, so 2,001 asked were left out." }
         ]
     }
 
     function test_placementVerdict(data) {
+        nester.quantityCut = data.cut === undefined ? 0 : data.cut
         const page = makePage(data.parts.map((n, i) => sheet(i, { parts: n })), data.requested)
-        compare(part(page, "pageToolbar").badgeText, data.badge)
+        const toolbar = part(page, "pageToolbar")
+        compare(toolbar.badgeText, data.badge)
+        verify(Qt.colorEqual(toolbar.badgeColor, data.badge === "OK" ? Theme.success : Theme.warning),
+               "a PARTIAL badge is no success")
+        // The copies a sheet lacked, not the ones the job could not hold.
+        const unplacedWarn = data.unplacedWarn === true || (data.warn && !(data.cut > 0))
         const label = part(page, "listLabel")
         compare(label.text, data.label)
-        verify(Qt.colorEqual(label.color, data.warn ? Theme.warning : Theme.text))
+        verify(Qt.colorEqual(label.color, unplacedWarn ? Theme.warning : Theme.text))
         compare(rowValue(page, "totalPartsRow").text, data.total)
         compare(rowValue(page, "partsPlacedRow").text, "8")
         compare(rowValue(page, "unplacedRow").text, data.unplaced)
         verify(Qt.colorEqual(rowValue(page, "unplacedRow").color,
-                             data.warn ? Theme.warning : Theme.text))
+                             unplacedWarn ? Theme.warning : Theme.text))
+        compare(part(page, "partsAskedRow").visible, data.cut > 0)
         compare(part(page, "verdictMark").text, data.mark)
         compare(part(page, "verdictHeadline").text, data.headline)
         compare(part(page, "verdictAdvice").text, data.advice)
@@ -237,6 +256,7 @@ TestCase {
         verify(Qt.colorEqual(verdict.border.color, data.warn ? Theme.warning : Theme.success))
 
         // The requested total follows the controller's quantity on its own.
+        nester.quantityCut = 0
         nester.totalQuantity = 8
         compare(part(page, "pageToolbar").badgeText, "OK")
     }
@@ -274,7 +294,8 @@ TestCase {
         nester.resultOutOfDate = false
         compare(toolbar.subtitle, "Nesting completed successfully. 2 sheets used.")
         compare(toolbar.badgeText, data.requested > 8 ? "PARTIAL" : "OK")
-        verify(Qt.colorEqual(part(toolbar, "badge").color, Theme.success))
+        verify(Qt.colorEqual(part(toolbar, "badge").color,
+                             data.requested > 8 ? Theme.warning : Theme.success))
     }
 
     // Regression: the layout a Stop kept while parts were still being placed was called a
@@ -432,7 +453,7 @@ TestCase {
             { tag: "four equal sides", basis: { top: 2.25, right: 2.25, bottom: 2.25, left: 2.25 },
               text: "2.3 mm" },
             { tag: "sides differ", basis: { top: 5, right: 10, bottom: 5, left: 10 },
-              text: "T 5 · R 10 · B 5 · L 10 mm" },
+              text: "T\u00a05 · R\u00a010 · B\u00a05 · L\u00a010\u00a0mm" },
             { tag: "result without a basis", basis: null, text: "7 mm" }
         ]
     }

@@ -265,7 +265,7 @@ TestCase {
         const tip = item(cards(page)[1], "marginToolTip")
         mouseMove(perSide, 5, perSide.height / 2)
         tryCompare(tip, "visible", true, 3000)
-        compare(tip.text, "Margin per side: T 10 \u00B7 R 3 \u00B7 B 10 \u00B7 L 3 mm")
+        compare(tip.text, "Margin per side: T\u00a010 \u00B7 R\u00a03 \u00B7 B\u00a010 \u00B7 L\u00a03\u00a0mm")
         mouseMove(uniform, 5, uniform.height / 2)
         tryCompare(tip, "visible", false, 3000)
         verify(!item(cards(page)[0], "marginToolTip").visible)
@@ -356,6 +356,20 @@ TestCase {
         fuzzyCompare(material.contentWidth, probe3.contentWidth, 1)
     }
 
+    // Regression: at 1920 × 1080 four cards share a row and "Plate 3000x1500 S235" read
+    // "Plate 3000x1…". A long name takes more lines, and the cards of a row keep one height.
+    function test_aLongNameIsShownWhole() {
+        Theme.windowWidth = 1920
+        MockBackend.sheetPresets = [preset("A", { isDefault: true, name: "Plate 3000x1500 S235" }),
+                                    preset("B"), preset("C"), preset("D")]
+        const page = makePage({ width: 1680 })
+        const title = item(cards(page)[0], "cardTitle")
+        verify(!title.truncated, title.text + " is cut short")
+        verify(title.lineCount > 1)
+        verify(item(cards(page)[1], "cardTitle").lineCount === 1)
+        compare(cards(page)[1].height, cards(page)[0].height)
+    }
+
     // ----- grid and panel -----
 
     function test_columns_data() {
@@ -411,7 +425,7 @@ TestCase {
         compare([drawing.marginTop, drawing.marginRight, drawing.marginBottom, drawing.marginLeft],
                 [5, 10, 5, 10])
         const texts = shownTexts(item(page, "previewStats"))
-        verify(texts.includes("T 5 \u00B7 R 10 \u00B7 B 5 \u00B7 L 10 mm"), JSON.stringify(texts))
+        verify(texts.includes("T\u00a05 \u00B7 R\u00a010 \u00B7 B\u00a05 \u00B7 L\u00a010\u00a0mm"), JSON.stringify(texts))
         verify(texts.includes("2 mm"))
         verify(texts.includes("Mild Steel"))
         compare(drawing.activeSide, "")
@@ -439,7 +453,7 @@ TestCase {
         }
         walk(stats)
         walk(item(page, "specPreview"))
-        verify(shown.some(t => t.text === "T 15 · R 5 · B 5 · L 5 mm"),
+        verify(shown.some(t => t.text === "T\u00a015 · R\u00a05 · B\u00a05 · L\u00a05\u00a0mm"),
                JSON.stringify(shown.map(t => t.text)))
         verify(shown.some(t => t.text === "2490 × 1230 mm usable"))
         for (const t of shown) {

@@ -282,9 +282,6 @@ ApplicationWindow {
             const entry = n.jobById(jobId) || ({})
             const name = _text(entry.name)
             const status = _text(entry.status)
-            // Its stored layout is judged against the edge margins of the preset in use, which
-            // no page may have pushed yet since the program started.
-            MockBackend.pushEdgeMarginsTo(n, MockBackend.activeEdgeMargins)
             if (!n.loadSavedJobById(jobId)) {
                 _restorePartsFromDemo(jobId, entry)
                 return
@@ -490,6 +487,11 @@ ApplicationWindow {
         ignoreUnknownSignals: true
         function onErrorReported(message) { ActivityLog.append(message, Toast.Error) }
         function onNoticeReported(message) { ActivityLog.append(message, Toast.Info) }
+        // An edit of a job with a nest went into a new job; the title bar names it from now on.
+        function onJobForked(newJobId, newName) {
+            win.notify(qsTr("Your change went into a new job, “%1”: the job it came from keeps its parts and its nest.")
+                       .arg(newName), Toast.Warning)
+        }
     }
     Connections {
         target: typeof partImporter !== "undefined" ? partImporter : null

@@ -78,7 +78,30 @@ Rectangle {
             }
         }
 
-        Item { Layout.fillWidth: true }
+        // The job being edited, so that a change that moved the edit into a new job shows where
+        // the work now is.
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Label {
+                objectName: "currentJobLabel"
+                readonly property string jobName: typeof nester !== "undefined" && nester
+                                                  && nester.currentJobName
+                                                  ? String(nester.currentJobName) : ""
+                anchors.fill: parent
+                visible: jobName !== ""
+                text: jobName
+                textFormat: Text.PlainText
+                font.preferShaping: false
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideMiddle
+                color: Theme.text
+                font.pixelSize: Theme.fontBody
+                font.weight: Font.DemiBold
+            }
+        }
 
         RowLayout {
             Layout.preferredHeight: 30

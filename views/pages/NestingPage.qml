@@ -190,7 +190,6 @@ Item {
                 objectName: "runToolbar"
                 visible: page.importedPartCount > 0
                 Layout.fillWidth: true
-                skipCreationSpacing: page.hasEngine && String(nester.currentJobId || "") !== ""
                 onStartRequested: page.startNest()
                 onStopRequested: if (page.hasEngine) nester.cancel()
                 onOptimizeRequested: if (page.hasEngine) nester.optimizeNest()
@@ -232,7 +231,10 @@ Item {
                     Layout.preferredHeight: Theme.stackPanels ? Math.max(400, contentMinimumHeight)
                                                               : -1
                     Layout.minimumHeight: contentMinimumHeight
-                    resultSheetIndex: resultPanel.hasResult ? resultPanel.currentSheet : -1
+                    // A nest out of date is no longer what the next nest uses: the card then
+                    // describes the stock and the parts of that next nest.
+                    resultSheetIndex: resultPanel.hasResult && !resultPanel.outOfDate
+                                      ? resultPanel.currentSheet : -1
                     // What the next nest uses: the controller's own values.
                     partGap: page.hasEngine ? Number(nester.spacing) : runToolbar.partSpacing
                     edgeMargin: page.hasEngine ? Number(nester.edgeMargin) : runToolbar.sheetSpacing

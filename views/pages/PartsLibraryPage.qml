@@ -1095,6 +1095,29 @@ Item {
                                 font.family: Theme.fontUi
                                 font.pixelSize: Theme.fontSmall
                             }
+
+                            // Copies the machine quantity asks beyond what a part row holds: the
+                            // rows and the total above show what will be nested, this says what
+                            // will not.
+                            Text {
+                                id: cutText
+                                objectName: "quantityCutText"
+                                readonly property int cut: root.importer && root.importer.quantityCut !== undefined
+                                                           ? Number(root.importer.quantityCut) : 0
+                                visible: cut > 0
+                                Layout.minimumWidth: implicitWidth
+                                text: qsTr("(%1 left out)").arg(cut)
+                                color: Theme.warning
+                                font.family: Theme.fontUi
+                                font.pixelSize: Theme.fontSmall
+                                font.weight: Font.DemiBold
+
+                                HoverHandler { id: cutHover }
+                                Styled.ToolTip {
+                                    visible: cutHover.hovered
+                                    text: qsTr("A part holds at most 9999 copies in a job: %1 asked by the machine quantity are not nested.").arg(cutText.cut)
+                                }
+                            }
                         }
                     }
                 }

@@ -6,6 +6,7 @@ import "../ui"
 import "../widgets"
 import "../style/Orbelant" as Styled
 import "../widgets/nestResultGeometry.js" as Geo
+import "resultFormats.js" as Fmt
 
 // The finished nest read sheet by sheet, and the one place its files are written: a rail of
 // the nests (a layout cut several times is one card), the current sheet drawn large with its
@@ -359,6 +360,51 @@ Item {
                 }
             }
 
+            // The job's parts asked for more copies than a job holds of a part: the rest were
+            // never nested, whatever this layout placed.
+            Rectangle {
+                id: cutStrip
+                objectName: "quantityCutStrip"
+                readonly property int cut: page.hasEngine && nester.resultOutOfDate !== true
+                                           ? Math.max(0, Number(nester.quantityCut) || 0) : 0
+                readonly property int held: page.hasEngine ? Number(nester.totalQuantity) || 0 : 0
+                visible: page.hasResult && cut > 0
+                Layout.fillWidth: true
+                implicitHeight: cutRow.implicitHeight + 2 * Theme.space3
+                radius: Theme.radiusSm
+                color: Theme.warningSoft
+                border.width: Theme.borderWidth
+                border.color: Theme.warning
+
+                RowLayout {
+                    id: cutRow
+                    anchors.fill: parent
+                    anchors.margins: Theme.space3
+                    spacing: Theme.space2
+
+                    Text {
+                        Layout.alignment: Qt.AlignTop
+                        text: "!"
+                        color: Theme.warning
+                        font.family: Theme.fontUi
+                        font.pixelSize: Theme.fontLarge
+                        font.bold: true
+                    }
+                    Text {
+                        objectName: "quantityCutText"
+                        Layout.fillWidth: true
+                        text: qsTr("%1 copies were asked and this job holds %2: a job holds at most 9,999 of a part, so %3 were never nested. Cut them as another job.")
+                              .arg(Fmt.group(cutStrip.held + cutStrip.cut))
+                              .arg(Fmt.group(cutStrip.held))
+                              .arg(Fmt.group(cutStrip.cut))
+                        wrapMode: Text.Wrap
+                        color: Theme.warning
+                        font.family: Theme.fontUi
+                        font.pixelSize: Theme.fontSmall
+                    }
+                }
+            }
+
             RowLayout {
                 id: columnsRow
                 objectName: "columns"
@@ -479,12 +525,15 @@ Item {
                                         sheetIndex: card.sheetIdx
                                         compact: true
                                     }
+                                    // A long sheet name takes a second line.
                                     Text {
                                         objectName: "cardLabel"
                                         Layout.fillWidth: true
                                         text: page.sheetLabel(card.s)
                                         textFormat: Text.PlainText
                                         font.preferShaping: false
+                                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                                        maximumLineCount: 2
                                         elide: Text.ElideRight
                                         color: card.selected ? Theme.primary : Theme.text
                                         font.family: Theme.fontUi

@@ -247,7 +247,7 @@ ScrollView {
             KeyValue {
                 objectName: "remnantRow"
                 key: qsTr("Remnant")
-                value: pane.sheet ? Fig.remnantText(pane.sheet.remnant) : pane.dash
+                value: Fig.remnantText(pane.sheet)
             }
             KeyValue {
                 objectName: "efficiencyRow"

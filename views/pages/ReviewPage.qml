@@ -44,6 +44,12 @@ Item {
     readonly property int totalPlaced: _counts.placed
     readonly property int totalRequested: _counts.requested
     readonly property int unplaced: outOfDate ? 0 : _counts.unplaced
+    // Copies the job's parts asked for beyond what a job holds of a part: never nested, so a
+    // nest that placed every copy it was given is still short of the order.
+    readonly property int quantityCut: hasEngine && hasResult && !outOfDate
+                                       ? Math.max(0, Number(nester.quantityCut) || 0) : 0
+    readonly property int quantityAsked: totalRequested + quantityCut
+    readonly property bool shortOfOrder: unplaced > 0 || quantityCut > 0
 
     readonly property var _areas: Fig.areaTotals(sheets)
     readonly property real overallUtilization: _areas.utilization
@@ -236,11 +242,15 @@ Item {
                          ? qsTr("The nest was stopped before it finished — 1 sheet holds the parts placed so far.")
                          : qsTr("The nest was stopped before it finished — %1 sheets hold the parts placed so far.")
                                .arg(page.sheetCount))
+                    : page.quantityCut > 0
+                      ? qsTr("Nesting completed — %1 sheet%2 used, but %3 of the %4 copies asked could not go into the job.")
+                            .arg(page.sheetCount).arg(page.sheetCount === 1 ? "" : "s")
+                            .arg(Fmt.group(page.quantityCut)).arg(Fmt.group(page.quantityAsked))
                       : qsTr("Nesting completed successfully. %1 sheet%2 used.")
                             .arg(page.sheetCount).arg(page.sheetCount === 1 ? "" : "s")
             badgeText: !page.hasResult ? "" : page.outOfDate ? qsTr("OUT OF DATE")
-                     : page.unplaced > 0 ? qsTr("PARTIAL") : qsTr("OK")
-            badgeColor: page.outOfDate ? Theme.warning : Theme.success
+                     : page.shortOfOrder ? qsTr("PARTIAL") : qsTr("OK")
+            badgeColor: page.outOfDate || page.shortOfOrder ? Theme.warning : Theme.success
 
             UiButton {
                 objectName: "adjustButton"

@@ -19,8 +19,16 @@ Flickable {
     readonly property bool _outOfDate: host !== null && host.outOfDate === true
     // Parts are missing because a Stop ended the nest, not because they found no room.
     readonly property bool _stopped: _partial && host.stoppedEarly === true
+    // The job's parts asked for more copies than a job holds: the nest is short of the order
+    // even when it placed every copy it was given.
+    readonly property bool _cut: host !== null && host.quantityCut > 0
+    // Said after the advice of a nest that is short of sheets or was stopped: nesting again
+    // places what the job holds, never the copies it was not given.
+    readonly property string _cutAfterShortfall: _cut
+        ? " " + qsTr("A job holds at most 9,999 of a part, so %1 asked were left out.").arg(Fmt.group(host.quantityCut))
+        : ""
     // The verdict warns for a layout that is out of date as for one that is short.
-    readonly property bool _warn: _partial || _outOfDate
+    readonly property bool _warn: _partial || _outOfDate || _cut
     readonly property bool _weighed: host !== null && host.jobWeights.unknown < host.sheetCount
 
     // A key and its figure on one line where both fit; otherwise the figure goes under the key,
@@ -115,6 +123,13 @@ Flickable {
                     objectName: "totalPartsRow"
                     key: qsTr("Total Parts")
                     value: pane.host ? String(pane.host.totalRequested) : ""
+                }
+                SummaryRow {
+                    objectName: "partsAskedRow"
+                    visible: pane._cut
+                    key: qsTr("Asked, Beyond the Job's Limit")
+                    value: pane.host ? String(pane.host.quantityCut) : ""
+                    warn: true
                 }
                 SummaryRow {
                     objectName: "partsPlacedRow"
@@ -263,6 +278,10 @@ Flickable {
                             : pane._partial
                               ? qsTr("%1 part%2 could not be placed.").arg(pane.host.unplaced)
                                     .arg(pane.host.unplaced === 1 ? "" : "s")
+                            : pane._cut
+                              ? qsTr("%1 of the %2 copies asked were nested.")
+                                    .arg(Fmt.group(pane.host.totalPlaced))
+                                    .arg(Fmt.group(pane.host.quantityAsked))
                               : qsTr("All parts were successfully placed!")
                         color: pane._warn ? Theme.warning : Theme.success
                         font.family: Theme.fontUi
@@ -277,8 +296,12 @@ Flickable {
                               ? qsTr("Nest again to match the job's parts, sheets, part spacing and edge margins before you export it.")
                             : pane._stopped
                               ? qsTr("Nest again and let it finish — this layout holds only the parts placed before the stop.")
+                                + pane._cutAfterShortfall
                             : pane._partial
-                              ? qsTr("Add a sheet or reduce the quantity, then nest again.")
+                              ? qsTr("Add a sheet or reduce the quantity, then nest again.") + pane._cutAfterShortfall
+                            : pane._cut
+                              ? qsTr("A job holds at most 9,999 of a part, so %1 asked were left out. Lower the machine quantity, or cut the rest as another job.")
+                                    .arg(Fmt.group(pane.host.quantityCut))
                               : qsTr("You can now review the nests or export the result.")
                         color: pane._warn ? Theme.warning : Theme.success
                         font.family: Theme.fontUi

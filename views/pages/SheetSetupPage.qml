@@ -19,14 +19,16 @@ Item {
     property string editingId: ""
     readonly property int cardMinWidth: 260
     readonly property int previewWidth: 320
-    // The sheet a run uses: the default preset, else the first, else null.
+    // The sheet the next nest uses: the preset the open job takes its values from, else the
+    // default preset, else the first, else null.
     readonly property var activePreset: {
         MockBackend.sheetPresets
-        return MockBackend.defaultPresetOrFirst()
+        return MockBackend.presetInUse !== null ? MockBackend.presetInUse
+                                                : MockBackend.defaultPresetOrFirst()
     }
 
-    // A saved job is open whose sheet is not the preset in use: this page's edits of that
-    // preset do not reach its sheet or gap.
+    // A saved job is open whose sheet, part gap and edge margins are its own: no preset is in
+    // use for it, and this page's edits do not reach it.
     readonly property bool jobKeepsOwnSheet: typeof nester !== "undefined" && nester !== null
                                              && MockBackend.jobKeepsOwnSheet(nester)
 
@@ -40,7 +42,7 @@ Item {
         // The preset fills blank stock into the job's parts, so they must be adopted first.
         if (importer && importer.count > 0)
             engine.adoptImportedParts()
-        MockBackend.applyDefaultPresetTo(engine)
+        MockBackend.applyPresetInUseTo(engine)
     }
 
     function openAddDialog() {
@@ -117,7 +119,7 @@ Item {
                     objectName: "ownSheetNote"
                     Layout.fillWidth: true
                     visible: page.jobKeepsOwnSheet
-                    text: qsTr("The open job keeps its own sheet and part gap — edits of the preset in use reach only its edge margins. Continue to Nest puts the preset in use on the job.")
+                    text: qsTr("The open job keeps its own sheet, part gap and edge margins, so no preset is in use for it and edits here leave it alone. Pick a preset, or Continue to Nest, to put the default on the job.")
                     color: Theme.warning
                     font.family: Theme.fontUi
                     font.pixelSize: Theme.fontSmall
@@ -226,6 +228,8 @@ Item {
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: presetGrid.cellW
                                 Layout.preferredHeight: implicitHeight
+                                // The cards of a row share the height of the tallest.
+                                Layout.fillHeight: true
                                 Layout.alignment: Qt.AlignTop
                                 // Measured only once the card has its cell's width: before
                                 // the first layout it is 0 wide and its chips stack up. After
@@ -1296,6 +1300,11 @@ Item {
                                           && preset.isDefault === true
         readonly property string presetId: preset && preset.presetId !== undefined
                                            ? String(preset.presetId) : ""
+        // The next nest uses this preset: the open job takes its values from it, or no saved
+        // job is open and it is the default.
+        readonly property bool inUse: presetId !== "" && presetId === MockBackend.presetInUseId
+        // A click changes what the next nest uses.
+        readonly property bool selectable: !(isDefault && inUse)
         readonly property bool perSide: !MockBackend.marginsUniform(MockBackend.marginsOf(preset))
 
         function field(key, fallback) {
@@ -1304,8 +1313,8 @@ Item {
         }
 
         function select() {
-            if (!isDefault)
-                MockBackend.setDefaultPreset(presetId)
+            if (selectable)
+                MockBackend.useForNesting(presetId)
         }
 
         level: isDefault ? 2 : 1
@@ -1318,7 +1327,7 @@ Item {
             id: cardArea
             anchors.fill: parent
             hoverEnabled: true
-            cursorShape: card.isDefault ? Qt.ArrowCursor : Qt.PointingHandCursor
+            cursorShape: card.selectable ? Qt.PointingHandCursor : Qt.ArrowCursor
             onClicked: card.select()
         }
 
@@ -1365,6 +1374,7 @@ Item {
                     Layout.alignment: Qt.AlignVCenter
                     spacing: 2
 
+                    // A long name takes more lines rather than lose its end.
                     Text {
                         objectName: "cardTitle"
                         Layout.fillWidth: true
@@ -1375,6 +1385,8 @@ Item {
                         font.family: Theme.fontUi
                         font.pixelSize: Theme.fontLarge
                         font.weight: Theme.weightBold
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                        maximumLineCount: 3
                         elide: Text.ElideRight
                     }
                     Text {
@@ -1395,9 +1407,10 @@ Item {
                     kind: card.isDefault ? "star-filled" : "star"
                     restColor: card.isDefault ? Theme.star : Theme.faint
                     hoverColor: Theme.star
-                    cursor: card.isDefault ? Qt.ArrowCursor : Qt.PointingHandCursor
-                    tip: card.isDefault ? qsTr("This sheet is used for nesting")
-                                        : qsTr("Use this sheet for nesting")
+                    cursor: card.selectable ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    tip: !card.selectable ? qsTr("This sheet is used for nesting")
+                         : card.isDefault ? qsTr("Use this sheet for the open job")
+                         : qsTr("Use this sheet for nesting")
                     onActivated: card.select()
                 }
                 IconAction {
@@ -1446,7 +1459,7 @@ Item {
                 }
                 Rectangle {
                     objectName: "inUsePill"
-                    visible: card.isDefault
+                    visible: card.inUse
                     Layout.preferredHeight: 20
                     Layout.preferredWidth: pillText.implicitWidth + Theme.space3
                     radius: Theme.radiusPill

@@ -178,8 +178,16 @@ function qtyOf(sheet) {
     return q > 0 ? q : 1
 }
 
-function remnantText(remnant) {
-    var r = num(remnant)
+// The remnant beside the nest length: the sheet's length less the nest length, each as
+// shown in whole millimetres, so that the two figures add up to the sheet. A sheet without
+// both takes its "remnant" as given; under 1 mm reads as a dash.
+function remnantText(sheet) {
+    if (!sheet)
+        return kDash
+    var known = function (v) { return v !== undefined && v !== null && isFinite(Number(v)) }
+    var r = known(sheet.width) && known(sheet.nestExtent)
+            ? Math.max(0, Fmt.roundHalfUp(num(sheet.width)) - Fmt.roundHalfUp(num(sheet.nestExtent)))
+            : num(sheet.remnant)
     return r > 1 ? Fmt.formatLength(r) : kDash
 }
 

@@ -13,6 +13,8 @@ QtObject {
     property var settings: typeof appSettings !== "undefined" && appSettings ? appSettings : null
     // Milliseconds since the epoch; every figure that depends on "now" reads it through here.
     property var nowMs: function () { return Date.now(); }
+    // Set once the stored library is restored; from then on every change reaches the engine.
+    property bool _completed: false
 
     // ---- Sheet preset library -------------------------------------------------------------
 
@@ -242,10 +244,6 @@ QtObject {
             storeDefaultPresetId(preset.presetId);
         else if (promoted !== null)
             storeDefaultPresetId(promoted);
-        // An edit of the preset in use reaches the open job now, so that every page agrees at
-        // once on what the next nest uses and whether the shown nest still matches it.
-        if (activeStock && activeStock.presetId === preset.presetId)
-            applyPresetEditTo(engine, activeStock);
         lastAction = index >= 0 ? "Sheet preset updated" : "Sheet preset added";
     }
 
@@ -262,41 +260,76 @@ QtObject {
         return -1;
     }
 
-    // Whether edits of the preset in use reach the engine's job: work that no saved job holds
-    // takes the preset, and so does a saved job one of whose sheets was taken from it.
+    // The id of the library preset the engine's job takes its sheet, gap and margins from;
+    // empty when the job keeps its own.
+    function jobPresetIdOf(target) {
+        var id = target ? target.jobPresetId : undefined;
+        return id === undefined || id === null ? "" : String(id);
+    }
+
+    // Whether the engine's work takes its values from a preset: work that no saved job holds
+    // takes the default, and a saved job takes the preset its sheet was taken from.
     function jobFollowsPreset(target) {
         if (!target)
             return false;
-        if (!ownsSavedJob(target))
-            return true;
-        return activeStock !== null && presetRowOf(target, activeStock.presetId) >= 0;
+        return !ownsSavedJob(target) || jobPresetIdOf(target) !== "";
     }
 
-    // A saved job is open whose sheet and part gap are its own, not the preset in use.
+    // A saved job is open whose sheet, part gap and edge margins are its own: no preset is in
+    // use for it.
     function jobKeepsOwnSheet(target) {
-        return !!target && ownsSavedJob(target) && activeStock !== null
-               && !jobFollowsPreset(target);
+        return !!target && ownsSavedJob(target) && jobPresetIdOf(target) === "";
     }
 
-    // Hands an edit of the preset in use to the engine: a saved job's sheet taken from it gets
-    // its name, size, material and thickness, and the job its gap; work without a saved job gets
-    // the gap (the whole preset goes on at the next run). Edge margins are no part of any job
-    // and always follow the preset in use.
-    function applyPresetEditTo(target, p) {
-        if (!target || !p)
-            return;
-        if (jobFollowsPreset(target)) {
-            var row = ownsSavedJob(target) ? presetRowOf(target, p.presetId) : -1;
-            if (row >= 0) {
-                target.setSheetName(row, p.name);
-                target.setSheetSize(row, p.length, p.width);
-                target.setSheetMaterial(row, p.material);
-                target.setSheetThickness(row, thicknessNumber(p));
-            }
+    // The preset the next nest uses: the one the open job takes its values from, "" while the
+    // open job keeps its own, and the default while no saved job is open.
+    readonly property string presetInUseId: {
+        var target = engine;
+        if (target && ownsSavedJob(target))
+            return jobPresetIdOf(target);
+        return activeStock && activeStock.presetId !== undefined ? String(activeStock.presetId) : "";
+    }
+    readonly property var presetInUse: {
+        var index = presetIndexById(presetInUseId);
+        return index >= 0 ? sheetPresets[index] : null;
+    }
+
+    // The library as the engine keeps it: every value a job takes from its preset, thickness
+    // and margins already read as numbers.
+    function presetsForEngine() {
+        var out = [];
+        for (var i = 0; i < sheetPresets.length; ++i) {
+            var p = sheetPresets[i];
+            var row = { presetId: p.presetId !== undefined ? String(p.presetId) : "",
+                        name: p.name !== undefined ? String(p.name) : "",
+                        material: p.material !== undefined ? String(p.material) : "",
+                        length: Number(p.length) || 0, width: Number(p.width) || 0,
+                        thickness: thicknessNumber(p), margins: marginsOf(p),
+                        isDefault: p.isDefault === true };
             if (p.gap !== undefined)
-                pushSpacingTo(target, p.gap);
+                row.gap = Number(p.gap);
+            out.push(row);
         }
-        pushEdgeMarginsTo(target, marginsOf(p));
+        return out;
+    }
+
+    // Hands the library to the engine, which applies the one rule for what a job takes from it
+    // to the open job and to the status of every closed one.
+    function handPresetsTo(target) {
+        if (target && typeof target.setSheetPresets === "function")
+            target.setSheetPresets(presetsForEngine());
+    }
+
+    // Makes `presetId` the default and, when a saved job is open that does not take its values
+    // from it, puts it on that job: a click on a card chooses the sheet the next nest uses.
+    function useForNesting(presetId) {
+        var index = presetIndexById(presetId);
+        if (index < 0)
+            return;
+        if (!sheetPresets[index].isDefault)
+            setDefaultPreset(presetId);
+        if (engine && ownsSavedJob(engine) && jobPresetIdOf(engine) !== String(presetId))
+            applyDefaultPresetTo(engine);
     }
 
     // The part gap into the controller's spacing, unless it holds it already. True when pushed.
@@ -479,8 +512,12 @@ QtObject {
         function oneDecimal(v) { return Math.round(v * 10) / 10; }
         if (marginsUniform(m))
             return oneDecimal(m.top) + " mm";
-        return "T " + oneDecimal(m.top) + " \u00b7 R " + oneDecimal(m.right)
-                + " \u00b7 B " + oneDecimal(m.bottom) + " \u00b7 L " + oneDecimal(m.left) + " mm";
+        // No-break spaces inside each side's figure: a narrow cell wraps the text between
+        // sides, never between a letter and its number or a number and its unit.
+        var nb = "\u00a0";
+        return "T" + nb + oneDecimal(m.top) + " \u00b7 R" + nb + oneDecimal(m.right)
+                + " \u00b7 B" + nb + oneDecimal(m.bottom) + " \u00b7 L" + nb + oneDecimal(m.left)
+                + nb + "mm";
     }
 
     function marginText(p) {
@@ -508,10 +545,18 @@ QtObject {
     // For explicit choices and for jobs about to be created; pages that merely open use
     // applyDefaultPresetToUnownedJob.
     function applyDefaultPresetTo(target) {
-        if (!target)
-            return false;
-        var p = defaultPresetOrFirst();
-        if (!p)
+        return applyPresetTo(target, defaultPresetOrFirst());
+    }
+
+    // The same with the preset in use (see presetInUseId): an open job that takes its values
+    // from a preset keeps that one; a job that keeps its own, and work without a job, get the
+    // default.
+    function applyPresetInUseTo(target) {
+        return applyPresetTo(target, presetInUse !== null ? presetInUse : defaultPresetOrFirst());
+    }
+
+    function applyPresetTo(target, p) {
+        if (!target || !p)
             return false;
         var thickness = thicknessNumber(p);
         target.setSheetName(0, p.name);
@@ -789,10 +834,15 @@ QtObject {
         return Qt.formatDate(new Date(moment), "d MMM yyyy");
     }
 
+    onSheetPresetsChanged: if (_completed) handPresetsTo(engine)
+    onEngineChanged: if (_completed) handPresetsTo(engine)
+
     Component.onCompleted: {
         recomputeWorkflowStep();
         restorePresets();
         restoreDefaultPreset();
         restoreWeightSettings();
+        _completed = true;
+        handPresetsTo(engine);
     }
 }

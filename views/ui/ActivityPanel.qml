@@ -190,6 +190,8 @@ Item {
                         Layout.alignment: Qt.AlignTop
                         text: row.modelData.message
                         textFormat: TextEdit.PlainText
+                        // Messages carry typed names: an x between digits stays an x.
+                        font.preferShaping: false
                         readOnly: true
                         selectByMouse: true
                         wrapMode: TextEdit.Wrap

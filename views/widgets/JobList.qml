@@ -310,6 +310,8 @@ Item {
             list.pruneGeometryCache()
             list.rebuildFromCatalogue()
         }
+        // A preview read aside is in: the cards that found none ask again.
+        function onJobPreviewReady(jobId) { list.bumpGeometryRevision() }
     }
 
     Timer {

@@ -20,8 +20,8 @@ Card {
     property real edgeMargin: 0.0
     // The edge margin already formatted ("5 mm", "T 5 · R 10 · B 5 · L 10 mm").
     property string edgeMarginText: ""
-    // The open job keeps a sheet and part gap of its own, which edits of the preset in use
-    // leave alone.
+    // The open job keeps a sheet, part gap and edge margins of its own, which edits of the
+    // sheet presets leave alone.
     property bool keepsOwnSheet: false
 
     readonly property bool hasEngine: typeof nester !== "undefined" && nester !== null
@@ -157,7 +157,10 @@ Card {
                     font.preferShaping: false
                 }
 
-                ColumnLayout {
+                // A positioner rather than a column layout: a row whose value wraps to one more
+                // line when the row learns its width is moved down at once, where a layout
+                // would keep the height it had while it was placing the rows.
+                Column {
                     objectName: "specList"
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
@@ -186,7 +189,7 @@ Card {
                             required property var modelData
                             readonly property bool notSet: modelData.value === qsTr("Not set")
                             objectName: "spec_" + modelData.key
-                            Layout.fillWidth: true
+                            width: parent ? parent.width : 0
                             implicitWidth: specLabel.width + Theme.space2 + specValue.implicitWidth
                             implicitHeight: Math.max(specLabel.implicitHeight, specValue.implicitHeight)
 
@@ -273,7 +276,7 @@ Card {
                 objectName: "ownSheetNote"
                 Layout.fillWidth: true
                 visible: panel.keepsOwnSheet
-                text: qsTr("This job keeps its own sheet and part gap — the preset in use gives it only its edge margins.")
+                text: qsTr("This job keeps its own sheet, part gap and edge margins — edits of the sheet presets leave it alone.")
                 color: Theme.muted
                 font.family: Theme.fontUi
                 font.pixelSize: Theme.fontTiny

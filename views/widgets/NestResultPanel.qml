@@ -179,6 +179,10 @@ Card {
                 Layout.alignment: Qt.AlignRight
                 Layout.fillWidth: header.wraps
                 spacing: 0
+                // Out of the header while it has nothing to show: a row whose items are all
+                // hidden keeps the width it last had, and would hold the header, and the whole
+                // panel with it, wider than the card during a run.
+                visible: panel.settled || (panel.hasResult && !panel.running)
 
                 component Figure: ColumnLayout {
                     property string value

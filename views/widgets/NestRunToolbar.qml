@@ -29,15 +29,14 @@ Card {
     property int repeatMode: 0
     // Whole seconds of the controller's run clock.
     property int elapsedSeconds: 0
-    // Set by a host while a saved job is open: the creation then leaves the controller's
-    // spacing alone, since a spacing change schedules a save of the job (and discards an
-    // optimise run in progress). Later preset changes still push.
-    property bool skipCreationSpacing: false
     // The creation pushes once, in order; a host reading these values while the toolbar is
     // still being built makes their bindings settle early and notify, which must not push.
     property bool _created: false
 
     readonly property bool hasEngine: typeof nester !== "undefined" && nester !== null
+    // The clearances reach only work that no saved job holds: a saved job takes them from the
+    // preset its sheet was taken from, or keeps its own, and the controller sees to both.
+    readonly property bool pushesClearances: !hasEngine || String(nester.currentJobId || "") === ""
     readonly property bool running: hasEngine && nester.isRunning === true
     readonly property bool canceling: hasEngine && nester.isCanceling === true
     readonly property bool consolidating: hasEngine && nester.isConsolidating === true
@@ -103,9 +102,8 @@ Card {
         fixedRun = minutes > 0
     }
 
-    // A job that keeps its own sheet keeps its own gap too.
-    onPartSpacingChanged: if (_created && hasEngine && MockBackend.jobFollowsPreset(nester)) pushSpacing()
-    onSheetMarginsChanged: if (_created) pushEdgeMargin()
+    onPartSpacingChanged: if (_created && pushesClearances) pushSpacing()
+    onSheetMarginsChanged: if (_created && pushesClearances) pushEdgeMargin()
     onFixedRunChanged: if (_created) pushRunLimit()
     onFixedRunMinutesChanged: if (_created) pushRunLimit()
     onRunningChanged: syncElapsed()
@@ -135,9 +133,10 @@ Card {
         }
         _created = true
         syncElapsed()
-        if (!skipCreationSpacing)
+        if (pushesClearances) {
             pushSpacing()
-        pushEdgeMargin()
+            pushEdgeMargin()
+        }
     }
 
     level: 1

@@ -659,6 +659,13 @@ Rectangle {
                     width: parent.width - 2 * Theme.space4
                     spacing: Theme.space2
 
+                    // The two figure columns are as wide as their longest figure, at least their
+                    // usual width; the layer's name gives way.
+                    readonly property real pieceColumn: Math.ceil(Math.max(78, outerRow.pieceWidth,
+                                                                           innerRow.pieceWidth))
+                    readonly property real totalColumn: Math.ceil(Math.max(86, outerRow.totalWidth,
+                                                                           innerRow.totalWidth))
+
                     CardTitle { text: qsTr("Cut Distance by Layer") }
 
                     RowLayout {
@@ -668,12 +675,12 @@ Rectangle {
                         HeaderCell { Layout.preferredWidth: 22; text: "#" }
                         HeaderCell { Layout.fillWidth: true; text: qsTr("Name") }
                         HeaderCell {
-                            Layout.preferredWidth: 78
+                            Layout.preferredWidth: layerBody.pieceColumn
                             horizontalAlignment: Text.AlignRight
                             text: qsTr("Per piece")
                         }
                         HeaderCell {
-                            Layout.preferredWidth: 86
+                            Layout.preferredWidth: layerBody.totalColumn
                             horizontalAlignment: Text.AlignRight
                             text: qsTr("Total (%1)").arg(panel.rowQty)
                         }
@@ -686,6 +693,7 @@ Rectangle {
                     }
 
                     LayerRow {
+                        id: outerRow
                         objectName: "outerRow"
                         visible: panel.outerCut > 0
                         name: qsTr("Outer Contour")
@@ -694,6 +702,7 @@ Rectangle {
                         marker: Theme.statusErrorFg
                     }
                     LayerRow {
+                        id: innerRow
                         objectName: "innerRow"
                         visible: panel.innerCut > 0
                         name: panel.holeCount === 1 ? qsTr("Inner Hole")
@@ -887,6 +896,7 @@ Rectangle {
                 font.pixelSize: Theme.fontMicro
                 elide: Text.ElideRight
             }
+            // A long figure is drawn smaller rather than cut short.
             Text {
                 width: parent.width
                 text: value
@@ -896,6 +906,8 @@ Rectangle {
                 font.family: Theme.fontUi
                 font.pixelSize: Theme.fontLarge
                 font.weight: Theme.weightBold
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: Theme.fontMicro
                 elide: Text.ElideRight
             }
             Text {
@@ -913,10 +925,19 @@ Rectangle {
     }
 
     component LayerRow: RowLayout {
+        id: layerRow
         property string name: ""
         property string perPiece: ""
         property string total: ""
         property color marker: Theme.info
+        // The widths the two figures need, for the table to give their columns; none while
+        // the row is hidden.
+        readonly property real pieceWidth: visible ? pieceText.implicitWidth : 0
+        readonly property real totalWidth: visible ? totalText.implicitWidth : 0
+        readonly property real pieceColumn: parent && parent.pieceColumn !== undefined
+                                            ? parent.pieceColumn : 78
+        readonly property real totalColumn: parent && parent.totalColumn !== undefined
+                                            ? parent.totalColumn : 86
         Layout.fillWidth: true
         spacing: Theme.space2
 
@@ -940,7 +961,8 @@ Rectangle {
             elide: Text.ElideRight
         }
         Text {
-            Layout.preferredWidth: 78
+            id: pieceText
+            Layout.preferredWidth: layerRow.pieceColumn
             horizontalAlignment: Text.AlignRight
             text: perPiece
             color: Theme.muted
@@ -948,7 +970,8 @@ Rectangle {
             font.pixelSize: Theme.fontSmall
         }
         Text {
-            Layout.preferredWidth: 86
+            id: totalText
+            Layout.preferredWidth: layerRow.totalColumn
             horizontalAlignment: Text.AlignRight
             text: total
             color: Theme.muted

@@ -297,18 +297,52 @@ function comparator(sortMode) {
     }
 }
 
+// A text as the search compares it: lower case, a size written "2500x1250" whether it was
+// typed with "×", "x" or "*" and with or without blanks, a thickness written "2mm".
+function searchForm(value) {
+    return text(value).toLowerCase()
+           .replace(/(\d)\s*[×x*]\s*(?=\d)/g, "$1x")
+           .replace(/(\d)\s+mm\b/g, "$1mm")
+}
+
+// The words of a search, each of which a row must hold somewhere.
+function searchWords(searchText) {
+    var words = searchForm(searchText).split(/\s+/)
+    return words.filter(function (w) { return w !== "" })
+}
+
+// What a row is searched over: its name, material, thickness, sheet size and summary line; a
+// dash that stands for no value is left out.
+function searchedText(r) {
+    var pieces = [r.jobName, r.materialText, r.thicknessText, r.sheetSizeText, r.summaryLine]
+    var kept = []
+    for (var i = 0; i < pieces.length; ++i) {
+        var piece = text(pieces[i])
+        if (piece !== "" && piece !== kDash)
+            kept.push(searchForm(piece))
+    }
+    return kept.join("\n")
+}
+
+function holdsEvery(haystack, words) {
+    for (var i = 0; i < words.length; ++i) {
+        if (haystack.indexOf(words[i]) < 0)
+            return false
+    }
+    return true
+}
+
 // The model indices of the rows that pass the tab and the search, in display order.
 function visibleRows(rows, filter, searchText, sortMode) {
     var passes = tabTest(filter)
-    var query = text(searchText).trim().toLowerCase()
+    var words = searchWords(searchText)
     var records = []
     for (var i = 0; i < rows.length; ++i) {
         var r = rows[i]
         if (!passes(r))
             continue
         var name = text(r.jobName)
-        if (query !== "" && name.toLowerCase().indexOf(query) < 0
-                && text(r.summaryLine).toLowerCase().indexOf(query) < 0)
+        if (words.length > 0 && !holdsEvery(searchedText(r), words))
             continue
         records.push({ index: i, name: name, parts: number(r.partCount, 0),
                        time: parseTime(r.modifiedIso) })

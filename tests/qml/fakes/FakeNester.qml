@@ -12,6 +12,7 @@ CallLog {
                             isDefault: true }]
     property var materials: []
     property int totalQuantity: 0
+    property int quantityCut: 0
     property int machineQuantity: 1
     property int editRevision: 0
     property var savedJobs: []
@@ -44,6 +45,7 @@ CallLog {
     property string lastSavedAt: ""
     property string currentJobId: ""
     property string currentJobName: ""
+    property string jobPresetId: ""
 
     signal partEdited(int row)
     signal materialDensitiesChanged()
@@ -56,6 +58,7 @@ CallLog {
     signal resultEditFeedback(string message, bool accepted)
     signal partsImported(int addedCount)
     signal jobForked(string newJobId, string newName)
+    signal jobPreviewReady(string jobId)
     signal requestTabIndex(int idx)
     signal currentJobChanged()
     signal forkDecisionRequested(string jobName, int addedCount)
@@ -99,6 +102,7 @@ CallLog {
     function setSheetDefault(row) { return record("setSheetDefault", arguments, undefined) }
     function setSheetName(row, name) { return record("setSheetName", arguments, undefined) }
     function setSheetPresetId(row, presetId) { return record("setSheetPresetId", arguments, undefined) }
+    function setSheetPresets(presets) { return record("setSheetPresets", arguments, undefined) }
     function setSheetSize(row, w, h) { return record("setSheetSize", arguments, undefined) }
     function setSheetThickness(row, mm) { return record("setSheetThickness", arguments, undefined) }
     function setSheetMaterial(row, mat) { return record("setSheetMaterial", arguments, undefined) }
