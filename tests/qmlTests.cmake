@@ -8,8 +8,8 @@ find_package(Qt6 REQUIRED COMPONENTS QuickTest)
 # The context properties that stand in for the program's start-up, shared by both programs;
 # the resources live here too, so that they are linked into each program directly.
 add_library(orbelant_qml_harness OBJECT
-  ${CMAKE_CURRENT_LIST_DIR}/qml/qmlHarness.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qml/qmlHarness.h
+  ${PROJECT_SOURCE_DIR}/tests/qml/qmlHarness.cpp
+  ${PROJECT_SOURCE_DIR}/tests/qml/qmlHarness.h
   ${ORBELANT_APP_RESOURCES}
   ${ORBELANT_VIEW_RESOURCES}
   ${ORBELANT_DATA_RESOURCES}
@@ -18,17 +18,17 @@ add_dependencies(orbelant_qml_harness orbelant_images)
 target_compile_options(orbelant_qml_harness PRIVATE ${ORBELANT_WARNINGS})
 target_link_libraries(orbelant_qml_harness PUBLIC orbelant_core)
 target_compile_definitions(orbelant_qml_harness PRIVATE
-  ORBELANT_QML_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}/qml")
+  ORBELANT_QML_TEST_DIR="${PROJECT_SOURCE_DIR}/tests/qml")
 
-add_executable(qmlTests ${CMAKE_CURRENT_LIST_DIR}/qml/qmlTestMain.cpp)
+add_executable(qmlTests ${PROJECT_SOURCE_DIR}/tests/qml/qmlTestMain.cpp)
 target_compile_options(qmlTests PRIVATE ${ORBELANT_WARNINGS})
 target_link_libraries(qmlTests PRIVATE orbelant_qml_harness Qt6::QuickTest)
 
-add_executable(orbelantGallery ${CMAKE_CURRENT_LIST_DIR}/qml/galleryMain.cpp)
+add_executable(orbelantGallery ${PROJECT_SOURCE_DIR}/tests/qml/galleryMain.cpp)
 target_compile_options(orbelantGallery PRIVATE ${ORBELANT_WARNINGS})
 target_link_libraries(orbelantGallery PRIVATE orbelant_qml_harness Qt6::Widgets)
 
-file(GLOB ORBELANT_QML_TEST_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/qml/tst_*.qml)
+file(GLOB ORBELANT_QML_TEST_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/qml/tst_*.qml)
 list(SORT ORBELANT_QML_TEST_FILES)
 foreach(_file IN LISTS ORBELANT_QML_TEST_FILES)
   get_filename_component(_name ${_file} NAME_WE)

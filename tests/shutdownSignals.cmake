@@ -4,7 +4,7 @@ add_executable(signalEndProbe ${CMAKE_CURRENT_LIST_DIR}/signalEndProbe.cpp)
 target_compile_options(signalEndProbe PRIVATE ${ORBELANT_WARNINGS})
 target_link_libraries(signalEndProbe PRIVATE orbelant_core Qt6::Widgets)
 target_compile_definitions(signalEndProbe PRIVATE
-  ORBELANT_EDITING_MAIN="${CMAKE_CURRENT_LIST_DIR}/data/startup/EditingMain.qml")
+  ORBELANT_EDITING_MAIN="${PROJECT_SOURCE_DIR}/tests/data/startup/EditingMain.qml")
 
 orbelant_add_gtest(shutdownSignalsTest
   SOURCES

@@ -6,7 +6,7 @@ orbelant_add_gtest(updateManagerTest
     ${CMAKE_CURRENT_LIST_DIR}/updateDownloadTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/updateInstallTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/updateManagerFixture.h
-    ${CMAKE_CURRENT_LIST_DIR}/support/tlsTestServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/support/tlsTestServer.h
+    ${PROJECT_SOURCE_DIR}/tests/support/tlsTestServer.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/tlsTestServer.h
   ENVIRONMENT TZ=UTC
   LABELS updater)
