@@ -7,7 +7,7 @@ orbelant_add_gtest(appFrameTest
     ${CMAKE_CURRENT_LIST_DIR}/regressionOptionsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/regressionSummaryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/regressionModeTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/regressionProgram.h
+    ${PROJECT_SOURCE_DIR}/tests/support/regressionProgram.h
     ${CMAKE_CURRENT_LIST_DIR}/regressionProgramTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/regressionSamplesTest.cpp
     ${ORBELANT_APP_RESOURCES}

@@ -3,7 +3,7 @@
 orbelant_add_gtest(windowStartupTest
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/windowStartupTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/regressionProgram.h
+    ${PROJECT_SOURCE_DIR}/tests/support/regressionProgram.h
     ${ORBELANT_APP_RESOURCES}
     ${ORBELANT_VIEW_RESOURCES}
     ${ORBELANT_DATA_RESOURCES}

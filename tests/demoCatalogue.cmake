@@ -11,7 +11,7 @@ orbelant_add_gtest(demoCatalogueTest
 # One whole nest of the first demo job through the real worker and engine (slow).
 orbelant_add_gtest(demoCatalogueRunTest
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/support/nestingControllerFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/demoCatalogueRunTest.cpp
     ${ORBELANT_DATA_RESOURCES}
   LABELS slow controller threads

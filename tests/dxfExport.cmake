@@ -1,8 +1,8 @@
 # The R12 DXF export of the nest result, read back by ezdxf as an independent reader.
 orbelant_add_gtest(dxfExportTest
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/jobStoreFixture.h
-    ${CMAKE_CURRENT_LIST_DIR}/jobStoreRecordsFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/support/jobStoreFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/support/jobStoreRecordsFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/dxfReadBack.h
     ${CMAKE_CURRENT_LIST_DIR}/dxfExportTest.cpp
   LABELS controller)
@@ -11,7 +11,7 @@ orbelant_add_gtest(dxfExportTest
 # through the parts library.
 orbelant_add_gtest(dxfExportEndToEndTest
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/support/nestingControllerFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/dxfReadBack.h
     ${CMAKE_CURRENT_LIST_DIR}/dxfExportEndToEndTest.cpp
   LABELS controller threads import

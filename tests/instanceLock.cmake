@@ -2,7 +2,7 @@
 # instance took it over, and a lock that cannot be taken over at start saying why.
 orbelant_add_gtest(instanceLockTest
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/jobStoreFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/support/jobStoreFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/instanceLockTest.cpp
   LABELS app controller)
 add_dependencies(instanceLockTest orbelant)

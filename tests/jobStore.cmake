@@ -2,7 +2,7 @@
 # lifecycle and summaries.
 orbelant_add_gtest(jobStoreTest
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/jobStoreFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/support/jobStoreFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreCatalogueTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreStartupTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/jobStorePartsTest.cpp
@@ -21,7 +21,7 @@ target_compile_definitions(jobStoreTest PRIVATE
 # own where no other test runs.
 orbelant_add_gtest(jobStorePortableTest
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/jobStoreFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/support/jobStoreFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/jobStorePortableTest.cpp
   LABELS controller)
 set_target_properties(jobStorePortableTest PROPERTIES

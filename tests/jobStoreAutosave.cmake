@@ -6,7 +6,7 @@ target_link_libraries(autosaveKillLoop PRIVATE orbelant_core)
 
 orbelant_add_gtest(jobStoreAutosaveTest
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/jobStoreFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/support/jobStoreFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreAutosaveTest.cpp
   LABELS controller threads)
 
@@ -18,7 +18,7 @@ target_link_libraries(runKillPoint PRIVATE orbelant_core)
 # The crash tests kill another process; it is about files on disk, not threads in this one.
 orbelant_add_gtest(jobStoreKillTest
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/jobStoreFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/support/jobStoreFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreKillTest.cpp
   LABELS controller)
 add_dependencies(jobStoreKillTest autosaveKillLoop runKillPoint)

@@ -2,7 +2,7 @@
 # in for the system's fsync, so it has an executable of its own.
 orbelant_add_gtest(jobStoreDurabilityTest
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/jobStoreFixture.h
-    ${CMAKE_CURRENT_LIST_DIR}/jobStoreRecordsFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/support/jobStoreFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/support/jobStoreRecordsFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreDurabilityTest.cpp
   LABELS controller)

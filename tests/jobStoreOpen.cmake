@@ -3,8 +3,8 @@
 # are stand-ins.
 orbelant_add_gtest(jobStoreOpenTest
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/jobStoreFixture.h
-    ${CMAKE_CURRENT_LIST_DIR}/jobStoreRecordsFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/support/jobStoreFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/support/jobStoreRecordsFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreOpenFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreOpenTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/jobStorePreviewsTest.cpp

@@ -3,8 +3,8 @@
 # threads here are stand-ins that only wait to be stopped.
 orbelant_add_gtest(jobStoreRecordsTest
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/jobStoreFixture.h
-    ${CMAKE_CURRENT_LIST_DIR}/jobStoreRecordsFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/support/jobStoreFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/support/jobStoreRecordsFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreMarksTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreResultsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/jobStoreRunSavesTest.cpp

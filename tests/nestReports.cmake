@@ -6,7 +6,7 @@ orbelant_add_gtest(nestReportKitTest
 
 orbelant_add_gtest(sheetSummaryExportTest
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/support/nestingControllerFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/sheetSummaryExportTest.cpp
   LABELS controller reports)
 
@@ -18,7 +18,7 @@ orbelant_add_gtest(nestReportDataTest
 # The part rows are sorted by the locale's collation, so the locale is pinned.
 orbelant_add_gtest(nestReportExportTest
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/support/nestingControllerFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/nestReportExportTest.cpp
   ENVIRONMENT LC_ALL=C.UTF-8
   LABELS controller reports)

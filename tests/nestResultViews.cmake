@@ -2,7 +2,7 @@
 # the result themselves are tested by the Qt Quick tests under tests/qml).
 orbelant_add_gtest(nestResultPanelTest
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/support/nestingControllerFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/nestResultPanelTest.cpp
     ${ORBELANT_VIEW_RESOURCES}
   LABELS ui controller threads)

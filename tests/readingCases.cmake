@@ -3,6 +3,6 @@
 # and the controller's.
 orbelant_add_gtest(readingCasesTest
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/support/nestingControllerFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/readingCasesTest.cpp
   LABELS import controller)

@@ -2,7 +2,7 @@
 # hidden layers and polyline bulges, through the parts library and the job's own import.
 orbelant_add_gtest(realDrawingsDxfTest
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/nestingControllerFixture.h
-    ${CMAKE_CURRENT_LIST_DIR}/dxfDrawings.h
+    ${PROJECT_SOURCE_DIR}/tests/support/nestingControllerFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/support/dxfDrawings.h
     ${CMAKE_CURRENT_LIST_DIR}/realDrawingsDxfTest.cpp
   LABELS import controller threads)

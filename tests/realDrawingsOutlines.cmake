@@ -3,7 +3,7 @@
 orbelant_add_gtest(realDrawingsOutlinesTest
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/realDrawingsOutlinesTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/regressionProgram.h
+    ${PROJECT_SOURCE_DIR}/tests/support/regressionProgram.h
   LABELS import app)
 add_dependencies(realDrawingsOutlinesTest orbelant)
 target_compile_definitions(realDrawingsOutlinesTest PRIVATE ORBELANT_PROGRAM="$<TARGET_FILE:orbelant>")
