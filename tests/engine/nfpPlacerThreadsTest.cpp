@@ -1,6 +1,6 @@
 // Several placers at once on different threads share nothing: each gives the layout a lone
 // run gives, and each thread's NFP cache stays its own.
-#include "../bench/mixedParts.h"
+#include "../../bench/mixedParts.h"
 #include "exactGeometry.h"
 #include "polygonNestingNfp.h"
 

@@ -1,6 +1,6 @@
 // The no-fit-polygon placer end to end: log lines, shape memory, fixed parts and layouts
 // checked by the independent exact geometry.
-#include "../bench/mixedParts.h"
+#include "../../bench/mixedParts.h"
 #include "congruence.h"
 #include "exactGeometry.h"
 #include "messageCapture.h"

@@ -1,5 +1,5 @@
 // The main entry point's initial order, score and result lists, and largest-first placement.
-#include "../bench/mixedParts.h"
+#include "../../bench/mixedParts.h"
 #include "messageCapture.h"
 #include "polygonNesting.h"
 #include "polygonNestingOrder.h"

@@ -1,7 +1,7 @@
 // Frames, tabs and engines for the hole-first pass tests.
 #pragma once
 
-#include "../bench/mixedParts.h"
+#include "../../bench/mixedParts.h"
 #include "polygonNesting.h"
 
 #include <QPolygonF>
