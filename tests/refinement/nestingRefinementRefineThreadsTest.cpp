@@ -1,6 +1,6 @@
 // A refinement search stopped from another thread while it runs.
 #include "nestingRefinementKernel.h"
-#include "../bench/mixedLayouts.h"
+#include "../../bench/mixedLayouts.h"
 
 #include <gtest/gtest.h>
 

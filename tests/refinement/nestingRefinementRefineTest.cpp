@@ -3,7 +3,7 @@
 #include "nestingRefinementKernel.h"
 #include "nestingRefinementFixtures.h"
 #include "exactGeometry.h"
-#include "../bench/mixedLayouts.h"
+#include "../../bench/mixedLayouts.h"
 
 #include <gtest/gtest.h>
 
