@@ -9,7 +9,7 @@ if(NOT ORBELANT_UPDATE_ENDPOINT MATCHES "^https://[^/?#@\"\\\\]+/([^?#\"\\\\]*/)
     "not \"${ORBELANT_UPDATE_ENDPOINT}\"")
 endif()
 # Only the file that reads it is compiled with it, so changing it rebuilds one file.
-set_property(SOURCE ${PROJECT_SOURCE_DIR}/controllers/updateManagerConfig.cpp
+set_property(SOURCE ${PROJECT_SOURCE_DIR}/controllers/app/updateManagerConfig.cpp
   TARGET_DIRECTORY orbelant_core
   APPEND PROPERTY COMPILE_DEFINITIONS "ORBELANT_UPDATE_ENDPOINT=\"${ORBELANT_UPDATE_ENDPOINT}\"")
 if(WIN32)
