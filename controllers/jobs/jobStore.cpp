@@ -281,7 +281,7 @@ void NestingController::saveJobsCatalogue()
         reportCatalogueWriteFailure(error);
         return;
     }
-    m_catalogueBase = JobStoreMerge::byId(m_savedJobs);
+    m_catalogueBase = JobStoreMerge::byId(document.array());
 }
 
 void NestingController::takeInCatalogueWrittenMeanwhile()
@@ -617,8 +617,8 @@ void NestingController::loadSavedJobsFromDisk()
     // What the file holds, so that what another process writes over it later shows; a write
     // now replaces it.
     m_catalogueBase = JobStoreMerge::byId(read.ok() && document.isArray()
-                                              ? document.array().toVariantList()
-                                              : m_savedJobs);
+                                              ? document.array()
+                                              : QJsonArray::fromVariantList(m_savedJobs));
     if (usedDefaults || changed)
         saveJobsCatalogue();
     else

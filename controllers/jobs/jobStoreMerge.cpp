@@ -24,12 +24,12 @@ QJsonObject comparable(QJsonObject entry)
 
 } // namespace
 
-QHash<QString, QJsonObject> byId(const QVariantList &entries)
+QHash<QString, QJsonObject> byId(const QJsonArray &entries)
 {
     QHash<QString, QJsonObject> index;
     index.reserve(entries.size());
-    for (const QVariant &element : entries) {
-        const QJsonObject entry = QJsonObject::fromVariantMap(element.toMap());
+    for (const QJsonValue &element : entries) {
+        const QJsonObject entry = element.toObject();
         const QString id = entry.value(kKeyJobId).toString();
         if (!id.isEmpty() && !index.contains(id))
             index.insert(id, entry);

@@ -39,6 +39,8 @@ namespace {
 using namespace JobStoreKeys;
 
 const QString kRecoveredName = QStringLiteral("Recovered job");
+// The UTC time in the name of a file set aside, written by asideName and read by setAsideSince.
+const QString kAsideStampFormat = QStringLiteral("yyyyMMdd-hhmmss");
 
 bool isJsonSpace(char c)
 {
@@ -170,8 +172,7 @@ QHash<QString, QString> ownTextMembers(QByteArrayView object)
 // "<path>.<UTC yyyyMMdd-hhmmss>.<kind>", with "-<n>" before the kind from the second try on.
 QString asideName(const QString &path, int n, const QString &kind)
 {
-    const QString stamp =
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(kAsideStampFormat);
     return n == 1 ? QStringLiteral("%1.%2.%3").arg(path, stamp, kind)
                   : QStringLiteral("%1.%2-%3.%4").arg(path, stamp).arg(n).arg(kind);
 }
@@ -526,7 +527,7 @@ QString setAsideSince(const QString &path, const QStringList &kinds, const QDate
         const QRegularExpressionMatch match = stamped.match(name.mid(info.fileName().size()));
         if (!match.hasMatch() || !kinds.contains(match.captured(2)))
             continue;
-        QDateTime at = QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMdd-hhmmss"));
+        QDateTime at = QDateTime::fromString(match.captured(1), kAsideStampFormat);
         at.setTimeZone(QTimeZone::utc());
         const QString candidate = folder.filePath(name);
         if (!at.isValid() || (since.isValid() && at < since) || !isRegularFile(candidate))

@@ -215,7 +215,7 @@ TEST(CatalogueMerge, eachEntryIsTakenFromWhereItChanged)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const JobStoreMerge::Merged merged =
-            JobStoreMerge::merge(c.ours, JobStoreMerge::byId(c.base), json(c.theirs), "e");
+            JobStoreMerge::merge(c.ours, JobStoreMerge::byId(json(c.base)), json(c.theirs), "e");
         EXPECT_EQ(json(merged.entries), json(c.merged));
         EXPECT_EQ(merged.added, c.added);
         EXPECT_EQ(merged.changed, c.changed);

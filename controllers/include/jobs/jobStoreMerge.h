@@ -38,8 +38,8 @@ struct Merged {
 Merged merge(const QVariantList &ours, const QHash<QString, QJsonObject> &base,
              const QJsonArray &onDisk, const QString &keepId);
 
-// Each entry of `entries` by its job id, the first of each id, as the catalogue's text holds
-// it. Pure, any thread.
-QHash<QString, QJsonObject> byId(const QVariantList &entries);
+// Each entry of `entries` (a catalogue's list as its text holds it) by its job id, the first of
+// each id. Pure, any thread.
+QHash<QString, QJsonObject> byId(const QJsonArray &entries);
 
 } // namespace JobStoreMerge
