@@ -322,87 +322,28 @@ Item {
 
             // The parts, the stock, the spacing or the edge margins changed after this layout was
             // nested; its exports ask first.
-            Rectangle {
+            WarningStrip {
                 objectName: "outOfDateStrip"
                 visible: page.hasEngine && nester.resultOutOfDate === true
-                Layout.fillWidth: true
-                implicitHeight: outOfDateRow.implicitHeight + 2 * Theme.space3
-                radius: Theme.radiusSm
-                color: Theme.warningSoft
-                border.width: Theme.borderWidth
-                border.color: Theme.warning
-
-                RowLayout {
-                    id: outOfDateRow
-                    anchors.fill: parent
-                    anchors.margins: Theme.space3
-                    spacing: Theme.space2
-
-                    Text {
-                        Layout.alignment: Qt.AlignTop
-                        text: "!"
-                        color: Theme.warning
-                        font.family: Theme.fontUi
-                        font.pixelSize: Theme.fontLarge
-                        font.bold: true
-                    }
-                    Text {
-                        objectName: "outOfDateText"
-                        Layout.fillWidth: true
-                        text: qsTr("This nest is out of date: the parts, sheets, part spacing or edge margins changed after it was nested. Nest again before you cut from it.")
-                        textFormat: Text.PlainText
-                        font.preferShaping: false
-                        wrapMode: Text.Wrap
-                        color: Theme.warning
-                        font.family: Theme.fontUi
-                        font.pixelSize: Theme.fontSmall
-                    }
-                }
+                textName: "outOfDateText"
+                text: qsTr("This nest is out of date: the parts, sheets, part spacing or edge margins changed after it was nested. Nest again before you cut from it.")
+                shaped: false
             }
 
             // The job's parts asked for more copies than a job holds of a part: the rest were
             // never nested, whatever this layout placed.
-            Rectangle {
+            WarningStrip {
                 id: cutStrip
                 objectName: "quantityCutStrip"
                 readonly property int cut: page.hasEngine && nester.resultOutOfDate !== true
                                            ? Math.max(0, Number(nester.quantityCut) || 0) : 0
                 readonly property int held: page.hasEngine ? Number(nester.totalQuantity) || 0 : 0
                 visible: page.hasResult && cut > 0
-                Layout.fillWidth: true
-                implicitHeight: cutRow.implicitHeight + 2 * Theme.space3
-                radius: Theme.radiusSm
-                color: Theme.warningSoft
-                border.width: Theme.borderWidth
-                border.color: Theme.warning
-
-                RowLayout {
-                    id: cutRow
-                    anchors.fill: parent
-                    anchors.margins: Theme.space3
-                    spacing: Theme.space2
-
-                    Text {
-                        Layout.alignment: Qt.AlignTop
-                        text: "!"
-                        color: Theme.warning
-                        font.family: Theme.fontUi
-                        font.pixelSize: Theme.fontLarge
-                        font.bold: true
-                    }
-                    Text {
-                        objectName: "quantityCutText"
-                        Layout.fillWidth: true
-                        text: qsTr("%1 copies were asked and this job holds %2: a job holds at most 9,999 of a part, so %3 were never nested. Cut them as another job.")
-                              .arg(Fmt.group(cutStrip.held + cutStrip.cut))
-                              .arg(Fmt.group(cutStrip.held))
-                              .arg(Fmt.group(cutStrip.cut))
-                        wrapMode: Text.Wrap
-                        color: Theme.warning
-                        font.family: Theme.fontUi
-                        font.pixelSize: Theme.fontSmall
-                    }
-                }
+                textName: "quantityCutText"
+                text: qsTr("%1 copies were asked and this job holds %2: a job holds at most 9,999 of a part, so %3 were never nested. Cut them as another job.")
+                      .arg(Fmt.group(cutStrip.held + cutStrip.cut))
+                      .arg(Fmt.group(cutStrip.held))
+                      .arg(Fmt.group(cutStrip.cut))
             }
 
             RowLayout {
@@ -734,6 +675,49 @@ Item {
                     Layout.preferredHeight: stacked ? contentHeight : -1
                     Layout.minimumHeight: stacked ? contentHeight : 0
                 }
+            }
+        }
+    }
+
+    // A warning across the page above the report: a mark, then a sentence that wraps.
+    component WarningStrip: Rectangle {
+        id: strip
+        property string text: ""
+        // The objectName of the sentence, for tests to find it.
+        property string textName: ""
+        property bool shaped: true
+
+        Layout.fillWidth: true
+        implicitHeight: stripRow.implicitHeight + 2 * Theme.space3
+        radius: Theme.radiusSm
+        color: Theme.warningSoft
+        border.width: Theme.borderWidth
+        border.color: Theme.warning
+
+        RowLayout {
+            id: stripRow
+            anchors.fill: parent
+            anchors.margins: Theme.space3
+            spacing: Theme.space2
+
+            Text {
+                Layout.alignment: Qt.AlignTop
+                text: "!"
+                color: Theme.warning
+                font.family: Theme.fontUi
+                font.pixelSize: Theme.fontLarge
+                font.bold: true
+            }
+            Text {
+                objectName: strip.textName
+                Layout.fillWidth: true
+                text: strip.text
+                textFormat: Text.PlainText
+                font.preferShaping: strip.shaped
+                wrapMode: Text.Wrap
+                color: Theme.warning
+                font.family: Theme.fontUi
+                font.pixelSize: Theme.fontSmall
             }
         }
     }

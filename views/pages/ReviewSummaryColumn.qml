@@ -22,11 +22,13 @@ Flickable {
     // The job's parts asked for more copies than a job holds: the nest is short of the order
     // even when it placed every copy it was given.
     readonly property bool _cut: host !== null && host.quantityCut > 0
-    // Said after the advice of a nest that is short of sheets or was stopped: nesting again
-    // places what the job holds, never the copies it was not given.
-    readonly property string _cutAfterShortfall: _cut
-        ? " " + qsTr("A job holds at most 9,999 of a part, so %1 asked were left out.").arg(Fmt.group(host.quantityCut))
+    // Why those copies are missing; said alone, or after the advice of a nest that is short of
+    // sheets or was stopped: nesting again places what the job holds, never the copies it was
+    // not given.
+    readonly property string _cutSentence: _cut
+        ? qsTr("A job holds at most 9,999 of a part, so %1 asked were left out.").arg(Fmt.group(host.quantityCut))
         : ""
+    readonly property string _cutAfterShortfall: _cut ? " " + _cutSentence : ""
     // The verdict warns for a layout that is out of date as for one that is short.
     readonly property bool _warn: _partial || _outOfDate || _cut
     readonly property bool _weighed: host !== null && host.jobWeights.unknown < host.sheetCount
@@ -300,8 +302,8 @@ Flickable {
                             : pane._partial
                               ? qsTr("Add a sheet or reduce the quantity, then nest again.") + pane._cutAfterShortfall
                             : pane._cut
-                              ? qsTr("A job holds at most 9,999 of a part, so %1 asked were left out. Lower the machine quantity, or cut the rest as another job.")
-                                    .arg(Fmt.group(pane.host.quantityCut))
+                              ? pane._cutSentence + " "
+                                + qsTr("Lower the machine quantity, or cut the rest as another job.")
                               : qsTr("You can now review the nests or export the result.")
                         color: pane._warn ? Theme.warning : Theme.success
                         font.family: Theme.fontUi

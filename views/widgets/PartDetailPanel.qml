@@ -694,6 +694,8 @@ Rectangle {
 
                     LayerRow {
                         id: outerRow
+                        pieceColumn: layerBody.pieceColumn
+                        totalColumn: layerBody.totalColumn
                         objectName: "outerRow"
                         visible: panel.outerCut > 0
                         name: qsTr("Outer Contour")
@@ -703,6 +705,8 @@ Rectangle {
                     }
                     LayerRow {
                         id: innerRow
+                        pieceColumn: layerBody.pieceColumn
+                        totalColumn: layerBody.totalColumn
                         objectName: "innerRow"
                         visible: panel.innerCut > 0
                         name: panel.holeCount === 1 ? qsTr("Inner Hole")
@@ -934,10 +938,9 @@ Rectangle {
         // the row is hidden.
         readonly property real pieceWidth: visible ? pieceText.implicitWidth : 0
         readonly property real totalWidth: visible ? totalText.implicitWidth : 0
-        readonly property real pieceColumn: parent && parent.pieceColumn !== undefined
-                                            ? parent.pieceColumn : 78
-        readonly property real totalColumn: parent && parent.totalColumn !== undefined
-                                            ? parent.totalColumn : 86
+        // The widths the table gives the two figure columns.
+        property real pieceColumn: 78
+        property real totalColumn: 86
         Layout.fillWidth: true
         spacing: Theme.space2
 
