@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr double kOutlineToleranceMm = 0.25;
 constexpr double kDuplicateContourShare = 0.01;
 
 // Prepared outlines of candidate loops, built only when a candidate is first tested.
