@@ -43,14 +43,6 @@ private:
 
 } // namespace
 
-QRectF loopsBounds(const QList<QPolygonF> &loops)
-{
-    QRectF bounds;
-    for (const QPolygonF &loop : loops)
-        bounds = bounds.isNull() ? loop.boundingRect() : bounds.united(loop.boundingRect());
-    return bounds;
-}
-
 QPainterPath outlinePath(const QPolygonF &loop)
 {
     QPainterPath path;

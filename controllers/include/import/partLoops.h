@@ -127,3 +127,6 @@ double loopArea(const QPolygonF &loop);
 
 // Outline length in mm including the closing segment; 0 below 2 points.
 double loopPerimeter(const QPolygonF &loop);
+
+// The union of the loops' bounding rectangles, in their own coordinates; null for no loops.
+QRectF loopsBounds(const QList<QPolygonF> &loops);
