@@ -496,14 +496,8 @@ QList<QPolygonF> toLoops(Paths paths, const QPointF &origin, RegionKind kind, in
 QPointF lowCorner(const QList<RegionPiece> &pieces)
 {
     QRectF box;
-    const auto add = [&box](const QList<QPolygonF> &loops) {
-        for (const QPolygonF &loop : loops)
-            box = box.isNull() ? loop.boundingRect() : box.united(loop.boundingRect());
-    };
-    for (const RegionPiece &piece : pieces) {
-        add(piece.adding);
-        add(piece.taking);
-    }
+    for (const RegionPiece &piece : pieces)
+        box = box.united(loopsBounds(piece.adding)).united(loopsBounds(piece.taking));
     return box.topLeft();
 }
 

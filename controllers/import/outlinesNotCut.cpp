@@ -14,9 +14,6 @@
 
 namespace {
 
-// How far outside a part's bounds, or outside an outline that did not close, what it holds may
-// reach: the import's outline tolerance.
-constexpr double kReachMm = 0.25;
 // The share of an open outline's length its ends may lie apart for it to count as a part's outline
 // that did not close rather than a line drawn open.
 constexpr double kUnclosedGapShare = 0.25;
@@ -178,7 +175,8 @@ TakenInside takenByUnclosed(const QList<OpenOutline> &outlines, const QList<QRec
     for (qsizetype u = 0; u < outlines.size(); ++u) {
         if (!outlines[u].unclosed)
             continue;
-        reach[u] = outlines[u].points.boundingRect().adjusted(-kReachMm, -kReachMm, kReachMm, kReachMm);
+        const double t = kOutlineToleranceMm;
+        reach[u] = outlines[u].points.boundingRect().adjusted(-t, -t, t, t);
         unclosed.append(u);
     }
     if (unclosed.isEmpty())
@@ -201,7 +199,7 @@ TakenInside takenByUnclosed(const QList<OpenOutline> &outlines, const QList<QRec
                 closed.append(closed.first());
                 region = std::make_shared<LoopRegion>(closed);
             }
-            if (region->holds(inner, box, kReachMm))
+            if (region->holds(inner, box, kOutlineToleranceMm))
                 return u;
         }
         return -1;
@@ -258,8 +256,9 @@ QList<UnclosedOutline> attributeSkippedOutlines(const QList<SkippedOutline> &ski
 
     QList<QRectF> grown(n);
     QList<qsizetype> kept;
+    const double t = kOutlineToleranceMm;
     for (qsizetype i = 0; i < n; ++i) {
-        grown[i] = partBounds[i].adjusted(-kReachMm, -kReachMm, kReachMm, kReachMm);
+        grown[i] = partBounds[i].adjusted(-t, -t, t, t);
         if (taken.parts[i] < 0)
             kept.append(i);
     }

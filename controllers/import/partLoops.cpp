@@ -353,3 +353,11 @@ double loopPerimeter(const QPolygonF &loop)
         length += edge(loop.last(), loop.first());
     return length;
 }
+
+QRectF loopsBounds(const QList<QPolygonF> &loops)
+{
+    QRectF bounds;
+    for (const QPolygonF &loop : loops)
+        bounds = bounds.isNull() ? loop.boundingRect() : bounds.united(loop.boundingRect());
+    return bounds;
+}

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr double kOutlineToleranceMm = 0.25;
 constexpr double kDuplicateContourShare = 0.01;
 
 // Prepared outlines of candidate loops, built only when a candidate is first tested.
@@ -43,14 +42,6 @@ private:
 };
 
 } // namespace
-
-QRectF loopsBounds(const QList<QPolygonF> &loops)
-{
-    QRectF bounds;
-    for (const QPolygonF &loop : loops)
-        bounds = bounds.isNull() ? loop.boundingRect() : bounds.united(loop.boundingRect());
-    return bounds;
-}
 
 QPainterPath outlinePath(const QPolygonF &loop)
 {
@@ -419,6 +410,19 @@ bool withoutTracings(QList<QPolygonF> &loops, QList<LoopNotes> &notes, const Loo
     return true;
 }
 
+// The loops nested afresh, and nested again without the second tracings of outlines where they
+// had any (see withoutTracings). False when the import is cancelled.
+bool nestedWithoutTracings(QList<QPolygonF> &loops, QList<LoopNotes> &notes, LoopNesting &nesting)
+{
+    nesting = {};
+    if (!nestLoops(loops, nesting))
+        return false;
+    if (!withoutTracings(loops, notes, nesting))
+        return true;
+    nesting = {};
+    return nestLoops(loops, nesting);
+}
+
 // The work the repair of a drawing of these loops may do (see repairMeetingLoops): far more than
 // any drawing's meeting outlines need, about a second of it and 40 ns more per point, so that a
 // drawing of a few hundred kilobytes is repaired or refused in about a second.
@@ -447,14 +451,8 @@ bool repairedLoops(QList<QPolygonF> &loops, QList<LoopNotes> &notes, LoopNesting
         case RepairRound::Changed:
             break;
         }
-        nesting = {};
-        if (!nestLoops(loops, nesting))
+        if (!nestedWithoutTracings(loops, notes, nesting))
             return false;
-        if (withoutTracings(loops, notes, nesting)) {
-            nesting = {};
-            if (!nestLoops(loops, nesting))
-                return false;
-        }
     }
     // Loops that still meet would be placed and taken out again: the drawing is refused instead.
     return false;
@@ -607,13 +605,8 @@ QList<ImportedPart> loopsToParts(QList<QPolygonF> &&loops, QList<QRectF> *partBo
     QList<LoopNotes> notes(loops.size());
     for (qsizetype i = 0; i < loops.size(); ++i)
         notes[i].copiesLeftOut = copies[i];
-    if (!nestLoops(loops, nesting))
+    if (!nestedWithoutTracings(loops, notes, nesting))
         return {};
-    if (withoutTracings(loops, notes, nesting)) {
-        nesting = {};
-        if (!nestLoops(loops, nesting))
-            return {};
-    }
     RepairWork work(repairAllowance(loops));
     if (!repairedLoops(loops, notes, nesting, work)) {
         if (points)

@@ -5,16 +5,11 @@
 
 #include "svgImport.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 int NestingController::importSvg(const QString &fileUrl)
 {
     const QString path = toLocalFilePath(fileUrl);
-    if (QFile probe(path); !probe.open(QIODevice::ReadOnly)) {
-        emit errorReported(QStringLiteral("Could not open SVG: %1").arg(path));
-        return 0;
-    }
     const QString baseName = QFileInfo(path).baseName();
     const QString fileName = QFileInfo(path).fileName();
     DrawingImportReport report = tracedDrawingImport(baseName);

@@ -32,6 +32,10 @@ inline constexpr double kMaxClosingGapMm = 0.5;
 // per vertex up to this many, but twice that per vertex beyond it (outlinePointsBench).
 inline constexpr qsizetype kMaxOutlineVertices = 8000;
 
+// How far apart two outlines may run and still be taken as one (an outline traced again, what a
+// part or an outline that did not close holds): the import's outline tolerance.
+inline constexpr double kOutlineToleranceMm = 0.25;
+
 // How far a simplified outline may depart from the drawn one: the import's smallest size that
 // still counts (a loop below 0.05 mm in both directions is dropped), well inside a laser's kerf.
 inline constexpr double kSimplifyToleranceMm = 0.05;
@@ -123,3 +127,6 @@ double loopArea(const QPolygonF &loop);
 
 // Outline length in mm including the closing segment; 0 below 2 points.
 double loopPerimeter(const QPolygonF &loop);
+
+// The union of the loops' bounding rectangles, in their own coordinates; null for no loops.
+QRectF loopsBounds(const QList<QPolygonF> &loops);

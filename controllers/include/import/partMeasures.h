@@ -72,8 +72,5 @@ void computePartMeasures(ImportedPart &part);
 // the explicitly closed loop `outer`; `outerPath` is `outlinePath(outer)`.
 bool loopInsideLoop(const QPainterPath &outerPath, const QPolygonF &outer, const QPolygonF &inner);
 
-// The union of the loops' bounding rectangles, in their own coordinates; null for no loops.
-QRectF loopsBounds(const QList<QPolygonF> &loops);
-
 // The closed odd-even painter path of one loop, as `loopInsideLoop` expects it.
 QPainterPath outlinePath(const QPolygonF &loop);
