@@ -370,6 +370,34 @@ TestCase {
         }
     }
 
+    // Regression: at 1280 × 800 the job card of a job keeping its own sheet drew its note over
+    // the material, thickness and gap, and the utilisation over the edge margin: the row of
+    // figures kept the height it had before its size wrapped.
+    function test_theJobCardOfAJobOfItsOwnDrawsNothingOverItsFigures() {
+        Theme.windowWidth = 1280
+        // The page is on screen before the job is opened, as when a job is opened from Home.
+        const page = createTemporaryObject(pageComponent, host1280)
+        waitForRendering(page)
+        partImporter.parts = [selectedPart("a")]
+        nester.currentJobId = "job-1"
+        nester.resultSheets = [{ index: 1, name: "Sheet 1", width: 3000, height: 1500,
+                                 utilization: 0.006, parts: 6, groups: [], partMix: [] }]
+        waitForRendering(page)
+        const panel = child(page, "jobPanel")
+        verify(panel.keepsOwnSheet)
+        const note = child(panel, "ownSheetNote")
+        const top = item => item.mapToItem(panel, 0, 0).y
+        const bottom = item => item.mapToItem(panel, 0, item.height).y
+        const rows = ["spec_size", "spec_material", "spec_thickness", "spec_gap", "spec_margin"]
+        for (let i = 1; i < rows.length; ++i) {
+            verify(bottom(child(panel, rows[i - 1])) <= top(child(panel, rows[i])) + 0.5,
+                   rows[i - 1] + " runs into " + rows[i])
+        }
+        verify(bottom(child(panel, "spec_margin")) <= top(note) + 0.5, "the note runs over the edge margin")
+        verify(note.contentHeight <= note.height + 0.5, "the note's lines leave its place")
+        verify(bottom(note) <= top(child(panel, "outcomeBlock")) + 0.5, "the utilisation runs over the note")
+    }
+
     // Below 1100 px the job panel sits under a result panel of at least 320 px.
     function test_narrowWindowStacksThePanels() {
         partImporter.parts = [selectedPart("a")]

@@ -142,10 +142,14 @@ Card {
                 }
             }
 
-            RowLayout {
+            // The figures beside the proportion tile, placed by hand: in a row layout the list
+            // kept the height it had before its values wrapped, and what follows the row was
+            // drawn over the material, thickness and gap.
+            Item {
                 id: specRow
+                readonly property real spacing: Theme.space3
                 Layout.fillWidth: true
-                spacing: Theme.space3
+                implicitHeight: Math.max(specList.implicitHeight, tile.visible ? tile.height : 0)
 
                 // The size as its value label draws it, for the tile to make room for.
                 TextMetrics {
@@ -161,9 +165,9 @@ Card {
                 // line when the row learns its width is moved down at once, where a layout
                 // would keep the height it had while it was placing the rows.
                 Column {
+                    id: specList
                     objectName: "specList"
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignTop
+                    width: tile.visible ? specRow.width - tile.width - specRow.spacing : specRow.width
                     spacing: Theme.space2
 
                     Repeater {
@@ -235,9 +239,9 @@ Card {
                     readonly property real tileWidth: Job.tileWidth(specRow.width, 86,
                                                                     sizeMetrics.advanceWidth + 1,
                                                                     Theme.space2 + Theme.space3)
-                    Layout.alignment: Qt.AlignTop
-                    Layout.preferredWidth: tileWidth
-                    Layout.preferredHeight: Job.tileHeight(panel.aspect, tileWidth)
+                    anchors.right: parent.right
+                    width: tileWidth
+                    height: Job.tileHeight(panel.aspect, tileWidth)
                     radius: Theme.radiusSm
                     color: Theme.previewBg
                     border.width: Theme.borderWidth
