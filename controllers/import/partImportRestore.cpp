@@ -72,8 +72,9 @@ int PartImportController::restoreParts(const QVariantList &storedParts, int mach
             computePartMeasures(part);
             const bool warning = stored.value(QStringLiteral("warning"), false).toBool();
             part.status = warning ? PartIssues : PartLoaded;
-            if (warning)
-                part.statusNote = storedNote;
+            // A loaded row's note tells what the import read or joined (a unit taken as
+            // millimetres, holes cut as one opening): it stays with the row.
+            part.statusNote = storedNote;
         } else {
             // Decoded loops stay, but a failed row shows no size and no measures.
             part.status = PartFailed;

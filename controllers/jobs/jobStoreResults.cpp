@@ -19,11 +19,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
-// The newest layout version this build reads and the one it writes.
-constexpr int kResultVersion = 1;
+// The newest layout version this build reads. A layout that stores a copy as the move of
+// another is version 2; one whose copies all hold their own points stays version 1, which
+// earlier builds read too.
+constexpr int kResultVersion = 2;
+constexpr int kOwnPointsVersion = 1;
 const QString kKeyStoppedBeforeFinish = QStringLiteral("stoppedBeforeFinish");
 // How many copies of the run's copy table the layout leaves out, so that copies gone from the
 // file later show; layouts of earlier builds lack it.
@@ -33,6 +37,30 @@ const QString kKeyUnplacedCopies = QStringLiteral("unplacedCopies");
 double roundedCoordinate(double value)
 {
     return std::round(value * 1000.0) / 1000.0;
+}
+
+QPolygonF roundedOutline(const QPolygonF &outline)
+{
+    QPolygonF rounded;
+    rounded.reserve(outline.size());
+    for (const QPointF &point : outline)
+        rounded.append(QPointF(roundedCoordinate(point.x()), roundedCoordinate(point.y())));
+    return rounded;
+}
+
+// A stored coordinate moved by a stored move, at the stored precision.
+double movedCoordinate(double stored, double move)
+{
+    return roundedCoordinate(stored + move);
+}
+
+QPolygonF movedOutline(const QPolygonF &stored, const QPointF &move)
+{
+    QPolygonF moved;
+    moved.reserve(stored.size());
+    for (const QPointF &point : stored)
+        moved.append(QPointF(movedCoordinate(point.x(), move.x()), movedCoordinate(point.y(), move.y())));
+    return moved;
 }
 
 // Part area over sheet area, kept within 0..1; anything not above 0 (NaN included) is 0.
@@ -56,23 +84,144 @@ int distinctSheetSizes(const QList<SheetNestResult> &sheets)
     return int(sizes.size());
 }
 
-QJsonObject storedGroupJson(const PlacedGroup &group)
+// Every coordinate as it is.
+QJsonArray exactOutlineArray(const QPolygonF &outline)
 {
+    QJsonArray array;
+    for (const QPointF &point : outline) {
+        array.append(point.x());
+        array.append(point.y());
+    }
+    return array;
+}
+
+// A copy with its own points: rounded to 0.001 mm, or as they are for a copy others are
+// stored as moves of (they are read back rounded too).
+QJsonObject storedGroupJson(const PlacedGroup &group, bool exact)
+{
+    const auto outline = exact ? exactOutlineArray : NestingController::flatOutlineArray;
     QJsonArray holes;
     for (const QPolygonF &hole : group.holes)
-        holes.append(NestingController::flatOutlineArray(hole));
+        holes.append(outline(hole));
     return QJsonObject{{QStringLiteral("name"), group.name},
                        {QStringLiteral("sourceItemId"), group.sourceItemId},
-                       {QStringLiteral("contour"),
-                        NestingController::flatOutlineArray(group.contour)},
+                       {QStringLiteral("contour"), outline(group.contour)},
                        {QStringLiteral("holes"), holes}};
 }
 
-QJsonObject storedSheetJson(const SheetNestResult &sheet, double utilization)
+// The copies of a layout stored once for each way they lie. A copy that is a copy before it
+// moved is written as that copy (its points then written as they are) and the move; the
+// reader rounds the moved points as it rounds every stored point, and the writer takes the
+// move only when that gives every point to the last digit as the copy's own points would.
+class StoredCopies
+{
+public:
+    explicit StoredCopies(const QList<SheetNestResult> &sheets)
+    {
+        for (const SheetNestResult &sheet : sheets) {
+            for (const PlacedGroup &group : sheet.groups)
+                plan(group);
+        }
+    }
+
+    // The record of the layout's next group, taken in the order the constructor saw them.
+    QJsonObject nextGroupJson(const PlacedGroup &group)
+    {
+        const Form &form = m_forms.at(m_next++);
+        if (form.pattern < 0)
+            return storedGroupJson(group, form.exact);
+        return QJsonObject{{QStringLiteral("name"), group.name},
+                           {QStringLiteral("sourceItemId"), group.sourceItemId},
+                           {QStringLiteral("like"), form.pattern},
+                           {QStringLiteral("move"), QJsonArray{form.move.x(), form.move.y()}}};
+    }
+
+    // Whether any copy is written as the move of another.
+    bool repeats() const { return m_repeated; }
+
+private:
+    // A few ways of lying are kept per kind; a part turned many ways is stored with its own
+    // points past them.
+    static constexpr qsizetype kWaysKept = 16;
+
+    struct Form {
+        int pattern = -1; // index among the copies with their own points, or -1 for those
+        QPointF move;
+        bool exact = false;
+    };
+
+    void plan(const PlacedGroup &group)
+    {
+        QList<int> &candidates = m_byKind[kindOf(group)];
+        for (int own : std::as_const(candidates)) {
+            const PlacedGroup &pattern = *m_own.at(own).group;
+            const QPointF move = group.contour.first() - pattern.contour.first();
+            if (sameWhenMoved(pattern, move, group)) {
+                m_forms[m_own.at(own).form].exact = true;
+                m_forms.append({own, move, false});
+                m_repeated = true;
+                return;
+            }
+        }
+        if (candidates.size() < kWaysKept && !group.contour.isEmpty())
+            candidates.append(int(m_own.size()));
+        m_own.append({&group, int(m_forms.size())});
+        m_forms.append(Form());
+    }
+
+    // Copies compared with each other: those of one name with as many points in each loop. The
+    // comparison itself decides; this only keeps it short.
+    static QString kindOf(const PlacedGroup &group)
+    {
+        QString key = group.name;
+        key += QLatin1Char('/') + QString::number(group.contour.size());
+        for (const QPolygonF &hole : group.holes)
+            key += QLatin1Char('/') + QString::number(hole.size());
+        return key;
+    }
+
+    static bool sameWhenMoved(const PlacedGroup &pattern, const QPointF &move,
+                              const PlacedGroup &group)
+    {
+        if (pattern.holes.size() != group.holes.size()
+            || !sameWhenMoved(pattern.contour, move, group.contour))
+            return false;
+        for (qsizetype h = 0; h < group.holes.size(); ++h) {
+            if (!sameWhenMoved(pattern.holes.at(h), move, group.holes.at(h)))
+                return false;
+        }
+        return true;
+    }
+
+    static bool sameWhenMoved(const QPolygonF &pattern, const QPointF &move, const QPolygonF &outline)
+    {
+        if (pattern.size() != outline.size())
+            return false;
+        for (qsizetype i = 0; i < outline.size(); ++i) {
+            if (movedCoordinate(pattern.at(i).x(), move.x()) != roundedCoordinate(outline.at(i).x())
+                || movedCoordinate(pattern.at(i).y(), move.y()) != roundedCoordinate(outline.at(i).y()))
+                return false;
+        }
+        return true;
+    }
+
+    struct Own {
+        const PlacedGroup *group;
+        int form;
+    };
+    QHash<QString, QList<int>> m_byKind;
+    QList<Own> m_own;
+    QList<Form> m_forms;
+    qsizetype m_next = 0;
+    bool m_repeated = false;
+};
+
+QJsonObject storedSheetJson(const SheetNestResult &sheet, double utilization,
+                            StoredCopies &copies)
 {
     QJsonArray groups;
     for (const PlacedGroup &group : sheet.groups)
-        groups.append(storedGroupJson(group));
+        groups.append(copies.nextGroupJson(group));
     return QJsonObject{
         {QStringLiteral("name"), sheet.name},
         {QStringLiteral("width"), sheet.width},
@@ -87,20 +236,55 @@ QJsonObject storedSheetJson(const SheetNestResult &sheet, double utilization)
         {QStringLiteral("utilization"), utilization}};
 }
 
-PlacedGroup storedGroupFromJson(const QJsonObject &object)
+// A group as stored: its own points, or the points of a group stored before it with their own
+// (`written`, in file order), moved. Sets `problem` when it names a group the layout does not
+// hold before it, or a move that is none.
+PlacedGroup storedGroupFromJson(const QJsonObject &object, QList<PlacedGroup> &written,
+                                QString *problem)
 {
     PlacedGroup group;
     group.name = object.value(QStringLiteral("name")).toString();
     group.sourceItemId = object.value(QStringLiteral("sourceItemId")).toInt(-1);
+    if (object.contains(QStringLiteral("like"))) {
+        const QJsonValue like = object.value(QStringLiteral("like"));
+        const double index = like.toDouble(-1.0);
+        const QJsonArray move = object.value(QStringLiteral("move")).toArray();
+        const bool known = like.isDouble() && index >= 0.0 && index < double(written.size())
+            && index == std::floor(index);
+        const bool moves = move.size() == 2 && move.at(0).isDouble() && move.at(1).isDouble()
+            && std::isfinite(move.at(0).toDouble()) && std::isfinite(move.at(1).toDouble());
+        if (!known || !moves) {
+            if (problem->isEmpty()) {
+                *problem = QStringLiteral("copy %1 of \"%2\" names a copy the layout does not "
+                                          "hold before it")
+                               .arg(group.sourceItemId)
+                               .arg(group.name);
+            }
+            return group;
+        }
+        const PlacedGroup &source = written.at(qsizetype(index));
+        const QPointF by(move.at(0).toDouble(), move.at(1).toDouble());
+        group.contour = movedOutline(source.contour, by);
+        for (const QPolygonF &hole : source.holes)
+            group.holes.append(movedOutline(hole, by));
+        return group;
+    }
     group.contour =
         NestingController::readFlatOutline(object.value(QStringLiteral("contour")).toArray());
     for (const QJsonValue &hole : object.value(QStringLiteral("holes")).toArray())
         group.holes.append(NestingController::readFlatOutline(hole.toArray()));
+    // Points of a copy others are moves of are stored as they are; every copy is shown at the
+    // stored precision.
+    written.append(group);
+    group.contour = roundedOutline(group.contour);
+    for (QPolygonF &hole : group.holes)
+        hole = roundedOutline(hole);
     return group;
 }
 
 // Only the stored fields are filled; the drawing and source lists stay empty.
-SheetNestResult storedSheetFromJson(const QJsonObject &object)
+SheetNestResult storedSheetFromJson(const QJsonObject &object, QList<PlacedGroup> &written,
+                                    QString *problem)
 {
     SheetNestResult sheet;
     sheet.name = object.value(QStringLiteral("name")).toString();
@@ -121,7 +305,7 @@ SheetNestResult storedSheetFromJson(const QJsonObject &object)
     }
     sheet.placedCopies = object.value(QStringLiteral("placedCopies")).toInt(0);
     for (const QJsonValue &group : object.value(QStringLiteral("groups")).toArray())
-        sheet.groups.append(storedGroupFromJson(group.toObject()));
+        sheet.groups.append(storedGroupFromJson(group.toObject(), written, problem));
     return sheet;
 }
 
@@ -155,13 +339,14 @@ bool NestingController::storeNestResult()
     if (m_runJobId == m_currentJobId && !QFileInfo::exists(jobFilePath(m_runJobId)))
         autosaveCurrentJob();
 
+    StoredCopies copies(m_nestResults);
     QJsonArray sheets;
     double totalPartArea = 0.0;
     double totalSheetArea = 0.0;
     for (const SheetNestResult &sheet : std::as_const(m_nestResults)) {
         const double partArea = sheetNetArea(sheet);
         const double sheetArea = sheet.width * sheet.height;
-        sheets.append(storedSheetJson(sheet, sheetUtilization(partArea, sheetArea)));
+        sheets.append(storedSheetJson(sheet, sheetUtilization(partArea, sheetArea), copies));
         totalPartArea += partArea;
         totalSheetArea += sheetArea;
     }
@@ -174,7 +359,8 @@ bool NestingController::storeNestResult()
 
     // What the layout was nested with goes along, so it is judged the same way when opened.
     const QJsonObject basis = resultBasisJson();
-    QJsonObject stored{{QStringLiteral("version"), kResultVersion},
+    QJsonObject stored{{QStringLiteral("version"),
+                        copies.repeats() ? kResultVersion : kOwnPointsVersion},
                              {QStringLiteral("jobId"), m_runJobId},
                              {QStringLiteral("savedAt"), JobStoreText::utcNow()},
                              {QStringLiteral("summary"), m_resultSummary},
@@ -272,16 +458,20 @@ bool NestingController::restoreStoredResult(const QString &jobId)
     // A fractional version above 1 is still newer than this build.
     const double version = stored.value(QStringLiteral("version")).toDouble(kResultVersion);
     if (version > kResultVersion) {
-        qWarning("Stored nest layout for %s is version %d; this build reads 1.",
-                 qUtf8Printable(jobId), int(std::min(std::ceil(version), 2147483647.0)));
+        qWarning("Stored nest layout for %s is version %d; this build reads up to %d.",
+                 qUtf8Printable(jobId), int(std::min(std::ceil(version), 2147483647.0)),
+                 kResultVersion);
         // Kept under another name, so that a new nest of the job cannot write over it.
         setStoredLayoutAside(jobId, QStringLiteral("newer"),
                              QStringLiteral("was written by a newer version of Orbelant"));
         return false;
     }
 
+    // Groups stored with their own points, in file order, for the groups stored as their moves.
+    QList<PlacedGroup> written;
+    QString readProblem;
     for (const QJsonValue &value : stored.value(QStringLiteral("sheets")).toArray()) {
-        SheetNestResult sheet = storedSheetFromJson(value.toObject());
+        SheetNestResult sheet = storedSheetFromJson(value.toObject(), written, &readProblem);
         // The drawing lists come from the groups, as on a live result; the stored count of
         // placed copies stands.
         const int placedCopies = sheet.placedCopies;
@@ -329,9 +519,10 @@ bool NestingController::restoreStoredResult(const QString &jobId)
     const QList<StockSheet> nestedStock = stored.value(QStringLiteral("nestedSheets")).isArray()
         ? m_resultBasis.stock
         : QList<StockSheet>();
-    const QString fault = StoredLayoutCheck::fault(m_nestResults, m_copyPartIds, m_parts,
-                                                   nestedStock, m_resultBasis.spacing,
-                                                   m_resultSummary, unplaced);
+    const QString fault = !readProblem.isEmpty()
+        ? readProblem
+        : StoredLayoutCheck::fault(m_nestResults, m_copyPartIds, m_parts, nestedStock,
+                                   m_resultBasis.spacing, m_resultSummary, unplaced);
     if (!fault.isEmpty()) {
         const bool noSheet = m_nestResults.isEmpty();
         clearShownResult(0.0, 0.0);

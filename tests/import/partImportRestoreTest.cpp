@@ -66,7 +66,9 @@ TEST(PartImportRestore, storedPartCases)
         bool selected;
     } cases[] = {
         {"plain", square, PartLoaded, QString(), 1, 10, true},
-        {"note without warning is dropped", with(square, "statusNote", "old note"), PartLoaded, QString(), 1, 10, true},
+        // A loaded row keeps what its import said of it when the job is opened again.
+        {"note without warning is kept", with(square, "statusNote", "No unit in the drawing — read as millimetres"),
+         PartLoaded, QStringLiteral("No unit in the drawing — read as millimetres"), 1, 10, true},
         {"warning keeps its note", with(with(square, "warning", true), "statusNote", "2 open paths"), PartIssues,
          QStringLiteral("2 open paths"), 1, 10, true},
         {"not valid keeps loops, zero size", with(square, "valid", false), PartFailed, defaultNote, 1, 0, true},

@@ -84,9 +84,17 @@ TEST_F(DamagedLayoutTest, aLayoutThatIsNoNestOfItsJobIsNeverShownAndIsKept)
         layout.insert("sheets", sheets);
         return QJsonDocument(layout).toJson(QJsonDocument::Compact);
     };
+    // A copy stored as the move of another is moved by its move, one with its own points by them.
     const auto moveGroup = [](QJsonObject &sheet, int index, double dx, double dy) {
         QJsonArray groups = sheet.value("groups").toArray();
         QJsonObject group = groups.at(index).toObject();
+        if (group.contains("move")) {
+            const QJsonArray move = group.value("move").toArray();
+            group.insert("move", QJsonArray{move.at(0).toDouble() + dx, move.at(1).toDouble() + dy});
+            groups[index] = group;
+            sheet.insert("groups", groups);
+            return;
+        }
         QJsonArray contour = group.value("contour").toArray();
         for (qsizetype i = 0; i + 1 < contour.size(); i += 2) {
             contour[i] = contour.at(i).toDouble() + dx;
@@ -106,7 +114,7 @@ TEST_F(DamagedLayoutTest, aLayoutThatIsNoNestOfItsJobIsNeverShownAndIsKept)
         const char *kind;
     };
     QJsonObject newer = intact;
-    newer.insert("version", 2);
+    newer.insert("version", 3);
     QJsonObject noSheet = intact;
     noSheet.insert("sheets", QJsonArray{});
     QByteArray withNan = m_layout;
@@ -124,6 +132,8 @@ TEST_F(DamagedLayoutTest, aLayoutThatIsNoNestOfItsJobIsNeverShownAndIsKept)
              QJsonArray groups = sheet.value("groups").toArray();
              for (qsizetype g = 0; g < groups.size(); ++g) {
                  QJsonObject group = groups.at(g).toObject();
+                 group.remove("like");
+                 group.remove("move");
                  group.insert("contour", QJsonArray{0, 0, 0, 0, 0, 0, 0, 0});
                  groups[g] = group;
              }
@@ -134,6 +144,8 @@ TEST_F(DamagedLayoutTest, aLayoutThatIsNoNestOfItsJobIsNeverShownAndIsKept)
          edited([](QJsonObject &sheet) {
              QJsonArray groups = sheet.value("groups").toArray();
              QJsonObject group = groups.at(2).toObject();
+             group.remove("like");
+             group.remove("move");
              group.insert("contour", QJsonArray{});
              groups[2] = group;
              sheet.insert("groups", groups);
@@ -370,7 +382,7 @@ TEST_F(DamagedLayoutTest, aLayoutSetAsideBeforeItsEntryWasWrittenReadsDraftAtThe
         const char *told;  // empty: the job keeps its marks
     };
     QJsonObject newer = QJsonDocument::fromJson(m_layout).object();
-    newer.insert("version", 2);
+    newer.insert("version", 3);
     const Case cases[] = {
         {"damaged", m_layout.left(m_layout.size() / 2), "was damaged and set aside as "},
         {"newer", QJsonDocument(newer).toJson(), "was written by a newer version of Orbelant "

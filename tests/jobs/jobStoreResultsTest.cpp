@@ -4,6 +4,7 @@
 #include "jobStoreRecordsFixture.h"
 
 #include <QFileInfo>
+#include <QTransform>
 
 #include <functional>
 
@@ -115,6 +116,69 @@ TEST_F(RunRecordsTest, storedFileIsCompactWithSortedKeys)
     EXPECT_EQ(group.value("contour").toArray(), QJsonArray({1, 2, 21, 2, 21, 22, 1, 22, 1, 2}));
     EXPECT_EQ(group.value("holes").toArray().first().toArray(),
               QJsonArray({8.5, 9.5, 13.5, 9.5, 13.5, 14.5, 8.5, 14.5, 8.5, 9.5}));
+}
+
+// A part of quantity N used to be stored N times over in the layout, every copy with all its
+// points; a job of many copies of a large outline made files of hundreds of megabytes.
+TEST_F(RunRecordsTest, copiesLyingTheSameWayAreStoredOnceAndReadBackToTheLastDigit)
+{
+    startWith({savedEntry(kIdA, "A", "draft")});
+    prepareRunOn("A");
+    PlacedGroup turned = squareWithHole("Plate", 3, 0, 0, 40, 10);
+    QTransform quarter;
+    quarter.translate(200, 20).rotate(90);
+    turned.contour = quarter.map(turned.contour);
+    turned.holes[0] = quarter.map(turned.holes[0]);
+    PlacedGroup shifted = squareWithHole("Plate", 4, 0, 0, 40, 10);
+    // A hole two micrometres off where the plate's pattern puts it.
+    shifted.contour.translate(50.0006, 60.0004);
+    shifted.holes[0].translate(50.0026, 60.0004);
+    controller->setEdgeMargins(0, 0, 0, 0);
+    const StockSheet stock = controller->stockSheets().first();
+    ASSERT_GE(stock.width, 300);
+    ASSERT_GE(stock.height, 200);
+    runToFinal({looseSheet(stock.name, stock.width, stock.height,
+                           {squareWithHole("Plate", 0, 0.1234, 0.5678, 40, 10),
+                            squareWithHole("Plate", 1, 50.0006, 0.0004, 40, 10),
+                            squareWithHole("Plate", 2, 100.25, 50.75, 40, 10), turned, shifted,
+                            placedSquare("Tab", 5, 0, 100, 40)}),
+                looseSheet(stock.name + " (#2)", stock.width, stock.height,
+                           {squareWithHole("Plate", 6, 10, 10, 40, 10)})});
+    const QList<SheetNestResult> shown = controller->nestResultSheets();
+
+    const QJsonObject stored = QJsonDocument::fromJson(readBytes(resultFile(kIdA))).object();
+    EXPECT_EQ(stored.value("version").toInt(), 2);
+    QStringList forms;
+    for (const QJsonValue &sheet : stored.value("sheets").toArray()) {
+        for (const QJsonValue &group : sheet.toObject().value("groups").toArray())
+            forms.append(group.toObject().contains("like") ? "moved" : "own points");
+    }
+    // The first plate, the turned one, the one whose hole sits apart and the tab hold their
+    // points; the others, the one on the second sheet too, are moves of the first.
+    EXPECT_EQ(forms, QStringList({"own points", "moved", "moved", "own points", "own points",
+                                  "own points", "moved"}));
+
+    controller.reset();
+    start();
+    ASSERT_TRUE(controller->restoreStoredResult(kIdA));
+    const QList<SheetNestResult> restored = controller->nestResultSheets();
+    ASSERT_EQ(restored.size(), shown.size());
+    for (qsizetype s = 0; s < shown.size(); ++s) {
+        ASSERT_EQ(restored.at(s).groups.size(), shown.at(s).groups.size());
+        for (qsizetype g = 0; g < shown.at(s).groups.size(); ++g) {
+            SCOPED_TRACE(QStringLiteral("sheet %1, copy %2").arg(s).arg(g).toStdString());
+            // Every point as a copy with its own points reads: rounded to 0.001 mm.
+            const PlacedGroup &a = shown.at(s).groups.at(g);
+            const PlacedGroup &b = restored.at(s).groups.at(g);
+            EXPECT_EQ(b.contour, NestingController::readFlatOutline(
+                                     NestingController::flatOutlineArray(a.contour)));
+            ASSERT_EQ(b.holes.size(), a.holes.size());
+            for (qsizetype h = 0; h < a.holes.size(); ++h) {
+                EXPECT_EQ(b.holes.at(h), NestingController::readFlatOutline(
+                                             NestingController::flatOutlineArray(a.holes.at(h))));
+            }
+        }
+    }
 }
 
 TEST_F(RunRecordsTest, catalogueFiguresFollowTheStoredSheets)
@@ -277,8 +341,8 @@ TEST_F(RunRecordsTest, readerDefaultsAndRefusals)
     };
     const Check nothing = [](NestingController &) {};
     const Case cases[] = {
-        {"newer version", R"({"version":2,"sheets":[{"width":100,"height":50}]})", false,
-         {QStringLiteral("Stored nest layout for %1 is version 2; this build reads 1.").arg(kIdA)},
+        {"newer version", R"({"version":3,"sheets":[{"width":100,"height":50}]})", false,
+         {QStringLiteral("Stored nest layout for %1 is version 3; this build reads up to 2.").arg(kIdA)},
          true, nothing},
         {"no version reads as 1",
          R"({"sheets":[{"width":100,"height":50,"placedCopies":1,)"
@@ -295,6 +359,21 @@ TEST_F(RunRecordsTest, readerDefaultsAndRefusals)
         {"a group without its copy id",
          R"({"sheets":[{"width":100,"height":50,"placedCopies":1,)"
          R"("groups":[{"contour":[0,0,10,0,10,10]}]}]})",
+         false, {}, true, nothing},
+        // A copy stored as the move of another names a copy stored with its own points before it.
+        {"a copy naming no copy before it",
+         R"({"version":2,"sheets":[{"width":100,"height":50,"placedCopies":1,)"
+         R"("groups":[{"sourceItemId":0,"like":0,"move":[1,1]}]}]})",
+         false, {}, true, nothing},
+        {"a copy naming itself as its own pattern",
+         R"({"version":2,"sheets":[{"width":100,"height":50,"placedCopies":2,"groups":[)"
+         R"({"sourceItemId":0,"contour":[0,0,10,0,10,10]},)"
+         R"({"sourceItemId":1,"like":1,"move":[20,0]}]}]})",
+         false, {}, true, nothing},
+        {"a move that is no move",
+         R"({"version":2,"sheets":[{"width":100,"height":50,"placedCopies":2,"groups":[)"
+         R"({"sourceItemId":0,"contour":[0,0,10,0,10,10]},)"
+         R"({"sourceItemId":1,"like":0,"move":[20]}]}]})",
          false, {}, true, nothing},
         {"three margins take the edge margin",
          R"({"version":1,"sheets":[{"width":100,"height":50,"edgeMargin":7,"margins":[1,2,3],)"
