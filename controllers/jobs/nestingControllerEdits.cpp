@@ -189,6 +189,7 @@ bool NestingController::applyResultEdit(int sourceSheet, int sourceGroupIndex, i
     markResultChanged();
     // An edited layout is a new result of the job: it is kept, and earlier exports are stale.
     clearExportedMark();
+    sayWhetherSavedExportIsCurrent(m_currentJobId);
     storeNestResult();
 
     QString feedback;

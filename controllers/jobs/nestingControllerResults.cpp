@@ -32,6 +32,16 @@ void translateSheetResult(SheetNestResult &sheet, double dx, double dy)
         outline.translate(offset);
 }
 
+// The pass's line when it kept the sheet count, and what follows it while the last report or
+// DXF of the job was written from the layout shown.
+QString noReductionStatus(qsizetype sheets)
+{
+    return QStringLiteral("Optimisation done — no sheet reduction was possible (%1 sheets).")
+        .arg(sheets);
+}
+
+const QString kSavedExportCurrent = QStringLiteral(" Your saved report/DXF is up to date.");
+
 bool sameLength(double a, double b)
 {
     return std::abs(a - b) <= kSizeTolerance;
@@ -379,15 +389,9 @@ void NestingController::onWorkerFinished(const QList<SheetNestResult> &sheetResu
                              "to use the smaller layout.")
                   .arg(before)
                   .arg(after)
-            : QStringLiteral("Optimisation done — no sheet reduction was possible (%1 sheets).")
-                  .arg(after);
-        // Only a report or DXF written from this very layout is up to date with it: one written
-        // from the previous nest, or from a layout this pass changed, is not.
-        if (before <= after && m_exportedJobId == m_runJobId && !m_exportedLayout.isEmpty()
-            && m_exportedLayout == layoutDigest(m_nestResults)) {
-            m_consolidationStatus += QStringLiteral(" Your saved report/DXF is up to date.");
-        }
+            : noReductionStatus(after);
         m_isConsolidating = false;
+        sayWhetherSavedExportIsCurrent(m_runJobId);
         emit consolidatingChanged();
     }
     // A run that ended without a preliminary result still carries its run marks. The layout is
@@ -396,6 +400,23 @@ void NestingController::onWorkerFinished(const QList<SheetNestResult> &sheetResu
     const bool stored = storeNestResult();
     if (m_runMarksSet)
         markRunFinished(!sheets.isEmpty() && stored);
+}
+
+void NestingController::sayWhetherSavedExportIsCurrent(const QString &jobId)
+{
+    // Only a report or DXF written from this very layout is up to date with it: one written
+    // from the previous nest, from a layout the pass changed or before a part was moved by
+    // hand is not, and one written after the pass from what it ended with is.
+    const QString base = noReductionStatus(m_nestResults.size());
+    if (m_consolidationStatus != base && m_consolidationStatus != base + kSavedExportCurrent)
+        return;
+    const bool current = !jobId.isEmpty() && m_exportedJobId == jobId
+        && !m_exportedLayout.isEmpty() && m_exportedLayout == layoutDigest(m_nestResults);
+    const QString status = current ? base + kSavedExportCurrent : base;
+    if (status == m_consolidationStatus)
+        return;
+    m_consolidationStatus = status;
+    emit consolidatingChanged();
 }
 
 void NestingController::dropStoppedRun()

@@ -157,6 +157,7 @@ void NestingController::markJobExported()
 {
     m_exportedJobId = m_currentJobId;
     m_exportedLayout = layoutDigest(m_nestResults);
+    sayWhetherSavedExportIsCurrent(m_currentJobId);
     changeJobEntry(
         m_currentJobId,
         [](QVariantMap &entry) {

@@ -441,6 +441,36 @@ TEST_F(NestingRunTest, callsTheSavedExportUpToDateOnlyForTheLayoutItWasWrittenFr
     }
 }
 
+// Regression: a report written after a re-nest, from the layout it ended with, left the pass's
+// line without "Your saved report/DXF is up to date" until the next run; a part moved by hand
+// after that export left the line saying so of a layout the files no longer show.
+TEST_F(NestingRunTest, callsTheSavedExportUpToDateFromTheExportOnUntilTheLayoutChanges)
+{
+    const QString noReduction =
+        QStringLiteral("Optimisation done — no sheet reduction was possible (1 sheets).");
+    const QString upToDate = noReduction + QStringLiteral(" Your saved report/DXF is up to date.");
+    const QList<SheetNestResult> layout{looseSheet("Sheet 1", 3000, 1500,
+                                                   {placedSquare("a", 0, 0, 0),
+                                                    placedSquare("b", 1, 200, 0)})};
+    startRun();
+    emit worker->preliminaryResult(layout, 2, 2);
+    emit worker->finished(layout, 2, 2);
+    waitForThreadEnd();
+    ASSERT_EQ(controller->consolidationStatus(), noReduction);
+
+    QSignalSpy told(controller.get(), &NestingController::consolidatingChanged);
+    const QString dxf = m_home.filePath(QStringLiteral("nest.dxf"));
+    ASSERT_TRUE(controller->exportDxf(dxf));
+    EXPECT_EQ(controller->consolidationStatus(), upToDate);
+    EXPECT_GE(told.count(), 1);
+
+    ASSERT_TRUE(controller->moveResultPart(0, 1, 0, 0, 300));
+    EXPECT_EQ(controller->consolidationStatus(), noReduction) << "the part moved by hand";
+
+    ASSERT_TRUE(controller->exportDxf(dxf));
+    EXPECT_EQ(controller->consolidationStatus(), upToDate) << "exported again";
+}
+
 // Regression: a part of 2 at machine quantity 6000 asked for 12,000 copies, of which the job
 // holds 9,999; the summary read "Placed 9999 / 9999" as for a complete nest. The cut goes with
 // the job through its parts file and into the summary of every nest of it.

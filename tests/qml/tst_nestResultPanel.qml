@@ -274,18 +274,23 @@ TestCase {
     // A settled result at the widths the Nesting page gives the panel: 932 (a wide window),
     // 656 (1280 px, side bar open) and 476 (1100 px, side bar open). The title and the summary
     // read in full; where they and the figures do not share a row, the figures and "Review
-    // Nest" take the row under them.
+    // Nest" take the row under them. The summary of a job whose quantities were cut is longer
+    // than a line at 1280 px, and its end is what says so: it wraps instead.
     function test_headerNeverCutsTheTitleOrTheSummary_data() {
+        const cut = "Placed 9999 / 9999 parts across 1 sheet  ·  2001 more asked than the job "
+                    + "holds (at most 9999 of a part)"
         return [
             { tag: "932", width: 932, oneRow: true },
             { tag: "656", width: 656, oneRow: true },
-            { tag: "476", width: 476, oneRow: false }
+            { tag: "476", width: 476, oneRow: false },
+            { tag: "quantities cut, 656", width: 656, summary: cut },
+            { tag: "quantities cut, 476", width: 476, summary: cut }
         ]
     }
 
     function test_headerNeverCutsTheTitleOrTheSummary(data) {
         nester.resultSheets = sixSheets()
-        nester.resultSummary = "Placed 18 / 18 parts across 6 sheets"
+        nester.resultSummary = data.summary || "Placed 18 / 18 parts across 6 sheets"
         const panel = createTemporaryObject(panelComponent, testCase, { width: data.width })
         waitForRendering(panel)
         const title = part(panel, "title")
@@ -299,7 +304,8 @@ TestCase {
         verify(buttonBox.x + button.width <= panel.width - Theme.space4 + 0.5,
                "the button sticks out of the card")
         const below = buttonBox.y >= detail.mapToItem(panel, 0, 0).y + detail.height
-        compare(below, !data.oneRow)
+        if (data.oneRow !== undefined)
+            compare(below, !data.oneRow)
     }
 
     // The drawing is never taller than the sheet's shape needs: 900 px of canvas for a

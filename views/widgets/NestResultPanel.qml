@@ -156,7 +156,9 @@ Card {
                         objectName: "detail"
                         Layout.fillWidth: true
                         elide: Text.ElideRight
-                        wrapMode: panel.outOfDate ? Text.WordWrap : Text.NoWrap
+                        // The count of a run placing stays one line; a result's summary may
+                        // end with the copies a job could not hold, which must not be cut.
+                        wrapMode: panel.running ? Text.NoWrap : Text.WordWrap
                         maximumLineCount: 2
                         textFormat: Text.PlainText
                         font.preferShaping: false

@@ -276,6 +276,11 @@ public:
     void markJobExported();
     // A digest of a layout's sheets and placed outlines: equal digests, the same layout. Pure.
     static QByteArray layoutDigest(const QList<SheetNestResult> &sheets);
+    // Where the consolidation status is the pass's "no sheet reduction" line for the layout
+    // shown, says after it whether the last report or DXF of `jobId` was written from that
+    // very layout, and tells `consolidatingChanged` when that changes the line. Called when
+    // the pass ends, when an export is written and when the layout is edited. GUI thread.
+    void sayWhetherSavedExportIsCurrent(const QString &jobId);
 
     // Part identity for the autosave's fork check: name, bounding size in 0.01 mm and the
     // number of outlines ("Plate|12000x8050|3"). Pure, any thread.
