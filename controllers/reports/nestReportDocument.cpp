@@ -133,6 +133,8 @@ struct SummaryFigures {
     qint64 sheetsUsed = 0;
     int partsNested = 0;
     qint64 partsRequested = 0;
+    // Copies the job's parts asked for beyond what a job holds of a part: never nested.
+    qint64 copiesCut = 0;
     double yield = 0.0;
     double scrap = 100.0;
     int unweighed = 0;
@@ -217,19 +219,37 @@ double drawSummary(QPainter &painter, double w, const QString &jobName,
     }
 
     double y = 126;
+    // One band says what did not reach the sheets: copies the nest could not place, and copies
+    // the job could not hold; the page plan leaves room for one.
     const qint64 missing = figures.partsRequested - figures.partsNested;
+    QStringList shortfall;
     if (missing > 0) {
+        shortfall.append(QStringLiteral("%1 of %2 parts could not be placed")
+                             .arg(missing)
+                             .arg(figures.partsRequested));
+    }
+    if (figures.copiesCut > 0) {
+        shortfall.append(QStringLiteral("%1 of the %2 copies asked were never nested: a job holds "
+                                        "at most %3 of a part")
+                             .arg(figures.copiesCut)
+                             .arg(figures.partsRequested + figures.copiesCut)
+                             .arg(kMaxPartQuantity));
+    }
+    if (!shortfall.isEmpty()) {
+        const ReportColor tone = missing > 0 ? ReportColor::Danger : ReportColor::Warning;
         painter.setPen(Qt::NoPen);
-        QColor band = reportColor(ReportColor::Danger);
+        QColor band = reportColor(tone);
         band.setAlphaF(0.12f);
         painter.setBrush(band);
         painter.drawRoundedRect(QRectF(0, 120, w, 20), 3, 3);
         painter.setBrush(Qt::NoBrush);
-        setText(painter, ReportColor::Danger, body, 9, 700);
-        painter.drawText(QRectF(10, 120, w - 20, 20), int(Qt::AlignLeft | Qt::AlignVCenter),
-                         QStringLiteral("%1 of %2 parts could not be placed")
-                             .arg(missing)
-                             .arg(figures.partsRequested));
+        const QString text = shortfall.join(QStringLiteral(" · "));
+        // Both clauses in the band's one line: a smaller size rather than a cut sentence.
+        double size = 9;
+        while (size > 6 && QFontMetricsF(reportFont(body, size, 700)).horizontalAdvance(text) > w - 20)
+            size -= 0.5;
+        setText(painter, tone, body, size, 700);
+        painter.drawText(QRectF(10, 120, w - 20, 20), int(Qt::AlignLeft | Qt::AlignVCenter), text);
         y = 146;
     }
 
@@ -328,6 +348,8 @@ bool NestingController::exportReport(const QString &fileUrl)
         if (part.checked && part.valid)
             requestedSum += std::max(part.qty, 1);
     figures.partsRequested = std::max<qint64>(figures.partsNested, requestedSum);
+    // The cut is that of the parts this layout was nested from only while it is their nest.
+    figures.copiesCut = m_resultOutOfDate ? 0 : quantityCut();
     figures.yield = data.totalSheetArea > 0 ? data.totalPartArea / data.totalSheetArea * 100 : 0;
     figures.scrap = 100 - figures.yield;
     for (const SheetNestResult &sheet : m_nestResults) {

@@ -315,6 +315,31 @@ TEST_F(ReportExportTest, partSizesAreTheLibrarysAndTheTitleIsTheJobsName)
     EXPECT_TRUE(nest.contains(QString::fromUtf8("Rect 120×30 120 30 300 3600"))) << nest.toStdString();
 }
 
+// Regression: copies asked beyond what a job holds of a part were never nested, yet the report
+// read "PARTS REQUESTED 9999" and said nothing of the rest.
+TEST_F(ReportExportTest, copiesAJobCouldNotHoldAreSaidInTheBand)
+{
+    // 5000 × 3 = 15000 copies asked of the first part, of which a job holds 9999; the layout
+    // places 37 copies.
+    showResult(fiveNests(), [this] {
+        controller->setPartQuantity(0, 5000);
+        controller->setMachineQuantity(3);
+    });
+    ASSERT_EQ(controller->partEntries().first().qty, 9999);
+    qint64 held = 0;
+    for (const NestingPartEntry &part : controller->partEntries())
+        held += part.qty;
+    const PdfProbe pdf(exportReport());
+    const QString summary = pdf.pageText(1).simplified();
+    EXPECT_TRUE(summary.contains(QStringLiteral("%1 of %2 parts could not be placed · 5001 of the %3 "
+                                                "copies asked were never nested: a job holds at most "
+                                                "9999 of a part")
+                                     .arg(held - 37)
+                                     .arg(held)
+                                     .arg(held + 5001)))
+        << summary.toStdString();
+}
+
 TEST_F(ReportExportTest, everythingPlacedDrawsNoBand)
 {
     // Ask for exactly what the result places.
