@@ -44,21 +44,11 @@ int wholeOr(const QJsonObject &object, const QString &key, int fallback)
     return int(number);
 }
 
-QJsonArray flatOutline(const QPolygonF &outline)
-{
-    QJsonArray numbers;
-    for (const QPointF &point : outline) {
-        numbers.append(point.x());
-        numbers.append(point.y());
-    }
-    return numbers;
-}
-
 QJsonObject partToJson(const NestingPartEntry &part)
 {
     QJsonArray outlines;
     for (const QPolygonF &outline : part.polygons)
-        outlines.append(flatOutline(outline));
+        outlines.append(NestingController::exactOutlineArray(outline));
     QJsonObject object{{QStringLiteral("partId"), part.partId},
                        {QStringLiteral("name"), part.name},
                        {QStringLiteral("qty"), std::max(part.qty, 1)},
@@ -116,6 +106,16 @@ QJsonObject NestingController::jobToJson(const QList<NestingPartEntry> &parts,
             {QStringLiteral("spacing"), spacing},
             {QStringLiteral("edgeMargins"), marginsToJson(edgeMargins)},
             {QStringLiteral("machineQty"), machineQty}};
+}
+
+QJsonArray NestingController::exactOutlineArray(const QPolygonF &outline)
+{
+    QJsonArray numbers;
+    for (const QPointF &point : outline) {
+        numbers.append(point.x());
+        numbers.append(point.y());
+    }
+    return numbers;
 }
 
 QJsonArray NestingController::marginsToJson(const QMarginsF &margins)

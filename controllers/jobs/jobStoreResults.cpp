@@ -84,22 +84,12 @@ int distinctSheetSizes(const QList<SheetNestResult> &sheets)
     return int(sizes.size());
 }
 
-// Every coordinate as it is.
-QJsonArray exactOutlineArray(const QPolygonF &outline)
-{
-    QJsonArray array;
-    for (const QPointF &point : outline) {
-        array.append(point.x());
-        array.append(point.y());
-    }
-    return array;
-}
-
 // A copy with its own points: rounded to 0.001 mm, or as they are for a copy others are
 // stored as moves of (they are read back rounded too).
 QJsonObject storedGroupJson(const PlacedGroup &group, bool exact)
 {
-    const auto outline = exact ? exactOutlineArray : NestingController::flatOutlineArray;
+    const auto outline = exact ? NestingController::exactOutlineArray
+                               : NestingController::flatOutlineArray;
     QJsonArray holes;
     for (const QPolygonF &hole : group.holes)
         holes.append(outline(hole));

@@ -271,6 +271,9 @@ public:
     // and an odd last number is ignored. Pure, any thread.
     static QJsonArray flatOutlineArray(const QPolygonF &outline);
     static QPolygonF readFlatOutline(const QJsonArray &array);
+    // The same flat form with every coordinate as it is: the parts file's outlines, and the
+    // points of a stored copy that others are stored as moves of.
+    static QJsonArray exactOutlineArray(const QPolygonF &outline);
     // Marks the current job exported after a report or DXF export was written; a draft stays
     // a draft. Remembers which layout the export was written from. GUI thread.
     void markJobExported();
