@@ -584,14 +584,14 @@ private:
     void pruneSheetsAfterPartChange();
     // Arms the autosave after an edit of the job.
     void scheduleAutosave();
-    // Appends the parts a library reader gave for one drawing to the job's list, in their order:
-    // each named "<baseName>#<n> (<kind>)" (n from 1), with the machine quantity times
-    // `fileQuantity` (capped), its outlines, and the notes a library row of it would carry
-    // (noteWhatPartsLeftOut), a part with issues flagged as a warning. Returns the number
-    // appended; signals, ids and autosave are the caller's.
-    int appendDrawingParts(QList<ImportedPart> parts, const QString &baseName, int fileQuantity, const QString &kind);
-    // The end of a drawing import that appended `added` parts to the job's list.
-    void finishDrawingImport(int added);
+    // Adds the parts a library reader gave for the drawing `fileName` to the job's list, in their
+    // order: each named "<baseName>#<n> (<kind>)" (n from 1), with the machine quantity times the
+    // quantity the base name asks for (leadingQuantity, capped), its outlines, and the notes a
+    // library row of it would carry (noteWhatPartsLeftOut), a part with issues flagged as a
+    // warning. Then tells of the outlines simplified to be nested, and ends the import as every
+    // change of the list ends. Returns the number added.
+    int addDrawingParts(QList<ImportedPart> parts, const QString &baseName, const QString &fileName,
+                        const QString &kind);
     bool isSheetRow(int row) const { return row >= 0 && row < m_sheets.size(); }
     bool isPartRow(int row) const { return row >= 0 && row < m_parts.size(); }
     // The valid, distinct rows of a QML row list, ascending.
