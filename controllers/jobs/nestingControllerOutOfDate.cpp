@@ -19,12 +19,8 @@ const QString kKeyNestedSheets = QStringLiteral("nestedSheets");
 const QString kKeyNestedSpacing = QStringLiteral("nestedSpacing");
 const QString kKeyNestedMargins = QStringLiteral("nestedMargins");
 
-// Settings pushed from the interface come back as the same doubles, but a stored value went
-// through JSON text: a difference below a micrometre is no edit.
-bool sameLength(double a, double b)
-{
-    return std::abs(a - b) < 1e-6;
-}
+using JobRecords::sameLength;
+using JobRecords::sameMargins;
 
 // The fields of a stock row a run reads. Which rows are enabled, and which is the default, is
 // the choice of the next run, not the stock: opening a job turns every row off.
@@ -45,12 +41,6 @@ QList<StockSheet> comparableStock(const QList<StockSheet> &sheets)
             rows.append(sheet);
     }
     return rows;
-}
-
-bool sameMargins(const QMarginsF &a, const QMarginsF &b)
-{
-    return sameLength(a.left(), b.left()) && sameLength(a.top(), b.top())
-        && sameLength(a.right(), b.right()) && sameLength(a.bottom(), b.bottom());
 }
 
 } // namespace
@@ -159,9 +149,7 @@ bool NestingController::nestCurrentApartFromPreset() const
     if ((!preset || !preset->hasGap) && !sameLength(m_spacing, m_resultBasis.spacing))
         return false;
     // Margins always come from the preset when the job has one.
-    return preset
-        || sameMargins(currentEdgeMargins(),
-                       m_resultBasis.margins);
+    return preset || sameMargins(currentEdgeMargins(), m_resultBasis.margins);
 }
 
 void NestingController::refreshResultOutOfDate()
@@ -173,8 +161,7 @@ void NestingController::refreshResultOutOfDate()
     // A layout keeps the spacing and the edge margins it was nested with, whatever the report
     // then prints.
     const bool settingsChanged = !sameLength(m_spacing, m_resultBasis.spacing)
-        || !sameMargins(currentEdgeMargins(),
-                        m_resultBasis.margins);
+        || !sameMargins(currentEdgeMargins(), m_resultBasis.margins);
     const bool outOfDate = !m_nestResults.isEmpty()
         && (stockChanged || settingsChanged || partsDifferFromResult());
     // Kept for the job's entry: once the job is closed, an edit of its preset is judged from it.
