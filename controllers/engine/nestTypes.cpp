@@ -38,6 +38,12 @@ QPainterPath groupPath(const PlacedGroup &group)
     return path;
 }
 
+QPolygonF sheetRectangle(double width, double height)
+{
+    return QPolygonF({QPointF(0, 0), QPointF(width, 0), QPointF(width, height),
+                      QPointF(0, height)});
+}
+
 void rebuildFlatLists(SheetNestResult &sheet)
 {
     sheet.flatPolygons.clear();

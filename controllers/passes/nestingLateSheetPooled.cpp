@@ -33,12 +33,6 @@ constexpr double kAnchorShare = 0.08;
 constexpr double kMiddleShare = 0.03;
 constexpr int kMaxLeaveOneOut = 4;
 
-QPolygonF rectangle(double width, double height)
-{
-    return QPolygonF({QPointF(0, 0), QPointF(width, 0), QPointF(width, height),
-                      QPointF(0, height)});
-}
-
 double boxArea(const QRectF &box)
 {
     return box.width() * box.height();
@@ -127,7 +121,7 @@ bool lateSheetAnchorRefill(LateSheetTrialContext &context, const SheetNestResult
 
         EngineRequest request;
         request.entry = EngineEntry::FillFreeSpaceSemi;
-        request.container = variant.gravity == 2 ? rectangle(h, w) : rectangle(w, h);
+        request.container = variant.gravity == 2 ? sheetRectangle(h, w) : sheetRectangle(w, h);
         request.pool = input;
         request.spacing = context.worker.spacing;
         request.settings.optimise = false;

@@ -55,12 +55,6 @@ QString micrometres(double mm)
     return QString::number(std::llround(mm * 1000.0));
 }
 
-QPolygonF rectangle(double width, double height)
-{
-    return QPolygonF({QPointF(0, 0), QPointF(width, 0), QPointF(width, height),
-                      QPointF(0, height)});
-}
-
 // One size class as one trial sees it.
 struct ClassState {
     QList<int> sheets; // ascending input indexes
@@ -267,7 +261,7 @@ bool AnchoredRepartition::refillReceiver(int trial, const RepartitionVariant &va
         const double h = sheet.height;
         EngineRequest request;
         request.entry = EngineEntry::FillFreeSpaceSemi;
-        request.container = turned ? rectangle(h, w) : rectangle(w, h);
+        request.container = turned ? sheetRectangle(h, w) : sheetRectangle(w, h);
         request.pool = input;
         request.spacing = m_context.worker.spacing;
         request.settings.optimise = false;

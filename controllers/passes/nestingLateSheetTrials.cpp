@@ -25,12 +25,6 @@ constexpr int kMaxLostReceivers = 3;
 constexpr double kBetterBy = 1.0; // mm²
 constexpr double kEdgeSlack = 1e-6;
 
-QPolygonF sheetRectangle(const SheetNestResult &sheet)
-{
-    return QPolygonF({QPointF(0, 0), QPointF(sheet.width, 0), QPointF(sheet.width, sheet.height),
-                      QPointF(0, sheet.height)});
-}
-
 // Why an engine answer cannot be used at all (empty when it can): a group without a copy id,
 // one that was not asked for, one placed twice, or parts that leave the sheet or come closer
 // than the spacing to each other or to `fixed`. A missing copy is not a fault here.
@@ -218,7 +212,7 @@ bool placeItemsAroundFixed(LateSheetTrialContext &context, const SheetNestResult
     if (collected != ids)
         return false;
 
-    const QPolygonF container = sheetRectangle(sheet);
+    const QPolygonF container = sheetRectangle(sheet.width, sheet.height);
     const QList<Group> fixedGroups = toEngineGroups(fixed);
     const auto attempt = [&](bool deterministic) {
         const QList<Group> groups = runLateSheetEngineTrial(context, container, input,
@@ -267,7 +261,7 @@ bool lateSheetPooledTrial(LateSheetTrialContext &context, const SheetNestResult 
 
         EngineRequest request;
         request.entry = EngineEntry::RunGA;
-        request.container = sheetRectangle(sheet);
+        request.container = sheetRectangle(sheet.width, sheet.height);
         request.pool = input;
         request.spacing = context.worker.spacing;
         request.settings.optimise = false;

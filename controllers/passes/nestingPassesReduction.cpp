@@ -72,12 +72,6 @@ QList<Group> asEngineGroups(const QList<PlacedGroup> &groups)
     return out;
 }
 
-QPolygonF sheetRectangle(double width, double height)
-{
-    return QPolygonF({QPointF(0, 0), QPointF(width, 0), QPointF(width, height),
-                      QPointF(0, height)});
-}
-
 UnitLists sourceListsOf(const SheetNestResult &sheet)
 {
     return {sheet.sourcePolygons, sheet.sourceNames, sheet.sourceIds};

@@ -326,8 +326,7 @@ void compactAndRefill(NestingWorker &worker, SheetEngine &engine, SheetNestResul
                       UnitLists &rest, int sheetNumber)
 {
     // The refill works on the sheet itself, never on the quarter-turned container.
-    const QPolygonF container({QPointF(0, 0), QPointF(sheet.width, 0),
-                               QPointF(sheet.width, sheet.height), QPointF(0, sheet.height)});
+    const QPolygonF container = sheetRectangle(sheet.width, sheet.height);
     for (int round = 1; round <= kRefillRounds; ++round) {
         if (rest.ids.isEmpty() || worker.isStopRequested())
             break;

@@ -387,12 +387,6 @@ private:
 
 } // namespace
 
-QPolygonF sheetRectangle(double width, double height)
-{
-    return QPolygonF({QPointF(0, 0), QPointF(width, 0), QPointF(width, height),
-                      QPointF(0, height)});
-}
-
 QList<PolygonNesting::PolygonGroup> obstaclesOf(const QList<PlacedGroup> &groups, bool withIds)
 {
     QList<PolygonNesting::PolygonGroup> obstacles;

@@ -17,12 +17,6 @@
 
 namespace {
 
-QPolygonF sheetContainer(double width, double height)
-{
-    return QPolygonF({QPointF(0, 0), QPointF(width, 0), QPointF(width, height),
-                      QPointF(0, height)});
-}
-
 std::optional<int> largestLayoutId(const QList<SheetNestResult> &layout, QSet<int> &used)
 {
     std::optional<int> largest;
@@ -195,7 +189,7 @@ void runFillJob(NestingWorker &worker, FillEngine &engine)
                 waitingIds.insert(unit.id);
 
             const EngineCall call =
-                engine.placeAround(sheetContainer(sheet.width, sheet.height), poolOf(remaining),
+                engine.placeAround(sheetRectangle(sheet.width, sheet.height), poolOf(remaining),
                                    obstacles, worker.fillProgressRelay(placed, total));
             // An interrupted sheet keeps none of its new groups.
             if (call.stopped || worker.isStopRequested())

@@ -41,12 +41,6 @@ bool sourceListsParallel(const SheetNestResult &sheet)
         && sheet.sourceNames.size() == sheet.sourceIds.size();
 }
 
-QPolygonF sheetContainer(double width, double height)
-{
-    return QPolygonF({QPointF(0, 0), QPointF(width, 0), QPointF(width, height),
-                      QPointF(0, height)});
-}
-
 void appendEntry(UnitLists &lists, const QPolygonF &polygon, const QString &name, int id)
 {
     lists.polygons.append(polygon);
@@ -265,7 +259,7 @@ void placeAgain(NestingWorker &worker, SheetEngine &engine, QList<SheetNestResul
         SheetNestResult &sheet = sheets[s];
         if (!(sheet.width > 0.0 && sheet.height > 0.0))
             continue;
-        const EngineCall call = engine.fillAround(sheetContainer(sheet.width, sheet.height),
+        const EngineCall call = engine.fillAround(sheetRectangle(sheet.width, sheet.height),
                                                   waiting, engineGroups(sheet.groups));
         if (call.stopped || worker.isStopRequested()) {
             repair.stopped = true;
@@ -297,7 +291,7 @@ void placeAgain(NestingWorker &worker, SheetEngine &engine, QList<SheetNestResul
         if (typeIndex < 0)
             return;
         const RunSheet &type = types[typeIndex];
-        const EngineCall call = engine.place(sheetContainer(type.width, type.height), waiting,
+        const EngineCall call = engine.place(sheetRectangle(type.width, type.height), waiting,
                                              AttemptSettings{}, {});
         if (call.stopped || worker.isStopRequested()) {
             repair.stopped = true;

@@ -27,12 +27,6 @@ bool typeQuantityLeft(const RunSheet &type, int useCount)
     return type.autoQuantity || useCount < std::max(1, type.quantity);
 }
 
-QPolygonF sheetContainer(double width, double height)
-{
-    return QPolygonF({QPointF(0, 0), QPointF(width, 0), QPointF(width, height),
-                      QPointF(0, height)});
-}
-
 // The groups that are copies of `pool`, the first group of each copy, in order. Anything else
 // an engine answers (no copy id, an id not waiting, a copy's second group) is not placed.
 QList<PlacedGroup> copiesOfPool(const QList<PlacedGroup> &groups, const UnitLists &pool)
@@ -233,7 +227,7 @@ void placeFillerOnlySheets(NestingWorker &worker, NestRun &run, SheetEngine &eng
         if (typeIndex < 0)
             return;
         const RunSheet &type = state.types[typeIndex];
-        EngineCall call = engine.place(sheetContainer(type.width, type.height), state.fillerPool,
+        EngineCall call = engine.place(sheetRectangle(type.width, type.height), state.fillerPool,
                                        AttemptSettings{}, {});
         if (call.stopped || worker.isStopRequested())
             return;

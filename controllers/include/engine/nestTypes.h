@@ -74,6 +74,9 @@ using NestGeometry::polygonArea;
 // are empty. Empty path for a group without points.
 QPainterPath groupPath(const PlacedGroup &group);
 
+// The sheet's usable rectangle (0, 0) .. (width, height) as an engine container.
+QPolygonF sheetRectangle(double width, double height);
+
 // Refills the drawing lists from the groups (per group: its contour, then its holes; one name
 // per group) and sets placedCopies to the number of groups.
 void rebuildFlatLists(SheetNestResult &sheet);

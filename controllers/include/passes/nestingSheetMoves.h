@@ -32,9 +32,6 @@ void withRunEngine(NestingWorker &worker, NestRun &run, Body &&body)
 // in, which may keep state.
 int stageThreads(const NestRun &run);
 
-// The sheet's usable rectangle (0, 0) .. (width, height) as an engine container.
-QPolygonF sheetRectangle(double width, double height);
-
 // The groups as engine obstacles; `withIds` passes each group's copy id, otherwise -1.
 QList<PolygonNesting::PolygonGroup> obstaclesOf(const QList<PlacedGroup> &groups, bool withIds);
 
