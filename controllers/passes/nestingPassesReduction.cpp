@@ -3,6 +3,7 @@
 #include "nestingPasses.h"
 #include "nestingPlacement.h"
 #include "nestingRefinement.h"
+#include "nestingSheetMoves.h"
 #include "nestingWorker.h"
 #include "orderedTrials.h"
 
@@ -61,43 +62,6 @@ struct Repack {
 bool sameLists(const UnitLists &a, const UnitLists &b)
 {
     return a.ids == b.ids && a.names == b.names && a.polygons == b.polygons;
-}
-
-QList<Group> asEngineGroups(const QList<PlacedGroup> &groups)
-{
-    QList<Group> out;
-    out.reserve(groups.size());
-    for (const PlacedGroup &g : groups)
-        out.append({g.contour, g.holes, g.name, {}, g.sourceItemId});
-    return out;
-}
-
-UnitLists sourceListsOf(const SheetNestResult &sheet)
-{
-    return {sheet.sourcePolygons, sheet.sourceNames, sheet.sourceIds};
-}
-
-void setSourceLists(SheetNestResult &sheet, const UnitLists &lists)
-{
-    sheet.sourcePolygons = lists.polygons;
-    sheet.sourceNames = lists.names;
-    sheet.sourceIds = lists.ids;
-}
-
-// Splits `lists` by copy: the entries whose id is in `ids` go to `taken`, the rest stay, both
-// in their order.
-UnitLists takeEntries(UnitLists &lists, const QSet<int> &ids)
-{
-    UnitLists taken;
-    UnitLists rest;
-    for (qsizetype i = 0; i < lists.ids.size(); ++i) {
-        UnitLists &side = ids.contains(lists.ids[i]) ? taken : rest;
-        side.polygons.append(lists.polygons[i]);
-        side.names.append(lists.names[i]);
-        side.ids.append(lists.ids[i]);
-    }
-    lists = std::move(rest);
-    return taken;
 }
 
 double partAreaOf(const SheetNestResult &sheet)
@@ -276,7 +240,7 @@ Answer SheetReduction::engineRun(EngineRequest request, const QList<PlacedGroup>
         placement.groups.append({group.contour, group.holes, group.name, group.id});
     }
     if (fault.isEmpty() && !placement.groups.isEmpty()) {
-        const QList<Group> all = asEngineGroups(onSheet + placement.groups);
+        const QList<Group> all = obstaclesOf(onSheet + placement.groups, true);
         const auto stop = [this] { return stopRequested(); };
         fault = NestingRefinement::placementListFault(all, QSizeF(width, height), m_worker.spacing, stop);
         if (stopRequested())
@@ -319,8 +283,7 @@ Placement SheetReduction::fillIntoSheet(const SheetNestResult &sheet, const Unit
     request.entry = EngineEntry::FillFreeSpaceSemi;
     request.pool = lists;
     request.settings.interlock = false;
-    for (const PlacedGroup &group : sheet.groups)
-        request.fixedGroups.append({group.contour, group.holes, group.name, {}, -1});
+    request.fixedGroups = obstaclesOf(sheet.groups, false);
     return used(engineRun(std::move(request), sheet.groups, sheet.width, sheet.height), tally);
 }
 

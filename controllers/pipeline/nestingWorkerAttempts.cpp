@@ -332,11 +332,7 @@ void compactAndRefill(NestingWorker &worker, SheetEngine &engine, SheetNestResul
             break;
         compactSheetLayout(sheet, worker.spacing);
 
-        QList<PolygonNesting::PolygonGroup> obstacles;
-        obstacles.reserve(sheet.groups.size());
-        for (const PlacedGroup &group : std::as_const(sheet.groups))
-            obstacles.append({group.contour, group.holes, group.name, {}, -1});
-        const EngineCall call = engine.fillAround(container, rest, obstacles);
+        const EngineCall call = engine.fillAround(container, rest, obstaclesOf(sheet.groups, false));
         if (call.groups.isEmpty() || call.stopped || worker.isStopRequested())
             break;
 
@@ -349,22 +345,9 @@ void compactAndRefill(NestingWorker &worker, SheetEngine &engine, SheetNestResul
         }
         if (landed.isEmpty())
             break;
-        UnitLists kept;
-        for (qsizetype i = 0; i < rest.ids.size(); ++i) {
-            if (landed.contains(rest.ids[i])) {
-                sheet.sourcePolygons.append(rest.polygons[i]);
-                sheet.sourceNames.append(rest.names[i]);
-                sheet.sourceIds.append(rest.ids[i]);
-            } else {
-                kept.polygons.append(rest.polygons[i]);
-                kept.names.append(rest.names[i]);
-                kept.ids.append(rest.ids[i]);
-            }
-        }
-        rest = std::move(kept);
+        moveEntries(rest, landed, sheet);
         // Rebuilt from the groups so that the holes of landed parts are drawn as well.
-        rebuildFlatLists(sheet);
-        sheet.placedCopies = int(QSet<int>(sheet.sourceIds.cbegin(), sheet.sourceIds.cend()).size());
+        refreshSheetDrawing(sheet);
         qDebug() << "Compact-and-refill: sheet" << sheetNumber << "round" << round << "landed"
                  << landed.size() << "more parts";
     }

@@ -30,11 +30,6 @@ constexpr double kResettleGainMm = 1.0;
 // threads mostly repeat work.
 constexpr int kResettleThreads = 4;
 
-UnitLists sourceListsOf(const SheetNestResult &sheet)
-{
-    return {sheet.sourcePolygons, sheet.sourceNames, sheet.sourceIds};
-}
-
 QSet<int> idsOf(const QList<PlacedGroup> &groups)
 {
     QSet<int> ids;

@@ -6,6 +6,7 @@
 #include "nestingIdentity.h"
 #include "nestingPlacement.h"
 #include "nestingRefinement.h"
+#include "nestingSheetMoves.h"
 #include "nestingStages.h"
 #include "nestingWorker.h"
 
@@ -46,28 +47,6 @@ void appendEntry(UnitLists &lists, const QPolygonF &polygon, const QString &name
     lists.polygons.append(polygon);
     lists.names.append(name);
     lists.ids.append(id);
-}
-
-// Moves the entries of `pool` whose id is in `ids` into the sheet's source lists.
-void moveEntries(UnitLists &pool, const QSet<int> &ids, SheetNestResult &sheet)
-{
-    UnitLists kept;
-    for (qsizetype i = 0; i < pool.ids.size(); ++i) {
-        if (ids.contains(pool.ids[i])) {
-            sheet.sourcePolygons.append(pool.polygons[i]);
-            sheet.sourceNames.append(pool.names[i]);
-            sheet.sourceIds.append(pool.ids[i]);
-        } else {
-            appendEntry(kept, pool.polygons[i], pool.names[i], pool.ids[i]);
-        }
-    }
-    pool = std::move(kept);
-}
-
-void refreshDrawing(SheetNestResult &sheet)
-{
-    rebuildFlatLists(sheet);
-    sheet.placedCopies = int(QSet<int>(sheet.sourceIds.cbegin(), sheet.sourceIds.cend()).size());
 }
 
 // Of the engine's `answer`, the groups that are copies still waiting in `pool` (first group of
@@ -244,7 +223,7 @@ void takeOutOffenders(QList<SheetNestResult> &sheets, double spacing, UnitLists 
     }
     std::sort(mended.begin(), mended.end());
     for (qsizetype s : std::as_const(mended))
-        refreshDrawing(sheets[s]);
+        refreshSheetDrawing(sheets[s]);
     repair.sheetsMended = int(mended.size());
 }
 
@@ -271,7 +250,7 @@ void placeAgain(NestingWorker &worker, SheetEngine &engine, QList<SheetNestResul
             continue;
         sheet.groups.append(landed);
         moveEntries(waiting, idsOf(landed), sheet);
-        refreshDrawing(sheet);
+        refreshSheetDrawing(sheet);
         repair.backOnSheets += int(landed.size());
     }
 
@@ -310,7 +289,7 @@ void placeAgain(NestingWorker &worker, SheetEngine &engine, QList<SheetNestResul
         sheet.name = sheetCopyName(type.name, used, used + 1);
         sheet.groups = landed;
         moveEntries(waiting, idsOf(landed), sheet);
-        refreshDrawing(sheet);
+        refreshSheetDrawing(sheet);
         sheets.append(std::move(sheet));
         repair.onNewSheets += int(landed.size());
     }

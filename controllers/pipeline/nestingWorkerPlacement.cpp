@@ -53,13 +53,6 @@ QSet<int> groupIds(const QList<PlacedGroup> &groups)
     return ids;
 }
 
-void setSourceLists(SheetNestResult &sheet, const UnitLists &entries)
-{
-    sheet.sourcePolygons = entries.polygons;
-    sheet.sourceNames = entries.names;
-    sheet.sourceIds = entries.ids;
-}
-
 // Appends the sheet, reports the trend over all sheets so far and the live layout.
 void commitSheet(NestingWorker &worker, NestRun &run, SheetNestResult sheet)
 {
@@ -396,4 +389,38 @@ UnitLists selectEntries(const UnitLists &pool, const QSet<int> &ids, bool keep)
         out.ids.append(pool.ids[i]);
     }
     return out;
+}
+
+UnitLists takeEntries(UnitLists &lists, const QSet<int> &ids)
+{
+    UnitLists taken;
+    UnitLists rest;
+    for (qsizetype i = 0; i < lists.ids.size(); ++i) {
+        UnitLists &side = ids.contains(lists.ids[i]) ? taken : rest;
+        side.polygons.append(lists.polygons[i]);
+        side.names.append(lists.names[i]);
+        side.ids.append(lists.ids[i]);
+    }
+    lists = std::move(rest);
+    return taken;
+}
+
+UnitLists sourceListsOf(const SheetNestResult &sheet)
+{
+    return {sheet.sourcePolygons, sheet.sourceNames, sheet.sourceIds};
+}
+
+void setSourceLists(SheetNestResult &sheet, const UnitLists &lists)
+{
+    sheet.sourcePolygons = lists.polygons;
+    sheet.sourceNames = lists.names;
+    sheet.sourceIds = lists.ids;
+}
+
+void moveEntries(UnitLists &pool, const QSet<int> &ids, SheetNestResult &sheet)
+{
+    const UnitLists moved = takeEntries(pool, ids);
+    sheet.sourcePolygons += moved.polygons;
+    sheet.sourceNames += moved.names;
+    sheet.sourceIds += moved.ids;
 }

@@ -466,14 +466,9 @@ void applyRepeatWinner(SheetNestResult &sheet, UnitLists &fillerPool,
         for (const PolygonNesting::PolygonGroup &g : winner.filledGroups)
             sheet.groups.append({g.contour, g.holes, g.name, g.id});
     }
+    moveEntries(fillerPool, winner.addedIds, sheet);
     // Holes of the added parts are drawn too.
-    rebuildFlatLists(sheet);
-    const UnitLists added = selectEntries(fillerPool, winner.addedIds, true);
-    sheet.sourcePolygons += added.polygons;
-    sheet.sourceNames += added.names;
-    sheet.sourceIds += added.ids;
-    fillerPool = selectEntries(fillerPool, winner.addedIds, false);
-    sheet.placedCopies = int(idSet(sheet.sourceIds).size());
+    refreshSheetDrawing(sheet);
 }
 
 namespace {

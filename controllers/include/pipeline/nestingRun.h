@@ -73,6 +73,20 @@ QList<int> setAsideCopiesFittingNoSheet(UnitLists &input, RunTables &tables,
 // The entries of `pool` whose id is (or, with `keep` false, is not) in `ids`, order kept.
 UnitLists selectEntries(const UnitLists &pool, const QSet<int> &ids, bool keep);
 
+// Splits `lists` by copy: the entries whose id is in `ids` are returned, the rest stay, both in
+// their order.
+UnitLists takeEntries(UnitLists &lists, const QSet<int> &ids);
+
+// The sheet's source lists (the outlines, names and ids of the copies on it) as one list.
+UnitLists sourceListsOf(const SheetNestResult &sheet);
+
+// Replaces the sheet's source lists by `lists`.
+void setSourceLists(SheetNestResult &sheet, const UnitLists &lists);
+
+// Moves the entries of `pool` whose id is in `ids` to the end of the sheet's source lists, order
+// kept.
+void moveEntries(UnitLists &pool, const QSet<int> &ids, SheetNestResult &sheet);
+
 // One placement order the run tries: engine placement mode, engine order mode, label.
 struct OrderEntry {
     int placementMode = 1;
