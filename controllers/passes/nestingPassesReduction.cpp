@@ -133,6 +133,12 @@ private:
     bool tryEmptySheet(qsizetype candidate, bool &progress, bool &restart, Phase &phase);
     TargetTry tryReductionTarget(qsizetype target, const UnitLists &pending) const;
     TargetTry tryConcentrationTarget(qsizetype target, const UnitLists &pending) const;
+    // The opening of either phase's target turn: a stop, or no copies left to offer, decides
+    // `r` before any engine call. True when it did.
+    bool turnEndsBeforeEngine(const UnitLists &pending, TargetTry &r) const;
+    // Re-packs `pending` alone on a blank sheet the size of sheet `s`; when every copy goes back,
+    // sheet `s` becomes that packing and true is returned. The caller checks the layout.
+    bool putBackOnOwnSheet(qsizetype s, const UnitLists &pending);
 
     bool anyCopyBoxFits(const UnitLists &lists, double width, double height) const;
     Placement fillIntoSheet(const SheetNestResult &sheet, const UnitLists &lists,
@@ -345,10 +351,7 @@ bool SheetReduction::repackThenFill(const SheetNestResult &sheet, const UnitList
 void SheetReduction::commitMove(SheetNestResult &target, UnitLists &pending,
                                 const QSet<int> &placed)
 {
-    const UnitLists moved = takeEntries(pending, placed);
-    target.sourcePolygons.append(moved.polygons);
-    target.sourceNames.append(moved.names);
-    target.sourceIds.append(moved.ids);
+    moveEntries(pending, placed, target);
     rebuildFlatLists(target);
 }
 
@@ -398,20 +401,27 @@ QList<qsizetype> SheetReduction::indicesByFreeArea(qsizetype except, bool larges
 
 // --- Phases ----------------------------------------------------------------------------------
 
+bool SheetReduction::turnEndsBeforeEngine(const UnitLists &pending, TargetTry &r) const
+{
+    if (stopRequested()) {
+        r.kind = TargetTry::Stopped;
+        return true;
+    }
+    if (pending.ids.isEmpty()) {
+        r.kind = TargetTry::Ends;
+        return true;
+    }
+    return false;
+}
+
 // A phase-1 target's turn with the copies still pending: the area test, then a re-pack of the
 // target with the pending copies, else a fill around the target's parts. Reads the pass's state
 // only.
 TargetTry SheetReduction::tryReductionTarget(qsizetype t, const UnitLists &pending) const
 {
     TargetTry r;
-    if (stopRequested()) {
-        r.kind = TargetTry::Stopped;
+    if (turnEndsBeforeEngine(pending, r))
         return r;
-    }
-    if (pending.ids.isEmpty()) {
-        r.kind = TargetTry::Ends;
-        return r;
-    }
     const SheetNestResult &target = m_sheets.at(t);
     if (smallestPartNetArea(pending.polygons, pending.ids) > sheetFreeArea(target)) {
         r.kind = TargetTry::Skipped;
@@ -436,14 +446,8 @@ TargetTry SheetReduction::tryReductionTarget(qsizetype t, const UnitLists &pendi
 TargetTry SheetReduction::tryConcentrationTarget(qsizetype t, const UnitLists &pending) const
 {
     TargetTry r;
-    if (stopRequested()) {
-        r.kind = TargetTry::Stopped;
+    if (turnEndsBeforeEngine(pending, r))
         return r;
-    }
-    if (pending.ids.isEmpty()) {
-        r.kind = TargetTry::Ends;
-        return r;
-    }
     const SheetNestResult &target = m_sheets.at(t);
     r.out = fillIntoSheet(target, pending, r.tally);
     if (!r.out.ids.isEmpty()) {
@@ -517,26 +521,29 @@ bool SheetReduction::tryEmptySheet(qsizetype c, bool &progress, bool &restart, P
         restoreSnapshot();
         return true;
     }
-    if (lost) {
-        const SheetNestResult &sheet = m_sheets[c];
-        Tally tally;
-        const Placement back = repackOnBlankSheet(sheet.width, sheet.height, pending, tally);
-        settle(tally);
-        const bool allBack = std::all_of(pending.ids.cbegin(), pending.ids.cend(),
-                                         [&](int id) { return back.ids.contains(id); });
-        if (allBack) {
-            SheetNestResult &left = m_sheets[c];
-            left.groups = back.groups;
-            setSourceLists(left, pending);
-            rebuildFlatLists(left);
-            if (layoutIntact()) {
-                keepChange();
-                progress = true;
-                return true;
-            }
-        }
+    if (lost && putBackOnOwnSheet(c, pending) && layoutIntact()) {
+        keepChange();
+        progress = true;
+        return true;
     }
     restoreSnapshot();
+    return true;
+}
+
+bool SheetReduction::putBackOnOwnSheet(qsizetype s, const UnitLists &pending)
+{
+    const SheetNestResult &sheet = m_sheets[s];
+    Tally tally;
+    const Placement back = repackOnBlankSheet(sheet.width, sheet.height, pending, tally);
+    settle(tally);
+    const bool allBack = std::all_of(pending.ids.cbegin(), pending.ids.cend(),
+                                     [&](int id) { return back.ids.contains(id); });
+    if (!allBack)
+        return false;
+    SheetNestResult &left = m_sheets[s];
+    left.groups = back.groups;
+    setSourceLists(left, pending);
+    rebuildFlatLists(left);
     return true;
 }
 
@@ -633,21 +640,7 @@ SheetReduction::Phase SheetReduction::concentrate()
                      << "sheets";
             continue;
         }
-        const SheetNestResult &sheet = m_sheets[lightest];
-        Tally tally;
-        const Placement back = repackOnBlankSheet(sheet.width, sheet.height, pending, tally);
-        settle(tally);
-        const bool allBack = std::all_of(pending.ids.cbegin(), pending.ids.cend(),
-                                         [&](int id) { return back.ids.contains(id); });
-        if (!allBack) {
-            restoreSnapshot();
-            break;
-        }
-        SheetNestResult &left = m_sheets[lightest];
-        left.groups = back.groups;
-        setSourceLists(left, pending);
-        rebuildFlatLists(left);
-        if (!layoutIntact()) {
+        if (!putBackOnOwnSheet(lightest, pending) || !layoutIntact()) {
             restoreSnapshot();
             break;
         }
