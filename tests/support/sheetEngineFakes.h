@@ -1,8 +1,9 @@
 // Stand-in engines for the placement loop's own rules: a shelf packer that places part boxes
-// in rows with the spacing kept, and a script that returns fixed groups call by call; and the
-// small jobs the run tests give them.
+// in rows with the spacing kept, and a script that returns fixed groups call by call; the small
+// jobs the run tests give them, and worker sheets built from placed groups.
 #pragma once
 
+#include "nestTypes.h"
 #include "nestingPlacement.h"
 #include "nestingWorker.h"
 #include "polygonNesting.h"
@@ -19,6 +20,27 @@
 inline QPolygonF rectRing(double x, double y, double w, double h)
 {
     return QPolygonF({QPointF(x, y), QPointF(x + w, y), QPointF(x + w, y + h), QPointF(x, y + h)});
+}
+
+// A worker sheet holding `groups`, with one source entry per outline (contour, then holes) at
+// the group's own place, and its drawing lists built.
+inline SheetNestResult workerSheet(const QString &name, double w, double h,
+                                   const QList<PlacedGroup> &groups)
+{
+    SheetNestResult sheet;
+    sheet.name = name;
+    sheet.width = w;
+    sheet.height = h;
+    sheet.groups = groups;
+    for (const PlacedGroup &g : groups) {
+        for (const QPolygonF &loop : QList<QPolygonF>{g.contour} + g.holes) {
+            sheet.sourcePolygons.append(loop);
+            sheet.sourceNames.append(g.name);
+            sheet.sourceIds.append(g.sourceItemId);
+        }
+    }
+    rebuildFlatLists(sheet);
+    return sheet;
 }
 
 // A job of rectangular parts, each copy its own id, numbered in the order they are added.
