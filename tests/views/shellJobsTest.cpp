@@ -1,6 +1,7 @@
 // The main window's job operations over the real nesting controller and parts library, with the
 // data folder in a temporary folder: what reaches the job catalogue on disk.
 #include "applicationStartup.h"
+#include "jobStoreFixture.h"
 #include "testClocks.h"
 #include "nestingController.h"
 #include "partImportController.h"
@@ -37,13 +38,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        qputenv("APPIMAGE", m_home.filePath(QStringLiteral("Orbelant.AppImage")).toLocal8Bit());
-        qputenv("HOME", m_home.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toLocal8Bit());
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                           m_home.filePath(QStringLiteral("settings")));
+        keepUserFoldersIn(m_home);
         // Closing the window under test must not end the application's event loops.
         QGuiApplication::setQuitOnLastWindowClosed(false);
     }
