@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -448,17 +447,9 @@ TEST_F(ReportExportTest, pageNumbersHoldOverGeneratedResults)
 
 TEST_F(NestingControllerTest, demoPartsNestedByTheRealWorkerExportAsTheFullReport)
 {
-    QPointer<QThread> thread;
-    controller->setWorkerStarter([&thread](QThread &t, NestingWorker &) {
-        thread = &t;
-        t.start();
-    });
     controller->seedDemoParts();
     controller->setSheetEnabled(0, true);
-    controller->runNest();
-    ASSERT_TRUE(thread);
-    QSignalSpy gone(thread.data(), &QObject::destroyed);
-    ASSERT_TRUE(gone.wait(60000));
+    ASSERT_NO_FATAL_FAILURE(nestWithRealWorker(60000));
     ASSERT_FALSE(controller->nestResultSheets().isEmpty());
 
     QHash<QString, int> mixCounts;
