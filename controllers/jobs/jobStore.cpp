@@ -582,7 +582,6 @@ void NestingController::loadSavedJobsFromDisk()
                 if (!keptAs.isEmpty()) {
                     QVariantMap dropped = entry.toVariantMap();
                     dropResultFromEntry(dropped);
-                    dropped.remove(kKeyOutOfDateDraft);
                     entry = QJsonObject::fromVariantMap(dropped);
                     layoutsSetAside.insert(jobId);
                     changed = true;

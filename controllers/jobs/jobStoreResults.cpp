@@ -573,7 +573,6 @@ void NestingController::setStoredLayoutAside(const QString &jobId, const QString
         jobId,
         [](QVariantMap &entry) {
             JobStoreKeys::dropResultFromEntry(entry);
-            entry.remove(JobStoreKeys::kKeyOutOfDateDraft);
             return true;
         },
         true);

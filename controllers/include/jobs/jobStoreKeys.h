@@ -40,11 +40,12 @@ inline bool entryExpectsLayout(const QVariantMap &entry)
 }
 
 // An entry whose layout is gone: its result figures go, and a nested or exported job reads
-// draft again, since nothing of its nest can be shown.
+// draft again, since nothing of its nest can be shown; nor is it an out-of-date nest any more.
 inline void dropResultFromEntry(QVariantMap &entry)
 {
     for (const QString &key : resultKeys())
         entry.remove(key);
+    entry.remove(kKeyOutOfDateDraft);
     entry.insert(QStringLiteral("hasResult"), false);
     const QString status = entry.value(kKeyStatus).toString();
     if (status == QLatin1String("nested") || status == QLatin1String("exported"))
