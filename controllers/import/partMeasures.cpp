@@ -1,8 +1,6 @@
 // Grouping of closed loops into parts, and part measures.
 #include "partMeasures.h"
 #include "importCancel.h"
-#include "loopRegions.h"
-#include "loopRepair.h"
 #include "loopSearch.h"
 #include "meetingLoops.h"
 
@@ -528,58 +526,7 @@ QList<ImportedPart> partsOfNestedLoops(QList<QPolygonF> &&loops, const LoopNesti
     return parts;
 }
 
-// The loops made simple one by one as pathToClosedLoops makes them; `notes`, one per loop of
-// the answer, records the outer loops a repair gave.
-QList<QPolygonF> simpleLoops(QList<QPolygonF> &&loops, QList<LoopNotes> &notes)
-{
-    QList<QPolygonF> simple;
-    simple.reserve(loops.size());
-    notes.clear();
-    for (QPolygonF &loop : loops) {
-        if (loopIsSimple(loop)) {
-            simple.append(std::move(loop));
-            notes.append(LoopNotes{});
-            continue;
-        }
-        for (QPolygonF &piece : nonZeroLoops(loop)) {
-            LoopNotes note;
-            if (loopIsCounterClockwise(piece))
-                note.repairs.append({OutlineRepair::SelfCrossing, piece.boundingRect(), 1});
-            notes.append(std::move(note));
-            simple.append(std::move(piece));
-        }
-    }
-    return simple;
-}
-
 } // namespace
-
-QList<QPolygonF> simpleJoinedLoops(QList<QPolygonF> loops, QList<bool> *repaired)
-{
-    QList<LoopNotes> notes;
-    QList<QPolygonF> simple = simpleLoops(std::move(loops), notes);
-    LoopNesting nesting;
-    if (!simple.isEmpty() && nestLoops(simple, nesting)) {
-        QList<QPolygonF> joined = simple;
-        QList<LoopNotes> joinedNotes = notes;
-        if (withoutTracings(joined, joinedNotes, nesting)) {
-            nesting = {};
-            nestLoops(joined, nesting);
-        }
-        // Past the work allowed, the loops stay as drawn.
-        RepairWork work(repairAllowance(joined));
-        if (!nesting.parent.isEmpty() && repairedLoops(joined, joinedNotes, nesting, work)) {
-            simple = std::move(joined);
-            notes = std::move(joinedNotes);
-        }
-    }
-    if (repaired) {
-        repaired->clear();
-        for (qsizetype i = 0; i < simple.size(); ++i)
-            repaired->append(!notes[i].repairs.isEmpty() && loopIsCounterClockwise(simple[i]));
-    }
-    return simple;
-}
 
 QList<ImportedPart> loopsToParts(const QList<QPolygonF> &loops, QList<QRectF> *partBounds, CrossingLoops crossing,
                                  DrawingPoints *points)
