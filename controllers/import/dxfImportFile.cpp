@@ -29,11 +29,6 @@ constexpr double kFrameMinShare = 0.3;
 // How far outside a loop a vertex may lie and still count as inside it.
 constexpr double kFrameToleranceMm = 0.25;
 
-QString importText(const char *text)
-{
-    return QCoreApplication::translate("PartImportController", text);
-}
-
 // What the outlines of a drawing gave beyond its parts, gathered over its blocks and copies: the
 // outlines that did not close, the open lines lying in no part, and the box of all it holds.
 struct LeftOut {
