@@ -2,7 +2,6 @@
 #include "partLoops.h"
 
 #include "importRefusal.h"
-#include "loopRegions.h"
 #include "loopRepair.h"
 #include "polygonNestingGeometry.h"
 
@@ -174,15 +173,12 @@ QList<QPolygonF> flattenInRuns(const QPainterPath &path, DrawingPoints &points)
 // each outer loop the repair gave; one that encloses nothing worth keeping is a sliver.
 void appendSimpleLoops(const QPolygonF &loop, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped)
 {
-    if (loopIsSimple(loop)) {
-        loops.append(loop);
-        return;
-    }
-    const QList<QPolygonF> pieces = nonZeroLoops(loop);
-    if (pieces.isEmpty())
+    bool repaired = false;
+    const QList<QPolygonF> pieces = simpleLoopsOf(loop, repaired);
+    if (repaired && pieces.isEmpty())
         skipped.append({SkippedOutline::Sliver, loop.boundingRect()});
     for (const QPolygonF &piece : pieces) {
-        if (loopIsCounterClockwise(piece))
+        if (repaired && loopIsCounterClockwise(piece))
             skipped.append({SkippedOutline::Repaired, piece.boundingRect()});
         loops.append(piece);
     }
