@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr double kMinLoopSizeMm = 0.05;
-constexpr double kMinSliverWidthMm = 0.1;
-
 // Vertices simplified as one run. The farthest-vertex split costs up to the square of a run's
 // length on an unlucky shape; runs keep that bounded at the price of one forced vertex each.
 constexpr qsizetype kSimplifyRun = 2048;
