@@ -3,6 +3,7 @@
 
 #include "importRefusal.h"
 #include "loopRepair.h"
+#include "loopSearch.h"
 #include "polygonNestingGeometry.h"
 
 #include <QCoreApplication>
@@ -20,17 +21,6 @@ namespace {
 // length on an unlucky shape; runs keep that bounded at the price of one forced vertex each.
 constexpr qsizetype kSimplifyRun = 2048;
 
-double segmentDistanceSquared(const QPointF &p, const QPointF &a, const QPointF &b)
-{
-    const QPointF ab = b - a;
-    const double lengthSquared = QPointF::dotProduct(ab, ab);
-    double t = 0.0;
-    if (lengthSquared > 0.0)
-        t = std::clamp(QPointF::dotProduct(p - a, ab) / lengthSquared, 0.0, 1.0);
-    const QPointF off = p - (a + t * ab);
-    return QPointF::dotProduct(off, off);
-}
-
 // Marks in `keep` the vertices of loop[from..to] that the outline needs: each range splits at
 // its vertex farthest from the chord between its ends while that vertex is beyond the tolerance.
 void markNeededVertices(const QPolygonF &loop, qsizetype from, qsizetype to, double toleranceSquared,
@@ -43,7 +33,7 @@ void markNeededVertices(const QPolygonF &loop, qsizetype from, qsizetype to, dou
         double worst = toleranceSquared;
         qsizetype split = -1;
         for (qsizetype i = s + 1; i < e; ++i) {
-            const double d = segmentDistanceSquared(loop[i], loop[s], loop[e]);
+            const double d = squaredDistanceToSegment(loop[i], loop[s], loop[e]);
             if (d > worst) {
                 worst = d;
                 split = i;
