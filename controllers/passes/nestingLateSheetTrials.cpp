@@ -5,6 +5,7 @@
 #include "nestingPasses.h"
 #include "nestingPlacement.h"
 #include "nestingRefinement.h"
+#include "nestingSheetMoves.h"
 #include "nestingWorker.h"
 
 #include <QDebug>
@@ -138,15 +139,6 @@ bool LateSheetTrialContext::runRefused() const
         || engineCalls - callsBase > kLateSheetCallsPerSuccess - 1;
 }
 
-QList<Group> toEngineGroups(const QList<PlacedGroup> &groups)
-{
-    QList<Group> out;
-    out.reserve(groups.size());
-    for (const PlacedGroup &g : groups)
-        out.append({g.contour, g.holes, g.name, {}, g.sourceItemId});
-    return out;
-}
-
 bool takeExactPlacement(const QList<Group> &groups, const QSet<int> &ids, QList<PlacedGroup> &out)
 {
     out.clear();
@@ -213,7 +205,7 @@ bool placeItemsAroundFixed(LateSheetTrialContext &context, const SheetNestResult
         return false;
 
     const QPolygonF container = sheetRectangle(sheet.width, sheet.height);
-    const QList<Group> fixedGroups = toEngineGroups(fixed);
+    const QList<Group> fixedGroups = obstaclesOf(fixed, true);
     const auto attempt = [&](bool deterministic) {
         const QList<Group> groups = runLateSheetEngineTrial(context, container, input,
                                                             fixedGroups, deterministic);

@@ -382,13 +382,17 @@ private:
 
 } // namespace
 
+PolygonNesting::PolygonGroup obstacleOf(const PlacedGroup &group, bool withIds)
+{
+    return {group.contour, group.holes, group.name, {}, withIds ? group.sourceItemId : -1};
+}
+
 QList<PolygonNesting::PolygonGroup> obstaclesOf(const QList<PlacedGroup> &groups, bool withIds)
 {
     QList<PolygonNesting::PolygonGroup> obstacles;
     obstacles.reserve(groups.size());
     for (const PlacedGroup &group : groups)
-        obstacles.append({group.contour, group.holes, group.name, {},
-                          withIds ? group.sourceItemId : -1});
+        obstacles.append(obstacleOf(group, withIds));
     return obstacles;
 }
 

@@ -5,6 +5,7 @@
 #include "nestingIdentity.h"
 #include "nestingPlacement.h"
 #include "nestingRefinement.h"
+#include "nestingSheetMoves.h"
 #include "nestingStages.h"
 #include "nestingWorker.h"
 #include "plainThreads.h"
@@ -58,15 +59,7 @@ int firstSheetFailingPlacement(const QList<SheetNestResult> &sheets, double spac
 {
     std::vector<char> fails(size_t(sheets.size()), 0);
     runOnPlainThreads(sheets.size(), std::max(1, QThread::idealThreadCount()), [&](qsizetype i) {
-        const SheetNestResult &sheet = sheets.at(i);
-        if (sheet.groups.isEmpty())
-            return;
-        QList<PolygonNesting::PolygonGroup> parts;
-        parts.reserve(sheet.groups.size());
-        for (const PlacedGroup &group : sheet.groups)
-            parts.append({group.contour, group.holes, group.name, {}, group.sourceItemId});
-        fails[size_t(i)] = !NestingRefinement::validatePlacementList(
-            parts, QSizeF(sheet.width, sheet.height), spacing, {});
+        fails[size_t(i)] = !sheetPlacementValid(sheets.at(i), spacing);
     });
     const auto first = std::find(fails.cbegin(), fails.cend(), char(1));
     return first == fails.cend() ? -1 : int(first - fails.cbegin());
@@ -115,13 +108,11 @@ bool applyFinalInvariant(NestRun &run, double spacing)
     const int failing = firstSheetFailingPlacement(run.results, spacing);
     if (failing >= 0) {
         const SheetNestResult &sheet = run.results[failing];
-        QList<PolygonNesting::PolygonGroup> parts;
-        for (const PlacedGroup &group : sheet.groups)
-            parts.append({group.contour, group.holes, group.name, {}, group.sourceItemId});
         qWarning().noquote()
             << QStringLiteral("Final layout invariant failed — sheet %1 \"%2\" has %3 — reverting to known-good")
                    .arg(QString::number(failing + 1), sheet.name,
-                        NestingRefinement::placementListFault(parts, QSizeF(sheet.width, sheet.height), spacing,
+                        NestingRefinement::placementListFault(obstaclesOf(sheet.groups, true),
+                                                              QSizeF(sheet.width, sheet.height), spacing,
                                                               {}));
         run.results = run.knownGood;
         return false;

@@ -27,15 +27,6 @@ QHash<int, QList<QPolygonF>> loopsById(const QList<QPolygonF> &polygons, const Q
     return loops;
 }
 
-QList<PolygonNesting::PolygonGroup> engineGroups(const QList<PlacedGroup> &groups)
-{
-    QList<PolygonNesting::PolygonGroup> parts;
-    parts.reserve(groups.size());
-    for (const PlacedGroup &group : groups)
-        parts.append({group.contour, group.holes, group.name, {}, group.sourceItemId});
-    return parts;
-}
-
 bool sourceListsParallel(const SheetNestResult &sheet)
 {
     return sheet.sourcePolygons.size() == sheet.sourceIds.size()
@@ -73,7 +64,7 @@ QList<PlacedGroup> acceptedGroups(const SheetNestResult &sheet,
         return {};
     const qsizetype own = sheet.groups.size();
     const QList<int> conflicts = NestingRefinement::placementListConflicts(
-        engineGroups(sheet.groups + candidates), QSizeF(sheet.width, sheet.height), spacing, {});
+        obstaclesOf(sheet.groups + candidates, true), QSizeF(sheet.width, sheet.height), spacing, {});
     QList<PlacedGroup> accepted;
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         if (!conflicts.contains(int(own + i)))
@@ -168,8 +159,8 @@ void takeOutOffenders(QList<SheetNestResult> &sheets, double spacing, UnitLists 
             keptIds.insert(id);
         }
         const QList<std::pair<int, NestingRefinement::PlacementFault>> conflicts =
-            NestingRefinement::placementListFaults(engineGroups(kept), QSizeF(sheet.width, sheet.height), spacing,
-                                                   {});
+            NestingRefinement::placementListFaults(obstaclesOf(kept, true),
+                                                   QSizeF(sheet.width, sheet.height), spacing, {});
         for (auto it = conflicts.crbegin(); it != conflicts.crend(); ++it) {
             faults.placement.append(it->second);
             keptIds.remove(kept[it->first].sourceItemId);
@@ -239,7 +230,7 @@ void placeAgain(NestingWorker &worker, SheetEngine &engine, QList<SheetNestResul
         if (!(sheet.width > 0.0 && sheet.height > 0.0))
             continue;
         const EngineCall call = engine.fillAround(sheetRectangle(sheet.width, sheet.height),
-                                                  waiting, engineGroups(sheet.groups));
+                                                  waiting, obstaclesOf(sheet.groups, true));
         if (call.stopped || worker.isStopRequested()) {
             repair.stopped = true;
             return;
@@ -302,7 +293,7 @@ QList<int> sheetPlacementConflicts(const SheetNestResult &sheet, double spacing)
     if (sheet.groups.isEmpty())
         return {};
     return NestingRefinement::placementListConflicts(
-        engineGroups(sheet.groups), QSizeF(sheet.width, sheet.height), spacing, {});
+        obstaclesOf(sheet.groups, true), QSizeF(sheet.width, sheet.height), spacing, {});
 }
 
 bool layoutPassesExactCheck(const QList<SheetNestResult> &sheets, const QSet<int> &baselineIds,

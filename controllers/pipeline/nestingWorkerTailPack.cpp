@@ -276,10 +276,8 @@ private:
             return {};
         // The strip test above lets a contour overrun the sheet's own edges by the slack; the
         // layout must hold on the sheet itself, with the spacing, before it can replace it.
-        QList<PolygonNesting::PolygonGroup> parts;
-        for (const PolygonNesting::PolygonGroup &group : call.groups)
-            parts.append({group.contour, group.holes, group.name, {}, group.id});
-        if (!NestingRefinement::validatePlacementList(parts, QSizeF(m_tail.width, m_tail.height),
+        if (!NestingRefinement::validatePlacementList(call.groups,
+                                                      QSizeF(m_tail.width, m_tail.height),
                                                       m_worker.spacing, {}))
             return {};
 

@@ -32,7 +32,10 @@ void withRunEngine(NestingWorker &worker, NestRun &run, Body &&body)
 // in, which may keep state.
 int stageThreads(const NestRun &run);
 
-// The groups as engine obstacles; `withIds` passes each group's copy id, otherwise -1.
+// The group as an engine group, without hole names; `withIds` passes its copy id, otherwise -1.
+PolygonNesting::PolygonGroup obstacleOf(const PlacedGroup &group, bool withIds);
+
+// The groups as engine obstacles, same order (`obstacleOf` of each).
 QList<PolygonNesting::PolygonGroup> obstaclesOf(const QList<PlacedGroup> &groups, bool withIds);
 
 // Of an engine answer to the offer `pool`, the groups that may enter a sheet: the first group of
