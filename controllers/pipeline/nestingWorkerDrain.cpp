@@ -399,9 +399,7 @@ QList<PolygonNesting::PolygonGroup> obstaclesOf(const QList<PlacedGroup> &groups
 QList<PlacedGroup> offeredCopies(const QList<PolygonNesting::PolygonGroup> &answer,
                                  const UnitLists &pool)
 {
-    QHash<int, QList<QPolygonF>> loops;
-    for (qsizetype i = 0; i < pool.ids.size() && i < pool.polygons.size(); ++i)
-        loops[pool.ids[i]].append(pool.polygons[i]);
+    const QHash<int, QList<QPolygonF>> loops = loopsById(pool.polygons, pool.ids);
     QList<PlacedGroup> copies;
     QSet<int> seen;
     for (const PolygonNesting::PolygonGroup &group : answer) {

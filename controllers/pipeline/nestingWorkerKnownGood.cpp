@@ -18,15 +18,6 @@
 
 namespace {
 
-// The outlines of each copy id in parallel outline and id lists.
-QHash<int, QList<QPolygonF>> loopsById(const QList<QPolygonF> &polygons, const QList<int> &ids)
-{
-    QHash<int, QList<QPolygonF>> loops;
-    for (qsizetype i = 0; i < ids.size() && i < polygons.size(); ++i)
-        loops[ids[i]].append(polygons[i]);
-    return loops;
-}
-
 bool sourceListsParallel(const SheetNestResult &sheet)
 {
     return sheet.sourcePolygons.size() == sheet.sourceIds.size()
@@ -41,25 +32,14 @@ void appendEntry(UnitLists &lists, const QPolygonF &polygon, const QString &name
 }
 
 // Of the engine's `answer`, the groups that are copies still waiting in `pool` (first group of
-// each id) and that the exact check accepts next to the sheet's own groups, in answer order.
+// each id, and its part turned and moved: a mirrored copy or one with a hole out of place is no
+// place for it, however well it fits) and that the exact check accepts next to the sheet's own
+// groups, in answer order. `pool` holds parallel lists.
 QList<PlacedGroup> acceptedGroups(const SheetNestResult &sheet,
                                   const QList<PolygonNesting::PolygonGroup> &answer,
                                   const UnitLists &pool, double spacing)
 {
-    const QSet<int> waiting(pool.ids.cbegin(), pool.ids.cend());
-    const QHash<int, QList<QPolygonF>> loops = loopsById(pool.polygons, pool.ids);
-    QList<PlacedGroup> candidates;
-    QSet<int> seen;
-    for (const PolygonNesting::PolygonGroup &group : answer) {
-        if (!waiting.contains(group.id) || seen.contains(group.id))
-            continue;
-        seen.insert(group.id);
-        PlacedGroup candidate{group.contour, group.holes, group.name, group.id};
-        // A copy that is not its part turned and moved (mirrored, a hole out of place) is no
-        // place for it, however well it fits.
-        if (congruenceFault(loops.value(group.id), candidate).isEmpty())
-            candidates.append(std::move(candidate));
-    }
+    const QList<PlacedGroup> candidates = offeredCopies(answer, pool);
     if (candidates.isEmpty())
         return {};
     const qsizetype own = sheet.groups.size();
@@ -305,13 +285,7 @@ bool layoutPassesExactCheck(const QList<SheetNestResult> &sheets, const QSet<int
     if (!(parallel && owners && ids == baselineIds))
         return false;
     for (const SheetNestResult &sheet : sheets) {
-        QSet<int> seen;
-        for (const PlacedGroup &group : sheet.groups) {
-            if (group.sourceItemId < 0 || seen.contains(group.sourceItemId))
-                return false;
-            seen.insert(group.sourceItemId);
-        }
-        if (seen != QSet<int>(sheet.sourceIds.cbegin(), sheet.sourceIds.cend()))
+        if (!groupsMatchSources(sheet))
             return false;
         if (!sheetPlacementConflicts(sheet, spacing).isEmpty())
             return false;
