@@ -33,18 +33,9 @@ QString answerFault(const LateSheetTrialContext &context, const QList<Group> &gr
                     const QSet<int> &asked, const QList<Group> &fixed,
                     const SheetNestResult &sheet)
 {
-    QSet<int> seen;
-    for (const Group &g : groups) {
-        if (g.id < 0)
-            return QStringLiteral("a part without a copy id");
-        if (!asked.contains(g.id))
-            return QStringLiteral("copy %1 was not asked for").arg(g.id);
-        if (seen.contains(g.id))
-            return QStringLiteral("copy %1 placed twice").arg(g.id);
-        seen.insert(g.id);
-    }
-    if (groups.isEmpty())
-        return {};
+    const QString idFault = answerIdFault(groups, asked);
+    if (!idFault.isEmpty() || groups.isEmpty())
+        return idFault;
     const auto stop = [&context] { return context.stopRequested(); };
     return NestingRefinement::placementListFault(fixed + groups, QSizeF(sheet.width, sheet.height),
                                                  context.worker.spacing, stop);

@@ -186,19 +186,7 @@ bool RepeatCandidateBuilder::answerUsable(const QList<PlacedGroup> &groups,
                                           const QSet<int> &allowed,
                                           const QList<PlacedGroup> &around, const char *what) const
 {
-    QString fault;
-    QSet<int> seen;
-    for (const PlacedGroup &g : groups) {
-        if (g.sourceItemId < 0)
-            fault = QStringLiteral("a part without a copy id");
-        else if (!allowed.contains(g.sourceItemId))
-            fault = QStringLiteral("copy %1 was not asked for").arg(g.sourceItemId);
-        else if (seen.contains(g.sourceItemId) || idsOf(around).contains(g.sourceItemId))
-            fault = QStringLiteral("copy %1 placed twice").arg(g.sourceItemId);
-        if (!fault.isEmpty())
-            break;
-        seen.insert(g.sourceItemId);
-    }
+    QString fault = answerIdFault(groups, allowed, idsOf(around));
     if (fault.isEmpty() && !groups.isEmpty())
         fault = NestingRefinement::placementListFault(obstaclesOf(around + groups, true), sheetSize(), spacing(), {});
     if (fault.isEmpty())

@@ -380,7 +380,38 @@ private:
     QHash<int, Answer> m_answers;
 };
 
+// `answerIdFault` over the ids `idOf` reads from the groups.
+template <typename Group, typename IdOf>
+QString firstIdFault(const QList<Group> &answer, IdOf &&idOf, const QSet<int> &asked,
+                     QSet<int> seen)
+{
+    for (const Group &group : answer) {
+        const int id = idOf(group);
+        if (id < 0)
+            return QStringLiteral("a part without a copy id");
+        if (!asked.contains(id))
+            return QStringLiteral("copy %1 was not asked for").arg(id);
+        if (seen.contains(id))
+            return QStringLiteral("copy %1 placed twice").arg(id);
+        seen.insert(id);
+    }
+    return {};
+}
+
 } // namespace
+
+QString answerIdFault(const QList<PolygonNesting::PolygonGroup> &answer, const QSet<int> &asked)
+{
+    return firstIdFault(answer, [](const PolygonNesting::PolygonGroup &g) { return g.id; }, asked,
+                        {});
+}
+
+QString answerIdFault(const QList<PlacedGroup> &answer, const QSet<int> &asked,
+                      const QSet<int> &placedBefore)
+{
+    return firstIdFault(answer, [](const PlacedGroup &g) { return g.sourceItemId; }, asked,
+                        placedBefore);
+}
 
 PolygonNesting::PolygonGroup obstacleOf(const PlacedGroup &group, bool withIds)
 {
