@@ -189,13 +189,7 @@ bool applySheetGroups(const QList<int> &idOrder, const QHash<int, SourceLoops> &
     }
 
     sheet.groups = newGroups;
-    sheet.flatPolygons.clear();
-    sheet.flatNames.clear();
-    for (const PlacedGroup &g : newGroups) {
-        sheet.flatPolygons.append(g.contour);
-        sheet.flatPolygons.append(g.holes);
-        sheet.flatNames.append(g.name);
-    }
+    rebuildFlatLists(sheet);
     sheet.sourcePolygons.clear();
     sheet.sourceNames.clear();
     sheet.sourceIds.clear();
@@ -211,7 +205,6 @@ bool applySheetGroups(const QList<int> &idOrder, const QHash<int, SourceLoops> &
         }
         written.insert(id);
     }
-    sheet.placedCopies = int(expectedIds.size());
     return written == expectedIds;
 }
 

@@ -52,16 +52,10 @@ int commitMove(SheetNestResult &donor, SheetNestResult &target,
 
     SheetNestResult remaining = donor;
     remaining.groups.clear();
-    remaining.sourcePolygons.clear();
-    remaining.sourceNames.clear();
-    remaining.sourceIds.clear();
     SheetNestResult receiver = target;
-    for (qsizetype i = 0; i < donor.sourceIds.size(); ++i) {
-        SheetNestResult &to = placedIds.contains(donor.sourceIds[i]) ? receiver : remaining;
-        to.sourcePolygons.append(donor.sourcePolygons[i]);
-        to.sourceNames.append(donor.sourceNames[i]);
-        to.sourceIds.append(donor.sourceIds[i]);
-    }
+    UnitLists rest = sourceListsOf(donor);
+    moveEntries(rest, placedIds, receiver);
+    setSourceLists(remaining, rest);
     for (const PlacedGroup &group : std::as_const(donor.groups)) {
         if (!placedIds.contains(group.sourceItemId))
             remaining.groups.append(group);
@@ -82,15 +76,19 @@ int commitMove(SheetNestResult &donor, SheetNestResult &target,
 }
 
 // One move of `donor`'s parts onto the receiver: a compacted copy of the receiver is offered as
-// obstacles, and the receiver takes the copy only when the move commits.
+// obstacles, and the receiver takes the copy only when the move commits. With `pooled` the
+// engine call polls the stop flag instead of being published, so that several may run at once.
 int moveParts(NestingWorker &worker, SheetEngine &engine, SheetNestResult &donor,
-              SheetNestResult &receiver)
+              SheetNestResult &receiver, bool pooled)
 {
     SheetNestResult target = receiver;
     compactSheetLayout(target, worker.spacing);
-    const EngineCall call = engine.fillAround(sheetRectangle(target.width, target.height),
-                                              sourceListsOf(donor),
-                                              obstaclesOf(target.groups, true));
+    const QPolygonF container = sheetRectangle(target.width, target.height);
+    const UnitLists pool = sourceListsOf(donor);
+    const QList<PolygonNesting::PolygonGroup> obstacles = obstaclesOf(target.groups, true);
+    const EngineCall call = pooled
+        ? engine.run(freeSpaceFillRequest(container, pool, obstacles, worker, true))
+        : engine.fillAround(container, pool, obstacles);
     if (call.groups.isEmpty() || call.stopped || worker.isStopRequested())
         return 0;
     const int moved = commitMove(donor, target, call.groups, worker.spacing);
@@ -112,8 +110,7 @@ struct DrainMove {
     SheetNestResult receiver;
 };
 
-// moveParts on copies of the two sheets, which it only reads; with `pooled` the engine call
-// polls the stop flag instead of being published, so that several may run at once.
+// moveParts on copies of the two sheets, which it only reads.
 DrainMove offerToReceiver(NestingWorker &worker, SheetEngine &engine,
                           const SheetNestResult &donor, const SheetNestResult &receiver,
                           bool pooled)
@@ -125,20 +122,7 @@ DrainMove offerToReceiver(NestingWorker &worker, SheetEngine &engine,
     }
     move.donor = donor;
     move.receiver = receiver;
-    if (!pooled) {
-        move.moved = moveParts(worker, engine, move.donor, move.receiver);
-        return move;
-    }
-    SheetNestResult target = receiver;
-    compactSheetLayout(target, worker.spacing);
-    const EngineCall call = engine.run(freeSpaceFillRequest(
-        sheetRectangle(target.width, target.height), sourceListsOf(donor),
-        obstaclesOf(target.groups, true), worker, true));
-    if (call.groups.isEmpty() || call.stopped || worker.isStopRequested())
-        return move;
-    move.moved = commitMove(move.donor, target, call.groups, worker.spacing);
-    if (move.moved > 0)
-        move.receiver = std::move(target);
+    move.moved = moveParts(worker, engine, move.donor, move.receiver, pooled);
     return move;
 }
 
@@ -205,7 +189,7 @@ bool drainWholeSheet(NestingWorker &worker, SheetEngine &engine, QList<SheetNest
         if (sheets[candidate].sourceIds.isEmpty() || timer.elapsed() >= budgetMs
             || worker.isStopRequested())
             break;
-        moveParts(worker, engine, sheets[candidate], sheets[r]);
+        moveParts(worker, engine, sheets[candidate], sheets[r], false);
     }
     return holdsNothing(sheets[candidate]);
 }

@@ -132,10 +132,7 @@ bool layoutsValid(const PairLayout &layout, const SheetNestResult &a, const Shee
 void takeLayout(SheetNestResult &sheet, const QList<PlacedGroup> &groups, const UnitLists &pool)
 {
     sheet.groups = groups;
-    const UnitLists entries = selectEntries(pool, idsOf(groups), true);
-    sheet.sourcePolygons = entries.polygons;
-    sheet.sourceNames = entries.names;
-    sheet.sourceIds = entries.ids;
+    setSourceLists(sheet, selectEntries(pool, idsOf(groups), true));
     refreshSheetDrawing(sheet);
 }
 
@@ -161,7 +158,7 @@ bool rebalanceOnce(NestingWorker &worker, SheetEngine &engine, QList<SheetNestRe
     const int bi = order[1];
     const SheetNestResult &a = sheets[ai];
     const SheetNestResult &b = sheets[bi];
-    UnitLists pool{b.sourcePolygons, b.sourceNames, b.sourceIds};
+    UnitLists pool = sourceListsOf(b);
     pool.polygons.append(a.sourcePolygons);
     pool.names.append(a.sourceNames);
     pool.ids.append(a.sourceIds);
