@@ -44,6 +44,28 @@ QPolygonF sheetRectangle(double width, double height)
                       QPointF(0, height)});
 }
 
+QPolygonF insetSheetRectangle(double width, double height, double inset)
+{
+    return QPolygonF({QPointF(inset, inset), QPointF(width - inset, inset),
+                      QPointF(width - inset, height - inset), QPointF(inset, height - inset)});
+}
+
+QPolygonF turnedBack(const QPolygonF &ring, double height)
+{
+    QPolygonF out;
+    out.reserve(ring.size());
+    for (const QPointF &p : ring)
+        out.append(QPointF(p.y(), height - p.x()));
+    return out;
+}
+
+void turnBack(PlacedGroup &group, double height)
+{
+    group.contour = turnedBack(group.contour, height);
+    for (QPolygonF &hole : group.holes)
+        hole = turnedBack(hole, height);
+}
+
 void rebuildFlatLists(SheetNestResult &sheet)
 {
     sheet.flatPolygons.clear();

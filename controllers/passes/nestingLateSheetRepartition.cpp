@@ -518,8 +518,12 @@ void transformGroupFrame(Group &group, int gravity, double width, double height,
     if (gravity != 2)
         return;
     const auto turn = [&](QPolygonF &ring) {
+        if (toSheet) {
+            ring = turnedBack(ring, height);
+            return;
+        }
         for (QPointF &p : ring)
-            p = toSheet ? QPointF(p.y(), height - p.x()) : QPointF(height - p.y(), p.x());
+            p = QPointF(height - p.y(), p.x());
     };
     turn(group.contour);
     for (QPolygonF &hole : group.holes)

@@ -91,16 +91,6 @@ QSet<int> idsOf(const QList<PlacedGroup> &groups)
     return ids;
 }
 
-// A point of the quarter-turned H x W container back on the W x H sheet.
-QPolygonF turnedBack(const QPolygonF &ring, double height)
-{
-    QPolygonF out;
-    out.reserve(ring.size());
-    for (const QPointF &p : ring)
-        out.append(QPointF(p.y(), height - p.x()));
-    return out;
-}
-
 enum class RepairMode { Semi, Exact };
 
 class RepeatCandidateBuilder
@@ -318,11 +308,8 @@ void RepeatCandidateBuilder::runJointTrials()
         QList<PlacedGroup> layout;
         for (const Group &g : call.groups) {
             PlacedGroup p = placed(g);
-            if (trial.swapAxes) {
-                p.contour = turnedBack(p.contour, h);
-                for (QPolygonF &hole : p.holes)
-                    hole = turnedBack(hole, h);
-            }
+            if (trial.swapAxes)
+                turnBack(p, h);
             layout.append(p);
         }
         if (missing > 1 || layout.isEmpty() || !answerUsable(layout, jointIds, {}, "joint trial"))

@@ -32,14 +32,6 @@ bool lateSheetSwitchOn()
     return on;
 }
 
-QPolygonF insetContainer(const SheetNestResult &sheet, double spacing)
-{
-    const double w = sheet.width;
-    const double h = sheet.height;
-    const double s = spacing;
-    return QPolygonF({QPointF(s, s), QPointF(w - s, s), QPointF(w - s, h - s), QPointF(s, h - s)});
-}
-
 double fillOn(const QList<PlacedGroup> &groups, const SheetNestResult &sheet)
 {
     const double area = sheet.width * sheet.height;
@@ -83,8 +75,9 @@ std::optional<PairLayout> renestPair(NestingWorker &worker, SheetEngine &engine,
     else
         settings.interlock = true;
     const double spacing = worker.spacing;
+    const QPolygonF insideB = insetSheetRectangle(b.width, b.height, spacing);
 
-    const EngineCall call = engine.place(insetContainer(b, spacing), pool, settings, {});
+    const EngineCall call = engine.place(insideB, pool, settings, {});
     if (call.stopped || worker.isStopRequested())
         return std::nullopt;
     SheetNestResult onB = scratchSheet(b, offeredCopies(call.groups, pool));
@@ -93,7 +86,7 @@ std::optional<PairLayout> renestPair(NestingWorker &worker, SheetEngine &engine,
         if (leftover.ids.isEmpty() || worker.isStopRequested())
             break;
         compactSheetLayout(onB, spacing);
-        const EngineCall fill = engine.fillAround(insetContainer(b, spacing), leftover,
+        const EngineCall fill = engine.fillAround(insideB, leftover,
                                                   obstaclesOf(onB.groups, true));
         if (fill.stopped || worker.isStopRequested())
             return std::nullopt;
@@ -109,7 +102,8 @@ std::optional<PairLayout> renestPair(NestingWorker &worker, SheetEngine &engine,
     PairLayout layout;
     layout.onB = onB.groups;
     if (!leftover.ids.isEmpty()) {
-        const EngineCall rest = engine.place(insetContainer(a, spacing), leftover, settings, {});
+        const EngineCall rest = engine.place(insetSheetRectangle(a.width, a.height, spacing),
+                                             leftover, settings, {});
         if (rest.stopped || worker.isStopRequested())
             return std::nullopt;
         layout.onA = offeredCopies(rest.groups, leftover);

@@ -240,9 +240,8 @@ private:
         const double height = m_tail.height;
         EngineRequest request;
         request.entry = EngineEntry::RunGA;
-        request.container = QPolygonF({QPointF(0, 0), QPointF(length, 0),
-                                       QPointF(length, height), QPointF(0, height)});
-        request.pool = {m_tail.sourcePolygons, m_tail.sourceNames, m_tail.sourceIds};
+        request.container = sheetRectangle(length, height);
+        request.pool = sourceListsOf(m_tail);
         request.spacing = m_worker.spacing;
         AttemptSettings &settings = request.settings;
         settings.placementMode = 1;
