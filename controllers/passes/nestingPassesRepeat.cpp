@@ -83,13 +83,6 @@ QList<PlacedGroup> placedAll(const QList<Group> &groups)
     return out;
 }
 
-QSet<int> idsOf(const QList<PlacedGroup> &groups)
-{
-    QSet<int> ids;
-    for (const PlacedGroup &g : groups)
-        ids.insert(g.sourceItemId);
-    return ids;
-}
 
 enum class RepairMode { Semi, Exact };
 

@@ -30,14 +30,6 @@ constexpr double kResettleGainMm = 1.0;
 // threads mostly repeat work.
 constexpr int kResettleThreads = 4;
 
-QSet<int> idsOf(const QList<PlacedGroup> &groups)
-{
-    QSet<int> ids;
-    for (const PlacedGroup &group : groups)
-        ids.insert(group.sourceItemId);
-    return ids;
-}
-
 // Commits the placed copies of `answer` from `donor` onto `target` (the receiver's compacted
 // copy). Nothing changes and 0 is returned when no offered copy came back, when the donor's
 // remaining groups and source ids would disagree, or when either sheet would fail the exact
@@ -409,6 +401,14 @@ QList<PolygonNesting::PolygonGroup> obstaclesOf(const QList<PlacedGroup> &groups
     for (const PlacedGroup &group : groups)
         obstacles.append(obstacleOf(group, withIds));
     return obstacles;
+}
+
+QSet<int> idsOf(const QList<PlacedGroup> &groups)
+{
+    QSet<int> ids;
+    for (const PlacedGroup &group : groups)
+        ids.insert(group.sourceItemId);
+    return ids;
 }
 
 QList<PlacedGroup> offeredCopies(const QList<PolygonNesting::PolygonGroup> &answer,

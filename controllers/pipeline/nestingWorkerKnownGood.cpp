@@ -53,14 +53,6 @@ QList<PlacedGroup> acceptedGroups(const SheetNestResult &sheet,
     return accepted;
 }
 
-QSet<int> idsOf(const QList<PlacedGroup> &groups)
-{
-    QSet<int> ids;
-    for (const PlacedGroup &group : groups)
-        ids.insert(group.sourceItemId);
-    return ids;
-}
-
 // Sheets of `sheets` cut from stock type `type`: its bare name or the name with a " (#n)" suffix,
 // and its size.
 int sheetsOfType(const QList<SheetNestResult> &sheets, const RunSheet &type)

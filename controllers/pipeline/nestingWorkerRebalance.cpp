@@ -38,14 +38,6 @@ double fillOn(const QList<PlacedGroup> &groups, const SheetNestResult &sheet)
     return area > 0.0 ? groupsNetArea(groups) / area : 0.0;
 }
 
-QSet<int> idsOf(const QList<PlacedGroup> &groups)
-{
-    QSet<int> ids;
-    for (const PlacedGroup &group : groups)
-        ids.insert(group.sourceItemId);
-    return ids;
-}
-
 // A scratch sheet of `like`'s size holding `groups`.
 SheetNestResult scratchSheet(const SheetNestResult &like, QList<PlacedGroup> groups)
 {

@@ -30,19 +30,6 @@ QList<int> distinctInOrder(const QList<int> &ids)
     return out;
 }
 
-UnitLists withoutIds(const UnitLists &pool, const QSet<int> &ids)
-{
-    UnitLists out;
-    for (qsizetype i = 0; i < pool.ids.size(); ++i) {
-        if (ids.contains(pool.ids[i]))
-            continue;
-        out.polygons.append(pool.polygons[i]);
-        out.names.append(pool.names[i]);
-        out.ids.append(pool.ids[i]);
-    }
-    return out;
-}
-
 } // namespace
 
 double stampFillThreshold(int copyCount)
@@ -127,8 +114,8 @@ int stampRepeats(NestingWorker &worker, NestRun &run, PlacementState &state, int
     if (stamps == 0)
         return 0;
 
-    state.bigPool = withoutIds(state.bigPool, stamped);
-    state.fillerPool = withoutIds(state.fillerPool, stamped);
+    state.bigPool = selectEntries(state.bigPool, stamped, false);
+    state.fillerPool = selectEntries(state.fillerPool, stamped, false);
     qDebug() << "Nest multiplicity: stamped" << stamps
              << (stamps == 1 ? "extra copy" : "extra copies") << "of" << templateSheet.name
              << "(fill" << QString::number(fill * 100.0, 'f', 1) << "%)";

@@ -40,6 +40,9 @@ PolygonNesting::PolygonGroup obstacleOf(const PlacedGroup &group, bool withIds);
 // The groups as engine obstacles, same order (`obstacleOf` of each).
 QList<PolygonNesting::PolygonGroup> obstaclesOf(const QList<PlacedGroup> &groups, bool withIds);
 
+// The copy ids of the groups, -1 included when a group has none.
+QSet<int> idsOf(const QList<PlacedGroup> &groups);
+
 // Of an engine answer to the offer `pool`, the groups that may enter a sheet: the first group of
 // each offered copy id, in answer order, when it is its part (the pool's outlines of that id)
 // turned and moved. Groups with an id that was not offered, a copy's second group and mirrored
