@@ -20,8 +20,6 @@ namespace {
 
 using Group = PolygonNesting::PolygonGroup;
 
-constexpr double kSmallPartShare = 0.005; // of the largest stock area: a small part
-constexpr double kSmallPartBoost = 1.3;   // a small part's balanced share is this much larger
 constexpr double kLargeAnchorShare = 0.08; // of the sheet area: an anchor kept as an outline
 constexpr double kRasterCell = 2.0;        // mm
 constexpr double kAreaMargin = 1.0;        // mm² a layout must gain to replace another

@@ -116,9 +116,8 @@ SheetNestResult attemptSheet(const RunSheet &type, int countBefore, QList<Placed
     return sheet;
 }
 
-// Jobs from this many copies, with more than kStructuralMinWaiting big copies waiting, plan
+// Large jobs (kLargeJobCopies) with more than kStructuralMinWaiting big copies waiting plan
 // their sheets structurally before the attempts.
-constexpr int kStructuralMinCopies = 200;
 constexpr qsizetype kStructuralMinWaiting = 8;
 
 // One sheet of the big-unit loop. Returns false when the chosen type gave an empty sheet or the
@@ -134,7 +133,7 @@ bool placeOneSheet(NestingWorker &worker, NestRun &run, SheetEngine &engine,
     const auto relay = worker.placementProgressRelay(countDistinctIds(run.results), copyCount);
 
     StructuralPlan plan;
-    if (copyCount >= kStructuralMinCopies && state.work.idSet.size() >= kStructuralMinWaiting)
+    if (copyCount >= kLargeJobCopies && state.work.idSet.size() >= kStructuralMinWaiting)
         plan = planStructure(state.bigPool, run.tables,
                              {type.width, type.height, worker.spacing}, state.triedRecipeKeys);
     const UnitLists attemptPool = offeredPool(state.bigPool, plan);

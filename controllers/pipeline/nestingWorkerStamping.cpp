@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kLargeJobCopies = 200;
-
 int partType(int id, const QHash<int, int> &copyPartType)
 {
     return copyPartType.value(id, id);

@@ -19,7 +19,6 @@ constexpr double kLaneShapeBonus = 0.05;
 constexpr double kScoreTieBand = 1e-12;
 constexpr int kMaxLaneCopies = 4;
 constexpr double kTemplateMinSheets = 1.05;
-constexpr int kMaxStructuralRetries = 24;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
