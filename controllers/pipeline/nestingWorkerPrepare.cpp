@@ -17,12 +17,8 @@ constexpr double kCloseFitRatio = 0.7;
 // Slack of the fit test in mm, and the least hole box area in mm² a close fit can fill.
 constexpr double kFitTolerance = 1e-6;
 
-using StopTest = std::function<bool()>;
-
-bool stopRequested(const StopTest &stop)
-{
-    return stop && stop();
-}
+using NestGeometry::StopTest;
+using NestGeometry::stopRequested;
 
 QString outlineSignature(const QPolygonF &outline, const QRectF &bounds)
 {
