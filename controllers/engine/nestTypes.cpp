@@ -38,6 +38,20 @@ QPainterPath groupPath(const PlacedGroup &group)
     return path;
 }
 
+double fillPolygonsArea(const QPainterPath &path)
+{
+    double area = 0.0;
+    for (const QPolygonF &polygon : path.toFillPolygons())
+        area += polygonArea(polygon);
+    return area;
+}
+
+bool sourceListsParallel(const SheetNestResult &sheet)
+{
+    return sheet.sourcePolygons.size() == sheet.sourceIds.size()
+        && sheet.sourceNames.size() == sheet.sourceIds.size();
+}
+
 QPolygonF sheetRectangle(double width, double height)
 {
     return QPolygonF({QPointF(0, 0), QPointF(width, 0), QPointF(width, height),

@@ -35,8 +35,7 @@ QSet<int> collectLayoutIds(const QList<SheetNestResult> &layout, bool &ok)
     for (qsizetype s = 0; s < layout.size(); ++s) {
         const SheetNestResult &sheet = layout[s];
         QSet<int> sheetSources;
-        if (sheet.sourcePolygons.size() != sheet.sourceIds.size()
-            || sheet.sourceNames.size() != sheet.sourceIds.size()) {
+        if (!sourceListsParallel(sheet)) {
             ok = false;
         } else {
             for (int id : sheet.sourceIds) {

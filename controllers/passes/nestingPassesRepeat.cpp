@@ -56,17 +56,6 @@ constexpr JointTrial kJointTrials[] = {
     {0, 0, false, true, true, "axis-swapped/outline"},
 };
 
-// Net areas are contour less holes, not clamped.
-double netArea(const PlacedGroup &g)
-{
-    return groupsNetArea({g});
-}
-
-double netArea(const QList<PlacedGroup> &groups)
-{
-    return groupsNetArea(groups);
-}
-
 PlacedGroup placed(const Group &g)
 {
     return {g.contour, g.holes, g.name, g.id};
@@ -305,7 +294,7 @@ void RepeatCandidateBuilder::runJointTrials()
         }
         if (missing > 1 || layout.isEmpty() || !answerUsable(layout, jointIds, {}, "joint trial"))
             continue;
-        const double area = netArea(layout);
+        const double area = groupsNetArea(layout);
         if (missing == 0 && area > m_bestCompleteArea + kAreaMargin) {
             m_bestCompleteArea = area;
             m_bestCompleteLayout = layout;
@@ -321,7 +310,7 @@ void RepeatCandidateBuilder::runJointTrials()
         && !m_bestMissingLayout.isEmpty())
         repairMissingAnchor();
 
-    const double base = netArea(anchors.groups) + netArea(placedAll(m_result.filledGroups));
+    const double base = groupsNetArea(anchors.groups) + groupsNetArea(placedAll(m_result.filledGroups));
     if (!m_bestCompleteLayout.isEmpty() && m_bestCompleteArea > base + kAreaMargin) {
         m_result.layout = m_bestCompleteLayout;
         m_result.addedIds = m_bestCompleteAdded;
@@ -335,7 +324,7 @@ void RepeatCandidateBuilder::repairMissingAnchor()
     QList<std::pair<double, int>> fillers;
     for (const PlacedGroup &g : std::as_const(m_bestMissingLayout)) {
         if (!m_ctx.sheetAnchorIds.contains(g.sourceItemId))
-            fillers.append({std::max(0.0, netArea(g)), g.sourceItemId});
+            fillers.append({std::max(0.0, groupsNetArea({g})), g.sourceItemId});
     }
     std::stable_sort(fillers.begin(), fillers.end(),
                      [](const auto &a, const auto &b) { return a.first > b.first; });
@@ -395,7 +384,7 @@ bool RepeatCandidateBuilder::repeatAnchorRepair(const QSet<int> &liftSet, Repair
     placedIds.insert(m_missingId);
     if (!placedIds.contains(m_ctx.sheetAnchorIds))
         return false;
-    const double area = netArea(kept);
+    const double area = groupsNetArea(kept);
     if (!(area > m_bestCompleteArea + kAreaMargin))
         return false;
     m_bestCompleteArea = area;
@@ -502,8 +491,8 @@ void RepeatCandidateBuilder::score()
     m_result.repeatTarget = m_e;
     m_result.repeatCount = cuts.value_or(1);
     const double area = m_result.layout.isEmpty()
-        ? netArea(m_ctx.anchorSheet.groups) + netArea(placedAll(m_result.filledGroups))
-        : netArea(m_result.layout);
+        ? groupsNetArea(m_ctx.anchorSheet.groups) + groupsNetArea(placedAll(m_result.filledGroups))
+        : groupsNetArea(m_result.layout);
     m_result.fill = m_ctx.sheetArea > 0.0 ? area / m_ctx.sheetArea : 0.0;
     const int weight = std::min(std::max(m_result.repeatCount, 1), kScoreCap);
     m_result.score = weight * m_result.fill * m_result.fill;

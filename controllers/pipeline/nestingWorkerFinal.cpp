@@ -46,12 +46,6 @@ void renumberSheetCopies(QList<SheetNestResult> &sheets)
 
 namespace {
 
-double fillOrZero(const SheetNestResult &sheet)
-{
-    const double area = sheet.width * sheet.height;
-    return area > 0.0 ? sheetNetArea(sheet) / area : 0.0;
-}
-
 // The exact validator of the refinement kernel: every part inside the sheet and `spacing`
 // (less 0.001 mm) from every other. Index of the first failing sheet, -1 when all pass. The
 // sheets are checked side by side, each on its own.
@@ -71,14 +65,6 @@ QJsonArray ringJson(const QPolygonF &ring)
     for (const QPointF &p : ring)
         points.append(QJsonArray{p.x(), p.y()});
     return points;
-}
-
-double fillPolygonsArea(const QPainterPath &path)
-{
-    double area = 0.0;
-    for (const QPolygonF &polygon : path.toFillPolygons())
-        area += polygonArea(polygon);
-    return area;
 }
 
 } // namespace
@@ -135,7 +121,7 @@ void orderSheetsByFill(QList<SheetNestResult> &sheets)
     QList<double> fills;
     fills.reserve(sheets.size());
     for (const SheetNestResult &sheet : std::as_const(sheets))
-        fills.append(fillOrZero(sheet));
+        fills.append(sheetNetFillOrZero(sheet));
     QList<qsizetype> order(sheets.size());
     std::iota(order.begin(), order.end(), qsizetype(0));
     std::stable_sort(order.begin(), order.end(),

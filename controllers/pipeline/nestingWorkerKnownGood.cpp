@@ -18,12 +18,6 @@
 
 namespace {
 
-bool sourceListsParallel(const SheetNestResult &sheet)
-{
-    return sheet.sourcePolygons.size() == sheet.sourceIds.size()
-        && sheet.sourceNames.size() == sheet.sourceIds.size();
-}
-
 void appendEntry(UnitLists &lists, const QPolygonF &polygon, const QString &name, int id)
 {
     lists.polygons.append(polygon);

@@ -218,14 +218,6 @@ bool lateSheetSearchAllowed(const NestingWorker &worker, const NestRun &run)
 
 void compactFinally(NestingWorker &worker, NestRun &run)
 {
-    QElapsedTimer timer;
-    timer.start();
-    for (SheetNestResult &sheet : run.results) {
-        // A stop ends the run here; the stage table sends the empty result.
-        if (worker.isStopRequested())
-            return;
-        if (timer.elapsed() > kFinalCompactionBudgetMs)
-            break;
-        compactSheetLayout(sheet, worker.spacing);
-    }
+    // A stop ends the run here; the stage table sends the empty result.
+    compactSheets(worker, run.results, kFinalCompactionBudgetMs);
 }

@@ -537,9 +537,7 @@ RepeatFillOutcome repeatAwareFill(NestingWorker &worker, const NestRun &run,
             "Repeat-aware fill: sheet %1 keeps its layout, the winning fill is not used — %2")
                                     .arg(sheetNumber)
                                     .arg(fault);
-        fill = sheet.width * sheet.height > 0.0
-            ? groupsNetArea(sheet.groups) / (sheet.width * sheet.height)
-            : 0.0;
+        fill = sheetNetFillOrZero(sheet);
     }
     qDebug() << "Repeat-aware fill: sheet" << sheetNumber << "target" << winner.repeatTarget
              << "repeat-cap" << winner.repeatCount << "fill" << fillText(fill) << "placed"

@@ -43,18 +43,18 @@ constexpr StripConfiguration kConfigurations[] = {
     {0, 0, true},
 };
 
-double sheetFill(const SheetNestResult &sheet)
-{
-    const double area = sheet.width * sheet.height;
-    return area > 0.0 ? sheetNetArea(sheet) / area : 0.0;
-}
-
+// The least filled sheet (a sheet without area counts as empty), the first of equals. `sheets`
+// must not be empty.
 qsizetype tailIndex(const QList<SheetNestResult> &sheets)
 {
     qsizetype tail = 0;
+    double tailFill = sheetNetFillOrZero(sheets[0]);
     for (qsizetype i = 1; i < sheets.size(); ++i) {
-        if (sheetFill(sheets[i]) < sheetFill(sheets[tail]))
+        const double fill = sheetNetFillOrZero(sheets[i]);
+        if (fill < tailFill) {
             tail = i;
+            tailFill = fill;
+        }
     }
     return tail;
 }
@@ -311,8 +311,7 @@ void tailColumnPack(NestingWorker &worker, QList<SheetNestResult> &sheets, Sheet
     const qsizetype index = tailIndex(sheets);
     const SheetNestResult tail = sheets[index];
     if (!(tail.width > 0.0) || !(tail.height > 0.0) || tail.sourceIds.isEmpty()
-        || tail.sourcePolygons.size() != tail.sourceIds.size()
-        || tail.sourceNames.size() != tail.sourceIds.size())
+        || !sourceListsParallel(tail))
         return;
     TailMeasures measures;
     if (!measureTail(tail, measures)

@@ -74,6 +74,13 @@ using NestGeometry::polygonArea;
 // are empty. Empty path for a group without points.
 QPainterPath groupPath(const PlacedGroup &group);
 
+// Sum of the areas (mm²) of the path's fill polygons: how much an intersection of group paths
+// covers.
+double fillPolygonsArea(const QPainterPath &path);
+
+// True when the sheet's three source lists (outlines, names, ids) have equal lengths.
+bool sourceListsParallel(const SheetNestResult &sheet);
+
 // The sheet's usable rectangle (0, 0) .. (width, height) as an engine container.
 QPolygonF sheetRectangle(double width, double height);
 
