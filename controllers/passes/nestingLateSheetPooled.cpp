@@ -7,6 +7,7 @@
 #include "nestingPasses.h"
 #include "nestingPlacement.h"
 #include "nestingRefinement.h"
+#include "nestingSheetMoves.h"
 #include "nestingWorker.h"
 
 #include <QDebug>
@@ -132,7 +133,7 @@ bool lateSheetAnchorRefill(LateSheetTrialContext &context, const SheetNestResult
         request.settings.skipInterlock = true;
         request.settings.rasterResolution = variant.rasterResolution;
         request.preferredFillerIds = largeReceivers;
-        request.fixedGroups = toEngineGroups(anchors);
+        request.fixedGroups = obstaclesOf(anchors, true);
         for (Group &g : request.fixedGroups)
             transformGroupFrame(g, variant.gravity, w, h, false);
         const EngineCall call = context.engine.run(request);
@@ -168,11 +169,11 @@ bool lateSheetAnchorRefill(LateSheetTrialContext &context, const SheetNestResult
         if (bad || missing > kMaxLostReceivers || donors < 1 || !(net > kMinNetShare * w * h))
             continue;
         const auto stop = [&context] { return context.stopRequested(); };
-        if (!NestingRefinement::validatePlacementList(toEngineGroups(anchors + placed),
+        if (!NestingRefinement::validatePlacementList(obstaclesOf(anchors + placed, true),
                                                       QSizeF(w, h), context.worker.spacing,
                                                       stop)) {
-            const QString fault = NestingRefinement::placementListFault(toEngineGroups(anchors + placed),
-                                                                        QSizeF(w, h), context.worker.spacing, stop);
+            const QString fault = NestingRefinement::placementListFault(
+                obstaclesOf(anchors + placed, true), QSizeF(w, h), context.worker.spacing, stop);
             if (!context.stopRequested() && !fault.isEmpty())
                 qWarning().noquote() << QStringLiteral("Late-sheet: engine answer not used — %1").arg(fault);
             continue;

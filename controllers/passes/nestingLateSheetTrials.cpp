@@ -5,6 +5,7 @@
 #include "nestingPasses.h"
 #include "nestingPlacement.h"
 #include "nestingRefinement.h"
+#include "nestingSheetMoves.h"
 #include "nestingWorker.h"
 
 #include <QDebug>
@@ -32,18 +33,9 @@ QString answerFault(const LateSheetTrialContext &context, const QList<Group> &gr
                     const QSet<int> &asked, const QList<Group> &fixed,
                     const SheetNestResult &sheet)
 {
-    QSet<int> seen;
-    for (const Group &g : groups) {
-        if (g.id < 0)
-            return QStringLiteral("a part without a copy id");
-        if (!asked.contains(g.id))
-            return QStringLiteral("copy %1 was not asked for").arg(g.id);
-        if (seen.contains(g.id))
-            return QStringLiteral("copy %1 placed twice").arg(g.id);
-        seen.insert(g.id);
-    }
-    if (groups.isEmpty())
-        return {};
+    const QString idFault = answerIdFault(groups, asked);
+    if (!idFault.isEmpty() || groups.isEmpty())
+        return idFault;
     const auto stop = [&context] { return context.stopRequested(); };
     return NestingRefinement::placementListFault(fixed + groups, QSizeF(sheet.width, sheet.height),
                                                  context.worker.spacing, stop);
@@ -138,15 +130,6 @@ bool LateSheetTrialContext::runRefused() const
         || engineCalls - callsBase > kLateSheetCallsPerSuccess - 1;
 }
 
-QList<Group> toEngineGroups(const QList<PlacedGroup> &groups)
-{
-    QList<Group> out;
-    out.reserve(groups.size());
-    for (const PlacedGroup &g : groups)
-        out.append({g.contour, g.holes, g.name, {}, g.sourceItemId});
-    return out;
-}
-
 bool takeExactPlacement(const QList<Group> &groups, const QSet<int> &ids, QList<PlacedGroup> &out)
 {
     out.clear();
@@ -213,7 +196,7 @@ bool placeItemsAroundFixed(LateSheetTrialContext &context, const SheetNestResult
         return false;
 
     const QPolygonF container = sheetRectangle(sheet.width, sheet.height);
-    const QList<Group> fixedGroups = toEngineGroups(fixed);
+    const QList<Group> fixedGroups = obstaclesOf(fixed, true);
     const auto attempt = [&](bool deterministic) {
         const QList<Group> groups = runLateSheetEngineTrial(context, container, input,
                                                             fixedGroups, deterministic);

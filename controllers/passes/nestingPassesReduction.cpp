@@ -231,29 +231,24 @@ Answer SheetReduction::engineRun(EngineRequest request, const QList<PlacedGroup>
         return answer;
 
     const QSet<int> asked(request.pool.ids.cbegin(), request.pool.ids.cend());
+    answer.fault = answerIdFault(call.groups, asked);
+    if (!answer.fault.isEmpty())
+        return answer;
     Placement &placement = answer.placement;
-    QString &fault = answer.fault;
     for (const Group &group : call.groups) {
-        if (group.id < 0)
-            fault = QStringLiteral("a part without a copy id");
-        else if (!asked.contains(group.id))
-            fault = QStringLiteral("copy %1 was not asked for").arg(group.id);
-        else if (placement.ids.contains(group.id))
-            fault = QStringLiteral("copy %1 placed twice").arg(group.id);
-        if (!fault.isEmpty())
-            break;
         placement.ids.insert(group.id);
         placement.groups.append({group.contour, group.holes, group.name, group.id});
     }
-    if (fault.isEmpty() && !placement.groups.isEmpty()) {
+    if (!placement.groups.isEmpty()) {
         const QList<Group> all = obstaclesOf(onSheet + placement.groups, true);
         const auto stop = [this] { return stopRequested(); };
-        fault = NestingRefinement::placementListFault(all, QSizeF(width, height), m_worker.spacing, stop);
+        answer.fault = NestingRefinement::placementListFault(all, QSizeF(width, height),
+                                                             m_worker.spacing, stop);
         if (stopRequested())
             return {};
+        if (!answer.fault.isEmpty())
+            placement = {};
     }
-    if (!fault.isEmpty())
-        placement = {};
     return answer;
 }
 

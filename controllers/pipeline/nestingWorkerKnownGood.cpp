@@ -18,30 +18,6 @@
 
 namespace {
 
-// The outlines of each copy id in parallel outline and id lists.
-QHash<int, QList<QPolygonF>> loopsById(const QList<QPolygonF> &polygons, const QList<int> &ids)
-{
-    QHash<int, QList<QPolygonF>> loops;
-    for (qsizetype i = 0; i < ids.size() && i < polygons.size(); ++i)
-        loops[ids[i]].append(polygons[i]);
-    return loops;
-}
-
-QList<PolygonNesting::PolygonGroup> engineGroups(const QList<PlacedGroup> &groups)
-{
-    QList<PolygonNesting::PolygonGroup> parts;
-    parts.reserve(groups.size());
-    for (const PlacedGroup &group : groups)
-        parts.append({group.contour, group.holes, group.name, {}, group.sourceItemId});
-    return parts;
-}
-
-bool sourceListsParallel(const SheetNestResult &sheet)
-{
-    return sheet.sourcePolygons.size() == sheet.sourceIds.size()
-        && sheet.sourceNames.size() == sheet.sourceIds.size();
-}
-
 void appendEntry(UnitLists &lists, const QPolygonF &polygon, const QString &name, int id)
 {
     lists.polygons.append(polygon);
@@ -50,44 +26,25 @@ void appendEntry(UnitLists &lists, const QPolygonF &polygon, const QString &name
 }
 
 // Of the engine's `answer`, the groups that are copies still waiting in `pool` (first group of
-// each id) and that the exact check accepts next to the sheet's own groups, in answer order.
+// each id, and its part turned and moved: a mirrored copy or one with a hole out of place is no
+// place for it, however well it fits) and that the exact check accepts next to the sheet's own
+// groups, in answer order. `pool` holds parallel lists.
 QList<PlacedGroup> acceptedGroups(const SheetNestResult &sheet,
                                   const QList<PolygonNesting::PolygonGroup> &answer,
                                   const UnitLists &pool, double spacing)
 {
-    const QSet<int> waiting(pool.ids.cbegin(), pool.ids.cend());
-    const QHash<int, QList<QPolygonF>> loops = loopsById(pool.polygons, pool.ids);
-    QList<PlacedGroup> candidates;
-    QSet<int> seen;
-    for (const PolygonNesting::PolygonGroup &group : answer) {
-        if (!waiting.contains(group.id) || seen.contains(group.id))
-            continue;
-        seen.insert(group.id);
-        PlacedGroup candidate{group.contour, group.holes, group.name, group.id};
-        // A copy that is not its part turned and moved (mirrored, a hole out of place) is no
-        // place for it, however well it fits.
-        if (congruenceFault(loops.value(group.id), candidate).isEmpty())
-            candidates.append(std::move(candidate));
-    }
+    const QList<PlacedGroup> candidates = offeredCopies(answer, pool);
     if (candidates.isEmpty())
         return {};
     const qsizetype own = sheet.groups.size();
     const QList<int> conflicts = NestingRefinement::placementListConflicts(
-        engineGroups(sheet.groups + candidates), QSizeF(sheet.width, sheet.height), spacing, {});
+        obstaclesOf(sheet.groups + candidates, true), QSizeF(sheet.width, sheet.height), spacing, {});
     QList<PlacedGroup> accepted;
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         if (!conflicts.contains(int(own + i)))
             accepted.append(candidates[i]);
     }
     return accepted;
-}
-
-QSet<int> idsOf(const QList<PlacedGroup> &groups)
-{
-    QSet<int> ids;
-    for (const PlacedGroup &group : groups)
-        ids.insert(group.sourceItemId);
-    return ids;
 }
 
 // Sheets of `sheets` cut from stock type `type`: its bare name or the name with a " (#n)" suffix,
@@ -168,8 +125,8 @@ void takeOutOffenders(QList<SheetNestResult> &sheets, double spacing, UnitLists 
             keptIds.insert(id);
         }
         const QList<std::pair<int, NestingRefinement::PlacementFault>> conflicts =
-            NestingRefinement::placementListFaults(engineGroups(kept), QSizeF(sheet.width, sheet.height), spacing,
-                                                   {});
+            NestingRefinement::placementListFaults(obstaclesOf(kept, true),
+                                                   QSizeF(sheet.width, sheet.height), spacing, {});
         for (auto it = conflicts.crbegin(); it != conflicts.crend(); ++it) {
             faults.placement.append(it->second);
             keptIds.remove(kept[it->first].sourceItemId);
@@ -239,7 +196,7 @@ void placeAgain(NestingWorker &worker, SheetEngine &engine, QList<SheetNestResul
         if (!(sheet.width > 0.0 && sheet.height > 0.0))
             continue;
         const EngineCall call = engine.fillAround(sheetRectangle(sheet.width, sheet.height),
-                                                  waiting, engineGroups(sheet.groups));
+                                                  waiting, obstaclesOf(sheet.groups, true));
         if (call.stopped || worker.isStopRequested()) {
             repair.stopped = true;
             return;
@@ -302,7 +259,7 @@ QList<int> sheetPlacementConflicts(const SheetNestResult &sheet, double spacing)
     if (sheet.groups.isEmpty())
         return {};
     return NestingRefinement::placementListConflicts(
-        engineGroups(sheet.groups), QSizeF(sheet.width, sheet.height), spacing, {});
+        obstaclesOf(sheet.groups, true), QSizeF(sheet.width, sheet.height), spacing, {});
 }
 
 bool layoutPassesExactCheck(const QList<SheetNestResult> &sheets, const QSet<int> &baselineIds,
@@ -314,13 +271,7 @@ bool layoutPassesExactCheck(const QList<SheetNestResult> &sheets, const QSet<int
     if (!(parallel && owners && ids == baselineIds))
         return false;
     for (const SheetNestResult &sheet : sheets) {
-        QSet<int> seen;
-        for (const PlacedGroup &group : sheet.groups) {
-            if (group.sourceItemId < 0 || seen.contains(group.sourceItemId))
-                return false;
-            seen.insert(group.sourceItemId);
-        }
-        if (seen != QSet<int>(sheet.sourceIds.cbegin(), sheet.sourceIds.cend()))
+        if (!groupsMatchSources(sheet))
             return false;
         if (!sheetPlacementConflicts(sheet, spacing).isEmpty())
             return false;

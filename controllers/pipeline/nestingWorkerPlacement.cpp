@@ -43,7 +43,9 @@ QList<PlacedGroup> copiesOfPool(const QList<PlacedGroup> &groups, const UnitList
     return copies;
 }
 
-QSet<int> groupIds(const QList<PlacedGroup> &groups)
+// The copy ids of the groups, without the -1 of a group that has none: on a stop,
+// `attemptSheet` takes the engine's groups unfiltered.
+QSet<int> copyIdsOf(const QList<PlacedGroup> &groups)
 {
     QSet<int> ids;
     for (const PlacedGroup &group : groups) {
@@ -108,15 +110,14 @@ SheetNestResult attemptSheet(const RunSheet &type, int countBefore, QList<Placed
     sheet.width = type.width;
     sheet.height = type.height;
     sheet.groups = std::move(groups);
-    const QSet<int> placed = groupIds(sheet.groups);
+    const QSet<int> placed = copyIdsOf(sheet.groups);
     sheet.placedCopies = int(placed.size());
     setSourceLists(sheet, selectEntries(pool, placed, true));
     return sheet;
 }
 
-// Jobs from this many copies, with more than kStructuralMinWaiting big copies waiting, plan
+// Large jobs (kLargeJobCopies) with more than kStructuralMinWaiting big copies waiting plan
 // their sheets structurally before the attempts.
-constexpr int kStructuralMinCopies = 200;
 constexpr qsizetype kStructuralMinWaiting = 8;
 
 // One sheet of the big-unit loop. Returns false when the chosen type gave an empty sheet or the
@@ -132,14 +133,14 @@ bool placeOneSheet(NestingWorker &worker, NestRun &run, SheetEngine &engine,
     const auto relay = worker.placementProgressRelay(countDistinctIds(run.results), copyCount);
 
     StructuralPlan plan;
-    if (copyCount >= kStructuralMinCopies && state.work.idSet.size() >= kStructuralMinWaiting)
+    if (copyCount >= kLargeJobCopies && state.work.idSet.size() >= kStructuralMinWaiting)
         plan = planStructure(state.bigPool, run.tables,
                              {type.width, type.height, worker.spacing}, state.triedRecipeKeys);
     const UnitLists attemptPool = offeredPool(state.bigPool, plan);
     BestAttempt best = runAttempts(worker, engine, type.width, type.height, attemptPool,
                                    sheetNumber, relay, plan.structural, plan.recipeOrders);
     if (!best.stopped && plan.structural
-        && groupIds(copiesOfPool(best.groups, state.bigPool)) != plan.plannedSet)
+        && copyIdsOf(copiesOfPool(best.groups, state.bigPool)) != plan.plannedSet)
         exactOrderOracle(worker, engine, type.width, type.height, state.bigPool, plan, best);
     // Whatever the engine answered goes to the checks unfiltered: a stray group fails them.
     if (best.stopped || worker.isStopRequested()) {
@@ -159,7 +160,7 @@ bool placeOneSheet(NestingWorker &worker, NestRun &run, SheetEngine &engine,
     SheetNestResult sheet = attemptSheet(type, countBefore, std::move(copies), state.bigPool);
     sheet.flatPolygons = best.solution;
     sheet.flatNames = best.solutionNames;
-    const QSet<int> placed = groupIds(sheet.groups);
+    const QSet<int> placed = copyIdsOf(sheet.groups);
     if (checkPartialSkeleton(plan, placed, state)) {
         state.useCounts[typeIndex] = countBefore;
         return false;
@@ -229,7 +230,7 @@ void placeFillerOnlySheets(NestingWorker &worker, NestRun &run, SheetEngine &eng
         for (const PolygonNesting::PolygonGroup &group : std::as_const(call.groups))
             answered.append({group.contour, group.holes, group.name, group.id});
         sheet.groups = copiesOfPool(answered, state.fillerPool);
-        const QSet<int> placed = groupIds(sheet.groups);
+        const QSet<int> placed = copyIdsOf(sheet.groups);
         if (placed.isEmpty()) {
             state.fillerExcluded.insert(typeIndex);
             continue;

@@ -26,6 +26,11 @@ struct RepeatContext;
 // Copy ids at or above this mark a unit that stands for two copies.
 inline constexpr int kDoubleCopyIdBase = 1000000;
 
+// From this many copies a job counts as large: only bigger parts open sheets, the target
+// assumes a denser fill, sheets may be planned structurally, and a sheet must be fuller to be
+// repeated.
+inline constexpr int kLargeJobCopies = 200;
+
 // Per-copy tables of a run, keyed by copy id. A part type is a shape: copies with equal name
 // and equal outlines relative to their bounds' top-left corner (to 0.001 mm) share one.
 // A hole host has a hole some smaller copy fits into (with the spacing all round); a
@@ -53,6 +58,11 @@ struct RunTables {
 RunTables prepareRunTables(const QList<QPolygonF> &polygons, const QList<QString> &names,
                            const QList<int> &ids, double spacing,
                            const std::function<bool()> &stop = {});
+
+// The close-fit rule of the tables: the box `insert`, widened by `spacing` on every side, fits
+// the hole box `hole` (either way round, 1e-6 mm slack) and covers at least 70 % of its area.
+// An insert or a hole without area never fits.
+bool closeFit(const QRectF &insert, const QRectF &hole, double spacing);
 
 // Flat outline lists in the worker's input form.
 struct UnitLists {
