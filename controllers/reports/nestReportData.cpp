@@ -74,14 +74,6 @@ QString nestKey(const SheetNestResult &sheet)
         + thousandthsText(sheet.thickness);
 }
 
-int distinctPartCount(const SheetNestResult &sheet)
-{
-    QSet<QString> names;
-    for (const PlacedGroup &group : sheet.groups)
-        names.insert(group.name);
-    return int(names.size());
-}
-
 ReportData buildReportData(const QList<SheetNestResult> &results)
 {
     ReportData data;

@@ -314,7 +314,7 @@ ReportPagePlan planReportPages(double pageWidth, double pageHeight, ReportData &
     for (NestGroup &group : data.groups) {
         group.firstPage = running;
         running += std::max(1, nestPageCount(pageWidth, pageHeight,
-                                             *data.sheetFigures.at(group.representative).sheet));
+                                             data.sheetFigures.at(group.representative)));
     }
     plan.pageCount = running - 1;
     return plan;
@@ -407,7 +407,7 @@ bool NestingController::exportReport(const QString &fileUrl)
         const NestGroup &group = data.groups.at(i);
         writer.newPage();
         ++pageNumber;
-        drawNestPage(painter, writer, *data.sheetFigures.at(group.representative).sheet,
+        drawNestPage(painter, writer, data.sheetFigures.at(group.representative),
                      data.copiesByName, sizeByName, pageNumber, plan.pageCount,
                      int(group.members.size()), i + 1, groupCount);
     }

@@ -103,8 +103,9 @@ constexpr int kColumnCount = int(std::size(kColumns));
 class NestPage
 {
 public:
-    NestPage(QPainter &painter, QPdfWriter &writer, const SheetNestResult &sheet)
-        : m_painter(painter), m_writer(writer), m_sheet(sheet), m_body(reportBodyFamily())
+    NestPage(QPainter &painter, QPdfWriter &writer, const SheetFigures &figures)
+        : m_painter(painter), m_writer(writer), m_figures(figures), m_sheet(*figures.sheet),
+          m_body(reportBodyFamily())
     {
         const QSizeF page = reportPageSize(writer);
         m_w = page.width();
@@ -141,6 +142,7 @@ private:
 
     QPainter &m_painter;
     QPdfWriter &m_writer;
+    const SheetFigures &m_figures;
     const SheetNestResult &m_sheet;
     const QString m_body;
     double m_w = 0.0;
@@ -185,23 +187,13 @@ void NestPage::drawHeaderLine(const QList<HeaderItem> &items, double baseline)
 
 void NestPage::drawHeader(int quantity, int nestNumber, int nestCount)
 {
-    double partArea = 0.0;
-    double cutLength = 0.0;
-    double nestLength = 0.0;
-    for (const PlacedGroup &group : m_sheet.groups) {
-        partArea += groupNetArea(group);
-        cutLength += groupCutLength(group);
-        if (!group.contour.isEmpty()) {
-            const QRectF bounds = group.contour.boundingRect();
-            nestLength = std::max(nestLength, bounds.x() + bounds.width());
-        }
-    }
-    const double sheetArea = m_sheet.width * m_sheet.height;
-    const double utilisation = sheetArea > 0.0 ? partArea / sheetArea * 100.0 : 0.0;
-    const double usedArea = m_sheet.height * nestLength;
+    const double partArea = m_figures.partArea;
+    const double cutLength = m_figures.cutLength;
+    const double utilisation = m_figures.utilization;
+    const double usedArea = m_sheet.height * m_figures.nestLength;
     const double efficiency = usedArea > 0.0 ? partArea / usedArea * 100.0 : 0.0;
     // Nest length and remnant are printed in whole millimetres and add up to the sheet's length.
-    nestLength = std::round(nestLength);
+    const double nestLength = std::round(m_figures.nestLength);
     const double remnant = std::max(0.0, std::round(m_sheet.width) - nestLength);
 
     const QColor text = reportColor(ReportColor::Text);
@@ -483,24 +475,24 @@ NestPageLayout reportPageLayout(double pageWidth, double pageHeight, double shee
     return layout;
 }
 
-int nestPageCount(double pageWidth, double pageHeight, const SheetNestResult &sheet)
+int nestPageCount(double pageWidth, double pageHeight, const SheetFigures &figures)
 {
-    const int rows = distinctPartCount(sheet);
-    const NestPageLayout layout =
-        reportPageLayout(pageWidth, pageHeight, sheet.width, sheet.height, rows);
+    const int rows = figures.distinctNames;
+    const NestPageLayout layout = reportPageLayout(pageWidth, pageHeight, figures.sheet->width,
+                                                   figures.sheet->height, rows);
     if (rows <= layout.rowsOnFirstPage)
         return 1;
     return (rows - layout.rowsOnFirstPage + layout.rowsPerPage - 1) / layout.rowsPerPage + 1;
 }
 
-void drawNestPage(QPainter &painter, QPdfWriter &writer, const SheetNestResult &sheet,
+void drawNestPage(QPainter &painter, QPdfWriter &writer, const SheetFigures &figures,
                   const QHash<QString, int> &copiesByName, const QHash<QString, QSizeF> &sizeByName,
                   int &pageNumber, int pageCount, int quantity, int nestNumber, int nestCount)
 {
-    NestPage page(painter, writer, sheet);
+    NestPage page(painter, writer, figures);
     const QSizeF size = reportPageSize(writer);
-    const NestPageLayout layout = reportPageLayout(size.width(), size.height(), sheet.width,
-                                                   sheet.height, distinctPartCount(sheet));
+    const NestPageLayout layout = reportPageLayout(size.width(), size.height(), figures.sheet->width,
+                                                   figures.sheet->height, figures.distinctNames);
     page.drawHeader(quantity, nestNumber, nestCount);
     page.drawSheet(layout);
     page.drawCutMark(layout, quantity);
