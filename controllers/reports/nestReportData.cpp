@@ -74,32 +74,39 @@ QString nestKey(const SheetNestResult &sheet)
         + thousandthsText(sheet.thickness);
 }
 
+SheetFigures figuresOfSheet(const SheetNestResult &sheet, int index)
+{
+    SheetFigures figures;
+    figures.sheet = &sheet;
+    figures.index = index;
+    figures.sheetArea = sheet.width * sheet.height;
+    QSet<QString> names;
+    for (const PlacedGroup &group : sheet.groups) {
+        figures.partArea += groupNetArea(group);
+        figures.cutLength += groupCutLength(group);
+        if (!group.contour.isEmpty()) {
+            const QRectF bounds = group.contour.boundingRect();
+            figures.nestLength = std::max(figures.nestLength, bounds.x() + bounds.width());
+        }
+        names.insert(group.name);
+    }
+    figures.utilization =
+        figures.sheetArea > 0.0 ? figures.partArea / figures.sheetArea * 100.0 : 0.0;
+    figures.remnantLength = std::max(0.0, sheet.width - figures.nestLength);
+    figures.placedCopies = sheet.placedCopies;
+    figures.distinctNames = int(names.size());
+    return figures;
+}
+
 ReportData buildReportData(const QList<SheetNestResult> &results)
 {
     ReportData data;
     data.sheetFigures.reserve(results.size());
     for (qsizetype i = 0; i < results.size(); ++i) {
         const SheetNestResult &sheet = results.at(i);
-        SheetFigures figures;
-        figures.sheet = &sheet;
-        figures.index = int(i);
-        figures.sheetArea = sheet.width * sheet.height;
-        QSet<QString> names;
-        for (const PlacedGroup &group : sheet.groups) {
-            figures.partArea += groupNetArea(group);
-            figures.cutLength += groupCutLength(group);
-            if (!group.contour.isEmpty()) {
-                const QRectF bounds = group.contour.boundingRect();
-                figures.nestLength = std::max(figures.nestLength, bounds.x() + bounds.width());
-            }
-            names.insert(group.name);
+        const SheetFigures figures = figuresOfSheet(sheet, int(i));
+        for (const PlacedGroup &group : sheet.groups)
             ++data.copiesByName[group.name];
-        }
-        figures.utilization =
-            figures.sheetArea > 0.0 ? figures.partArea / figures.sheetArea * 100.0 : 0.0;
-        figures.remnantLength = std::max(0.0, sheet.width - figures.nestLength);
-        figures.placedCopies = sheet.placedCopies;
-        figures.distinctNames = int(names.size());
 
         data.totalSheetArea += figures.sheetArea;
         data.totalPartArea += figures.partArea;

@@ -1,5 +1,6 @@
 // The one-page PDF summary of one result sheet: header, sheet drawing, yield panel, part table
 // and footer, drawn with the report kit.
+#include "nestReport.h"
 #include "nestReportKit.h"
 #include "nestingController.h"
 
@@ -10,7 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +24,7 @@ const QString kSeparator = QStringLiteral("  ·  ");
 const QString kSquareMm = QStringLiteral(" mm²");
 const QString kMm = QStringLiteral(" mm");
 
-struct SheetFigures {
+struct SummaryFigures {
     double cutLength = 0.0;
     double usedArea = 0.0;
     double sheetArea = 0.0;
@@ -45,21 +45,18 @@ struct SheetPartRow {
     int holes = 0;
 };
 
-SheetFigures sheetFigures(const SheetNestResult &sheet)
+SummaryFigures summaryFigures(const SheetNestResult &sheet)
 {
-    SheetFigures figures;
-    QSet<QString> names;
-    for (const PlacedGroup &group : sheet.groups) {
-        figures.cutLength += groupCutLength(group);
-        figures.usedArea += groupNetArea(group);
-        names.insert(group.name);
-    }
-    figures.sheetArea = sheet.width * sheet.height;
+    const SheetFigures measured = figuresOfSheet(sheet, 0);
+    SummaryFigures figures;
+    figures.cutLength = measured.cutLength;
+    figures.usedArea = measured.partArea;
+    figures.sheetArea = measured.sheetArea;
     figures.remnant = std::max(0.0, figures.sheetArea - figures.usedArea);
     figures.yieldPercent =
         figures.sheetArea > 0.0 ? 100.0 * figures.usedArea / figures.sheetArea : 0.0;
     figures.partsOnSheet = int(sheet.groups.size());
-    figures.uniqueParts = int(names.size());
+    figures.uniqueParts = measured.distinctNames;
     return figures;
 }
 
@@ -107,7 +104,7 @@ public:
     SheetSummaryPage(QPainter &painter, QSizeF page, const SheetNestResult &sheet)
         : m_painter(painter), m_w(page.width()), m_h(page.height()), m_sheet(sheet),
           m_body(reportBodyFamily()), m_display(reportDisplayFamily()),
-          m_figures(sheetFigures(sheet))
+          m_figures(summaryFigures(sheet))
     {
     }
 
@@ -138,7 +135,7 @@ private:
     const SheetNestResult &m_sheet;
     const QString m_body;
     const QString m_display;
-    const SheetFigures m_figures;
+    const SummaryFigures m_figures;
 };
 
 void SheetSummaryPage::drawHeader(const QString &jobName, int sheetIndex, int sheetCount)

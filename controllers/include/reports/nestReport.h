@@ -69,6 +69,9 @@ QString layoutSignature(const SheetNestResult &sheet);
 // The signature with the material and the thickness in thousandths: sheets with equal keys are
 // one nest of the report.
 QString nestKey(const SheetNestResult &sheet);
+// The figures of one sheet, numbered `index`; they point to `sheet`.
+SheetFigures figuresOfSheet(const SheetNestResult &sheet, int index);
+
 // Figures, groups and totals of a result. The figures point into `results`.
 ReportData buildReportData(const QList<SheetNestResult> &results);
 
