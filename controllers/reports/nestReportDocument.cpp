@@ -17,7 +17,6 @@ namespace {
 
 constexpr double kCardHeight = 88.0;
 constexpr double kCardPitch = 96.0;
-constexpr double kPartRowsTop = 45.0;
 
 QString fixed(double value, int decimals)
 {
@@ -300,7 +299,8 @@ ReportPagePlan planReportPages(double pageWidth, double pageHeight, ReportData &
 {
     ReportPagePlan plan;
     const int d = int(pageHeight) - 30;
-    const int rowsPerPartPage = std::max(1, (d - int(kPartRowsTop)) / 30);
+    // The part information pages break where their drawing does.
+    const int rowsPerPartPage = partInfoRowsPerPage(pageHeight);
     const int firstPageCardRows = std::max(0, (d - 236 - 20 + 8) / 96);
     const int laterPageCardRows = (d - 4 - 20 + 8) / 96;
     plan.cardsOnFirstPage = 3 * firstPageCardRows;
