@@ -621,7 +621,9 @@ private:
     void stopWorker();
     // Deletes the ended run thread and its worker and empties the engine slot.
     void releaseWorkerThread();
-    // Hands a prepared run thread to the worker starter.
+    // Hands a prepared run thread to the worker starter, after a last handler of its end that
+    // releases what the thread did (threadEndOrder.h). Call it once the run's own connections
+    // to the thread are made.
     void startWorkerThread();
     // The "Too many pieces" refusal when `copies` copies numbered from `firstId` would reach the
     // ids that stand for pairs of copies; empty when they fit.
