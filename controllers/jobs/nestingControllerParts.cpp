@@ -128,11 +128,6 @@ void NestingController::partRowEdited()
     scheduleAutosave();
 }
 
-void NestingController::finishPartImport()
-{
-    partRowEdited();
-}
-
 void NestingController::pruneSheetsAfterPartChange()
 {
     if (pruneBuiltInSheets(m_sheets)) {

@@ -572,8 +572,6 @@ private:
     void adoptPartsFromLibrary(const PartImportController &importer);
     // Gives every part without an id a fresh 32-digit lower-case hexadecimal one.
     void ensurePartIds();
-    // The closing steps of an import into the job's list: ids, change signals, autosave.
-    void finishPartImport();
     // Ids, change signals and autosave after the list was replaced, then placeholder pruning.
     void finishPartListChange();
     // Empties the job's parts, sets the machine quantity back to 1 without rescaling, then
