@@ -219,7 +219,7 @@ void NestingController::setMinReusableRemnant(double mm)
         return;
     m_minReusableRemnant = value;
     emit minReusableRemnantChanged();
-    m_resultListsStale = true;
+    markResultListsStale();
     emit resultChanged();
 }
 

@@ -117,8 +117,8 @@ QVariantList NestingController::resultSheets() const
 
 QVariantList NestingController::resultPolygons() const
 {
-    if (m_resultListsStale)
-        buildResultLists();
+    if (m_resultPolygonsStale)
+        buildResultPolygons();
     return m_resultPolygonsCache;
 }
 
@@ -271,7 +271,11 @@ void NestingController::buildResultLists() const
         sheets[i] = map;
     }
     m_resultSheetsCache = sheets;
+    m_resultListsStale = false;
+}
 
+void NestingController::buildResultPolygons() const
+{
     const QList<QString> outlineNames = firstSheetOutlineNames(
         m_firstSheetOutlines, m_firstSheetNames,
         m_nestResults.isEmpty() ? nullptr : &m_nestResults.first());
@@ -286,5 +290,5 @@ void NestingController::buildResultLists() const
                                     {QStringLiteral("points"), points}});
     }
     m_resultPolygonsCache = polygons;
-    m_resultListsStale = false;
+    m_resultPolygonsStale = false;
 }

@@ -154,9 +154,15 @@ void NestingController::clearShownResult(double sheetW, double sheetH)
     m_resultSheetH = sheetH;
 }
 
-void NestingController::markResultChanged()
+void NestingController::markResultListsStale()
 {
     m_resultListsStale = true;
+    m_resultPolygonsStale = true;
+}
+
+void NestingController::markResultChanged()
+{
+    markResultListsStale();
     emit resultChanged();
 }
 
@@ -339,7 +345,7 @@ void NestingController::onWorkerFinished(const QList<SheetNestResult> &sheetResu
         if (!m_fillRunActive)
             m_resultPartial = !keepResult && !m_nestResults.isEmpty();
         m_runLimitReached = false;
-        m_resultListsStale = true;
+        markResultListsStale();
         emit isRunningChanged();
         emit consolidatingChanged();
         emit resultChanged();
@@ -428,7 +434,7 @@ void NestingController::dropStoppedRun()
     m_fillRunActive = false;
     m_lastCompleteResults.clear();
     clearShownResult(0.0, 0.0);
-    m_resultListsStale = true;
+    markResultListsStale();
     emit isRunningChanged();
     emit consolidatingChanged();
     emit resultChanged();

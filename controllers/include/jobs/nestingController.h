@@ -158,7 +158,7 @@ public:
     int progressCur() const { return m_progressCur; }
     int progressTot() const { return m_progressTot; }
     int progressPlaced() const { return m_progressPlaced; }
-    // The two result views; the first read after a change of the result rebuilds both.
+    // The two result views; the first read of each after a change of the result rebuilds it.
     QVariantList resultPolygons() const;
     QVariantList resultSheets() const;
     QString resultSummary() const { return m_resultSummary; }
@@ -645,6 +645,9 @@ private:
     // Makes `sheets` the shown result and takes over its first sheet's figures and outlines;
     // `partial` marks a layout a Stop during placement cut short.
     void showResult(const QList<SheetNestResult> &sheets, bool partial = false);
+    // Both result views are built again at their next read.
+    void markResultListsStale();
+    // The views go stale, then `resultChanged` is emitted.
     void markResultChanged();
     // The run's summary line: placed and requested copies and sheets, with the unplaced copies
     // and the copies asked beyond what a part row holds.
@@ -678,6 +681,7 @@ private:
     // last run's outcome forgotten, each announced. Stops nothing and touches no stored result.
     void showNoResult();
     void buildResultLists() const;
+    void buildResultPolygons() const;
     // Out of date: the parts now nestable differ in copies or names from those the result's
     // copy table was built for, or the stock, spacing or edge margins differ from the result's
     // basis. Recomputed on every change of the parts, the stock, the spacing or the result; a
@@ -865,9 +869,11 @@ private:
     // The job and the layout the last report or DXF export was written from.
     QString m_exportedJobId;
     QByteArray m_exportedLayout;
-    // The views are rebuilt lazily on read, hence mutable.
+    // The views are rebuilt lazily on read, each on its own, hence mutable. Whatever changes
+    // the shown sheets or the first sheet's outlines and names marks both stale.
     mutable bool m_resultListsStale = true;
     mutable QVariantList m_resultSheetsCache;
+    mutable bool m_resultPolygonsStale = true;
     mutable QVariantList m_resultPolygonsCache;
 
     // Jobs and saving.
