@@ -7,6 +7,7 @@
 #include "instanceLock.h"
 #include "jobStoreKeys.h"
 #include "jobStoreMerge.h"
+#include "jobStorePartsFile.h"
 #include "jobStoreRecord.h"
 #include "jobStoreRecovery.h"
 #include "jobStoreText.h"
@@ -385,15 +386,12 @@ void NestingController::syncJobRecords()
 
 void NestingController::updateJobRecord(const QString &path, const QJsonObject &record)
 {
-    const BoundedRead read = readBoundedFile(path, FileLimits::kJobFileBytes);
-    if (!read.ok())
-        return;
-    const QJsonDocument document = QJsonDocument::fromJson(read.bytes);
+    const PartsFileRead read = readPartsFile(path);
     // A file that is not a job's (damaged, or gone) is left as it is: the record goes with the
     // parts, never in place of them.
-    if (!document.isObject())
+    if (!read.isObject)
         return;
-    QJsonObject job = document.object();
+    QJsonObject job = read.job;
     if (JobStoreRecord::fromPartsFile(job) == record)
         return;
     JobStoreRecord::applyTo(job, record);
