@@ -2,6 +2,8 @@
 // sheet, with the reusable-remnant rule.
 #include "nestingController.h"
 
+#include "nestingIdentity.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -132,7 +134,6 @@ SheetWeights NestingController::sheetWeights(const SheetNestResult &sheet) const
         return weights;
     }
     double partArea = 0.0;
-    double usedLength = 0.0;
     for (const PlacedGroup &group : sheet.groups) {
         double net = polygonArea(group.contour);
         for (const QPolygonF &hole : group.holes) {
@@ -142,11 +143,8 @@ SheetWeights NestingController::sheetWeights(const SheetNestResult &sheet) const
         // Holes larger than their contour never take area away from the other parts.
         if (net > 0.0)
             partArea += net;
-        if (!group.contour.isEmpty()) {
-            const QRectF box = group.contour.boundingRect();
-            usedLength = std::max(usedLength, box.x() + box.width());
-        }
     }
+    double usedLength = sheetRightExtent(sheet);
     if (!sheet.groups.isEmpty())
         usedLength = std::min(usedLength, sheet.width);
 

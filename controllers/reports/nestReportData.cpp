@@ -2,6 +2,7 @@
 // copies and requested quantities per part name. Computed once per report, before any drawing.
 #include "nestReport.h"
 #include "nestReportKit.h"
+#include "nestingIdentity.h"
 
 #include <QCryptographicHash>
 #include <QSet>
@@ -84,12 +85,9 @@ SheetFigures figuresOfSheet(const SheetNestResult &sheet, int index)
     for (const PlacedGroup &group : sheet.groups) {
         figures.partArea += groupNetArea(group);
         figures.cutLength += groupCutLength(group);
-        if (!group.contour.isEmpty()) {
-            const QRectF bounds = group.contour.boundingRect();
-            figures.nestLength = std::max(figures.nestLength, bounds.x() + bounds.width());
-        }
         names.insert(group.name);
     }
+    figures.nestLength = sheetRightExtent(sheet);
     figures.utilization =
         figures.sheetArea > 0.0 ? figures.partArea / figures.sheetArea * 100.0 : 0.0;
     figures.remnantLength = std::max(0.0, sheet.width - figures.nestLength);
