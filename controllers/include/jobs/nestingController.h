@@ -666,6 +666,8 @@ private:
     // The shown nest agrees with the job in everything its preset does not give: the parts and
     // every stock value but the preset's own, and the spacing when the preset has no gap.
     bool nestCurrentApartFromPreset() const;
+    // The same, given what partsDifferFromResult says now.
+    bool nestCurrentApartFromPreset(bool partsDiffer) const;
     // The same for the current job, true while no layout of that job is shown.
     bool shownNestCurrentForJob() const;
     // Empties the shown result: sheets, first-sheet outlines and names, summary; the shown sheet
