@@ -39,8 +39,6 @@ using namespace JobStoreKeys;
 const QString kDataFolderName = QStringLiteral("Varnisk-data");
 const QString kKeyParts = QStringLiteral("parts");
 const QString kKeySheets = QStringLiteral("sheets");
-const QString kKeyHasResult = QStringLiteral("hasResult");
-const QString kKeyLastResultAt = QStringLiteral("lastResultAt");
 
 const QString kKeyModifiedAt = QStringLiteral("modifiedAt");
 

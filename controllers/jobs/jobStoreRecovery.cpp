@@ -247,7 +247,7 @@ QJsonObject entryFromJobFiles(const QString &jobId, const QFileInfo &partsFile,
                        utcText(born.isValid() ? born : partsFile.lastModified())},
                       {QStringLiteral("modifiedAt"), utcText(partsFile.lastModified())}};
     if (resultFile.exists())
-        entry.insert(QStringLiteral("lastResultAt"), utcText(resultFile.lastModified()));
+        entry.insert(kKeyLastResultAt, utcText(resultFile.lastModified()));
     // The counts and summaries the job lists show, as a save of the job would record them.
     const PartsFileRead read = readPartsFile(partsFile.filePath());
     if (read.isObject) {

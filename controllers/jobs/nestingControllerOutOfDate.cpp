@@ -237,10 +237,8 @@ bool NestingController::clearOutOfDateDraft(QVariantMap &entry)
         return false;
     entry.remove(kKeyOutOfDateDraft);
     if (entry.value(kKeyStatus).toString() == QLatin1String("draft")
-        && entry.value(QStringLiteral("hasResult")).toBool()) {
-        entry.insert(kKeyStatus, entry.contains(QStringLiteral("lastExportedAt"))
-                                     ? QStringLiteral("exported")
-                                     : QStringLiteral("nested"));
+        && entry.value(kKeyHasResult).toBool()) {
+        entry.insert(kKeyStatus, nestStatusOf(entry));
     }
     return true;
 }

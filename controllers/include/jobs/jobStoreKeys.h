@@ -11,6 +11,11 @@ inline const QString kKeyJobId = QStringLiteral("jobId");
 inline const QString kKeyName = QStringLiteral("name");
 inline const QString kKeyStatus = QStringLiteral("status");
 inline const QString kKeyRunInProgress = QStringLiteral("runInProgress");
+// Whether the job's stored layout is there; every start writes it down again from the files.
+inline const QString kKeyHasResult = QStringLiteral("hasResult");
+// When the job's layout was made, and when a report or DXF of it was last written.
+inline const QString kKeyLastResultAt = QStringLiteral("lastResultAt");
+inline const QString kKeyLastExportedAt = QStringLiteral("lastExportedAt");
 // Set on a job made from one of the shipped demo jobs.
 inline const QString kKeyDemo = QStringLiteral("demo");
 // Set on a draft that was "nested" or "exported" until its result went out of date.
@@ -26,8 +31,8 @@ inline const QStringList &resultKeys()
     static const QStringList keys = {
         QStringLiteral("utilization"),      QStringLiteral("resultSheetCount"),
         QStringLiteral("resultSheetW"),     QStringLiteral("resultSheetH"),
-        QStringLiteral("resultSheetSizes"), QStringLiteral("lastResultAt"),
-        QStringLiteral("lastExportedAt"),   kKeyNestPreset};
+        QStringLiteral("resultSheetSizes"), kKeyLastResultAt,
+        kKeyLastExportedAt,                 kKeyNestPreset};
     return keys;
 }
 
@@ -39,6 +44,14 @@ inline bool entryExpectsLayout(const QVariantMap &entry)
         || entry.contains(QStringLiteral("resultSheetCount"));
 }
 
+// The status the nest of the entry's job stands for: "exported" once a report or DXF of it was
+// written, else "nested".
+inline QString nestStatusOf(const QVariantMap &entry)
+{
+    return entry.contains(kKeyLastExportedAt) ? QStringLiteral("exported")
+                                              : QStringLiteral("nested");
+}
+
 // An entry whose layout is gone: its result figures go, and a nested or exported job reads
 // draft again, since nothing of its nest can be shown; nor is it an out-of-date nest any more.
 inline void dropResultFromEntry(QVariantMap &entry)
@@ -46,7 +59,7 @@ inline void dropResultFromEntry(QVariantMap &entry)
     for (const QString &key : resultKeys())
         entry.remove(key);
     entry.remove(kKeyOutOfDateDraft);
-    entry.insert(QStringLiteral("hasResult"), false);
+    entry.insert(kKeyHasResult, false);
     const QString status = entry.value(kKeyStatus).toString();
     if (status == QLatin1String("nested") || status == QLatin1String("exported"))
         entry.insert(kKeyStatus, QStringLiteral("draft"));
