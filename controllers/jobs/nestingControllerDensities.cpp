@@ -112,7 +112,7 @@ void NestingController::setMaterialDensity(const QString &material, double gPerC
     if (key.isEmpty())
         return;
     const double old = m_materialDensityOverrides.value(key, 0.0);
-    const double value = gPerCm3 > 0.0 ? gPerCm3 : 0.0;
+    const double value = JobRecords::positiveOrZero(gPerCm3);
     const double a = old + 1.0;
     const double b = value + 1.0;
     if (std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b)))
