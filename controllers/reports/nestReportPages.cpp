@@ -40,11 +40,6 @@ struct NestPartRow {
     QPainterPath outline;
 };
 
-QString fixed(double value, int decimals)
-{
-    return QString::number(value, 'f', decimals);
-}
-
 QList<NestPartRow> nestPartRows(const SheetNestResult &sheet, const QHash<QString, QSizeF> &sizeByName)
 {
     QList<NestPartRow> rows;
@@ -78,10 +73,10 @@ QString materialText(const SheetNestResult &sheet)
     const bool hasThickness = sheet.thickness > 0.0;
     if (!sheet.material.trimmed().isEmpty()) {
         return hasThickness
-            ? QStringLiteral("%1 · %2 mm").arg(sheet.material, fixed(sheet.thickness, 1))
+            ? QStringLiteral("%1 · %2 mm").arg(sheet.material, fixedText(sheet.thickness, 1))
             : sheet.material;
     }
-    return hasThickness ? QStringLiteral("%1 mm").arg(fixed(sheet.thickness, 1))
+    return hasThickness ? QStringLiteral("%1 mm").arg(fixedText(sheet.thickness, 1))
                         : QStringLiteral("—");
 }
 
@@ -203,11 +198,11 @@ void NestPage::drawHeader(int quantity, int nestNumber, int nestCount)
         {QStringLiteral("Quantity:"), QString::number(quantity),
          quantity > 1 ? reportColor(ReportColor::Primary) : text, quantity > 1},
         {QStringLiteral("Parts Nested:"), QString::number(m_sheet.placedCopies), text, false},
-        {QStringLiteral("Nest Length:"), QStringLiteral("%1 mm").arg(fixed(nestLength, 0)), text,
-         false},
-        {QStringLiteral("Nest Efficiency:"), QStringLiteral("%1%").arg(fixed(efficiency, 1)), text,
-         false},
-        {QStringLiteral("Sheet Utilization:"), QStringLiteral("%1%").arg(fixed(utilisation, 1)),
+        {QStringLiteral("Nest Length:"), QStringLiteral("%1 mm").arg(fixedText(nestLength, 0)),
+         text, false},
+        {QStringLiteral("Nest Efficiency:"), QStringLiteral("%1%").arg(fixedText(efficiency, 1)),
+         text, false},
+        {QStringLiteral("Sheet Utilization:"), QStringLiteral("%1%").arg(fixedText(utilisation, 1)),
          utilizationColor(utilisation), true},
     };
     QList<HeaderItem> second = {
@@ -218,15 +213,15 @@ void NestPage::drawHeader(int quantity, int nestNumber, int nestCount)
         {QStringLiteral("Dims:"),
          QStringLiteral("%1 × %2 mm").arg(numberText(m_sheet.width), numberText(m_sheet.height)),
          text, false},
-        {QStringLiteral("Part Area:"), QStringLiteral("%1 mm²").arg(fixed(partArea, 0)), text,
+        {QStringLiteral("Part Area:"), QStringLiteral("%1 mm²").arg(fixedText(partArea, 0)), text,
          false},
-        {QStringLiteral("Cut Length:"), QStringLiteral("%1 mm").arg(fixed(cutLength, 0)), text,
+        {QStringLiteral("Cut Length:"), QStringLiteral("%1 mm").arg(fixedText(cutLength, 0)), text,
          false},
         {QStringLiteral("Est. Time:"), cutTimeText(cutLength), text, false},
     };
     if (remnant > 1.0)
-        second.append({QStringLiteral("Remnant:"), QStringLiteral("%1 mm").arg(fixed(remnant, 0)),
-                       text, false});
+        second.append({QStringLiteral("Remnant:"),
+                       QStringLiteral("%1 mm").arg(fixedText(remnant, 0)), text, false});
     drawHeaderLine(first, 15);
     drawHeaderLine(second, 30);
 
@@ -396,7 +391,7 @@ void NestPage::drawRow(const NestPartRow &row, qsizetype index, double y,
     m_painter.setPen(reportColor(ReportColor::Text));
     const double numbers[] = {row.width, row.length, row.cutLength, row.area};
     for (int c = 0; c < 4; ++c)
-        drawRight(3 + c, fixed(numbers[c], 0));
+        drawRight(3 + c, fixedText(numbers[c], 0));
 
     setFont(8, 600);
     m_painter.setPen(reportColor(ReportColor::TextStrong));
@@ -491,8 +486,9 @@ void drawNestPage(QPainter &painter, QPdfWriter &writer, const SheetFigures &fig
 {
     NestPage page(painter, writer, figures);
     const QSizeF size = reportPageSize(writer);
-    const NestPageLayout layout = reportPageLayout(size.width(), size.height(), figures.sheet->width,
-                                                   figures.sheet->height, figures.distinctNames);
+    const NestPageLayout layout =
+        reportPageLayout(size.width(), size.height(), figures.sheet->width, figures.sheet->height,
+                         figures.distinctNames);
     page.drawHeader(quantity, nestNumber, nestCount);
     page.drawSheet(layout);
     page.drawCutMark(layout, quantity);
