@@ -87,7 +87,7 @@ bool reliesOnPartsFile(const QJsonObject &entry)
 bool partsFileExists(const QString &jobsFolder, const QJsonObject &entry)
 {
     return QFileInfo::exists(
-        QDir(jobsFolder).filePath(entry.value(kKeyJobId).toString() + QStringLiteral(".json")));
+        QDir(jobsFolder).filePath(partsFileName(entry.value(kKeyJobId).toString())));
 }
 
 // Whether at least one entry that relies on a parts file in `jobsFolder` finds it there; with
@@ -156,14 +156,14 @@ QString NestingController::jobFilePath(const QString &jobId) const
 {
     if (!acceptJobId(jobId))
         return {};
-    return QDir(jobsFolderPath()).filePath(jobId + QStringLiteral(".json"));
+    return QDir(jobsFolderPath()).filePath(partsFileName(jobId));
 }
 
 QString NestingController::resultFilePath(const QString &jobId) const
 {
     if (!acceptJobId(jobId))
         return {};
-    return QDir(jobsFolderPath()).filePath(jobId + QStringLiteral(".result.json"));
+    return QDir(jobsFolderPath()).filePath(resultFileName(jobId));
 }
 
 bool NestingController::hasStoredResult(const QString &jobId)

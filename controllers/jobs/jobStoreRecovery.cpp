@@ -284,7 +284,7 @@ QStringList partsFileIds(const QString &jobsFolder)
 QString recordedName(const QString &jobsFolder, const QString &jobId)
 {
     // What is no object records no name.
-    const PartsFileRead read = readPartsFile(QDir(jobsFolder).filePath(jobId + ".json"));
+    const PartsFileRead read = readPartsFile(QDir(jobsFolder).filePath(partsFileName(jobId)));
     return JobStoreRecord::fromPartsFile(read.job).value(kKeyName).toString();
 }
 
@@ -554,8 +554,8 @@ QJsonArray rebuildCatalogue(const Salvage &salvage, const QString &jobsFolder)
     for (const QString &jobId : partsFileIds(jobsFolder)) {
         if (listedIds.contains(jobId))
             continue;
-        rebuilt.append({entryFromJobFiles(jobId, QFileInfo(folder.filePath(jobId + ".json")),
-                                          QFileInfo(folder.filePath(jobId + ".result.json")))});
+        rebuilt.append({entryFromJobFiles(jobId, QFileInfo(folder.filePath(partsFileName(jobId))),
+                                          QFileInfo(folder.filePath(resultFileName(jobId))))});
     }
     pairOrphans(salvage.orphans, rebuilt);
     // Oldest first, so that recovered names are numbered in the order the jobs were made.

@@ -1,4 +1,4 @@
-// Catalogue keys that more than one job-store file reads or writes.
+// Catalogue keys and job file names that more than one job-store file reads or writes.
 #pragma once
 
 #include <QString>
@@ -23,6 +23,16 @@ inline const QString kKeyOutOfDateDraft = QStringLiteral("outOfDateDraft");
 // What a job's nest took from the sheet preset the job uses, and whether it was current apart
 // from those values, kept so that an edit of the preset is judged while the job is closed.
 inline const QString kKeyNestPreset = QStringLiteral("nestPreset");
+
+// The names, in the jobs folder, of a job's parts file and of its stored layout.
+inline QString partsFileName(const QString &jobId)
+{
+    return jobId + QStringLiteral(".json");
+}
+inline QString resultFileName(const QString &jobId)
+{
+    return jobId + QStringLiteral(".result.json");
+}
 
 // The keys that describe a stored result; they go together when the result is discarded or
 // its file is gone.
