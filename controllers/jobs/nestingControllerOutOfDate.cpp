@@ -124,7 +124,12 @@ bool NestingController::shownNestCurrentForJob() const
 
 bool NestingController::nestCurrentApartFromPreset() const
 {
-    if (partsDifferFromResult())
+    return nestCurrentApartFromPreset(partsDifferFromResult());
+}
+
+bool NestingController::nestCurrentApartFromPreset(bool partsDiffer) const
+{
+    if (partsDiffer)
         return false;
     const SheetPreset *preset = presetOfJob();
     const QString presetId = preset ? preset->presetId : QString();
@@ -162,10 +167,12 @@ void NestingController::refreshResultOutOfDate()
     // then prints.
     const bool settingsChanged = !sameLength(m_spacing, m_resultBasis.spacing)
         || !sameMargins(currentEdgeMargins(), m_resultBasis.margins);
-    const bool outOfDate = !m_nestResults.isEmpty()
-        && (stockChanged || settingsChanged || partsDifferFromResult());
+    const bool shown = !m_nestResults.isEmpty();
+    // Both verdicts below need it while a layout is shown; it scans every copy and part.
+    const bool partsDiffer = shown && partsDifferFromResult();
+    const bool outOfDate = shown && (stockChanged || settingsChanged || partsDiffer);
     // Kept for the job's entry: once the job is closed, an edit of its preset is judged from it.
-    const bool restCurrent = m_nestResults.isEmpty() || nestCurrentApartFromPreset();
+    const bool restCurrent = !shown || nestCurrentApartFromPreset(partsDiffer);
     if (outOfDate == m_resultOutOfDate && restCurrent == m_nestRestCurrent)
         return;
     m_nestRestCurrent = restCurrent;
@@ -230,10 +237,8 @@ bool NestingController::clearOutOfDateDraft(QVariantMap &entry)
         return false;
     entry.remove(kKeyOutOfDateDraft);
     if (entry.value(kKeyStatus).toString() == QLatin1String("draft")
-        && entry.value(QStringLiteral("hasResult")).toBool()) {
-        entry.insert(kKeyStatus, entry.contains(QStringLiteral("lastExportedAt"))
-                                     ? QStringLiteral("exported")
-                                     : QStringLiteral("nested"));
+        && entry.value(kKeyHasResult).toBool()) {
+        entry.insert(kKeyStatus, nestStatusOf(entry));
     }
     return true;
 }

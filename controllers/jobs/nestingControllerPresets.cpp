@@ -19,13 +19,9 @@ using namespace JobStoreKeys;
 const QString kKeyPresetId = QStringLiteral("presetId");
 const QString kKeyRestCurrent = QStringLiteral("restCurrent");
 
+using JobRecords::positiveOrZero;
 using JobRecords::sameLength;
 using JobRecords::sameMargins;
-
-double positiveOrZero(double mm)
-{
-    return mm > 0.0 ? mm : 0.0;
-}
 
 double numberIn(const QVariantMap &map, const QString &key)
 {

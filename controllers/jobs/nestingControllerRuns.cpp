@@ -231,7 +231,6 @@ void NestingController::runNest()
     // tied to the thread's own signal: that would let them go before the handler runs, and
     // `cancel` or the destructor would then reach freed objects through these pointers.
     connect(m_workerThread, &QThread::finished, this, &NestingController::onNestThreadFinished);
-    releaseAtThreadEnd(*m_workerThread);
 
     m_isRunning = true;
     emit isRunningChanged();
@@ -240,6 +239,9 @@ void NestingController::runNest()
 
 void NestingController::startWorkerThread()
 {
+    // Every run has made its own connections to the thread's end by now, and the starter is
+    // the last thing before the thread runs.
+    releaseAtThreadEnd(*m_workerThread);
     if (m_workerStarter)
         m_workerStarter(*m_workerThread, *m_worker);
     else

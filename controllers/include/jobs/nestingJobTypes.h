@@ -32,6 +32,13 @@ inline bool sameMargins(const QMarginsF &a, const QMarginsF &b)
         && sameLength(a.right(), b.right()) && sameLength(a.bottom(), b.bottom());
 }
 
+// A length, thickness or density as the records keep it: values not above 0, and NaN,
+// become 0.
+inline double positiveOrZero(double value)
+{
+    return value > 0.0 ? value : 0.0;
+}
+
 } // namespace JobRecords
 
 // One part row of the job. Lengths in mm; outlines in mm with y growing downwards, element 0
