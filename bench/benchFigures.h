@@ -1,12 +1,15 @@
-// Small pieces the view benchmarks share: their count options, the median of repeated timings
-// and peak memory.
+// Small pieces the view benchmarks share: their count options, waiting on the event loop, the
+// median of repeated timings and peak memory.
 #pragma once
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace BenchFigures {
@@ -18,6 +21,19 @@ inline int countOption(const QStringList &args, const QString &option, int fallb
     if (at < 0 || at + 1 >= args.size())
         return fallback;
     return std::max(1, args.at(at + 1).toInt());
+}
+
+// Runs the event loop until `done` holds; false once `limitMs` have passed without it.
+inline bool waitUntil(const std::function<bool()> &done, qint64 limitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
 }
 
 // The middle value of the timings (the upper one of an even count); 0 for none.

@@ -137,18 +137,8 @@ QList<SheetNestResult> layout(const QList<PolygonNesting::PolygonGroup> &parts, 
     return sheets;
 }
 
-// Runs the event loop until `done` holds; false after 60 s.
-bool waitUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 60000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+// How long the benchmark waits for a view to paint: 60 s.
+constexpr qint64 kPaintWaitMs = 60000;
 
 int paints(QObject *item)
 {
@@ -249,7 +239,7 @@ int main(int argc, char **argv)
     // The window's first frames before anything is measured.
     QElapsedTimer settle;
     settle.start();
-    waitUntil([&] { return settle.elapsed() > 500; });
+    BenchFigures::waitUntil([&] { return settle.elapsed() > 500; }, kPaintWaitMs);
     run.start();
     std::printf("\n(d) sheets published one by one, ten thumbnails and the large view open\n");
     std::printf("  step  ms      thumbnail paints  large-view paints\n");
@@ -259,7 +249,7 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         emit run.worker->liveResult(first.mid(0, k));
-        waitUntil([&] { return paints(thumbs[k - 1]) > newestBefore; });
+        BenchFigures::waitUntil([&] { return paints(thumbs[k - 1]) > newestBefore; }, kPaintWaitMs);
         // Let any paint that should not happen show up.
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -267,7 +257,7 @@ int main(int argc, char **argv)
                     allThumbPaints() - thumbsBefore, paints(large) - largeBefore);
     }
     run.finish(first);
-    waitUntil([&] { return allThumbPaints() >= kSheets; });
+    BenchFigures::waitUntil([&] { return allThumbPaints() >= kSheets; }, kPaintWaitMs);
 
     // (a) One read of the list into QML, and the controller's list alone.
     std::vector<double> readQml, readCpp;
@@ -320,7 +310,7 @@ int main(int argc, char **argv)
         }
     }
     large->setProperty("sheetIndex", densest);
-    waitUntil([&] { return paints(large) > 0; });
+    BenchFigures::waitUntil([&] { return paints(large) > 0; }, kPaintWaitMs);
     const auto timeRepaint = [&](const char *method, const QVariant &arg) {
         std::vector<double> times;
         for (int r = 0; r < repeats; ++r) {
@@ -331,14 +321,14 @@ int main(int argc, char **argv)
                 QMetaObject::invokeMethod(large, method, Q_ARG(QVariant, arg));
             else
                 QMetaObject::invokeMethod(large, method);
-            waitUntil([&] { return paints(large) > before; });
+            BenchFigures::waitUntil([&] { return paints(large) > before; }, kPaintWaitMs);
             times.push_back(timer.nsecsElapsed() / 1e6);
         }
         return median(times);
     };
     const double atFit = timeRepaint("resetView", QVariant());
     large->setProperty("zoomFactor", 12.0);
-    waitUntil([&] { return true; });
+    BenchFigures::waitUntil([&] { return true; }, kPaintWaitMs);
     const double atTwelve = timeRepaint("fit", QVariant());
     large->setProperty("zoomFactor", 11.0);
     const double zoomStep = timeRepaint("zoomBy", QVariant(1.0 / 1.15));
@@ -350,7 +340,7 @@ int main(int argc, char **argv)
     // with the window handing its one copy to all of them.
     for (const bool handOver : {false, true}) {
         window->setProperty("handOver", handOver);
-        waitUntil([&] { return true; });
+        BenchFigures::waitUntil([&] { return true; }, kPaintWaitMs);
         std::vector<double> newLayout, sameLayout;
         for (int r = 0; r < repeats; ++r) {
             run.start();
@@ -358,7 +348,8 @@ int main(int argc, char **argv)
             QElapsedTimer timer;
             timer.start();
             run.finish(r % 2 == 0 ? second : first);
-            waitUntil([&] { return allThumbPaints() >= before + kSheets; });
+            BenchFigures::waitUntil([&] { return allThumbPaints() >= before + kSheets; },
+                                    kPaintWaitMs);
             newLayout.push_back(timer.nsecsElapsed() / 1e6);
 
             const int settled = allThumbPaints();

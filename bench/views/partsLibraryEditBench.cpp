@@ -82,19 +82,6 @@ QByteArray perforatedPlate()
     return drawing(e);
 }
 
-// Runs the event loop until `done` holds; false after ten minutes.
-bool waitUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 600000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 // Milliseconds from `edit` to the first frame drawn after it.
 double timeToFrame(QQuickWindow *window, const std::function<void()> &edit)
 {
@@ -105,7 +92,7 @@ double timeToFrame(QQuickWindow *window, const std::function<void()> &edit)
     timer.start();
     edit();
     window->requestUpdate();
-    if (!waitUntil([&] { return frames > 0; }))
+    if (!BenchFigures::waitUntil([&] { return frames > 0; }, 10 * 60 * 1000))
         qFatal("no frame was drawn after the edit");
     QObject::disconnect(c);
     return timer.nsecsElapsed() / 1e6;

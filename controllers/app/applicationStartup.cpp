@@ -246,8 +246,7 @@ int runStartup(QGuiApplication &app, const QStringList &arguments, const Startup
     QString lockError;
     std::unique_ptr<QLockFile> lockFile = acquireInstanceLock(dataFolder, &lockError);
     if (!lockFile) {
-        const QString lockPath =
-            QDir::toNativeSeparators(QDir(dataFolder).filePath(QStringLiteral("orbelant.lock")));
+        const QString lockPath = QDir::toNativeSeparators(instanceLockPath(dataFolder));
         QString message;
         if (lockError.isEmpty())
             message = QCoreApplication::translate(
@@ -283,8 +282,7 @@ int runStartup(QGuiApplication &app, const QStringList &arguments, const Startup
     }
 
     // Held until everything below is gone, and confirmed before every catalogue write.
-    InstanceLock instanceLock(std::move(lockFile),
-                              QDir(dataFolder).filePath(QStringLiteral("orbelant.lock")));
+    InstanceLock instanceLock(std::move(lockFile), instanceLockPath(dataFolder));
 
     // A kill, a logout or a shutdown ends the program the way closing its window does: the
     // window's closing handlers run, and the shut-down below writes what a close writes. The

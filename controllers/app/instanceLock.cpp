@@ -83,10 +83,15 @@ QByteArray fileContent(const QString &path)
 
 } // namespace
 
+QString instanceLockPath(const QString &dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("orbelant.lock"));
+}
+
 std::unique_ptr<QLockFile> acquireInstanceLock(const QString &dataFolder, QString *writeError)
 {
     QDir().mkpath(dataFolder);
-    const QString path = QDir(dataFolder).filePath(QStringLiteral("orbelant.lock"));
+    const QString path = instanceLockPath(dataFolder);
     // A folder under the lock's name can never be taken over: it is no lock at all. Nor is
     // anything else that is no file (a device, a named pipe, a link to one), which reading the
     // lock would wait on or never finish.

@@ -38,6 +38,48 @@ QPainterPath groupPath(const PlacedGroup &group)
     return path;
 }
 
+double fillPolygonsArea(const QPainterPath &path)
+{
+    double area = 0.0;
+    for (const QPolygonF &polygon : path.toFillPolygons())
+        area += polygonArea(polygon);
+    return area;
+}
+
+bool sourceListsParallel(const SheetNestResult &sheet)
+{
+    return sheet.sourcePolygons.size() == sheet.sourceIds.size()
+        && sheet.sourceNames.size() == sheet.sourceIds.size();
+}
+
+QPolygonF sheetRectangle(double width, double height)
+{
+    return QPolygonF({QPointF(0, 0), QPointF(width, 0), QPointF(width, height),
+                      QPointF(0, height)});
+}
+
+QPolygonF insetSheetRectangle(double width, double height, double inset)
+{
+    return QPolygonF({QPointF(inset, inset), QPointF(width - inset, inset),
+                      QPointF(width - inset, height - inset), QPointF(inset, height - inset)});
+}
+
+QPolygonF turnedBack(const QPolygonF &ring, double height)
+{
+    QPolygonF out;
+    out.reserve(ring.size());
+    for (const QPointF &p : ring)
+        out.append(QPointF(p.y(), height - p.x()));
+    return out;
+}
+
+void turnBack(PlacedGroup &group, double height)
+{
+    group.contour = turnedBack(group.contour, height);
+    for (QPolygonF &hole : group.holes)
+        hole = turnedBack(hole, height);
+}
+
 void rebuildFlatLists(SheetNestResult &sheet)
 {
     sheet.flatPolygons.clear();

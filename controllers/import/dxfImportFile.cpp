@@ -29,11 +29,6 @@ constexpr double kFrameMinShare = 0.3;
 // How far outside a loop a vertex may lie and still count as inside it.
 constexpr double kFrameToleranceMm = 0.25;
 
-QString importText(const char *text)
-{
-    return QCoreApplication::translate("PartImportController", text);
-}
-
 // What the outlines of a drawing gave beyond its parts, gathered over its blocks and copies: the
 // outlines that did not close, the open lines lying in no part, and the box of all it holds.
 struct LeftOut {
@@ -347,7 +342,8 @@ QList<QPolygonF> withoutReferenceFrames(const QList<QPolygonF> &loops,
     }
     const HolderCandidates search(reach, &curves);
     std::vector<qsizetype> found;
-    QHash<qsizetype, QPainterPath> paths;
+    // Each curve is prepared once, when a frame is first tested against it.
+    std::unordered_map<qsizetype, LoopRegion> regions;
     // The curved loop that holds loop j as its frame, or -1.
     auto frameHolder = [&](qsizetype j) -> qsizetype {
         if (!mayBeFrame(j))
@@ -358,12 +354,10 @@ QList<QPolygonF> withoutReferenceFrames(const QList<QPolygonF> &loops,
         for (const qsizetype i : found) {
             if (i == j || !(areas[i] > areas[j]) || areas[j] / areas[i] < kFrameMinShare)
                 continue;
-            auto path = paths.find(i);
-            if (path == paths.end())
-                path = paths.insert(i, outlinePath(loops[i]));
             // Only a frame inscribed in the curve is one: a window or a square hole of a round part
-            // lies inside it too, away from its outline.
-            if (loopInsideLoop(*path, loops[i], loops[j]) && LoopRegion(loops[i]).follows(loops[j], kFrameToleranceMm))
+            // lies inside it too, away from its outline. A frame inscribed in it is also held by it,
+            // every vertex within the tolerance of one of its edges.
+            if (regions.try_emplace(i, loops[i]).first->second.follows(loops[j], kFrameToleranceMm))
                 return i;
         }
         return -1;

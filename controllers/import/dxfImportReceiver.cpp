@@ -7,7 +7,6 @@
 #include "loopSearch.h"
 #include "polygonNestingGeometry.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QLineF>
 #include <algorithm>
@@ -38,14 +37,6 @@ double millimetresPerUnitCode(int code)
         3.0856775814913673e19,
     };
     return table[code - 1];
-}
-
-QString importText(const char *text) { return QCoreApplication::translate("PartImportController", text); }
-
-// A refusal in the import's form: what went wrong, then where and how.
-QString importReason(const char *headline, const QString &place, const QString &problem)
-{
-    return QStringLiteral("%1 (%2: %3)").arg(importText(headline), place, problem);
 }
 
 // A count as a whole number, also past the range of the integer types.
@@ -238,11 +229,10 @@ bool DU_DXF_Reader::appendBulgedVertices(QPainterPath &path, const QList<QPointF
         const DxfGeometry::BulgeArc arc = DxfGeometry::bulgeArc(points[from].x(), points[from].y(), points[to].x(),
                                                                 points[to].y(), bulges[from], straightBelow, reach);
         if (arc.kind == DxfGeometry::BulgeArc::Unbounded) {
-            refuse(importReason(QT_TRANSLATE_NOOP("PartImportController", "Bad value in the drawing"),
-                                QString::fromLatin1(entity),
-                                importText("bulge %1 draws an arc beyond %2 mm")
-                                    .arg(QString::number(bulges[from], 'g', 3),
-                                         QString::number(NestGeometry::kMaxCoordinateMm, 'g', 3))));
+            refuse(badValueRefusal(QString::fromLatin1(entity),
+                                   importText("bulge %1 draws an arc beyond %2 mm")
+                                       .arg(QString::number(bulges[from], 'g', 3),
+                                            QString::number(NestGeometry::kMaxCoordinateMm, 'g', 3))));
             return false;
         }
         DxfGeometry::appendBulgeSegment(path, arc, points[to].x(), points[to].y());
@@ -489,9 +479,8 @@ void DU_DXF_Reader::addSpline(const DRW_Spline *spline)
         return;
     ensureModelSpace();
     if (spline->degree > kMaxSplineDegree) {
-        refuse(importReason(QT_TRANSLATE_NOOP("PartImportController", "Bad value in the drawing"),
-                            QStringLiteral("SPLINE"),
-                            importText("degree %1; at most %2").arg(spline->degree).arg(kMaxSplineDegree)));
+        refuse(badValueRefusal(QStringLiteral("SPLINE"),
+                               importText("degree %1; at most %2").arg(spline->degree).arg(kMaxSplineDegree)));
         return;
     }
     const QPainterPath path = DxfGeometry::splineOutline(*spline);
@@ -661,9 +650,10 @@ void DU_DXF_Reader::addInsert(const DRW_Insert &insert)
     auto over = [&](double placed, double adding, double limit, const char *what) {
         if (placed + adding <= limit)
             return false;
-        refuse(importReason(QT_TRANSLATE_NOOP("PartImportController", "Drawing too large to import"), entity,
-                            importText("%1 %2; at most %3")
-                                .arg(countText(placed + adding), importText(what), countText(limit))));
+        refuse(importRefusal(importText(QT_TRANSLATE_NOOP("PartImportController", "Drawing too large to import")),
+                             entity,
+                             importText("%1 %2; at most %3")
+                                 .arg(countText(placed + adding), importText(what), countText(limit))));
         return true;
     };
     if (cost.tooDeep) {
@@ -701,9 +691,9 @@ bool DU_DXF_Reader::spendGlyphs(const QString &text, const char *entity)
     m_glyphs += letters;
     if (m_glyphs <= kMaxTextGlyphs)
         return true;
-    refuse(importReason(QT_TRANSLATE_NOOP("PartImportController", "Drawing too large to import"),
-                        QString::fromLatin1(entity),
-                        importText("%1 letters; at most %2").arg(m_glyphs).arg(kMaxTextGlyphs)));
+    refuse(importRefusal(importText(QT_TRANSLATE_NOOP("PartImportController", "Drawing too large to import")),
+                         QString::fromLatin1(entity),
+                         importText("%1 letters; at most %2").arg(m_glyphs).arg(kMaxTextGlyphs)));
     return false;
 }
 
@@ -858,9 +848,13 @@ bool DU_DXF_Reader::placeBlock(const DxfBlock &block, const QTransform &transfor
         const double farthest = std::max({std::fabs(at.left()), std::fabs(at.right()), std::fabs(at.top()),
                                           std::fabs(at.bottom())});
         if (!(farthest <= NestGeometry::kMaxCoordinateMm)) {
-            refuse(importReason(QT_TRANSLATE_NOOP("PartImportController", "Coordinate out of range"), entity,
-                                importText("%1 mm; at most %2 mm")
-                                    .arg(QString::number(farthest, 'g', 3), QString::number(NestGeometry::kMaxCoordinateMm, 'g', 3))));
+            // Not coordinateRangeRefusal: a copy placed by a transform that is not a number says
+            // "nan" here, where the shared wording says "inf".
+            refuse(importRefusal(importText(QT_TRANSLATE_NOOP("PartImportController", "Coordinate out of range")),
+                                 entity,
+                                 importText("%1 mm; at most %2 mm")
+                                     .arg(QString::number(farthest, 'g', 3),
+                                          QString::number(NestGeometry::kMaxCoordinateMm, 'g', 3))));
             return false;
         }
     }

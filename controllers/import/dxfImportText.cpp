@@ -13,10 +13,12 @@ namespace {
 // Glyphs are drawn at this point size and scaled to the text height afterwards: outlines of a
 // tiny or huge font size come out hinted or clamped by the font engine, a scaled outline does not.
 constexpr double kReferencePointSize = 100.0;
-// Heights outside (0, kMaxTextHeightMm] draw nothing: no drawing writes a text 100 m high.
-constexpr double kMaxTextHeightMm = 100000.0;
-
-bool usableHeight(double height) { return std::isfinite(height) && height > 0.0 && height <= kMaxTextHeightMm; }
+// Heights outside (0, DxfValueLimits::kMaxTextHeight], in drawing units, draw nothing. The
+// reader refuses a file's height past that limit; the receiver, also fed directly, checks again.
+bool usableHeight(double height)
+{
+    return std::isfinite(height) && height > 0.0 && height <= DxfValueLimits::kMaxTextHeight;
+}
 
 QFont referenceFont(const QString &family)
 {

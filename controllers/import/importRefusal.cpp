@@ -8,12 +8,12 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-QString tr(const char *text)
+QString importText(const char *text)
 {
     return QCoreApplication::translate("PartImportController", text);
 }
+
+namespace {
 
 // A value quoted in a refusal: enough to find it in the file, never a whole path's data.
 constexpr qsizetype kMaxQuotedChars = 40;
@@ -49,36 +49,39 @@ QString importRefusal(const QString &headline, const QString &place, const QStri
 
 QString missingValueRefusal(const QString &place, const QString &what)
 {
-    return importRefusal(tr("File is damaged or incomplete"), place, tr("%1 is missing").arg(what));
+    return importRefusal(importText("File is damaged or incomplete"), place,
+                         importText("%1 is missing").arg(what));
 }
 
 QString notANumberRefusal(const QString &place, const QString &text)
 {
-    return importRefusal(tr("File is damaged or incomplete"), place, tr("%1 is not a number").arg(quotedValue(text)));
+    return importRefusal(importText("File is damaged or incomplete"), place,
+                         importText("%1 is not a number").arg(quotedValue(text)));
 }
 
 QString invalidValueRefusal(const QString &place, const QString &text, const QString &kind)
 {
-    return importRefusal(tr("File is damaged or incomplete"), place, tr("%1 is not %2").arg(quotedValue(text), kind));
+    return importRefusal(importText("File is damaged or incomplete"), place,
+                         importText("%1 is not %2").arg(quotedValue(text), kind));
 }
 
 QString badValueRefusal(const QString &place, const QString &problem)
 {
-    return importRefusal(tr("Bad value in the drawing"), place, problem);
+    return importRefusal(importText("Bad value in the drawing"), place, problem);
 }
 
 QString coordinateRangeRefusal(const QString &place, double magnitude)
 {
     const QString value = std::isfinite(magnitude) ? QString::number(magnitude, 'g', 3) : QStringLiteral("inf");
-    return importRefusal(tr("Coordinate out of range"), place,
-                         tr("%1 mm; at most %2 mm")
+    return importRefusal(importText("Coordinate out of range"), place,
+                         importText("%1 mm; at most %2 mm")
                              .arg(value, QString::number(NestGeometry::kMaxCoordinateMm, 'g', 3)));
 }
 
 QString tooLargeRefusal(const QString &place, double amount, double limit, const QString &unit)
 {
-    return importRefusal(tr("Drawing too large to import"), place,
-                         tr("%1 %3; at most %2").arg(amountText(amount), amountText(limit), unit));
+    return importRefusal(importText("Drawing too large to import"), place,
+                         importText("%1 %3; at most %2").arg(amountText(amount), amountText(limit), unit));
 }
 
 double largestPathCoordinate(const QPainterPath &path)

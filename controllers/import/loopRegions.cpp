@@ -22,8 +22,6 @@ using ClipperLib::Path;
 using ClipperLib::Paths;
 
 constexpr double kRepairScale = kRegionUnitsPerMm;
-constexpr double kMinLoopSizeMm = 0.05;
-constexpr double kMinSliverWidthMm = 0.1;
 // How far a loop around empty space draws back where it touches another: 1e-4 mm, far below
 // anything a drawing means and far above the touching distance of the layout check.
 constexpr double kGiveWayUnits = 10.0;

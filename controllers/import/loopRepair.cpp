@@ -172,10 +172,10 @@ Sweep sweepEdges(std::vector<Edge> &edges, Pair pair, bool seekCross, qsizetype 
     return touched ? Sweep::Touch : Sweep::Apart;
 }
 
-// Whether Clipper's reading of the loop is the loop itself: one outline of the same area.
-bool clipperFindsItSimple(const QPolygonF &loop)
+// Whether `region`, Clipper's reading of the loop (nonZeroLoops), is the loop itself: one outline
+// of the same area.
+bool regionIsTheLoop(const QPolygonF &loop, const QList<QPolygonF> &region)
 {
-    const QList<QPolygonF> region = nonZeroLoops(loop);
     if (region.size() != 1)
         return false;
     const double area = loopArea(loop);
@@ -184,18 +184,20 @@ bool clipperFindsItSimple(const QPolygonF &loop)
     return std::abs(loopArea(region.first()) - area) <= slack;
 }
 
-} // namespace
+// What the star test and the edge sweep tell of a loop: simple, not simple, or not told because
+// the sweep would cost far more than the loop's size warrants.
+enum class SweepAnswer { Simple, NotSimple, TooCostly };
 
-bool loopIsSimple(const QPolygonF &loop)
+SweepAnswer sweepAnswer(const QPolygonF &loop)
 {
     if (loop.size() > 1 && loop.first() == loop.last() && starShaped(loop))
-        return true;
+        return SweepAnswer::Simple;
     const QPolygonF points = distinctVertices(loop);
     const qsizetype n = points.size();
     if (n < 3)
-        return false;
+        return SweepAnswer::NotSimple;
     if (hasSpike(points))
-        return false;
+        return SweepAnswer::NotSimple;
     std::vector<Edge> edges;
     edges.reserve(size_t(n));
     for (qsizetype i = 0; i < n; ++i)
@@ -206,14 +208,36 @@ bool loopIsSimple(const QPolygonF &loop)
     };
     switch (sweepEdges(edges, notNeighbours, false, kSweepPairsFloor + kSweepPairsPerEdge * n)) {
     case Sweep::Apart:
-        return true;
+        return SweepAnswer::Simple;
     case Sweep::Touch:
     case Sweep::Cross:
-        return false;
+        return SweepAnswer::NotSimple;
     case Sweep::TooCostly:
         break;
     }
-    return clipperFindsItSimple(loop);
+    return SweepAnswer::TooCostly;
+}
+
+} // namespace
+
+bool loopIsSimple(const QPolygonF &loop)
+{
+    const SweepAnswer answer = sweepAnswer(loop);
+    if (answer != SweepAnswer::TooCostly)
+        return answer == SweepAnswer::Simple;
+    return regionIsTheLoop(loop, nonZeroLoops(loop));
+}
+
+QList<QPolygonF> simpleLoopsOf(const QPolygonF &loop, bool &repaired)
+{
+    const SweepAnswer answer = sweepAnswer(loop);
+    if (answer == SweepAnswer::Simple) {
+        repaired = false;
+        return {loop};
+    }
+    QList<QPolygonF> region = nonZeroLoops(loop);
+    repaired = answer == SweepAnswer::NotSimple || !regionIsTheLoop(loop, region);
+    return repaired ? region : QList<QPolygonF>{loop};
 }
 
 namespace {

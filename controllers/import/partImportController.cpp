@@ -1,5 +1,6 @@
 // Parts library rows: edits, selection, removal, machine quantity and import stock.
 #include "partImportController.h"
+#include "nestingJobTypes.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -12,10 +13,8 @@
 
 namespace {
 
-constexpr int kMaxMachineQuantity = 9999;
-// The largest quantity a row holds, as a job's part row does: a row shows what will be nested.
-constexpr int kMaxRowQuantity = 9999;
-
+// A row holds at most what a job's part row holds (kMaxPartQuantity), and the machine quantity
+// keeps to the job's range: a row shows what will be nested.
 int clampedMachineQuantity(int qty)
 {
     return std::clamp(qty, 1, kMaxMachineQuantity);
@@ -78,7 +77,7 @@ void PartImportController::appendRow(const ImportedPart &part, bool selected)
 {
     ImportedPart row = part;
     const int asked = std::max({row.qty, row.qtyAsked, 1});
-    row.qty = std::min(asked, kMaxRowQuantity);
+    row.qty = std::min(asked, kMaxPartQuantity);
     row.qtyAsked = asked > row.qty ? asked : 0;
     m_records.append(row);
     m_selectedFlags.append(selected);
@@ -144,7 +143,7 @@ void PartImportController::setQuantity(int row, int qty)
 {
     if (!isRow(row))
         return;
-    qty = std::clamp(qty, 1, kMaxRowQuantity);
+    qty = std::clamp(qty, 1, kMaxPartQuantity);
     if (m_records[row].qty == qty)
         return;
     m_records[row].qty = qty;
@@ -312,7 +311,7 @@ void PartImportController::setMachineQuantity(int qty)
         QuantityBase &base = m_quantityBases[i];
         const qint64 m = base.machineQuantity;
         const qint64 scaled = std::max<qint64>((qint64(n) * base.qty + m / 2) / m, 1);
-        const int shown = int(std::min<qint64>(scaled, kMaxRowQuantity));
+        const int shown = int(std::min<qint64>(scaled, kMaxPartQuantity));
         const int asked = int(std::min<qint64>(scaled, std::numeric_limits<int>::max()));
         m_records[i].qty = shown;
         m_records[i].qtyAsked = asked > shown ? asked : 0;
@@ -329,12 +328,12 @@ void PartImportController::setMachineQuantity(int qty)
             cutRows == 1
                 ? tr("Quantity set to %1 for 1 part at machine quantity %2 (asked: %3; a part "
                      "holds 1 to %1)")
-                      .arg(kMaxRowQuantity)
+                      .arg(kMaxPartQuantity)
                       .arg(n)
                       .arg(largestAsked)
                 : tr("Quantity set to %1 for %2 parts at machine quantity %3 (asked: up to %4; a "
                      "part holds 1 to %1)")
-                      .arg(kMaxRowQuantity)
+                      .arg(kMaxPartQuantity)
                       .arg(cutRows)
                       .arg(n)
                       .arg(largestAsked));

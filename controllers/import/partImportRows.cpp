@@ -40,8 +40,7 @@ constexpr qsizetype kHolePointsLeast = 4;
 // distinct points, evenly by index from its first; closed again at the end.
 QPolygonF sampledClosed(const QPolygonF &loop, qsizetype cap)
 {
-    const bool closed = loop.size() > 1 && loop.first() == loop.last();
-    const qsizetype distinct = closed ? loop.size() - 1 : loop.size();
+    const qsizetype distinct = loopVertices(loop);
     if (distinct <= cap)
         return loop;
     const qsizetype step = (distinct + cap - 1) / cap;
@@ -143,7 +142,7 @@ OutlinePreview outlinePreviewForRow(const QList<QPolygonF> &loops)
         if (loops[k].size() < 3)
             continue;
         const QPolygonF hole = sampledClosed(thinLoopForRow(loops[k], false, tolerance), cap);
-        const qsizetype distinct = hole.first() == hole.last() ? hole.size() - 1 : hole.size();
+        const qsizetype distinct = loopVertices(hole);
         if (spent + distinct > kOutlinePreviewHoleBudget)
             break;
         spent += distinct;

@@ -2,8 +2,8 @@
 #include "partLoops.h"
 
 #include "importRefusal.h"
-#include "loopRegions.h"
 #include "loopRepair.h"
+#include "loopSearch.h"
 #include "polygonNestingGeometry.h"
 
 #include <QCoreApplication>
@@ -17,23 +17,9 @@
 
 namespace {
 
-constexpr double kMinLoopSizeMm = 0.05;
-constexpr double kMinSliverWidthMm = 0.1;
-
 // Vertices simplified as one run. The farthest-vertex split costs up to the square of a run's
 // length on an unlucky shape; runs keep that bounded at the price of one forced vertex each.
 constexpr qsizetype kSimplifyRun = 2048;
-
-double segmentDistanceSquared(const QPointF &p, const QPointF &a, const QPointF &b)
-{
-    const QPointF ab = b - a;
-    const double lengthSquared = QPointF::dotProduct(ab, ab);
-    double t = 0.0;
-    if (lengthSquared > 0.0)
-        t = std::clamp(QPointF::dotProduct(p - a, ab) / lengthSquared, 0.0, 1.0);
-    const QPointF off = p - (a + t * ab);
-    return QPointF::dotProduct(off, off);
-}
 
 // Marks in `keep` the vertices of loop[from..to] that the outline needs: each range splits at
 // its vertex farthest from the chord between its ends while that vertex is beyond the tolerance.
@@ -47,7 +33,7 @@ void markNeededVertices(const QPolygonF &loop, qsizetype from, qsizetype to, dou
         double worst = toleranceSquared;
         qsizetype split = -1;
         for (qsizetype i = s + 1; i < e; ++i) {
-            const double d = segmentDistanceSquared(loop[i], loop[s], loop[e]);
+            const double d = squaredDistanceToSegment(loop[i], loop[s], loop[e]);
             if (d > worst) {
                 worst = d;
                 split = i;
@@ -174,15 +160,12 @@ QList<QPolygonF> flattenInRuns(const QPainterPath &path, DrawingPoints &points)
 // each outer loop the repair gave; one that encloses nothing worth keeping is a sliver.
 void appendSimpleLoops(const QPolygonF &loop, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped)
 {
-    if (loopIsSimple(loop)) {
-        loops.append(loop);
-        return;
-    }
-    const QList<QPolygonF> pieces = nonZeroLoops(loop);
-    if (pieces.isEmpty())
+    bool repaired = false;
+    const QList<QPolygonF> pieces = simpleLoopsOf(loop, repaired);
+    if (repaired && pieces.isEmpty())
         skipped.append({SkippedOutline::Sliver, loop.boundingRect()});
     for (const QPolygonF &piece : pieces) {
-        if (loopIsCounterClockwise(piece))
+        if (repaired && loopIsCounterClockwise(piece))
             skipped.append({SkippedOutline::Repaired, piece.boundingRect()});
         loops.append(piece);
     }

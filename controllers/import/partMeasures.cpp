@@ -1,8 +1,6 @@
 // Grouping of closed loops into parts, and part measures.
 #include "partMeasures.h"
 #include "importCancel.h"
-#include "loopRegions.h"
-#include "loopRepair.h"
 #include "loopSearch.h"
 #include "meetingLoops.h"
 
@@ -68,21 +66,15 @@ bool loopInsideLoop(const QPainterPath &outerPath, const QPolygonF &outer, const
 
 namespace {
 
-// The loops that may hold others, filed in ascending area order.
-struct HolderSearch {
-    HolderSearch(const QList<qsizetype> &ascending, const QList<QRectF> &rect) : candidates(rect, &ascending) {}
-    HolderCandidates candidates;
-};
-
 // The smallest searched loop that holds loop j: strictly larger in area, its bounding rectangle
 // around j's, and j inside its outline; the earlier in ascending order on equal areas. -1 when
 // none. The candidates come smallest first, those no larger than j passed over by bisection, so
 // that among nested or stacked loops the search stops at the first that holds j.
-qsizetype smallestHolder(qsizetype j, HolderSearch &search, const QList<double> &area, const QList<QRectF> &rect,
-                         const QList<QPolygonF> &loops, LazyRegions &regions)
+qsizetype smallestHolder(qsizetype j, const HolderCandidates &search, const QList<double> &area,
+                         const QList<QRectF> &rect, const QList<QPolygonF> &loops, LazyRegions &regions)
 {
     qsizetype holder = -1;
-    search.candidates.visitInOrder(
+    search.visitInOrder(
         rect[j], [&](qsizetype c) { return !(area[c] > area[j]); },
         [&](qsizetype c) {
             if (!rect[c].contains(rect[j]) || !regions.at(c).holds(loops[j], rect[j], kOutlineToleranceMm))
@@ -103,7 +95,8 @@ QList<qsizetype> smallestHolders(const QList<qsizetype> &ascending, const QList<
 {
     const qsizetype n = loops.size();
     LazyRegions regions(loops);
-    HolderSearch search(ascending, rect);
+    // The loops that may hold others, filed in ascending area order.
+    const HolderCandidates search(rect, &ascending);
     QList<qsizetype> parent(n, -1);
     qsizetype released = 0;
     for (const qsizetype j : ascending) {
@@ -201,7 +194,7 @@ class RoundedLoop
 {
 public:
     explicit RoundedLoop(const QPolygonF &loop)
-        : m_loop(loop), m_size(loop.size() > 1 && loop.first() == loop.last() ? loop.size() - 1 : loop.size())
+        : m_loop(loop), m_size(loopVertices(loop))
     {
     }
     qsizetype size() const { return m_size; }
@@ -216,8 +209,7 @@ public:
     static quint64 outlineKey(const QPolygonF &loop)
     {
         const QRectF box = loop.boundingRect();
-        const qint64 size = loop.size() > 1 && loop.first() == loop.last() ? loop.size() - 1 : loop.size();
-        quint64 h = quint64(size) * 0x9e3779b97f4a7c15ULL;
+        quint64 h = quint64(loopVertices(loop)) * 0x9e3779b97f4a7c15ULL;
         for (const double v : {box.left(), box.top(), box.right(), box.bottom()}) {
             h ^= quint64(std::llround(v * 1000.0)) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
             h = (h ^ (h >> 31)) * 0xbf58476d1ce4e5b9ULL;
@@ -528,58 +520,7 @@ QList<ImportedPart> partsOfNestedLoops(QList<QPolygonF> &&loops, const LoopNesti
     return parts;
 }
 
-// The loops made simple one by one as pathToClosedLoops makes them; `notes`, one per loop of
-// the answer, records the outer loops a repair gave.
-QList<QPolygonF> simpleLoops(QList<QPolygonF> &&loops, QList<LoopNotes> &notes)
-{
-    QList<QPolygonF> simple;
-    simple.reserve(loops.size());
-    notes.clear();
-    for (QPolygonF &loop : loops) {
-        if (loopIsSimple(loop)) {
-            simple.append(std::move(loop));
-            notes.append(LoopNotes{});
-            continue;
-        }
-        for (QPolygonF &piece : nonZeroLoops(loop)) {
-            LoopNotes note;
-            if (loopIsCounterClockwise(piece))
-                note.repairs.append({OutlineRepair::SelfCrossing, piece.boundingRect(), 1});
-            notes.append(std::move(note));
-            simple.append(std::move(piece));
-        }
-    }
-    return simple;
-}
-
 } // namespace
-
-QList<QPolygonF> simpleJoinedLoops(QList<QPolygonF> loops, QList<bool> *repaired)
-{
-    QList<LoopNotes> notes;
-    QList<QPolygonF> simple = simpleLoops(std::move(loops), notes);
-    LoopNesting nesting;
-    if (!simple.isEmpty() && nestLoops(simple, nesting)) {
-        QList<QPolygonF> joined = simple;
-        QList<LoopNotes> joinedNotes = notes;
-        if (withoutTracings(joined, joinedNotes, nesting)) {
-            nesting = {};
-            nestLoops(joined, nesting);
-        }
-        // Past the work allowed, the loops stay as drawn.
-        RepairWork work(repairAllowance(joined));
-        if (!nesting.parent.isEmpty() && repairedLoops(joined, joinedNotes, nesting, work)) {
-            simple = std::move(joined);
-            notes = std::move(joinedNotes);
-        }
-    }
-    if (repaired) {
-        repaired->clear();
-        for (qsizetype i = 0; i < simple.size(); ++i)
-            repaired->append(!notes[i].repairs.isEmpty() && loopIsCounterClockwise(simple[i]));
-    }
-    return simple;
-}
 
 QList<ImportedPart> loopsToParts(const QList<QPolygonF> &loops, QList<QRectF> *partBounds, CrossingLoops crossing,
                                  DrawingPoints *points)

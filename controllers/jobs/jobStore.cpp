@@ -7,6 +7,7 @@
 #include "instanceLock.h"
 #include "jobStoreKeys.h"
 #include "jobStoreMerge.h"
+#include "jobStorePartsFile.h"
 #include "jobStoreRecord.h"
 #include "jobStoreRecovery.h"
 #include "jobStoreText.h"
@@ -38,8 +39,6 @@ using namespace JobStoreKeys;
 const QString kDataFolderName = QStringLiteral("Varnisk-data");
 const QString kKeyParts = QStringLiteral("parts");
 const QString kKeySheets = QStringLiteral("sheets");
-const QString kKeyHasResult = QStringLiteral("hasResult");
-const QString kKeyLastResultAt = QStringLiteral("lastResultAt");
 
 const QString kKeyModifiedAt = QStringLiteral("modifiedAt");
 
@@ -88,7 +87,7 @@ bool reliesOnPartsFile(const QJsonObject &entry)
 bool partsFileExists(const QString &jobsFolder, const QJsonObject &entry)
 {
     return QFileInfo::exists(
-        QDir(jobsFolder).filePath(entry.value(kKeyJobId).toString() + QStringLiteral(".json")));
+        QDir(jobsFolder).filePath(partsFileName(entry.value(kKeyJobId).toString())));
 }
 
 // Whether at least one entry that relies on a parts file in `jobsFolder` finds it there; with
@@ -157,14 +156,14 @@ QString NestingController::jobFilePath(const QString &jobId) const
 {
     if (!acceptJobId(jobId))
         return {};
-    return QDir(jobsFolderPath()).filePath(jobId + QStringLiteral(".json"));
+    return QDir(jobsFolderPath()).filePath(partsFileName(jobId));
 }
 
 QString NestingController::resultFilePath(const QString &jobId) const
 {
     if (!acceptJobId(jobId))
         return {};
-    return QDir(jobsFolderPath()).filePath(jobId + QStringLiteral(".result.json"));
+    return QDir(jobsFolderPath()).filePath(resultFileName(jobId));
 }
 
 bool NestingController::hasStoredResult(const QString &jobId)
@@ -385,15 +384,12 @@ void NestingController::syncJobRecords()
 
 void NestingController::updateJobRecord(const QString &path, const QJsonObject &record)
 {
-    const BoundedRead read = readBoundedFile(path, FileLimits::kJobFileBytes);
-    if (!read.ok())
-        return;
-    const QJsonDocument document = QJsonDocument::fromJson(read.bytes);
+    const PartsFileRead read = readPartsFile(path);
     // A file that is not a job's (damaged, or gone) is left as it is: the record goes with the
     // parts, never in place of them.
-    if (!document.isObject())
+    if (!read.isObject)
         return;
-    QJsonObject job = document.object();
+    QJsonObject job = read.job;
     if (JobStoreRecord::fromPartsFile(job) == record)
         return;
     JobStoreRecord::applyTo(job, record);
@@ -582,7 +578,6 @@ void NestingController::loadSavedJobsFromDisk()
                 if (!keptAs.isEmpty()) {
                     QVariantMap dropped = entry.toVariantMap();
                     dropResultFromEntry(dropped);
-                    dropped.remove(kKeyOutOfDateDraft);
                     entry = QJsonObject::fromVariantMap(dropped);
                     layoutsSetAside.insert(jobId);
                     changed = true;

@@ -113,10 +113,7 @@ SheetNestResult runForm(const SheetNestResult &stored, const QHash<int, QString>
 
 // Lengths that went through the same JSON text, or came from the same stock row, are equal;
 // below a micrometre is no other sheet.
-bool sameLength(double a, double b)
-{
-    return std::abs(a - b) < 1e-6;
-}
+using JobRecords::sameLength;
 
 // Whether `sheet` is one of `stock` by size, material and thickness. The placeholder rows older
 // versions put into every job are in no job file, so no record lists them; a sheet that is one

@@ -362,10 +362,9 @@ QString NestingController::duplicateSavedJob(const QString &jobId)
     // the copy come up interrupted at the next start.
     entry.remove(QStringLiteral("runInProgress"));
     entry.remove(QStringLiteral("runStartedAt"));
-    if (entry.value(QStringLiteral("status")).toString() == QLatin1String("interrupted")) {
-        entry.insert(QStringLiteral("status"), entry.contains(QStringLiteral("lastResultAt"))
-                                                   ? QStringLiteral("nested")
-                                                   : QStringLiteral("draft"));
+    if (entry.value(kKeyStatus).toString() == QLatin1String("interrupted")) {
+        entry.insert(kKeyStatus, entry.contains(kKeyLastResultAt) ? QStringLiteral("nested")
+                                                                   : QStringLiteral("draft"));
     }
     m_savedJobs.prepend(entry);
     saveJobsCatalogue();

@@ -9,6 +9,7 @@
 
 namespace JobStoreMerge {
 
+using JobStoreKeys::kKeyHasResult;
 using JobStoreKeys::kKeyJobId;
 using JobStoreKeys::kKeyName;
 
@@ -18,7 +19,7 @@ namespace {
 // the job's files.
 QJsonObject comparable(QJsonObject entry)
 {
-    entry.remove(QStringLiteral("hasResult"));
+    entry.remove(kKeyHasResult);
     return entry;
 }
 

@@ -3,15 +3,14 @@
 // read-only geometry of a job and loading it into the Parts Library alone.
 #include "nestingController.h"
 
-#include "boundedFileRead.h"
 #include "jobStoreKeys.h"
+#include "jobStorePartsFile.h"
 #include "jobStoreRecovery.h"
 #include "partImportController.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonParseError>
 #include <QJsonValue>
 #include <QScopeGuard>
 #include <QTimer>
@@ -22,40 +21,6 @@
 namespace {
 
 using namespace JobStoreKeys;
-
-// A job's parts file as opening finds it.
-struct PartsFileRead {
-    bool exists = false;
-    // Why a file that is there cannot be read (permission, an I/O error, no regular file, a
-    // size no job has).
-    QString openError;
-    // Why what it holds is no job's parts (not JSON, another top level).
-    QString damage;
-    // The job; empty when the file is missing, unreadable, damaged or an empty object.
-    QJsonObject job;
-};
-
-PartsFileRead readPartsFile(const QString &path)
-{
-    PartsFileRead read;
-    const BoundedRead file = readBoundedFile(path, FileLimits::kJobFileBytes);
-    read.exists = file.exists;
-    if (!read.exists)
-        return read;
-    if (!file.ok()) {
-        read.openError = file.problem;
-        return read;
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.bytes, &error);
-    if (error.error != QJsonParseError::NoError)
-        read.damage = QStringLiteral("it is not valid JSON: %1").arg(error.errorString());
-    else if (!document.isObject())
-        read.damage = QStringLiteral("its top level is not a job");
-    else
-        read.job = document.object();
-    return read;
-}
 
 // Writes one "[open]" step line with the milliseconds since the previous one.
 class OpenSteps
@@ -272,13 +237,10 @@ QVariantMap NestingController::jobGeometry(const QString &jobId)
     const int index = savedJobIndex(jobId);
     if (index < 0)
         return {};
-    const BoundedRead read = readBoundedFile(jobFilePath(jobId), FileLimits::kJobFileBytes);
-    if (!read.ok())
+    const PartsFileRead read = readPartsFile(jobFilePath(jobId));
+    if (!read.isObject)
         return {};
-    const QJsonDocument document = QJsonDocument::fromJson(read.bytes);
-    if (!document.isObject())
-        return {};
-    QVariantMap geometry = document.object().toVariantMap();
+    QVariantMap geometry = read.job.toVariantMap();
     geometry.insert(kKeyName, m_savedJobs.at(index).toMap().value(kKeyName));
     return geometry;
 }

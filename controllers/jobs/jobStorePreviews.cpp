@@ -2,8 +2,8 @@
 // file changes.
 #include "nestingController.h"
 
-#include "boundedFileRead.h"
 #include "jobStoreKeys.h"
+#include "jobStorePartsFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -74,13 +74,10 @@ QVariantMap previewPart(const QJsonObject &part, bool withOutlines)
 // cannot be read or is not a job. Touches no controller state.
 std::optional<QVariantMap> previewOfPartsFile(const QString &path)
 {
-    const BoundedRead read = readBoundedFile(path, FileLimits::kJobFileBytes);
-    if (!read.ok())
+    const PartsFileRead read = readPartsFile(path);
+    if (!read.isObject)
         return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(read.bytes);
-    if (!document.isObject())
-        return std::nullopt;
-    const QJsonObject job = document.object();
+    const QJsonObject &job = read.job;
 
     QVariantList parts;
     const QJsonArray storedParts = job.value(QStringLiteral("parts")).toArray();

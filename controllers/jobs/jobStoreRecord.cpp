@@ -10,16 +10,17 @@ namespace JobStoreRecord {
 
 namespace {
 
-const QString kName = QStringLiteral("name");
-const QString kStatus = QStringLiteral("status");
+using JobStoreKeys::kKeyLastExportedAt;
+using JobStoreKeys::kKeyName;
+using JobStoreKeys::kKeyStatus;
+
 const QString kFavorite = QStringLiteral("favorite");
 const QString kCreatedAt = QStringLiteral("createdAt");
-const QString kLastExportedAt = QStringLiteral("lastExportedAt");
 
 const QStringList &recordKeys()
 {
-    static const QStringList keys = {kName,      kStatus,         kFavorite,
-                                     kCreatedAt, kLastExportedAt, JobStoreKeys::kKeyDemo};
+    static const QStringList keys = {kKeyName,   kKeyStatus,         kFavorite,
+                                     kCreatedAt, kKeyLastExportedAt, JobStoreKeys::kKeyDemo};
     return keys;
 }
 
@@ -42,9 +43,8 @@ QJsonObject fromEntry(const QVariantMap &entry)
     // nest it is: opening the job judges it again, and an edit that comes and goes rewrites no
     // parts file.
     if (entry.value(JobStoreKeys::kKeyOutOfDateDraft).toBool()
-        && entry.value(kStatus).toString() == QLatin1String("draft")) {
-        record.insert(kStatus, entry.contains(kLastExportedAt) ? QStringLiteral("exported")
-                                                                : QStringLiteral("nested"));
+        && entry.value(kKeyStatus).toString() == QLatin1String("draft")) {
+        record.insert(kKeyStatus, JobStoreKeys::nestStatusOf(entry));
     }
     return record;
 }
@@ -55,17 +55,17 @@ QJsonObject fromPartsFile(const QJsonObject &job)
                                          QStringLiteral("exported"),
                                          QStringLiteral("interrupted")};
     QJsonObject record;
-    const QJsonValue name = job.value(kName);
+    const QJsonValue name = job.value(kKeyName);
     if (name.isString() && !name.toString().isEmpty())
-        record.insert(kName, name);
-    const QJsonValue status = job.value(kStatus);
+        record.insert(kKeyName, name);
+    const QJsonValue status = job.value(kKeyStatus);
     if (status.isString() && statuses.contains(status.toString()))
-        record.insert(kStatus, status);
+        record.insert(kKeyStatus, status);
     for (const QString &key : {kFavorite, JobStoreKeys::kKeyDemo}) {
         if (job.value(key).isBool())
             record.insert(key, job.value(key));
     }
-    for (const QString &key : {kCreatedAt, kLastExportedAt}) {
+    for (const QString &key : {kCreatedAt, kKeyLastExportedAt}) {
         if (isTimestamp(job.value(key)))
             record.insert(key, job.value(key));
     }

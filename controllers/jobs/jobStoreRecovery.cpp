@@ -6,6 +6,7 @@
 #include "boundedFileRead.h"
 #include "fileSync.h"
 #include "jobStoreKeys.h"
+#include "jobStorePartsFile.h"
 #include "jobStoreRecord.h"
 #include "nestingController.h"
 
@@ -246,18 +247,18 @@ QJsonObject entryFromJobFiles(const QString &jobId, const QFileInfo &partsFile,
                        utcText(born.isValid() ? born : partsFile.lastModified())},
                       {QStringLiteral("modifiedAt"), utcText(partsFile.lastModified())}};
     if (resultFile.exists())
-        entry.insert(QStringLiteral("lastResultAt"), utcText(resultFile.lastModified()));
+        entry.insert(kKeyLastResultAt, utcText(resultFile.lastModified()));
     // The counts and summaries the job lists show, as a save of the job would record them.
-    const BoundedRead read = readBoundedFile(partsFile.filePath(), FileLimits::kJobFileBytes);
-    const QJsonDocument job = read.ok() ? QJsonDocument::fromJson(read.bytes) : QJsonDocument();
-    if (job.isObject()) {
+    const PartsFileRead read = readPartsFile(partsFile.filePath());
+    if (read.isObject) {
+        const QJsonObject &job = read.job;
         QList<NestingPartEntry> parts;
-        for (const QJsonValue &part : job.object().value(QStringLiteral("parts")).toArray())
+        for (const QJsonValue &part : job.value(QStringLiteral("parts")).toArray())
             parts.append(NestingController::partFromJson(part.toObject()));
-        const QVariantMap figures = NestingController::jobEntryFigures(parts, job.object());
+        const QVariantMap figures = NestingController::jobEntryFigures(parts, job);
         for (auto it = figures.cbegin(); it != figures.cend(); ++it)
             entry.insert(it.key(), QJsonValue::fromVariant(it.value()));
-        const QJsonObject record = JobStoreRecord::fromPartsFile(job.object());
+        const QJsonObject record = JobStoreRecord::fromPartsFile(job);
         for (auto it = record.constBegin(); it != record.constEnd(); ++it)
             entry.insert(it.key(), it.value());
     }
@@ -282,13 +283,9 @@ QStringList partsFileIds(const QString &jobsFolder)
 // The name the parts file of job `jobId` records for its job; empty when it records none.
 QString recordedName(const QString &jobsFolder, const QString &jobId)
 {
-    const BoundedRead read = readBoundedFile(QDir(jobsFolder).filePath(jobId + ".json"),
-                                             FileLimits::kJobFileBytes);
-    if (!read.ok())
-        return {};
-    const QJsonObject record =
-        JobStoreRecord::fromPartsFile(QJsonDocument::fromJson(read.bytes).object());
-    return record.value(kKeyName).toString();
+    // What is no object records no name.
+    const PartsFileRead read = readPartsFile(QDir(jobsFolder).filePath(partsFileName(jobId)));
+    return JobStoreRecord::fromPartsFile(read.job).value(kKeyName).toString();
 }
 
 // For each id that more than one of `elements` carry: the position of the entry to keep, the
@@ -557,8 +554,8 @@ QJsonArray rebuildCatalogue(const Salvage &salvage, const QString &jobsFolder)
     for (const QString &jobId : partsFileIds(jobsFolder)) {
         if (listedIds.contains(jobId))
             continue;
-        rebuilt.append({entryFromJobFiles(jobId, QFileInfo(folder.filePath(jobId + ".json")),
-                                          QFileInfo(folder.filePath(jobId + ".result.json")))});
+        rebuilt.append({entryFromJobFiles(jobId, QFileInfo(folder.filePath(partsFileName(jobId))),
+                                          QFileInfo(folder.filePath(resultFileName(jobId))))});
     }
     pairOrphans(salvage.orphans, rebuilt);
     // Oldest first, so that recovered names are numbered in the order the jobs were made.

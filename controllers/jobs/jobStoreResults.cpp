@@ -382,7 +382,7 @@ bool NestingController::storeNestResult()
         {QStringLiteral("utilization"),
          totalSheetArea > 0.0 ? totalPartArea / totalSheetArea * 100.0 : 0.0},
         {QStringLiteral("resultSheetCount"), int(m_nestResults.size())},
-        {QStringLiteral("hasResult"), true},
+        {JobStoreKeys::kKeyHasResult, true},
         {QStringLiteral("resultSheetW"), first.width},
         {QStringLiteral("resultSheetH"), first.height},
         {QStringLiteral("resultSheetSizes"), distinctSheetSizes(m_nestResults)}};
@@ -573,7 +573,6 @@ void NestingController::setStoredLayoutAside(const QString &jobId, const QString
         jobId,
         [](QVariantMap &entry) {
             JobStoreKeys::dropResultFromEntry(entry);
-            entry.remove(JobStoreKeys::kKeyOutOfDateDraft);
             return true;
         },
         true);

@@ -2,7 +2,7 @@
 // task that fills them in for catalogue entries written before they existed.
 #include "nestingController.h"
 
-#include "boundedFileRead.h"
+#include "jobStorePartsFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -29,13 +29,10 @@ QHash<QString, QVariantMap> summariesOfFiles(const JobFileList &work)
 {
     QHash<QString, QVariantMap> summaries;
     for (const auto &[jobId, path] : work) {
-        const BoundedRead read = readBoundedFile(path, FileLimits::kJobFileBytes);
-        if (!read.ok())
+        const PartsFileRead read = readPartsFile(path);
+        if (!read.isObject)
             continue;
-        const QJsonDocument document = QJsonDocument::fromJson(read.bytes);
-        if (!document.isObject())
-            continue;
-        summaries.insert(jobId, NestingController::jobSummaryFields(document.object()));
+        summaries.insert(jobId, NestingController::jobSummaryFields(read.job));
     }
     return summaries;
 }

@@ -34,11 +34,7 @@ bool sameMargin(double a, double b)
     return std::abs(a - b) <= 1e-9;
 }
 
-// Values not above 0, and NaN, become 0.
-double positiveOrZero(double mm)
-{
-    return mm > 0.0 ? mm : 0.0;
-}
+using JobRecords::positiveOrZero;
 
 } // namespace
 
@@ -219,7 +215,7 @@ void NestingController::setMinReusableRemnant(double mm)
         return;
     m_minReusableRemnant = value;
     emit minReusableRemnantChanged();
-    m_resultListsStale = true;
+    markResultListsStale();
     emit resultChanged();
 }
 

@@ -2,6 +2,8 @@
 // sheet, with the reusable-remnant rule.
 #include "nestingController.h"
 
+#include "nestingIdentity.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -110,7 +112,7 @@ void NestingController::setMaterialDensity(const QString &material, double gPerC
     if (key.isEmpty())
         return;
     const double old = m_materialDensityOverrides.value(key, 0.0);
-    const double value = gPerCm3 > 0.0 ? gPerCm3 : 0.0;
+    const double value = JobRecords::positiveOrZero(gPerCm3);
     const double a = old + 1.0;
     const double b = value + 1.0;
     if (std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b)))
@@ -132,7 +134,6 @@ SheetWeights NestingController::sheetWeights(const SheetNestResult &sheet) const
         return weights;
     }
     double partArea = 0.0;
-    double usedLength = 0.0;
     for (const PlacedGroup &group : sheet.groups) {
         double net = polygonArea(group.contour);
         for (const QPolygonF &hole : group.holes) {
@@ -142,11 +143,8 @@ SheetWeights NestingController::sheetWeights(const SheetNestResult &sheet) const
         // Holes larger than their contour never take area away from the other parts.
         if (net > 0.0)
             partArea += net;
-        if (!group.contour.isEmpty()) {
-            const QRectF box = group.contour.boundingRect();
-            usedLength = std::max(usedLength, box.x() + box.width());
-        }
     }
+    double usedLength = sheetRightExtent(sheet);
     if (!sheet.groups.isEmpty())
         usedLength = std::min(usedLength, sheet.width);
 

@@ -51,15 +51,6 @@ QSize imagePixelSize(const QString &path)
     return image.isNull() ? QSize() : image.size();
 }
 
-} // namespace
-
-QString tooDetailedOutlineMessage(const QString &fileName, qsizetype vertices)
-{
-    return QStringLiteral("Outline too detailed to nest in %1 (%2 points after simplifying within 0.05 mm; "
-                          "at most %3) — nothing was imported.")
-        .arg(fileName, QString::number(vertices), QString::number(kMaxOutlineVertices));
-}
-
 int simplifiedOutlines(const QList<ImportedPart> &parts)
 {
     int simplified = 0;
@@ -68,11 +59,13 @@ int simplifiedOutlines(const QList<ImportedPart> &parts)
     return simplified;
 }
 
-QString simplifiedOutlinesNotice(const QString &fileName, int simplified)
+} // namespace
+
+QString tooDetailedOutlineMessage(const QString &fileName, qsizetype vertices)
 {
-    return QStringLiteral("Simplified %1 outline(s) of %2 within 0.05 mm — they had more points than "
-                          "nesting can use in time.")
-        .arg(QString::number(simplified), fileName);
+    return QStringLiteral("Outline too detailed to nest in %1 (%2 points after simplifying within 0.05 mm; "
+                          "at most %3) — nothing was imported.")
+        .arg(fileName, QString::number(vertices), QString::number(kMaxOutlineVertices));
 }
 
 DrawingImportReport tracedDrawingImport(const QString &baseName)
@@ -110,11 +103,12 @@ int leadingQuantity(const QString &baseName)
     return ok && value > 1 ? value : 1;
 }
 
-int NestingController::appendDrawingParts(QList<ImportedPart> parts, const QString &baseName, int fileQuantity,
-                                          const QString &kind)
+int NestingController::addDrawingParts(QList<ImportedPart> parts, const QString &baseName,
+                                       const QString &fileName, const QString &kind)
 {
+    const int simplified = simplifiedOutlines(parts);
     noteWhatPartsLeftOut(parts);
-    const int qty = int(std::clamp<qint64>(qint64(m_machineQuantity) * std::max(fileQuantity, 1),
+    const int qty = int(std::clamp<qint64>(qint64(m_machineQuantity) * leadingQuantity(baseName),
                                            1, kMaxPartQuantity));
     int number = 0;
     for (ImportedPart &part : parts) {
@@ -130,14 +124,15 @@ int NestingController::appendDrawingParts(QList<ImportedPart> parts, const QStri
         entry.warning = part.status == PartIssues;
         m_parts.append(std::move(entry));
     }
-    return number;
-}
-
-void NestingController::finishDrawingImport(int added)
-{
+    if (simplified > 0) {
+        emit noticeReported(QStringLiteral("Simplified %1 outline(s) of %2 within 0.05 mm — they had more "
+                                           "points than nesting can use in time.")
+                                .arg(QString::number(simplified), fileName));
+    }
     finishPartListChange();
     if (!m_fillerImport)
-        emit partsImported(added);
+        emit partsImported(number);
+    return number;
 }
 
 int NestingController::importDxf(const QString &fileUrl)
@@ -180,12 +175,7 @@ int NestingController::importDxf(const QString &fileUrl)
                            + (report.detail.isEmpty() ? QString() : QStringLiteral(" ") + report.detail + u'.'));
         return 0;
     }
-    const int simplified = simplifiedOutlines(parts);
-    const int added = appendDrawingParts(std::move(parts), baseName, leadingQuantity(baseName), QStringLiteral("dxf"));
-    if (simplified > 0)
-        emit noticeReported(simplifiedOutlinesNotice(fileName, simplified));
-    finishDrawingImport(added);
-    return added;
+    return addDrawingParts(std::move(parts), baseName, fileName, QStringLiteral("dxf"));
 }
 
 int NestingController::importImage(const QString &fileUrl)

@@ -19,12 +19,8 @@ const QString kKeyNestedSheets = QStringLiteral("nestedSheets");
 const QString kKeyNestedSpacing = QStringLiteral("nestedSpacing");
 const QString kKeyNestedMargins = QStringLiteral("nestedMargins");
 
-// Settings pushed from the interface come back as the same doubles, but a stored value went
-// through JSON text: a difference below a micrometre is no edit.
-bool sameLength(double a, double b)
-{
-    return std::abs(a - b) < 1e-6;
-}
+using JobRecords::sameLength;
+using JobRecords::sameMargins;
 
 // The fields of a stock row a run reads. Which rows are enabled, and which is the default, is
 // the choice of the next run, not the stock: opening a job turns every row off.
@@ -45,12 +41,6 @@ QList<StockSheet> comparableStock(const QList<StockSheet> &sheets)
             rows.append(sheet);
     }
     return rows;
-}
-
-bool sameMargins(const QMarginsF &a, const QMarginsF &b)
-{
-    return sameLength(a.left(), b.left()) && sameLength(a.top(), b.top())
-        && sameLength(a.right(), b.right()) && sameLength(a.bottom(), b.bottom());
 }
 
 } // namespace
@@ -134,7 +124,12 @@ bool NestingController::shownNestCurrentForJob() const
 
 bool NestingController::nestCurrentApartFromPreset() const
 {
-    if (partsDifferFromResult())
+    return nestCurrentApartFromPreset(partsDifferFromResult());
+}
+
+bool NestingController::nestCurrentApartFromPreset(bool partsDiffer) const
+{
+    if (partsDiffer)
         return false;
     const SheetPreset *preset = presetOfJob();
     const QString presetId = preset ? preset->presetId : QString();
@@ -159,9 +154,7 @@ bool NestingController::nestCurrentApartFromPreset() const
     if ((!preset || !preset->hasGap) && !sameLength(m_spacing, m_resultBasis.spacing))
         return false;
     // Margins always come from the preset when the job has one.
-    return preset
-        || sameMargins(currentEdgeMargins(),
-                       m_resultBasis.margins);
+    return preset || sameMargins(currentEdgeMargins(), m_resultBasis.margins);
 }
 
 void NestingController::refreshResultOutOfDate()
@@ -173,12 +166,13 @@ void NestingController::refreshResultOutOfDate()
     // A layout keeps the spacing and the edge margins it was nested with, whatever the report
     // then prints.
     const bool settingsChanged = !sameLength(m_spacing, m_resultBasis.spacing)
-        || !sameMargins(currentEdgeMargins(),
-                        m_resultBasis.margins);
-    const bool outOfDate = !m_nestResults.isEmpty()
-        && (stockChanged || settingsChanged || partsDifferFromResult());
+        || !sameMargins(currentEdgeMargins(), m_resultBasis.margins);
+    const bool shown = !m_nestResults.isEmpty();
+    // Both verdicts below need it while a layout is shown; it scans every copy and part.
+    const bool partsDiffer = shown && partsDifferFromResult();
+    const bool outOfDate = shown && (stockChanged || settingsChanged || partsDiffer);
     // Kept for the job's entry: once the job is closed, an edit of its preset is judged from it.
-    const bool restCurrent = m_nestResults.isEmpty() || nestCurrentApartFromPreset();
+    const bool restCurrent = !shown || nestCurrentApartFromPreset(partsDiffer);
     if (outOfDate == m_resultOutOfDate && restCurrent == m_nestRestCurrent)
         return;
     m_nestRestCurrent = restCurrent;
@@ -243,10 +237,8 @@ bool NestingController::clearOutOfDateDraft(QVariantMap &entry)
         return false;
     entry.remove(kKeyOutOfDateDraft);
     if (entry.value(kKeyStatus).toString() == QLatin1String("draft")
-        && entry.value(QStringLiteral("hasResult")).toBool()) {
-        entry.insert(kKeyStatus, entry.contains(QStringLiteral("lastExportedAt"))
-                                     ? QStringLiteral("exported")
-                                     : QStringLiteral("nested"));
+        && entry.value(kKeyHasResult).toBool()) {
+        entry.insert(kKeyStatus, nestStatusOf(entry));
     }
     return true;
 }

@@ -128,11 +128,6 @@ void NestingController::partRowEdited()
     scheduleAutosave();
 }
 
-void NestingController::finishPartImport()
-{
-    partRowEdited();
-}
-
 void NestingController::pruneSheetsAfterPartChange()
 {
     if (pruneBuiltInSheets(m_sheets)) {
@@ -187,7 +182,7 @@ void NestingController::setPartThickness(int row, double mm)
 {
     if (!isPartRow(row))
         return;
-    m_parts[row].thickness = mm > 0.0 ? mm : 0.0;
+    m_parts[row].thickness = JobRecords::positiveOrZero(mm);
     partRowEdited();
 }
 

@@ -19,16 +19,9 @@ using namespace JobStoreKeys;
 const QString kKeyPresetId = QStringLiteral("presetId");
 const QString kKeyRestCurrent = QStringLiteral("restCurrent");
 
-// Values went through JSON text or QML numbers: a difference below a micrometre is none.
-bool sameLength(double a, double b)
-{
-    return std::abs(a - b) < 1e-6;
-}
-
-double positiveOrZero(double mm)
-{
-    return mm > 0.0 ? mm : 0.0;
-}
+using JobRecords::positiveOrZero;
+using JobRecords::sameLength;
+using JobRecords::sameMargins;
 
 double numberIn(const QVariantMap &map, const QString &key)
 {
@@ -69,12 +62,6 @@ QMarginsF marginsFromList(const QVariantList &list)
         return {};
     return QMarginsF(list.at(0).toDouble(), list.at(1).toDouble(), list.at(2).toDouble(),
                      list.at(3).toDouble());
-}
-
-bool sameMargins(const QMarginsF &a, const QMarginsF &b)
-{
-    return sameLength(a.left(), b.left()) && sameLength(a.top(), b.top())
-        && sameLength(a.right(), b.right()) && sameLength(a.bottom(), b.bottom());
 }
 
 // Whether a preset gives a job the values its nest was made with, as a record of

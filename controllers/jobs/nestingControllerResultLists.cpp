@@ -2,6 +2,8 @@
 // placed geometry, and the first sheet's outlines; rebuilt lazily after the result changed.
 #include "nestingController.h"
 
+#include "nestingIdentity.h"
+
 #include <QHash>
 #include <QMap>
 #include <QSet>
@@ -117,8 +119,8 @@ QVariantList NestingController::resultSheets() const
 
 QVariantList NestingController::resultPolygons() const
 {
-    if (m_resultListsStale)
-        buildResultLists();
+    if (m_resultPolygonsStale)
+        buildResultPolygons();
     return m_resultPolygonsCache;
 }
 
@@ -172,7 +174,6 @@ void NestingController::buildResultLists() const
         const SheetNestResult &sheet = m_nestResults.at(i);
         double partArea = 0.0;
         double cutLength = 0.0;
-        double extent = 0.0;
         QMap<std::pair<QString, QString>, int> mix;
         QVariantList groups;
         groups.reserve(sheet.groups.size());
@@ -185,10 +186,6 @@ void NestingController::buildResultLists() const
                 partArea -= polygonArea(hole);
                 cutLength += ringPerimeter(hole);
                 holes.append(QVariant(flatCoordinates(hole)));
-            }
-            if (!group.contour.isEmpty()) {
-                const QRectF box = group.contour.boundingRect();
-                extent = std::max(extent, box.x() + box.width());
             }
             ++mix[{group.name, key}];
             groups.append(QVariantMap{{QStringLiteral("name"), group.name},
@@ -211,6 +208,7 @@ void NestingController::buildResultLists() const
                 {QStringLiteral("requested"), requested.isEmpty() ? -1 : requested.value(key)}});
         }
 
+        const double extent = sheetRightExtent(sheet);
         const double area = sheet.width * sheet.height;
         const double nestArea = extent * sheet.height;
         const SheetWeights weights = sheetWeights(sheet);
@@ -271,7 +269,11 @@ void NestingController::buildResultLists() const
         sheets[i] = map;
     }
     m_resultSheetsCache = sheets;
+    m_resultListsStale = false;
+}
 
+void NestingController::buildResultPolygons() const
+{
     const QList<QString> outlineNames = firstSheetOutlineNames(
         m_firstSheetOutlines, m_firstSheetNames,
         m_nestResults.isEmpty() ? nullptr : &m_nestResults.first());
@@ -286,5 +288,5 @@ void NestingController::buildResultLists() const
                                     {QStringLiteral("points"), points}});
     }
     m_resultPolygonsCache = polygons;
-    m_resultListsStale = false;
+    m_resultPolygonsStale = false;
 }

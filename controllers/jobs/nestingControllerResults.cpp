@@ -154,9 +154,15 @@ void NestingController::clearShownResult(double sheetW, double sheetH)
     m_resultSheetH = sheetH;
 }
 
-void NestingController::markResultChanged()
+void NestingController::markResultListsStale()
 {
     m_resultListsStale = true;
+    m_resultPolygonsStale = true;
+}
+
+void NestingController::markResultChanged()
+{
+    markResultListsStale();
     emit resultChanged();
 }
 
@@ -339,7 +345,7 @@ void NestingController::onWorkerFinished(const QList<SheetNestResult> &sheetResu
         if (!m_fillRunActive)
             m_resultPartial = !keepResult && !m_nestResults.isEmpty();
         m_runLimitReached = false;
-        m_resultListsStale = true;
+        markResultListsStale();
         emit isRunningChanged();
         emit consolidatingChanged();
         emit resultChanged();
@@ -428,7 +434,7 @@ void NestingController::dropStoppedRun()
     m_fillRunActive = false;
     m_lastCompleteResults.clear();
     clearShownResult(0.0, 0.0);
-    m_resultListsStale = true;
+    markResultListsStale();
     emit isRunningChanged();
     emit consolidatingChanged();
     emit resultChanged();
@@ -442,10 +448,10 @@ QList<SheetNestResult> NestingController::seedWorkerWithResult(
     QList<SheetNestResult> seed = results;
     for (SheetNestResult &sheet : seed) {
         // Each sheet keeps the margins it was nested with, whatever the controller's are now.
-        const double left = sheet.marginLeft > 0.0 ? sheet.marginLeft : 0.0;
-        const double top = sheet.marginTop > 0.0 ? sheet.marginTop : 0.0;
-        const double right = sheet.marginRight > 0.0 ? sheet.marginRight : 0.0;
-        const double bottom = sheet.marginBottom > 0.0 ? sheet.marginBottom : 0.0;
+        const double left = JobRecords::positiveOrZero(sheet.marginLeft);
+        const double top = JobRecords::positiveOrZero(sheet.marginTop);
+        const double right = JobRecords::positiveOrZero(sheet.marginRight);
+        const double bottom = JobRecords::positiveOrZero(sheet.marginBottom);
         const QString base = stripCopySuffix(sheet.name);
         const bool known = std::any_of(
             m_runSheetSources.cbegin(), m_runSheetSources.cend(), [&](const RunSheetSource &s) {

@@ -12,8 +12,6 @@ namespace {
 using namespace JobStoreKeys;
 
 const QString kKeyRunStartedAt = QStringLiteral("runStartedAt");
-const QString kKeyLastResultAt = QStringLiteral("lastResultAt");
-const QString kKeyLastExportedAt = QStringLiteral("lastExportedAt");
 
 const QString kDraft = QStringLiteral("draft");
 const QString kNested = QStringLiteral("nested");

@@ -231,7 +231,6 @@ void NestingController::runNest()
     // tied to the thread's own signal: that would let them go before the handler runs, and
     // `cancel` or the destructor would then reach freed objects through these pointers.
     connect(m_workerThread, &QThread::finished, this, &NestingController::onNestThreadFinished);
-    releaseAtThreadEnd(*m_workerThread);
 
     m_isRunning = true;
     emit isRunningChanged();
@@ -240,6 +239,9 @@ void NestingController::runNest()
 
 void NestingController::startWorkerThread()
 {
+    // Every run has made its own connections to the thread's end by now, and the starter is
+    // the last thing before the thread runs.
+    releaseAtThreadEnd(*m_workerThread);
     if (m_workerStarter)
         m_workerStarter(*m_workerThread, *m_worker);
     else
@@ -325,41 +327,25 @@ void NestingController::cancelRun(CancelReason reason)
             m_refineCleared = true;
         }
     }
-    auto accept = [this, reason] {
-        if (m_cancelReason == CancelReason::None)
-            m_cancelReason = reason;
-    };
-    if (m_isRunning) {
-        if (m_isCanceling)
-            return;
-        if (!m_isRefining) {
-            accept();
-            m_isCanceling = true;
-            emit cancelingChanged();
-            emit progressChanged();
-            // A limit stop keeps the summary the run will end with; a dropped run shows none.
-            if (reason == CancelReason::UserStop) {
-                m_resultSummary = QStringLiteral("Cancelling nest...");
-                markResultChanged();
-            }
-            stopWorker();
-            return;
-        }
-    } else {
-        if (!m_isConsolidating || m_isCanceling)
-            return;
-        if (!m_isRefining) {
-            accept();
-            m_isCanceling = true;
-            emit cancelingChanged();
-            emit progressChanged();
-            stopWorker();
-            return;
-        }
-    }
-    accept();
+    // Nothing to stop, or a stop already under way.
+    if ((!m_isRunning && !m_isConsolidating) || m_isCanceling)
+        return;
+    const bool running = m_isRunning;
+    const bool refining = m_isRefining;
+    if (m_cancelReason == CancelReason::None)
+        m_cancelReason = reason;
     m_isCanceling = true;
     emit cancelingChanged();
+    if (!refining) {
+        emit progressChanged();
+        // A limit stop keeps the summary the run will end with; a dropped run shows none.
+        if (running && reason == CancelReason::UserStop) {
+            m_resultSummary = QStringLiteral("Cancelling nest...");
+            markResultChanged();
+        }
+        stopWorker();
+        return;
+    }
     if (!drops) {
         m_consolidationStatus =
             QStringLiteral("Stopping search; keeping the best validated layout.");

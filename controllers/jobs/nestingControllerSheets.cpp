@@ -19,10 +19,7 @@ bool namedAs(const StockSheet &sheet, QLatin1String name)
     return sheet.name.trimmed().compare(name, Qt::CaseInsensitive) == 0;
 }
 
-double positiveOrZero(double mm)
-{
-    return mm > 0.0 ? mm : 0.0;
-}
+using JobRecords::positiveOrZero;
 
 } // namespace
 

@@ -46,10 +46,5 @@ int NestingController::importSvg(const QString &fileUrl)
         return 0;
     }
     }
-    const int simplified = simplifiedOutlines(parts);
-    const int added = appendDrawingParts(std::move(parts), baseName, leadingQuantity(baseName), QStringLiteral("svg"));
-    if (simplified > 0)
-        emit noticeReported(simplifiedOutlinesNotice(fileName, simplified));
-    finishDrawingImport(added);
-    return added;
+    return addDrawingParts(std::move(parts), baseName, fileName, QStringLiteral("svg"));
 }

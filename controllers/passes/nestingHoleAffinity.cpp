@@ -299,14 +299,6 @@ void removeEmptySheets(QList<SheetNestResult> &sheets)
     }
 }
 
-double fillPolygonsArea(const QPainterPath &path)
-{
-    double area = 0.0;
-    for (const QPolygonF &polygon : path.toFillPolygons())
-        area += polygonArea(polygon);
-    return area;
-}
-
 bool sheetHasOverlap(const SheetNestResult &sheet)
 {
     QList<QPainterPath> paths;

@@ -3,6 +3,7 @@
 #include "nestingHoleAffinity.h"
 
 #include "nestingRefinement.h"
+#include "nestingSheetMoves.h"
 
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -98,8 +99,7 @@ QList<Obstacle> obstaclesOf(const SheetNestResult &sheet, int excludedId)
     for (const PlacedGroup &g : sheet.groups) {
         if (excludedId >= 0 && g.sourceItemId == excludedId)
             continue;
-        obstacles.append({groupPath(g), g.contour.boundingRect(),
-                          {g.contour, g.holes, g.name, {}, g.sourceItemId}});
+        obstacles.append({groupPath(g), g.contour.boundingRect(), obstacleOf(g, true)});
     }
     return obstacles;
 }
@@ -133,9 +133,7 @@ bool keepsSpacing(const PlacedGroup &placed, const QList<Obstacle> &obstacles,
         if (o.box.intersects(reach))
             near.append(o.group);
     }
-    const PolygonNesting::PolygonGroup part{placed.contour, placed.holes, placed.name, {},
-                                            placed.sourceItemId};
-    return NestingRefinement::validateSheetPlacements(part, near, QSizeF(sheet.width, sheet.height),
+    return NestingRefinement::validateSheetPlacements(obstacleOf(placed, true), near, QSizeF(sheet.width, sheet.height),
                                                       context.spacing, context.expired);
 }
 

@@ -35,8 +35,7 @@ QSet<int> collectLayoutIds(const QList<SheetNestResult> &layout, bool &ok)
     for (qsizetype s = 0; s < layout.size(); ++s) {
         const SheetNestResult &sheet = layout[s];
         QSet<int> sheetSources;
-        if (sheet.sourcePolygons.size() != sheet.sourceIds.size()
-            || sheet.sourceNames.size() != sheet.sourceIds.size()) {
+        if (!sourceListsParallel(sheet)) {
             ok = false;
         } else {
             for (int id : sheet.sourceIds) {
@@ -189,13 +188,7 @@ bool applySheetGroups(const QList<int> &idOrder, const QHash<int, SourceLoops> &
     }
 
     sheet.groups = newGroups;
-    sheet.flatPolygons.clear();
-    sheet.flatNames.clear();
-    for (const PlacedGroup &g : newGroups) {
-        sheet.flatPolygons.append(g.contour);
-        sheet.flatPolygons.append(g.holes);
-        sheet.flatNames.append(g.name);
-    }
+    rebuildFlatLists(sheet);
     sheet.sourcePolygons.clear();
     sheet.sourceNames.clear();
     sheet.sourceIds.clear();
@@ -211,7 +204,6 @@ bool applySheetGroups(const QList<int> &idOrder, const QHash<int, SourceLoops> &
         }
         written.insert(id);
     }
-    sheet.placedCopies = int(expectedIds.size());
     return written == expectedIds;
 }
 

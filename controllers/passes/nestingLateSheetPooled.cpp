@@ -7,6 +7,7 @@
 #include "nestingPasses.h"
 #include "nestingPlacement.h"
 #include "nestingRefinement.h"
+#include "nestingSheetMoves.h"
 #include "nestingWorker.h"
 
 #include <QDebug>
@@ -32,12 +33,6 @@ constexpr double kMaxPartShare = 0.35;
 constexpr double kAnchorShare = 0.08;
 constexpr double kMiddleShare = 0.03;
 constexpr int kMaxLeaveOneOut = 4;
-
-QPolygonF rectangle(double width, double height)
-{
-    return QPolygonF({QPointF(0, 0), QPointF(width, 0), QPointF(width, height),
-                      QPointF(0, height)});
-}
 
 double boxArea(const QRectF &box)
 {
@@ -127,7 +122,7 @@ bool lateSheetAnchorRefill(LateSheetTrialContext &context, const SheetNestResult
 
         EngineRequest request;
         request.entry = EngineEntry::FillFreeSpaceSemi;
-        request.container = variant.gravity == 2 ? rectangle(h, w) : rectangle(w, h);
+        request.container = variant.gravity == 2 ? sheetRectangle(h, w) : sheetRectangle(w, h);
         request.pool = input;
         request.spacing = context.worker.spacing;
         request.settings.optimise = false;
@@ -138,7 +133,7 @@ bool lateSheetAnchorRefill(LateSheetTrialContext &context, const SheetNestResult
         request.settings.skipInterlock = true;
         request.settings.rasterResolution = variant.rasterResolution;
         request.preferredFillerIds = largeReceivers;
-        request.fixedGroups = toEngineGroups(anchors);
+        request.fixedGroups = obstaclesOf(anchors, true);
         for (Group &g : request.fixedGroups)
             transformGroupFrame(g, variant.gravity, w, h, false);
         const EngineCall call = context.engine.run(request);
@@ -174,11 +169,11 @@ bool lateSheetAnchorRefill(LateSheetTrialContext &context, const SheetNestResult
         if (bad || missing > kMaxLostReceivers || donors < 1 || !(net > kMinNetShare * w * h))
             continue;
         const auto stop = [&context] { return context.stopRequested(); };
-        if (!NestingRefinement::validatePlacementList(toEngineGroups(anchors + placed),
+        if (!NestingRefinement::validatePlacementList(obstaclesOf(anchors + placed, true),
                                                       QSizeF(w, h), context.worker.spacing,
                                                       stop)) {
-            const QString fault = NestingRefinement::placementListFault(toEngineGroups(anchors + placed),
-                                                                        QSizeF(w, h), context.worker.spacing, stop);
+            const QString fault = NestingRefinement::placementListFault(
+                obstaclesOf(anchors + placed, true), QSizeF(w, h), context.worker.spacing, stop);
             if (!context.stopRequested() && !fault.isEmpty())
                 qWarning().noquote() << QStringLiteral("Late-sheet: engine answer not used — %1").arg(fault);
             continue;

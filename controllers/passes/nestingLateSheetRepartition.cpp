@@ -7,6 +7,7 @@
 #include "nestingPasses.h"
 #include "nestingPlacement.h"
 #include "nestingRefinement.h"
+#include "nestingSheetMoves.h"
 #include "nestingWorker.h"
 
 #include <QDebug>
@@ -53,12 +54,6 @@ constexpr RepartitionVariant kVariants[] = {
 QString micrometres(double mm)
 {
     return QString::number(std::llround(mm * 1000.0));
-}
-
-QPolygonF rectangle(double width, double height)
-{
-    return QPolygonF({QPointF(0, 0), QPointF(width, 0), QPointF(width, height),
-                      QPointF(0, height)});
 }
 
 // One size class as one trial sees it.
@@ -267,7 +262,7 @@ bool AnchoredRepartition::refillReceiver(int trial, const RepartitionVariant &va
         const double h = sheet.height;
         EngineRequest request;
         request.entry = EngineEntry::FillFreeSpaceSemi;
-        request.container = turned ? rectangle(h, w) : rectangle(w, h);
+        request.container = turned ? sheetRectangle(h, w) : sheetRectangle(w, h);
         request.pool = input;
         request.spacing = m_context.worker.spacing;
         request.settings.optimise = false;
@@ -276,7 +271,7 @@ bool AnchoredRepartition::refillReceiver(int trial, const RepartitionVariant &va
         request.settings.prePairing = false;
         request.settings.skipInterlock = true;
         request.settings.rasterResolution = 2.0;
-        request.fixedGroups = toEngineGroups(anchors);
+        request.fixedGroups = obstaclesOf(anchors, true);
         for (Group &g : request.fixedGroups)
             transformGroupFrame(g, variant.gravity, w, h, false);
         const QSet<int> &prioritySet = variant.priority == 0 ? cls.nonTiny
@@ -301,11 +296,11 @@ bool AnchoredRepartition::refillReceiver(int trial, const RepartitionVariant &va
         }
         if (!placed.isEmpty()) {
             const auto stop = [this] { return stopRequested(); };
-            if (!NestingRefinement::validatePlacementList(toEngineGroups(anchors + placed),
+            if (!NestingRefinement::validatePlacementList(obstaclesOf(anchors + placed, true),
                                                           QSizeF(w, h),
                                                           m_context.worker.spacing, stop)) {
                 const QString fault = NestingRefinement::placementListFault(
-                    toEngineGroups(anchors + placed), QSizeF(w, h), m_context.worker.spacing, stop);
+                    obstaclesOf(anchors + placed, true), QSizeF(w, h), m_context.worker.spacing, stop);
                 if (!stopRequested() && !fault.isEmpty())
                     qWarning().noquote() << QStringLiteral("Late-sheet: engine answer not used — %1").arg(fault);
                 return false;
@@ -523,8 +518,12 @@ void transformGroupFrame(Group &group, int gravity, double width, double height,
     if (gravity != 2)
         return;
     const auto turn = [&](QPolygonF &ring) {
+        if (toSheet) {
+            ring = turnedBack(ring, height);
+            return;
+        }
         for (QPointF &p : ring)
-            p = toSheet ? QPointF(p.y(), height - p.x()) : QPointF(height - p.y(), p.x());
+            p = QPointF(height - p.y(), p.x());
     };
     turn(group.contour);
     for (QPolygonF &hole : group.holes)

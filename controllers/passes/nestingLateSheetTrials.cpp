@@ -5,6 +5,7 @@
 #include "nestingPasses.h"
 #include "nestingPlacement.h"
 #include "nestingRefinement.h"
+#include "nestingSheetMoves.h"
 #include "nestingWorker.h"
 
 #include <QDebug>
@@ -25,12 +26,6 @@ constexpr int kMaxLostReceivers = 3;
 constexpr double kBetterBy = 1.0; // mm²
 constexpr double kEdgeSlack = 1e-6;
 
-QPolygonF sheetRectangle(const SheetNestResult &sheet)
-{
-    return QPolygonF({QPointF(0, 0), QPointF(sheet.width, 0), QPointF(sheet.width, sheet.height),
-                      QPointF(0, sheet.height)});
-}
-
 // Why an engine answer cannot be used at all (empty when it can): a group without a copy id,
 // one that was not asked for, one placed twice, or parts that leave the sheet or come closer
 // than the spacing to each other or to `fixed`. A missing copy is not a fault here.
@@ -38,18 +33,9 @@ QString answerFault(const LateSheetTrialContext &context, const QList<Group> &gr
                     const QSet<int> &asked, const QList<Group> &fixed,
                     const SheetNestResult &sheet)
 {
-    QSet<int> seen;
-    for (const Group &g : groups) {
-        if (g.id < 0)
-            return QStringLiteral("a part without a copy id");
-        if (!asked.contains(g.id))
-            return QStringLiteral("copy %1 was not asked for").arg(g.id);
-        if (seen.contains(g.id))
-            return QStringLiteral("copy %1 placed twice").arg(g.id);
-        seen.insert(g.id);
-    }
-    if (groups.isEmpty())
-        return {};
+    const QString idFault = answerIdFault(groups, asked);
+    if (!idFault.isEmpty() || groups.isEmpty())
+        return idFault;
     const auto stop = [&context] { return context.stopRequested(); };
     return NestingRefinement::placementListFault(fixed + groups, QSizeF(sheet.width, sheet.height),
                                                  context.worker.spacing, stop);
@@ -144,15 +130,6 @@ bool LateSheetTrialContext::runRefused() const
         || engineCalls - callsBase > kLateSheetCallsPerSuccess - 1;
 }
 
-QList<Group> toEngineGroups(const QList<PlacedGroup> &groups)
-{
-    QList<Group> out;
-    out.reserve(groups.size());
-    for (const PlacedGroup &g : groups)
-        out.append({g.contour, g.holes, g.name, {}, g.sourceItemId});
-    return out;
-}
-
 bool takeExactPlacement(const QList<Group> &groups, const QSet<int> &ids, QList<PlacedGroup> &out)
 {
     out.clear();
@@ -218,8 +195,8 @@ bool placeItemsAroundFixed(LateSheetTrialContext &context, const SheetNestResult
     if (collected != ids)
         return false;
 
-    const QPolygonF container = sheetRectangle(sheet);
-    const QList<Group> fixedGroups = toEngineGroups(fixed);
+    const QPolygonF container = sheetRectangle(sheet.width, sheet.height);
+    const QList<Group> fixedGroups = obstaclesOf(fixed, true);
     const auto attempt = [&](bool deterministic) {
         const QList<Group> groups = runLateSheetEngineTrial(context, container, input,
                                                             fixedGroups, deterministic);
@@ -267,7 +244,7 @@ bool lateSheetPooledTrial(LateSheetTrialContext &context, const SheetNestResult 
 
         EngineRequest request;
         request.entry = EngineEntry::RunGA;
-        request.container = sheetRectangle(sheet);
+        request.container = sheetRectangle(sheet.width, sheet.height);
         request.pool = input;
         request.spacing = context.worker.spacing;
         request.settings.optimise = false;

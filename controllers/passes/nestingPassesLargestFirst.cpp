@@ -186,8 +186,7 @@ LargestFirstPack packLargestFirst(const LargestFirstJob &job)
 bool packable(const SheetNestResult &sheet)
 {
     return sheet.width > 0.0 && sheet.height > 0.0 && !sheet.sourceIds.isEmpty()
-        && sheet.sourcePolygons.size() == sheet.sourceIds.size()
-        && sheet.sourceNames.size() == sheet.sourceIds.size();
+        && sourceListsParallel(sheet);
 }
 
 QByteArray coordinate(double value)

@@ -3,6 +3,7 @@
 #include "nestingPasses.h"
 #include "nestingPlacement.h"
 #include "nestingRefinement.h"
+#include "nestingSheetMoves.h"
 #include "nestingWorker.h"
 #include "orderedTrials.h"
 
@@ -61,49 +62,6 @@ struct Repack {
 bool sameLists(const UnitLists &a, const UnitLists &b)
 {
     return a.ids == b.ids && a.names == b.names && a.polygons == b.polygons;
-}
-
-QList<Group> asEngineGroups(const QList<PlacedGroup> &groups)
-{
-    QList<Group> out;
-    out.reserve(groups.size());
-    for (const PlacedGroup &g : groups)
-        out.append({g.contour, g.holes, g.name, {}, g.sourceItemId});
-    return out;
-}
-
-QPolygonF sheetRectangle(double width, double height)
-{
-    return QPolygonF({QPointF(0, 0), QPointF(width, 0), QPointF(width, height),
-                      QPointF(0, height)});
-}
-
-UnitLists sourceListsOf(const SheetNestResult &sheet)
-{
-    return {sheet.sourcePolygons, sheet.sourceNames, sheet.sourceIds};
-}
-
-void setSourceLists(SheetNestResult &sheet, const UnitLists &lists)
-{
-    sheet.sourcePolygons = lists.polygons;
-    sheet.sourceNames = lists.names;
-    sheet.sourceIds = lists.ids;
-}
-
-// Splits `lists` by copy: the entries whose id is in `ids` go to `taken`, the rest stay, both
-// in their order.
-UnitLists takeEntries(UnitLists &lists, const QSet<int> &ids)
-{
-    UnitLists taken;
-    UnitLists rest;
-    for (qsizetype i = 0; i < lists.ids.size(); ++i) {
-        UnitLists &side = ids.contains(lists.ids[i]) ? taken : rest;
-        side.polygons.append(lists.polygons[i]);
-        side.names.append(lists.names[i]);
-        side.ids.append(lists.ids[i]);
-    }
-    lists = std::move(rest);
-    return taken;
 }
 
 double partAreaOf(const SheetNestResult &sheet)
@@ -175,6 +133,12 @@ private:
     bool tryEmptySheet(qsizetype candidate, bool &progress, bool &restart, Phase &phase);
     TargetTry tryReductionTarget(qsizetype target, const UnitLists &pending) const;
     TargetTry tryConcentrationTarget(qsizetype target, const UnitLists &pending) const;
+    // The opening of either phase's target turn: a stop, or no copies left to offer, decides
+    // `r` before any engine call. True when it did.
+    bool turnEndsBeforeEngine(const UnitLists &pending, TargetTry &r) const;
+    // Re-packs `pending` alone on a blank sheet the size of sheet `s`; when every copy goes back,
+    // sheet `s` becomes that packing and true is returned. The caller checks the layout.
+    bool putBackOnOwnSheet(qsizetype s, const UnitLists &pending);
 
     bool anyCopyBoxFits(const UnitLists &lists, double width, double height) const;
     Placement fillIntoSheet(const SheetNestResult &sheet, const UnitLists &lists,
@@ -267,29 +231,24 @@ Answer SheetReduction::engineRun(EngineRequest request, const QList<PlacedGroup>
         return answer;
 
     const QSet<int> asked(request.pool.ids.cbegin(), request.pool.ids.cend());
+    answer.fault = answerIdFault(call.groups, asked);
+    if (!answer.fault.isEmpty())
+        return answer;
     Placement &placement = answer.placement;
-    QString &fault = answer.fault;
     for (const Group &group : call.groups) {
-        if (group.id < 0)
-            fault = QStringLiteral("a part without a copy id");
-        else if (!asked.contains(group.id))
-            fault = QStringLiteral("copy %1 was not asked for").arg(group.id);
-        else if (placement.ids.contains(group.id))
-            fault = QStringLiteral("copy %1 placed twice").arg(group.id);
-        if (!fault.isEmpty())
-            break;
         placement.ids.insert(group.id);
         placement.groups.append({group.contour, group.holes, group.name, group.id});
     }
-    if (fault.isEmpty() && !placement.groups.isEmpty()) {
-        const QList<Group> all = asEngineGroups(onSheet + placement.groups);
+    if (!placement.groups.isEmpty()) {
+        const QList<Group> all = obstaclesOf(onSheet + placement.groups, true);
         const auto stop = [this] { return stopRequested(); };
-        fault = NestingRefinement::placementListFault(all, QSizeF(width, height), m_worker.spacing, stop);
+        answer.fault = NestingRefinement::placementListFault(all, QSizeF(width, height),
+                                                             m_worker.spacing, stop);
         if (stopRequested())
             return {};
+        if (!answer.fault.isEmpty())
+            placement = {};
     }
-    if (!fault.isEmpty())
-        placement = {};
     return answer;
 }
 
@@ -325,8 +284,7 @@ Placement SheetReduction::fillIntoSheet(const SheetNestResult &sheet, const Unit
     request.entry = EngineEntry::FillFreeSpaceSemi;
     request.pool = lists;
     request.settings.interlock = false;
-    for (const PlacedGroup &group : sheet.groups)
-        request.fixedGroups.append({group.contour, group.holes, group.name, {}, -1});
+    request.fixedGroups = obstaclesOf(sheet.groups, false);
     return used(engineRun(std::move(request), sheet.groups, sheet.width, sheet.height), tally);
 }
 
@@ -388,10 +346,7 @@ bool SheetReduction::repackThenFill(const SheetNestResult &sheet, const UnitList
 void SheetReduction::commitMove(SheetNestResult &target, UnitLists &pending,
                                 const QSet<int> &placed)
 {
-    const UnitLists moved = takeEntries(pending, placed);
-    target.sourcePolygons.append(moved.polygons);
-    target.sourceNames.append(moved.names);
-    target.sourceIds.append(moved.ids);
+    moveEntries(pending, placed, target);
     rebuildFlatLists(target);
 }
 
@@ -441,20 +396,27 @@ QList<qsizetype> SheetReduction::indicesByFreeArea(qsizetype except, bool larges
 
 // --- Phases ----------------------------------------------------------------------------------
 
+bool SheetReduction::turnEndsBeforeEngine(const UnitLists &pending, TargetTry &r) const
+{
+    if (stopRequested()) {
+        r.kind = TargetTry::Stopped;
+        return true;
+    }
+    if (pending.ids.isEmpty()) {
+        r.kind = TargetTry::Ends;
+        return true;
+    }
+    return false;
+}
+
 // A phase-1 target's turn with the copies still pending: the area test, then a re-pack of the
 // target with the pending copies, else a fill around the target's parts. Reads the pass's state
 // only.
 TargetTry SheetReduction::tryReductionTarget(qsizetype t, const UnitLists &pending) const
 {
     TargetTry r;
-    if (stopRequested()) {
-        r.kind = TargetTry::Stopped;
+    if (turnEndsBeforeEngine(pending, r))
         return r;
-    }
-    if (pending.ids.isEmpty()) {
-        r.kind = TargetTry::Ends;
-        return r;
-    }
     const SheetNestResult &target = m_sheets.at(t);
     if (smallestPartNetArea(pending.polygons, pending.ids) > sheetFreeArea(target)) {
         r.kind = TargetTry::Skipped;
@@ -479,14 +441,8 @@ TargetTry SheetReduction::tryReductionTarget(qsizetype t, const UnitLists &pendi
 TargetTry SheetReduction::tryConcentrationTarget(qsizetype t, const UnitLists &pending) const
 {
     TargetTry r;
-    if (stopRequested()) {
-        r.kind = TargetTry::Stopped;
+    if (turnEndsBeforeEngine(pending, r))
         return r;
-    }
-    if (pending.ids.isEmpty()) {
-        r.kind = TargetTry::Ends;
-        return r;
-    }
     const SheetNestResult &target = m_sheets.at(t);
     r.out = fillIntoSheet(target, pending, r.tally);
     if (!r.out.ids.isEmpty()) {
@@ -560,26 +516,29 @@ bool SheetReduction::tryEmptySheet(qsizetype c, bool &progress, bool &restart, P
         restoreSnapshot();
         return true;
     }
-    if (lost) {
-        const SheetNestResult &sheet = m_sheets[c];
-        Tally tally;
-        const Placement back = repackOnBlankSheet(sheet.width, sheet.height, pending, tally);
-        settle(tally);
-        const bool allBack = std::all_of(pending.ids.cbegin(), pending.ids.cend(),
-                                         [&](int id) { return back.ids.contains(id); });
-        if (allBack) {
-            SheetNestResult &left = m_sheets[c];
-            left.groups = back.groups;
-            setSourceLists(left, pending);
-            rebuildFlatLists(left);
-            if (layoutIntact()) {
-                keepChange();
-                progress = true;
-                return true;
-            }
-        }
+    if (lost && putBackOnOwnSheet(c, pending) && layoutIntact()) {
+        keepChange();
+        progress = true;
+        return true;
     }
     restoreSnapshot();
+    return true;
+}
+
+bool SheetReduction::putBackOnOwnSheet(qsizetype s, const UnitLists &pending)
+{
+    const SheetNestResult &sheet = m_sheets[s];
+    Tally tally;
+    const Placement back = repackOnBlankSheet(sheet.width, sheet.height, pending, tally);
+    settle(tally);
+    const bool allBack = std::all_of(pending.ids.cbegin(), pending.ids.cend(),
+                                     [&](int id) { return back.ids.contains(id); });
+    if (!allBack)
+        return false;
+    SheetNestResult &left = m_sheets[s];
+    left.groups = back.groups;
+    setSourceLists(left, pending);
+    rebuildFlatLists(left);
     return true;
 }
 
@@ -676,21 +635,7 @@ SheetReduction::Phase SheetReduction::concentrate()
                      << "sheets";
             continue;
         }
-        const SheetNestResult &sheet = m_sheets[lightest];
-        Tally tally;
-        const Placement back = repackOnBlankSheet(sheet.width, sheet.height, pending, tally);
-        settle(tally);
-        const bool allBack = std::all_of(pending.ids.cbegin(), pending.ids.cend(),
-                                         [&](int id) { return back.ids.contains(id); });
-        if (!allBack) {
-            restoreSnapshot();
-            break;
-        }
-        SheetNestResult &left = m_sheets[lightest];
-        left.groups = back.groups;
-        setSourceLists(left, pending);
-        rebuildFlatLists(left);
-        if (!layoutIntact()) {
+        if (!putBackOnOwnSheet(lightest, pending) || !layoutIntact()) {
             restoreSnapshot();
             break;
         }

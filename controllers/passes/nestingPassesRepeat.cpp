@@ -20,8 +20,6 @@ namespace {
 
 using Group = PolygonNesting::PolygonGroup;
 
-constexpr double kSmallPartShare = 0.005; // of the largest stock area: a small part
-constexpr double kSmallPartBoost = 1.3;   // a small part's balanced share is this much larger
 constexpr double kLargeAnchorShare = 0.08; // of the sheet area: an anchor kept as an outline
 constexpr double kRasterCell = 2.0;        // mm
 constexpr double kAreaMargin = 1.0;        // mm² a layout must gain to replace another
@@ -58,17 +56,6 @@ constexpr JointTrial kJointTrials[] = {
     {0, 0, false, true, true, "axis-swapped/outline"},
 };
 
-// Net areas are contour less holes, not clamped.
-double netArea(const PlacedGroup &g)
-{
-    return groupsNetArea({g});
-}
-
-double netArea(const QList<PlacedGroup> &groups)
-{
-    return groupsNetArea(groups);
-}
-
 PlacedGroup placed(const Group &g)
 {
     return {g.contour, g.holes, g.name, g.id};
@@ -83,23 +70,6 @@ QList<PlacedGroup> placedAll(const QList<Group> &groups)
     return out;
 }
 
-QSet<int> idsOf(const QList<PlacedGroup> &groups)
-{
-    QSet<int> ids;
-    for (const PlacedGroup &g : groups)
-        ids.insert(g.sourceItemId);
-    return ids;
-}
-
-// A point of the quarter-turned H x W container back on the W x H sheet.
-QPolygonF turnedBack(const QPolygonF &ring, double height)
-{
-    QPolygonF out;
-    out.reserve(ring.size());
-    for (const QPointF &p : ring)
-        out.append(QPointF(p.y(), height - p.x()));
-    return out;
-}
 
 enum class RepairMode { Semi, Exact };
 
@@ -186,19 +156,7 @@ bool RepeatCandidateBuilder::answerUsable(const QList<PlacedGroup> &groups,
                                           const QSet<int> &allowed,
                                           const QList<PlacedGroup> &around, const char *what) const
 {
-    QString fault;
-    QSet<int> seen;
-    for (const PlacedGroup &g : groups) {
-        if (g.sourceItemId < 0)
-            fault = QStringLiteral("a part without a copy id");
-        else if (!allowed.contains(g.sourceItemId))
-            fault = QStringLiteral("copy %1 was not asked for").arg(g.sourceItemId);
-        else if (seen.contains(g.sourceItemId) || idsOf(around).contains(g.sourceItemId))
-            fault = QStringLiteral("copy %1 placed twice").arg(g.sourceItemId);
-        if (!fault.isEmpty())
-            break;
-        seen.insert(g.sourceItemId);
-    }
+    QString fault = answerIdFault(groups, allowed, idsOf(around));
     if (fault.isEmpty() && !groups.isEmpty())
         fault = NestingRefinement::placementListFault(obstaclesOf(around + groups, true), sheetSize(), spacing(), {});
     if (fault.isEmpty())
@@ -330,16 +288,13 @@ void RepeatCandidateBuilder::runJointTrials()
         QList<PlacedGroup> layout;
         for (const Group &g : call.groups) {
             PlacedGroup p = placed(g);
-            if (trial.swapAxes) {
-                p.contour = turnedBack(p.contour, h);
-                for (QPolygonF &hole : p.holes)
-                    hole = turnedBack(hole, h);
-            }
+            if (trial.swapAxes)
+                turnBack(p, h);
             layout.append(p);
         }
         if (missing > 1 || layout.isEmpty() || !answerUsable(layout, jointIds, {}, "joint trial"))
             continue;
-        const double area = netArea(layout);
+        const double area = groupsNetArea(layout);
         if (missing == 0 && area > m_bestCompleteArea + kAreaMargin) {
             m_bestCompleteArea = area;
             m_bestCompleteLayout = layout;
@@ -355,7 +310,7 @@ void RepeatCandidateBuilder::runJointTrials()
         && !m_bestMissingLayout.isEmpty())
         repairMissingAnchor();
 
-    const double base = netArea(anchors.groups) + netArea(placedAll(m_result.filledGroups));
+    const double base = groupsNetArea(anchors.groups) + groupsNetArea(placedAll(m_result.filledGroups));
     if (!m_bestCompleteLayout.isEmpty() && m_bestCompleteArea > base + kAreaMargin) {
         m_result.layout = m_bestCompleteLayout;
         m_result.addedIds = m_bestCompleteAdded;
@@ -369,7 +324,7 @@ void RepeatCandidateBuilder::repairMissingAnchor()
     QList<std::pair<double, int>> fillers;
     for (const PlacedGroup &g : std::as_const(m_bestMissingLayout)) {
         if (!m_ctx.sheetAnchorIds.contains(g.sourceItemId))
-            fillers.append({std::max(0.0, netArea(g)), g.sourceItemId});
+            fillers.append({std::max(0.0, groupsNetArea({g})), g.sourceItemId});
     }
     std::stable_sort(fillers.begin(), fillers.end(),
                      [](const auto &a, const auto &b) { return a.first > b.first; });
@@ -429,7 +384,7 @@ bool RepeatCandidateBuilder::repeatAnchorRepair(const QSet<int> &liftSet, Repair
     placedIds.insert(m_missingId);
     if (!placedIds.contains(m_ctx.sheetAnchorIds))
         return false;
-    const double area = netArea(kept);
+    const double area = groupsNetArea(kept);
     if (!(area > m_bestCompleteArea + kAreaMargin))
         return false;
     m_bestCompleteArea = area;
@@ -536,8 +491,8 @@ void RepeatCandidateBuilder::score()
     m_result.repeatTarget = m_e;
     m_result.repeatCount = cuts.value_or(1);
     const double area = m_result.layout.isEmpty()
-        ? netArea(m_ctx.anchorSheet.groups) + netArea(placedAll(m_result.filledGroups))
-        : netArea(m_result.layout);
+        ? groupsNetArea(m_ctx.anchorSheet.groups) + groupsNetArea(placedAll(m_result.filledGroups))
+        : groupsNetArea(m_result.layout);
     m_result.fill = m_ctx.sheetArea > 0.0 ? area / m_ctx.sheetArea : 0.0;
     const int weight = std::min(std::max(m_result.repeatCount, 1), kScoreCap);
     m_result.score = weight * m_result.fill * m_result.fill;

@@ -62,24 +62,6 @@ int recipeOrderFor(int attempt, int orders)
     return std::min(attempt, orders - 1);
 }
 
-// A point of the quarter-turned H x W sheet back on the W x H sheet; a rotation, so rings keep
-// their winding.
-QPolygonF swapBack(const QPolygonF &ring, double height)
-{
-    QPolygonF out;
-    out.reserve(ring.size());
-    for (const QPointF &p : ring)
-        out.append(QPointF(p.y(), height - p.x()));
-    return out;
-}
-
-void swapBack(PlacedGroup &group, double height)
-{
-    group.contour = swapBack(group.contour, height);
-    for (QPolygonF &hole : group.holes)
-        hole = swapBack(hole, height);
-}
-
 PlacedGroup toPlacedGroup(const PolygonNesting::PolygonGroup &group)
 {
     return {group.contour, group.holes, group.name, group.id};
@@ -95,9 +77,9 @@ BestAttempt attemptOf(EngineCall &call, bool turned, double height, int attempt)
         out.groups.append(toPlacedGroup(group));
     if (turned) {
         for (PlacedGroup &group : out.groups)
-            swapBack(group, height);
+            turnBack(group, height);
         for (QPolygonF &ring : call.solution)
-            ring = swapBack(ring, height);
+            ring = turnedBack(ring, height);
     }
     out.solution = std::move(call.solution);
     out.solutionNames = std::move(call.solutionNames);
@@ -296,8 +278,7 @@ BestAttempt runAttempts(NestingWorker &worker, SheetEngine &engine, double width
         const AttemptSettings settings = structural ? structuralSettings(k) : row.settings;
         const double cw = settings.swapAxes ? height : width;
         const double ch = settings.swapAxes ? width : height;
-        const QPolygonF container({QPointF(0, 0), QPointF(cw, 0), QPointF(cw, ch),
-                                   QPointF(0, ch)});
+        const QPolygonF container = sheetRectangle(cw, ch);
         const UnitLists attemptPool = structural && !recipeOrders.isEmpty()
             ? entriesInIdOrder(pool, recipeOrders[recipeOrderFor(k, int(recipeOrders.size()))])
             : pool;
@@ -326,18 +307,13 @@ void compactAndRefill(NestingWorker &worker, SheetEngine &engine, SheetNestResul
                       UnitLists &rest, int sheetNumber)
 {
     // The refill works on the sheet itself, never on the quarter-turned container.
-    const QPolygonF container({QPointF(0, 0), QPointF(sheet.width, 0),
-                               QPointF(sheet.width, sheet.height), QPointF(0, sheet.height)});
+    const QPolygonF container = sheetRectangle(sheet.width, sheet.height);
     for (int round = 1; round <= kRefillRounds; ++round) {
         if (rest.ids.isEmpty() || worker.isStopRequested())
             break;
         compactSheetLayout(sheet, worker.spacing);
 
-        QList<PolygonNesting::PolygonGroup> obstacles;
-        obstacles.reserve(sheet.groups.size());
-        for (const PlacedGroup &group : std::as_const(sheet.groups))
-            obstacles.append({group.contour, group.holes, group.name, {}, -1});
-        const EngineCall call = engine.fillAround(container, rest, obstacles);
+        const EngineCall call = engine.fillAround(container, rest, obstaclesOf(sheet.groups, false));
         if (call.groups.isEmpty() || call.stopped || worker.isStopRequested())
             break;
 
@@ -350,22 +326,9 @@ void compactAndRefill(NestingWorker &worker, SheetEngine &engine, SheetNestResul
         }
         if (landed.isEmpty())
             break;
-        UnitLists kept;
-        for (qsizetype i = 0; i < rest.ids.size(); ++i) {
-            if (landed.contains(rest.ids[i])) {
-                sheet.sourcePolygons.append(rest.polygons[i]);
-                sheet.sourceNames.append(rest.names[i]);
-                sheet.sourceIds.append(rest.ids[i]);
-            } else {
-                kept.polygons.append(rest.polygons[i]);
-                kept.names.append(rest.names[i]);
-                kept.ids.append(rest.ids[i]);
-            }
-        }
-        rest = std::move(kept);
+        moveEntries(rest, landed, sheet);
         // Rebuilt from the groups so that the holes of landed parts are drawn as well.
-        rebuildFlatLists(sheet);
-        sheet.placedCopies = int(QSet<int>(sheet.sourceIds.cbegin(), sheet.sourceIds.cend()).size());
+        refreshSheetDrawing(sheet);
         qDebug() << "Compact-and-refill: sheet" << sheetNumber << "round" << round << "landed"
                  << landed.size() << "more parts";
     }
@@ -380,8 +343,7 @@ void exactOrderOracle(NestingWorker &worker, SheetEngine &engine, double width, 
         const bool turned = gravity == 2;
         const double cw = turned ? height : width;
         const double ch = turned ? width : height;
-        const QPolygonF container({QPointF(0, 0), QPointF(cw, 0), QPointF(cw, ch),
-                                   QPointF(0, ch)});
+        const QPolygonF container = sheetRectangle(cw, ch);
         for (qsizetype j = 0; j < orders; ++j) {
             if (worker.isStopRequested()) {
                 best.stopped = true;
@@ -414,7 +376,7 @@ void exactOrderOracle(NestingWorker &worker, SheetEngine &engine, double width, 
             for (const PolygonNesting::PolygonGroup &group : std::as_const(call.groups)) {
                 PlacedGroup placedGroup = toPlacedGroup(group);
                 if (turned)
-                    swapBack(placedGroup, height);
+                    turnBack(placedGroup, height);
                 replay.solution.append(placedGroup.contour);
                 replay.solution.append(placedGroup.holes);
                 replay.solutionNames.append(placedGroup.name);

@@ -334,7 +334,7 @@ private:
     {
         m_outlines.reserve(size_t(sheet.groups.size()));
         for (const PlacedGroup &group : sheet.groups) {
-            const Path contour = polygonToClipperPath(group.contour);
+            const Path contour = NestGeometry::toClipperPath(group.contour);
             ClipperLib::ClipperOffset offset(2.0, 0.25);
             offset.AddPath(contour, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
             ClipperLib::Paths solution;
@@ -447,11 +447,6 @@ private:
 };
 
 } // namespace
-
-ClipperLib::Path polygonToClipperPath(const QPolygonF &polygon)
-{
-    return NestGeometry::toClipperPath(polygon);
-}
 
 void translateGroups(SheetNestResult &sheet, const QList<QPointF> &offsets)
 {

@@ -142,6 +142,14 @@ bool holesMatch(const Motion &motion, const QList<QList<QPointF>> &sourceHoles,
 
 } // namespace
 
+QHash<int, QList<QPolygonF>> loopsById(const QList<QPolygonF> &polygons, const QList<int> &ids)
+{
+    QHash<int, QList<QPolygonF>> loops;
+    for (qsizetype i = 0; i < ids.size() && i < polygons.size(); ++i)
+        loops[ids[i]].append(polygons[i]);
+    return loops;
+}
+
 QString congruenceFault(const QList<QPolygonF> &sourceLoops, const PlacedGroup &placed,
                         double tolerance)
 {
@@ -190,9 +198,7 @@ IncongruentCopy firstIncongruentCopy(const QList<SheetNestResult> &sheets, doubl
 {
     for (qsizetype s = 0; s < sheets.size(); ++s) {
         const SheetNestResult &sheet = sheets[s];
-        QHash<int, QList<QPolygonF>> loops;
-        for (qsizetype i = 0; i < sheet.sourceIds.size() && i < sheet.sourcePolygons.size(); ++i)
-            loops[sheet.sourceIds[i]].append(sheet.sourcePolygons[i]);
+        const QHash<int, QList<QPolygonF>> loops = loopsById(sheet.sourcePolygons, sheet.sourceIds);
         for (const PlacedGroup &group : sheet.groups) {
             const QString reason =
                 congruenceFault(loops.value(group.sourceItemId), group, tolerance);

@@ -30,19 +30,6 @@ constexpr double kResettleGainMm = 1.0;
 // threads mostly repeat work.
 constexpr int kResettleThreads = 4;
 
-UnitLists sourceListsOf(const SheetNestResult &sheet)
-{
-    return {sheet.sourcePolygons, sheet.sourceNames, sheet.sourceIds};
-}
-
-QSet<int> idsOf(const QList<PlacedGroup> &groups)
-{
-    QSet<int> ids;
-    for (const PlacedGroup &group : groups)
-        ids.insert(group.sourceItemId);
-    return ids;
-}
-
 // Commits the placed copies of `answer` from `donor` onto `target` (the receiver's compacted
 // copy). Nothing changes and 0 is returned when no offered copy came back, when the donor's
 // remaining groups and source ids would disagree, or when either sheet would fail the exact
@@ -57,16 +44,10 @@ int commitMove(SheetNestResult &donor, SheetNestResult &target,
 
     SheetNestResult remaining = donor;
     remaining.groups.clear();
-    remaining.sourcePolygons.clear();
-    remaining.sourceNames.clear();
-    remaining.sourceIds.clear();
     SheetNestResult receiver = target;
-    for (qsizetype i = 0; i < donor.sourceIds.size(); ++i) {
-        SheetNestResult &to = placedIds.contains(donor.sourceIds[i]) ? receiver : remaining;
-        to.sourcePolygons.append(donor.sourcePolygons[i]);
-        to.sourceNames.append(donor.sourceNames[i]);
-        to.sourceIds.append(donor.sourceIds[i]);
-    }
+    UnitLists rest = sourceListsOf(donor);
+    moveEntries(rest, placedIds, receiver);
+    setSourceLists(remaining, rest);
     for (const PlacedGroup &group : std::as_const(donor.groups)) {
         if (!placedIds.contains(group.sourceItemId))
             remaining.groups.append(group);
@@ -87,15 +68,19 @@ int commitMove(SheetNestResult &donor, SheetNestResult &target,
 }
 
 // One move of `donor`'s parts onto the receiver: a compacted copy of the receiver is offered as
-// obstacles, and the receiver takes the copy only when the move commits.
+// obstacles, and the receiver takes the copy only when the move commits. With `pooled` the
+// engine call polls the stop flag instead of being published, so that several may run at once.
 int moveParts(NestingWorker &worker, SheetEngine &engine, SheetNestResult &donor,
-              SheetNestResult &receiver)
+              SheetNestResult &receiver, bool pooled)
 {
     SheetNestResult target = receiver;
     compactSheetLayout(target, worker.spacing);
-    const EngineCall call = engine.fillAround(sheetRectangle(target.width, target.height),
-                                              sourceListsOf(donor),
-                                              obstaclesOf(target.groups, true));
+    const QPolygonF container = sheetRectangle(target.width, target.height);
+    const UnitLists pool = sourceListsOf(donor);
+    const QList<PolygonNesting::PolygonGroup> obstacles = obstaclesOf(target.groups, true);
+    const EngineCall call = pooled
+        ? engine.run(freeSpaceFillRequest(container, pool, obstacles, worker, true))
+        : engine.fillAround(container, pool, obstacles);
     if (call.groups.isEmpty() || call.stopped || worker.isStopRequested())
         return 0;
     const int moved = commitMove(donor, target, call.groups, worker.spacing);
@@ -117,8 +102,7 @@ struct DrainMove {
     SheetNestResult receiver;
 };
 
-// moveParts on copies of the two sheets, which it only reads; with `pooled` the engine call
-// polls the stop flag instead of being published, so that several may run at once.
+// moveParts on copies of the two sheets, which it only reads.
 DrainMove offerToReceiver(NestingWorker &worker, SheetEngine &engine,
                           const SheetNestResult &donor, const SheetNestResult &receiver,
                           bool pooled)
@@ -130,20 +114,7 @@ DrainMove offerToReceiver(NestingWorker &worker, SheetEngine &engine,
     }
     move.donor = donor;
     move.receiver = receiver;
-    if (!pooled) {
-        move.moved = moveParts(worker, engine, move.donor, move.receiver);
-        return move;
-    }
-    SheetNestResult target = receiver;
-    compactSheetLayout(target, worker.spacing);
-    const EngineCall call = engine.run(freeSpaceFillRequest(
-        sheetRectangle(target.width, target.height), sourceListsOf(donor),
-        obstaclesOf(target.groups, true), worker, true));
-    if (call.groups.isEmpty() || call.stopped || worker.isStopRequested())
-        return move;
-    move.moved = commitMove(move.donor, target, call.groups, worker.spacing);
-    if (move.moved > 0)
-        move.receiver = std::move(target);
+    move.moved = moveParts(worker, engine, move.donor, move.receiver, pooled);
     return move;
 }
 
@@ -210,7 +181,7 @@ bool drainWholeSheet(NestingWorker &worker, SheetEngine &engine, QList<SheetNest
         if (sheets[candidate].sourceIds.isEmpty() || timer.elapsed() >= budgetMs
             || worker.isStopRequested())
             break;
-        moveParts(worker, engine, sheets[candidate], sheets[r]);
+        moveParts(worker, engine, sheets[candidate], sheets[r], false);
     }
     return holdsNothing(sheets[candidate]);
 }
@@ -385,12 +356,42 @@ private:
     QHash<int, Answer> m_answers;
 };
 
+// `answerIdFault` over the ids `idOf` reads from the groups.
+template <typename Group, typename IdOf>
+QString firstIdFault(const QList<Group> &answer, IdOf &&idOf, const QSet<int> &asked,
+                     QSet<int> seen)
+{
+    for (const Group &group : answer) {
+        const int id = idOf(group);
+        if (id < 0)
+            return QStringLiteral("a part without a copy id");
+        if (!asked.contains(id))
+            return QStringLiteral("copy %1 was not asked for").arg(id);
+        if (seen.contains(id))
+            return QStringLiteral("copy %1 placed twice").arg(id);
+        seen.insert(id);
+    }
+    return {};
+}
+
 } // namespace
 
-QPolygonF sheetRectangle(double width, double height)
+QString answerIdFault(const QList<PolygonNesting::PolygonGroup> &answer, const QSet<int> &asked)
 {
-    return QPolygonF({QPointF(0, 0), QPointF(width, 0), QPointF(width, height),
-                      QPointF(0, height)});
+    return firstIdFault(answer, [](const PolygonNesting::PolygonGroup &g) { return g.id; }, asked,
+                        {});
+}
+
+QString answerIdFault(const QList<PlacedGroup> &answer, const QSet<int> &asked,
+                      const QSet<int> &placedBefore)
+{
+    return firstIdFault(answer, [](const PlacedGroup &g) { return g.sourceItemId; }, asked,
+                        placedBefore);
+}
+
+PolygonNesting::PolygonGroup obstacleOf(const PlacedGroup &group, bool withIds)
+{
+    return {group.contour, group.holes, group.name, {}, withIds ? group.sourceItemId : -1};
 }
 
 QList<PolygonNesting::PolygonGroup> obstaclesOf(const QList<PlacedGroup> &groups, bool withIds)
@@ -398,17 +399,22 @@ QList<PolygonNesting::PolygonGroup> obstaclesOf(const QList<PlacedGroup> &groups
     QList<PolygonNesting::PolygonGroup> obstacles;
     obstacles.reserve(groups.size());
     for (const PlacedGroup &group : groups)
-        obstacles.append({group.contour, group.holes, group.name, {},
-                          withIds ? group.sourceItemId : -1});
+        obstacles.append(obstacleOf(group, withIds));
     return obstacles;
+}
+
+QSet<int> idsOf(const QList<PlacedGroup> &groups)
+{
+    QSet<int> ids;
+    for (const PlacedGroup &group : groups)
+        ids.insert(group.sourceItemId);
+    return ids;
 }
 
 QList<PlacedGroup> offeredCopies(const QList<PolygonNesting::PolygonGroup> &answer,
                                  const UnitLists &pool)
 {
-    QHash<int, QList<QPolygonF>> loops;
-    for (qsizetype i = 0; i < pool.ids.size() && i < pool.polygons.size(); ++i)
-        loops[pool.ids[i]].append(pool.polygons[i]);
+    const QHash<int, QList<QPolygonF>> loops = loopsById(pool.polygons, pool.ids);
     QList<PlacedGroup> copies;
     QSet<int> seen;
     for (const PolygonNesting::PolygonGroup &group : answer) {

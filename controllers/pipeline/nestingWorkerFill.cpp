@@ -3,6 +3,7 @@
 #include "nestingFill.h"
 
 #include "nestingRefinement.h"
+#include "nestingSheetMoves.h"
 #include "nestingWorker.h"
 
 #include <QDebug>
@@ -17,12 +18,6 @@
 
 namespace {
 
-QPolygonF sheetContainer(double width, double height)
-{
-    return QPolygonF({QPointF(0, 0), QPointF(width, 0), QPointF(width, height),
-                      QPointF(0, height)});
-}
-
 std::optional<int> largestLayoutId(const QList<SheetNestResult> &layout, QSet<int> &used)
 {
     std::optional<int> largest;
@@ -33,11 +28,6 @@ std::optional<int> largestLayoutId(const QList<SheetNestResult> &layout, QSet<in
         }
     }
     return largest;
-}
-
-PolygonNesting::PolygonGroup obstacleOf(const PlacedGroup &group)
-{
-    return {group.contour, group.holes, group.name, {}, -1};
 }
 
 UnitLists poolOf(const QList<FillUnit> &units)
@@ -186,16 +176,13 @@ void runFillJob(NestingWorker &worker, FillEngine &engine)
             if (!(sheet.width > 0.0) || !(sheet.height > 0.0))
                 continue;
 
-            QList<PolygonNesting::PolygonGroup> obstacles;
-            obstacles.reserve(sheet.groups.size());
-            for (const PlacedGroup &group : std::as_const(sheet.groups))
-                obstacles.append(obstacleOf(group));
+            const QList<PolygonNesting::PolygonGroup> obstacles = obstaclesOf(sheet.groups, false);
             QSet<int> waitingIds;
             for (const FillUnit &unit : std::as_const(remaining))
                 waitingIds.insert(unit.id);
 
             const EngineCall call =
-                engine.placeAround(sheetContainer(sheet.width, sheet.height), poolOf(remaining),
+                engine.placeAround(sheetRectangle(sheet.width, sheet.height), poolOf(remaining),
                                    obstacles, worker.fillProgressRelay(placed, total));
             // An interrupted sheet keeps none of its new groups.
             if (call.stopped || worker.isStopRequested())

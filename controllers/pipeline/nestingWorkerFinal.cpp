@@ -5,6 +5,7 @@
 #include "nestingIdentity.h"
 #include "nestingPlacement.h"
 #include "nestingRefinement.h"
+#include "nestingSheetMoves.h"
 #include "nestingStages.h"
 #include "nestingWorker.h"
 #include "plainThreads.h"
@@ -45,12 +46,6 @@ void renumberSheetCopies(QList<SheetNestResult> &sheets)
 
 namespace {
 
-double fillOrZero(const SheetNestResult &sheet)
-{
-    const double area = sheet.width * sheet.height;
-    return area > 0.0 ? sheetNetArea(sheet) / area : 0.0;
-}
-
 // The exact validator of the refinement kernel: every part inside the sheet and `spacing`
 // (less 0.001 mm) from every other. Index of the first failing sheet, -1 when all pass. The
 // sheets are checked side by side, each on its own.
@@ -58,15 +53,7 @@ int firstSheetFailingPlacement(const QList<SheetNestResult> &sheets, double spac
 {
     std::vector<char> fails(size_t(sheets.size()), 0);
     runOnPlainThreads(sheets.size(), std::max(1, QThread::idealThreadCount()), [&](qsizetype i) {
-        const SheetNestResult &sheet = sheets.at(i);
-        if (sheet.groups.isEmpty())
-            return;
-        QList<PolygonNesting::PolygonGroup> parts;
-        parts.reserve(sheet.groups.size());
-        for (const PlacedGroup &group : sheet.groups)
-            parts.append({group.contour, group.holes, group.name, {}, group.sourceItemId});
-        fails[size_t(i)] = !NestingRefinement::validatePlacementList(
-            parts, QSizeF(sheet.width, sheet.height), spacing, {});
+        fails[size_t(i)] = !sheetPlacementValid(sheets.at(i), spacing);
     });
     const auto first = std::find(fails.cbegin(), fails.cend(), char(1));
     return first == fails.cend() ? -1 : int(first - fails.cbegin());
@@ -78,14 +65,6 @@ QJsonArray ringJson(const QPolygonF &ring)
     for (const QPointF &p : ring)
         points.append(QJsonArray{p.x(), p.y()});
     return points;
-}
-
-double fillPolygonsArea(const QPainterPath &path)
-{
-    double area = 0.0;
-    for (const QPolygonF &polygon : path.toFillPolygons())
-        area += polygonArea(polygon);
-    return area;
 }
 
 } // namespace
@@ -115,13 +94,11 @@ bool applyFinalInvariant(NestRun &run, double spacing)
     const int failing = firstSheetFailingPlacement(run.results, spacing);
     if (failing >= 0) {
         const SheetNestResult &sheet = run.results[failing];
-        QList<PolygonNesting::PolygonGroup> parts;
-        for (const PlacedGroup &group : sheet.groups)
-            parts.append({group.contour, group.holes, group.name, {}, group.sourceItemId});
         qWarning().noquote()
             << QStringLiteral("Final layout invariant failed — sheet %1 \"%2\" has %3 — reverting to known-good")
                    .arg(QString::number(failing + 1), sheet.name,
-                        NestingRefinement::placementListFault(parts, QSizeF(sheet.width, sheet.height), spacing,
+                        NestingRefinement::placementListFault(obstaclesOf(sheet.groups, true),
+                                                              QSizeF(sheet.width, sheet.height), spacing,
                                                               {}));
         run.results = run.knownGood;
         return false;
@@ -144,7 +121,7 @@ void orderSheetsByFill(QList<SheetNestResult> &sheets)
     QList<double> fills;
     fills.reserve(sheets.size());
     for (const SheetNestResult &sheet : std::as_const(sheets))
-        fills.append(fillOrZero(sheet));
+        fills.append(sheetNetFillOrZero(sheet));
     QList<qsizetype> order(sheets.size());
     std::iota(order.begin(), order.end(), qsizetype(0));
     std::stable_sort(order.begin(), order.end(),

@@ -31,8 +31,7 @@ QSet<int> checkResultIdentity(const QList<SheetNestResult> &sheets, bool *parall
     QHash<int, int> ownerOf;
     for (qsizetype i = 0; i < sheets.size(); ++i) {
         const SheetNestResult &sheet = sheets[i];
-        if (sheet.sourcePolygons.size() != sheet.sourceIds.size()
-            || sheet.sourceNames.size() != sheet.sourceIds.size())
+        if (!sourceListsParallel(sheet))
             allParallel = false;
         QSet<int> seenHere;
         for (int id : sheet.sourceIds) {
@@ -117,4 +116,10 @@ double sheetNetFill(const SheetNestResult &sheet)
 {
     const double area = sheet.width * sheet.height;
     return area > 0.0 ? sheetNetArea(sheet) / area : 1.0;
+}
+
+double sheetNetFillOrZero(const SheetNestResult &sheet)
+{
+    const double area = sheet.width * sheet.height;
+    return area > 0.0 ? sheetNetArea(sheet) / area : 0.0;
 }

@@ -6,6 +6,7 @@
 #include "nestingIdentity.h"
 #include "nestingPlacement.h"
 #include "nestingRefinement.h"
+#include "nestingSheetMoves.h"
 #include "nestingStages.h"
 #include "nestingWorker.h"
 
@@ -17,36 +18,6 @@
 
 namespace {
 
-// The outlines of each copy id in parallel outline and id lists.
-QHash<int, QList<QPolygonF>> loopsById(const QList<QPolygonF> &polygons, const QList<int> &ids)
-{
-    QHash<int, QList<QPolygonF>> loops;
-    for (qsizetype i = 0; i < ids.size() && i < polygons.size(); ++i)
-        loops[ids[i]].append(polygons[i]);
-    return loops;
-}
-
-QList<PolygonNesting::PolygonGroup> engineGroups(const QList<PlacedGroup> &groups)
-{
-    QList<PolygonNesting::PolygonGroup> parts;
-    parts.reserve(groups.size());
-    for (const PlacedGroup &group : groups)
-        parts.append({group.contour, group.holes, group.name, {}, group.sourceItemId});
-    return parts;
-}
-
-bool sourceListsParallel(const SheetNestResult &sheet)
-{
-    return sheet.sourcePolygons.size() == sheet.sourceIds.size()
-        && sheet.sourceNames.size() == sheet.sourceIds.size();
-}
-
-QPolygonF sheetContainer(double width, double height)
-{
-    return QPolygonF({QPointF(0, 0), QPointF(width, 0), QPointF(width, height),
-                      QPointF(0, height)});
-}
-
 void appendEntry(UnitLists &lists, const QPolygonF &polygon, const QString &name, int id)
 {
     lists.polygons.append(polygon);
@@ -54,67 +25,26 @@ void appendEntry(UnitLists &lists, const QPolygonF &polygon, const QString &name
     lists.ids.append(id);
 }
 
-// Moves the entries of `pool` whose id is in `ids` into the sheet's source lists.
-void moveEntries(UnitLists &pool, const QSet<int> &ids, SheetNestResult &sheet)
-{
-    UnitLists kept;
-    for (qsizetype i = 0; i < pool.ids.size(); ++i) {
-        if (ids.contains(pool.ids[i])) {
-            sheet.sourcePolygons.append(pool.polygons[i]);
-            sheet.sourceNames.append(pool.names[i]);
-            sheet.sourceIds.append(pool.ids[i]);
-        } else {
-            appendEntry(kept, pool.polygons[i], pool.names[i], pool.ids[i]);
-        }
-    }
-    pool = std::move(kept);
-}
-
-void refreshDrawing(SheetNestResult &sheet)
-{
-    rebuildFlatLists(sheet);
-    sheet.placedCopies = int(QSet<int>(sheet.sourceIds.cbegin(), sheet.sourceIds.cend()).size());
-}
-
 // Of the engine's `answer`, the groups that are copies still waiting in `pool` (first group of
-// each id) and that the exact check accepts next to the sheet's own groups, in answer order.
+// each id, and its part turned and moved: a mirrored copy or one with a hole out of place is no
+// place for it, however well it fits) and that the exact check accepts next to the sheet's own
+// groups, in answer order. `pool` holds parallel lists.
 QList<PlacedGroup> acceptedGroups(const SheetNestResult &sheet,
                                   const QList<PolygonNesting::PolygonGroup> &answer,
                                   const UnitLists &pool, double spacing)
 {
-    const QSet<int> waiting(pool.ids.cbegin(), pool.ids.cend());
-    const QHash<int, QList<QPolygonF>> loops = loopsById(pool.polygons, pool.ids);
-    QList<PlacedGroup> candidates;
-    QSet<int> seen;
-    for (const PolygonNesting::PolygonGroup &group : answer) {
-        if (!waiting.contains(group.id) || seen.contains(group.id))
-            continue;
-        seen.insert(group.id);
-        PlacedGroup candidate{group.contour, group.holes, group.name, group.id};
-        // A copy that is not its part turned and moved (mirrored, a hole out of place) is no
-        // place for it, however well it fits.
-        if (congruenceFault(loops.value(group.id), candidate).isEmpty())
-            candidates.append(std::move(candidate));
-    }
+    const QList<PlacedGroup> candidates = offeredCopies(answer, pool);
     if (candidates.isEmpty())
         return {};
     const qsizetype own = sheet.groups.size();
     const QList<int> conflicts = NestingRefinement::placementListConflicts(
-        engineGroups(sheet.groups + candidates), QSizeF(sheet.width, sheet.height), spacing, {});
+        obstaclesOf(sheet.groups + candidates, true), QSizeF(sheet.width, sheet.height), spacing, {});
     QList<PlacedGroup> accepted;
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         if (!conflicts.contains(int(own + i)))
             accepted.append(candidates[i]);
     }
     return accepted;
-}
-
-QSet<int> idsOf(const QList<PlacedGroup> &groups)
-{
-    QSet<int> ids;
-    for (const PlacedGroup &group : groups)
-        ids.insert(group.sourceItemId);
-    return ids;
 }
 
 // Sheets of `sheets` cut from stock type `type`: its bare name or the name with a " (#n)" suffix,
@@ -195,8 +125,8 @@ void takeOutOffenders(QList<SheetNestResult> &sheets, double spacing, UnitLists 
             keptIds.insert(id);
         }
         const QList<std::pair<int, NestingRefinement::PlacementFault>> conflicts =
-            NestingRefinement::placementListFaults(engineGroups(kept), QSizeF(sheet.width, sheet.height), spacing,
-                                                   {});
+            NestingRefinement::placementListFaults(obstaclesOf(kept, true),
+                                                   QSizeF(sheet.width, sheet.height), spacing, {});
         for (auto it = conflicts.crbegin(); it != conflicts.crend(); ++it) {
             faults.placement.append(it->second);
             keptIds.remove(kept[it->first].sourceItemId);
@@ -250,7 +180,7 @@ void takeOutOffenders(QList<SheetNestResult> &sheets, double spacing, UnitLists 
     }
     std::sort(mended.begin(), mended.end());
     for (qsizetype s : std::as_const(mended))
-        refreshDrawing(sheets[s]);
+        refreshSheetDrawing(sheets[s]);
     repair.sheetsMended = int(mended.size());
 }
 
@@ -265,8 +195,8 @@ void placeAgain(NestingWorker &worker, SheetEngine &engine, QList<SheetNestResul
         SheetNestResult &sheet = sheets[s];
         if (!(sheet.width > 0.0 && sheet.height > 0.0))
             continue;
-        const EngineCall call = engine.fillAround(sheetContainer(sheet.width, sheet.height),
-                                                  waiting, engineGroups(sheet.groups));
+        const EngineCall call = engine.fillAround(sheetRectangle(sheet.width, sheet.height),
+                                                  waiting, obstaclesOf(sheet.groups, true));
         if (call.stopped || worker.isStopRequested()) {
             repair.stopped = true;
             return;
@@ -277,7 +207,7 @@ void placeAgain(NestingWorker &worker, SheetEngine &engine, QList<SheetNestResul
             continue;
         sheet.groups.append(landed);
         moveEntries(waiting, idsOf(landed), sheet);
-        refreshDrawing(sheet);
+        refreshSheetDrawing(sheet);
         repair.backOnSheets += int(landed.size());
     }
 
@@ -297,7 +227,7 @@ void placeAgain(NestingWorker &worker, SheetEngine &engine, QList<SheetNestResul
         if (typeIndex < 0)
             return;
         const RunSheet &type = types[typeIndex];
-        const EngineCall call = engine.place(sheetContainer(type.width, type.height), waiting,
+        const EngineCall call = engine.place(sheetRectangle(type.width, type.height), waiting,
                                              AttemptSettings{}, {});
         if (call.stopped || worker.isStopRequested()) {
             repair.stopped = true;
@@ -316,7 +246,7 @@ void placeAgain(NestingWorker &worker, SheetEngine &engine, QList<SheetNestResul
         sheet.name = sheetCopyName(type.name, used, used + 1);
         sheet.groups = landed;
         moveEntries(waiting, idsOf(landed), sheet);
-        refreshDrawing(sheet);
+        refreshSheetDrawing(sheet);
         sheets.append(std::move(sheet));
         repair.onNewSheets += int(landed.size());
     }
@@ -329,7 +259,7 @@ QList<int> sheetPlacementConflicts(const SheetNestResult &sheet, double spacing)
     if (sheet.groups.isEmpty())
         return {};
     return NestingRefinement::placementListConflicts(
-        engineGroups(sheet.groups), QSizeF(sheet.width, sheet.height), spacing, {});
+        obstaclesOf(sheet.groups, true), QSizeF(sheet.width, sheet.height), spacing, {});
 }
 
 bool layoutPassesExactCheck(const QList<SheetNestResult> &sheets, const QSet<int> &baselineIds,
@@ -341,13 +271,7 @@ bool layoutPassesExactCheck(const QList<SheetNestResult> &sheets, const QSet<int
     if (!(parallel && owners && ids == baselineIds))
         return false;
     for (const SheetNestResult &sheet : sheets) {
-        QSet<int> seen;
-        for (const PlacedGroup &group : sheet.groups) {
-            if (group.sourceItemId < 0 || seen.contains(group.sourceItemId))
-                return false;
-            seen.insert(group.sourceItemId);
-        }
-        if (seen != QSet<int>(sheet.sourceIds.cbegin(), sheet.sourceIds.cend()))
+        if (!groupsMatchSources(sheet))
             return false;
         if (!sheetPlacementConflicts(sheet, spacing).isEmpty())
             return false;

@@ -27,12 +27,6 @@ bool typeQuantityLeft(const RunSheet &type, int useCount)
     return type.autoQuantity || useCount < std::max(1, type.quantity);
 }
 
-QPolygonF sheetContainer(double width, double height)
-{
-    return QPolygonF({QPointF(0, 0), QPointF(width, 0), QPointF(width, height),
-                      QPointF(0, height)});
-}
-
 // The groups that are copies of `pool`, the first group of each copy, in order. Anything else
 // an engine answers (no copy id, an id not waiting, a copy's second group) is not placed.
 QList<PlacedGroup> copiesOfPool(const QList<PlacedGroup> &groups, const UnitLists &pool)
@@ -49,7 +43,9 @@ QList<PlacedGroup> copiesOfPool(const QList<PlacedGroup> &groups, const UnitList
     return copies;
 }
 
-QSet<int> groupIds(const QList<PlacedGroup> &groups)
+// The copy ids of the groups, without the -1 of a group that has none: on a stop,
+// `attemptSheet` takes the engine's groups unfiltered.
+QSet<int> copyIdsOf(const QList<PlacedGroup> &groups)
 {
     QSet<int> ids;
     for (const PlacedGroup &group : groups) {
@@ -57,13 +53,6 @@ QSet<int> groupIds(const QList<PlacedGroup> &groups)
             ids.insert(group.sourceItemId);
     }
     return ids;
-}
-
-void setSourceLists(SheetNestResult &sheet, const UnitLists &entries)
-{
-    sheet.sourcePolygons = entries.polygons;
-    sheet.sourceNames = entries.names;
-    sheet.sourceIds = entries.ids;
 }
 
 // Appends the sheet, reports the trend over all sheets so far and the live layout.
@@ -121,15 +110,14 @@ SheetNestResult attemptSheet(const RunSheet &type, int countBefore, QList<Placed
     sheet.width = type.width;
     sheet.height = type.height;
     sheet.groups = std::move(groups);
-    const QSet<int> placed = groupIds(sheet.groups);
+    const QSet<int> placed = copyIdsOf(sheet.groups);
     sheet.placedCopies = int(placed.size());
     setSourceLists(sheet, selectEntries(pool, placed, true));
     return sheet;
 }
 
-// Jobs from this many copies, with more than kStructuralMinWaiting big copies waiting, plan
+// Large jobs (kLargeJobCopies) with more than kStructuralMinWaiting big copies waiting plan
 // their sheets structurally before the attempts.
-constexpr int kStructuralMinCopies = 200;
 constexpr qsizetype kStructuralMinWaiting = 8;
 
 // One sheet of the big-unit loop. Returns false when the chosen type gave an empty sheet or the
@@ -145,14 +133,14 @@ bool placeOneSheet(NestingWorker &worker, NestRun &run, SheetEngine &engine,
     const auto relay = worker.placementProgressRelay(countDistinctIds(run.results), copyCount);
 
     StructuralPlan plan;
-    if (copyCount >= kStructuralMinCopies && state.work.idSet.size() >= kStructuralMinWaiting)
+    if (copyCount >= kLargeJobCopies && state.work.idSet.size() >= kStructuralMinWaiting)
         plan = planStructure(state.bigPool, run.tables,
                              {type.width, type.height, worker.spacing}, state.triedRecipeKeys);
     const UnitLists attemptPool = offeredPool(state.bigPool, plan);
     BestAttempt best = runAttempts(worker, engine, type.width, type.height, attemptPool,
                                    sheetNumber, relay, plan.structural, plan.recipeOrders);
     if (!best.stopped && plan.structural
-        && groupIds(copiesOfPool(best.groups, state.bigPool)) != plan.plannedSet)
+        && copyIdsOf(copiesOfPool(best.groups, state.bigPool)) != plan.plannedSet)
         exactOrderOracle(worker, engine, type.width, type.height, state.bigPool, plan, best);
     // Whatever the engine answered goes to the checks unfiltered: a stray group fails them.
     if (best.stopped || worker.isStopRequested()) {
@@ -172,7 +160,7 @@ bool placeOneSheet(NestingWorker &worker, NestRun &run, SheetEngine &engine,
     SheetNestResult sheet = attemptSheet(type, countBefore, std::move(copies), state.bigPool);
     sheet.flatPolygons = best.solution;
     sheet.flatNames = best.solutionNames;
-    const QSet<int> placed = groupIds(sheet.groups);
+    const QSet<int> placed = copyIdsOf(sheet.groups);
     if (checkPartialSkeleton(plan, placed, state)) {
         state.useCounts[typeIndex] = countBefore;
         return false;
@@ -233,7 +221,7 @@ void placeFillerOnlySheets(NestingWorker &worker, NestRun &run, SheetEngine &eng
         if (typeIndex < 0)
             return;
         const RunSheet &type = state.types[typeIndex];
-        EngineCall call = engine.place(sheetContainer(type.width, type.height), state.fillerPool,
+        EngineCall call = engine.place(sheetRectangle(type.width, type.height), state.fillerPool,
                                        AttemptSettings{}, {});
         if (call.stopped || worker.isStopRequested())
             return;
@@ -242,7 +230,7 @@ void placeFillerOnlySheets(NestingWorker &worker, NestRun &run, SheetEngine &eng
         for (const PolygonNesting::PolygonGroup &group : std::as_const(call.groups))
             answered.append({group.contour, group.holes, group.name, group.id});
         sheet.groups = copiesOfPool(answered, state.fillerPool);
-        const QSet<int> placed = groupIds(sheet.groups);
+        const QSet<int> placed = copyIdsOf(sheet.groups);
         if (placed.isEmpty()) {
             state.fillerExcluded.insert(typeIndex);
             continue;
@@ -402,4 +390,38 @@ UnitLists selectEntries(const UnitLists &pool, const QSet<int> &ids, bool keep)
         out.ids.append(pool.ids[i]);
     }
     return out;
+}
+
+UnitLists takeEntries(UnitLists &lists, const QSet<int> &ids)
+{
+    UnitLists taken;
+    UnitLists rest;
+    for (qsizetype i = 0; i < lists.ids.size(); ++i) {
+        UnitLists &side = ids.contains(lists.ids[i]) ? taken : rest;
+        side.polygons.append(lists.polygons[i]);
+        side.names.append(lists.names[i]);
+        side.ids.append(lists.ids[i]);
+    }
+    lists = std::move(rest);
+    return taken;
+}
+
+UnitLists sourceListsOf(const SheetNestResult &sheet)
+{
+    return {sheet.sourcePolygons, sheet.sourceNames, sheet.sourceIds};
+}
+
+void setSourceLists(SheetNestResult &sheet, const UnitLists &lists)
+{
+    sheet.sourcePolygons = lists.polygons;
+    sheet.sourceNames = lists.names;
+    sheet.sourceIds = lists.ids;
+}
+
+void moveEntries(UnitLists &pool, const QSet<int> &ids, SheetNestResult &sheet)
+{
+    const UnitLists moved = takeEntries(pool, ids);
+    sheet.sourcePolygons += moved.polygons;
+    sheet.sourceNames += moved.names;
+    sheet.sourceIds += moved.ids;
 }

@@ -9,10 +9,6 @@
 
 namespace {
 
-// From this many copies a job counts as large: only bigger parts open sheets and the target
-// assumes a denser fill.
-constexpr int kLargeJobCopies = 200;
-
 int sheetsFor(double area, double usableArea)
 {
     return std::max(1, int(std::ceil(area / usableArea)));

@@ -6,6 +6,7 @@
 #include "nestingIdentity.h"
 #include "nestingPasses.h"
 #include "nestingPlacement.h"
+#include "nestingSheetMoves.h"
 #include "nestingStages.h"
 #include "nestingWorker.h"
 
@@ -50,19 +51,26 @@ void endPlacement(NestingWorker &, NestRun &run)
     run.totalPlaced = countPlacedCopies(run.results);
 }
 
-void compactInitially(NestingWorker &worker, NestRun &run)
+bool compactSheets(NestingWorker &worker, QList<SheetNestResult> &sheets, qint64 budgetMs,
+                   qint64 *elapsedMs)
 {
     QElapsedTimer timer;
     timer.start();
-    for (SheetNestResult &sheet : run.results) {
+    for (SheetNestResult &sheet : sheets) {
         if (worker.isStopRequested())
-            return;
-        // The budget is checked between sheets, so the last one may overrun it.
-        if (timer.elapsed() > kInitialCompactionBudgetMs)
+            return false;
+        if (timer.elapsed() > budgetMs)
             break;
         compactSheetLayout(sheet, worker.spacing);
     }
-    run.initialCompactMs = timer.elapsed();
+    if (elapsedMs)
+        *elapsedMs = timer.elapsed();
+    return true;
+}
+
+void compactInitially(NestingWorker &worker, NestRun &run)
+{
+    compactSheets(worker, run.results, kInitialCompactionBudgetMs, &run.initialCompactMs);
 }
 
 void reportSecondPreliminary(NestingWorker &worker, NestRun &run)
@@ -70,12 +78,9 @@ void reportSecondPreliminary(NestingWorker &worker, NestRun &run)
     // Every later stage may fall back to this layout, so it is proven (and mended) first; the
     // preliminary result then shows the layout the run keeps.
     bool checked = false;
-    if (run.engine) {
-        checked = checkKnownGoodLayout(run, worker.spacing, &worker, run.engine);
-    } else {
-        WorkerSheetEngine engine(worker);
+    withRunEngine(worker, run, [&](SheetEngine &engine) {
         checked = checkKnownGoodLayout(run, worker.spacing, &worker, &engine);
-    }
+    });
     if (!checked)
         return; // stopped; the stage table ends the run
     emit worker.preliminaryResult(stripWorkerLists(run.results), run.tables.copyCount,

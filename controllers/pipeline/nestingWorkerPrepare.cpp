@@ -14,14 +14,11 @@ namespace {
 
 // Ratio of a part's spaced box to a hole's box from which the part counts as a close fit.
 constexpr double kCloseFitRatio = 0.7;
+// Slack of the fit test in mm, and the least hole box area in mm² a close fit can fill.
 constexpr double kFitTolerance = 1e-6;
 
-using StopTest = std::function<bool()>;
-
-bool stopRequested(const StopTest &stop)
-{
-    return stop && stop();
-}
+using NestGeometry::StopTest;
+using NestGeometry::stopRequested;
 
 QString outlineSignature(const QPolygonF &outline, const QRectF &bounds)
 {
@@ -163,8 +160,7 @@ void findHoleHosts(double spacing, RunTables &t)
                 if (!fitsInHole(w, h, hole))
                     continue;
                 t.holeHosts.insert(q);
-                const double holeArea = hole.width() * hole.height();
-                if (holeArea > 1e-6 && w * h / holeArea >= kCloseFitRatio) {
+                if (closeFit(bounds, hole, spacing)) {
                     t.closeFitCandidates.insert(a);
                     break;
                 }
@@ -192,6 +188,17 @@ void warnSetAside(const QString &name, const QRectF &bounds, int copies, const R
 }
 
 } // namespace
+
+bool closeFit(const QRectF &insert, const QRectF &hole, double spacing)
+{
+    if (!(insert.width() > 0.0 && insert.height() > 0.0))
+        return false;
+    const double w = insert.width() + 2.0 * spacing;
+    const double h = insert.height() + 2.0 * spacing;
+    const double holeArea = hole.width() * hole.height();
+    return fitsInHole(w, h, hole) && holeArea > kFitTolerance
+        && w * h / holeArea >= kCloseFitRatio;
+}
 
 QList<int> setAsideCopiesFittingNoSheet(UnitLists &input, RunTables &tables,
                                         const QList<RunSheet> &sheets, double spacing)

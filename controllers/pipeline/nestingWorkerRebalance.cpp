@@ -32,26 +32,10 @@ bool lateSheetSwitchOn()
     return on;
 }
 
-QPolygonF insetContainer(const SheetNestResult &sheet, double spacing)
-{
-    const double w = sheet.width;
-    const double h = sheet.height;
-    const double s = spacing;
-    return QPolygonF({QPointF(s, s), QPointF(w - s, s), QPointF(w - s, h - s), QPointF(s, h - s)});
-}
-
 double fillOn(const QList<PlacedGroup> &groups, const SheetNestResult &sheet)
 {
     const double area = sheet.width * sheet.height;
     return area > 0.0 ? groupsNetArea(groups) / area : 0.0;
-}
-
-QSet<int> idsOf(const QList<PlacedGroup> &groups)
-{
-    QSet<int> ids;
-    for (const PlacedGroup &group : groups)
-        ids.insert(group.sourceItemId);
-    return ids;
 }
 
 // A scratch sheet of `like`'s size holding `groups`.
@@ -83,8 +67,9 @@ std::optional<PairLayout> renestPair(NestingWorker &worker, SheetEngine &engine,
     else
         settings.interlock = true;
     const double spacing = worker.spacing;
+    const QPolygonF insideB = insetSheetRectangle(b.width, b.height, spacing);
 
-    const EngineCall call = engine.place(insetContainer(b, spacing), pool, settings, {});
+    const EngineCall call = engine.place(insideB, pool, settings, {});
     if (call.stopped || worker.isStopRequested())
         return std::nullopt;
     SheetNestResult onB = scratchSheet(b, offeredCopies(call.groups, pool));
@@ -93,7 +78,7 @@ std::optional<PairLayout> renestPair(NestingWorker &worker, SheetEngine &engine,
         if (leftover.ids.isEmpty() || worker.isStopRequested())
             break;
         compactSheetLayout(onB, spacing);
-        const EngineCall fill = engine.fillAround(insetContainer(b, spacing), leftover,
+        const EngineCall fill = engine.fillAround(insideB, leftover,
                                                   obstaclesOf(onB.groups, true));
         if (fill.stopped || worker.isStopRequested())
             return std::nullopt;
@@ -109,7 +94,8 @@ std::optional<PairLayout> renestPair(NestingWorker &worker, SheetEngine &engine,
     PairLayout layout;
     layout.onB = onB.groups;
     if (!leftover.ids.isEmpty()) {
-        const EngineCall rest = engine.place(insetContainer(a, spacing), leftover, settings, {});
+        const EngineCall rest = engine.place(insetSheetRectangle(a.width, a.height, spacing),
+                                             leftover, settings, {});
         if (rest.stopped || worker.isStopRequested())
             return std::nullopt;
         layout.onA = offeredCopies(rest.groups, leftover);
@@ -132,10 +118,7 @@ bool layoutsValid(const PairLayout &layout, const SheetNestResult &a, const Shee
 void takeLayout(SheetNestResult &sheet, const QList<PlacedGroup> &groups, const UnitLists &pool)
 {
     sheet.groups = groups;
-    const UnitLists entries = selectEntries(pool, idsOf(groups), true);
-    sheet.sourcePolygons = entries.polygons;
-    sheet.sourceNames = entries.names;
-    sheet.sourceIds = entries.ids;
+    setSourceLists(sheet, selectEntries(pool, idsOf(groups), true));
     refreshSheetDrawing(sheet);
 }
 
@@ -161,7 +144,7 @@ bool rebalanceOnce(NestingWorker &worker, SheetEngine &engine, QList<SheetNestRe
     const int bi = order[1];
     const SheetNestResult &a = sheets[ai];
     const SheetNestResult &b = sheets[bi];
-    UnitLists pool{b.sourcePolygons, b.sourceNames, b.sourceIds};
+    UnitLists pool = sourceListsOf(b);
     pool.polygons.append(a.sourcePolygons);
     pool.names.append(a.sourceNames);
     pool.ids.append(a.sourceIds);
@@ -235,14 +218,6 @@ bool lateSheetSearchAllowed(const NestingWorker &worker, const NestRun &run)
 
 void compactFinally(NestingWorker &worker, NestRun &run)
 {
-    QElapsedTimer timer;
-    timer.start();
-    for (SheetNestResult &sheet : run.results) {
-        // A stop ends the run here; the stage table sends the empty result.
-        if (worker.isStopRequested())
-            return;
-        if (timer.elapsed() > kFinalCompactionBudgetMs)
-            break;
-        compactSheetLayout(sheet, worker.spacing);
-    }
+    // A stop ends the run here; the stage table sends the empty result.
+    compactSheets(worker, run.results, kFinalCompactionBudgetMs);
 }

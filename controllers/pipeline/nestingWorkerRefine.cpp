@@ -3,6 +3,7 @@
 #include "nestingRefinementRun.h"
 
 #include "nestingIdentity.h"
+#include "nestingSheetMoves.h"
 #include "nestingStages.h"
 #include "nestingWorker.h"
 
@@ -76,9 +77,7 @@ QList<Sheet> refinementSheets(const QList<SheetNestResult> &layout)
         sheet.height = result.height;
         sheet.stockKey = refinementStockKey(result.name, result.width, result.height);
         sheet.index = int(i);
-        sheet.parts.reserve(result.groups.size());
-        for (const PlacedGroup &group : result.groups)
-            sheet.parts.append({group.contour, group.holes, group.name, {}, group.sourceItemId});
+        sheet.parts = obstaclesOf(result.groups, true);
         sheets.append(std::move(sheet));
     }
     return sheets;

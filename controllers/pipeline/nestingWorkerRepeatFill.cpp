@@ -15,12 +15,7 @@
 
 namespace {
 
-constexpr double kFitSlack = 1e-6;        // mm
-constexpr double kCloseFitRatio = 0.7;    // of the hole's area an insert's spaced box covers
-constexpr int kLargeJobCopies = 200;
 constexpr int kMinPrimaryRepeat = 4;
-constexpr double kSmallPartShare = 0.005; // of the largest stock area: a small part
-constexpr double kSmallPartBoost = 1.3;
 constexpr double kLargeJobBudget = 0.915; // of the sheet area the top-up aims at
 constexpr double kSmallJobBudget = 0.893;
 constexpr int kMaxTopUps = 256;
@@ -29,7 +24,6 @@ constexpr double kLargeJobEligible = 0.86;
 constexpr double kFillTolerance = 0.015;  // a target candidate this close to the unrestricted fill
 constexpr double kScoreMargin = 1e-9;
 constexpr double kRepeatFill = 0.75;      // least fill for a sheet meant to be cut several times
-constexpr int kMaxStructuralRetries = 23;
 
 int typeOf(int id, const QHash<int, int> &copyPartType)
 {
@@ -39,18 +33,6 @@ int typeOf(int id, const QHash<int, int> &copyPartType)
 int ceilDiv(double numerator, int denominator)
 {
     return int(std::ceil(numerator / std::max(1, denominator)));
-}
-
-bool closeFit(const QRectF &insert, const QRectF &hole, double spacing)
-{
-    if (!(insert.width() > 0.0 && insert.height() > 0.0))
-        return false;
-    const double w = insert.width() + 2.0 * spacing;
-    const double h = insert.height() + 2.0 * spacing;
-    const bool fits = (hole.width() + kFitSlack >= w && hole.height() + kFitSlack >= h)
-        || (hole.width() + kFitSlack >= h && hole.height() + kFitSlack >= w);
-    const double holeArea = hole.width() * hole.height();
-    return fits && holeArea > kFitSlack && w * h / holeArea >= kCloseFitRatio;
 }
 
 // Target quota and balanced quota of every filler type (steps of the plan with a repeat count
@@ -402,7 +384,7 @@ bool noRepeatableKitRetry(const RepeatCandidate &winner, const StructuralPlan &p
                           PlacementState &state)
 {
     if (winner.repeatTarget > 1 || !plan.structural || plan.planned <= 1 || plan.key.isEmpty()
-        || state.structuralRetries > kMaxStructuralRetries)
+        || state.structuralRetries >= kMaxStructuralRetries)
         return false;
     ++state.structuralRetries;
     state.triedRecipeKeys.insert(plan.key);
@@ -466,14 +448,9 @@ void applyRepeatWinner(SheetNestResult &sheet, UnitLists &fillerPool,
         for (const PolygonNesting::PolygonGroup &g : winner.filledGroups)
             sheet.groups.append({g.contour, g.holes, g.name, g.id});
     }
+    moveEntries(fillerPool, winner.addedIds, sheet);
     // Holes of the added parts are drawn too.
-    rebuildFlatLists(sheet);
-    const UnitLists added = selectEntries(fillerPool, winner.addedIds, true);
-    sheet.sourcePolygons += added.polygons;
-    sheet.sourceNames += added.names;
-    sheet.sourceIds += added.ids;
-    fillerPool = selectEntries(fillerPool, winner.addedIds, false);
-    sheet.placedCopies = int(idSet(sheet.sourceIds).size());
+    refreshSheetDrawing(sheet);
 }
 
 namespace {
@@ -560,9 +537,7 @@ RepeatFillOutcome repeatAwareFill(NestingWorker &worker, const NestRun &run,
             "Repeat-aware fill: sheet %1 keeps its layout, the winning fill is not used — %2")
                                     .arg(sheetNumber)
                                     .arg(fault);
-        fill = sheet.width * sheet.height > 0.0
-            ? groupsNetArea(sheet.groups) / (sheet.width * sheet.height)
-            : 0.0;
+        fill = sheetNetFillOrZero(sheet);
     }
     qDebug() << "Repeat-aware fill: sheet" << sheetNumber << "target" << winner.repeatTarget
              << "repeat-cap" << winner.repeatCount << "fill" << fillText(fill) << "placed"

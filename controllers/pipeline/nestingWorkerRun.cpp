@@ -4,6 +4,7 @@
 #include "nestingPasses.h"
 #include "nestingPlacement.h"
 #include "nestingRun.h"
+#include "nestingSheetMoves.h"
 #include "nestingStages.h"
 #include "nestingTailPack.h"
 #include "nestingTidyUp.h"
@@ -111,12 +112,8 @@ void keepCommittedSheets(const NestRun &run, const char *what)
 void placeSheets(NestingWorker &worker, NestRun &run)
 {
     try {
-        if (run.engine) {
-            runPlacementLoop(worker, run, *run.engine);
-        } else {
-            WorkerSheetEngine engine(worker);
-            runPlacementLoop(worker, run, engine);
-        }
+        withRunEngine(worker, run,
+                      [&](SheetEngine &engine) { runPlacementLoop(worker, run, engine); });
     } catch (const std::exception &error) {
         keepCommittedSheets(run, error.what());
     } catch (...) {

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kLargeJobCopies = 200;
-
 int partType(int id, const QHash<int, int> &copyPartType)
 {
     return copyPartType.value(id, id);
@@ -26,19 +24,6 @@ QList<int> distinctInOrder(const QList<int> &ids)
             seen.insert(id);
             out.append(id);
         }
-    }
-    return out;
-}
-
-UnitLists withoutIds(const UnitLists &pool, const QSet<int> &ids)
-{
-    UnitLists out;
-    for (qsizetype i = 0; i < pool.ids.size(); ++i) {
-        if (ids.contains(pool.ids[i]))
-            continue;
-        out.polygons.append(pool.polygons[i]);
-        out.names.append(pool.names[i]);
-        out.ids.append(pool.ids[i]);
     }
     return out;
 }
@@ -127,8 +112,8 @@ int stampRepeats(NestingWorker &worker, NestRun &run, PlacementState &state, int
     if (stamps == 0)
         return 0;
 
-    state.bigPool = withoutIds(state.bigPool, stamped);
-    state.fillerPool = withoutIds(state.fillerPool, stamped);
+    state.bigPool = selectEntries(state.bigPool, stamped, false);
+    state.fillerPool = selectEntries(state.fillerPool, stamped, false);
     qDebug() << "Nest multiplicity: stamped" << stamps
              << (stamps == 1 ? "extra copy" : "extra copies") << "of" << templateSheet.name
              << "(fill" << QString::number(fill * 100.0, 'f', 1) << "%)";

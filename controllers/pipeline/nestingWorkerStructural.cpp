@@ -19,7 +19,6 @@ constexpr double kLaneShapeBonus = 0.05;
 constexpr double kScoreTieBand = 1e-12;
 constexpr int kMaxLaneCopies = 4;
 constexpr double kTemplateMinSheets = 1.05;
-constexpr int kMaxStructuralRetries = 24;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
@@ -278,18 +277,8 @@ UnitLists offeredPool(const UnitLists &pool, const StructuralPlan &plan)
 {
     if (plan.plannedSet.isEmpty())
         return pool;
-    UnitLists offered;
-    if (plan.structural) {
-        offered = entriesInIdOrder(pool, plan.plannedIds);
-    } else {
-        for (qsizetype i = 0; i < pool.ids.size(); ++i) {
-            if (!plan.plannedSet.contains(pool.ids[i]))
-                continue;
-            offered.polygons.append(pool.polygons[i]);
-            offered.names.append(pool.names[i]);
-            offered.ids.append(pool.ids[i]);
-        }
-    }
+    const UnitLists offered = plan.structural ? entriesInIdOrder(pool, plan.plannedIds)
+                                              : selectEntries(pool, plan.plannedSet, true);
     qDebug() << "Structural template offer: planned copies" << plan.planned << "offered"
              << plan.plannedSet.size() << "of" << QSet<int>(pool.ids.cbegin(), pool.ids.cend()).size()
              << "large units";

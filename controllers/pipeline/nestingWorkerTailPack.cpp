@@ -43,18 +43,18 @@ constexpr StripConfiguration kConfigurations[] = {
     {0, 0, true},
 };
 
-double sheetFill(const SheetNestResult &sheet)
-{
-    const double area = sheet.width * sheet.height;
-    return area > 0.0 ? sheetNetArea(sheet) / area : 0.0;
-}
-
+// The least filled sheet (a sheet without area counts as empty), the first of equals. `sheets`
+// must not be empty.
 qsizetype tailIndex(const QList<SheetNestResult> &sheets)
 {
     qsizetype tail = 0;
+    double tailFill = sheetNetFillOrZero(sheets[0]);
     for (qsizetype i = 1; i < sheets.size(); ++i) {
-        if (sheetFill(sheets[i]) < sheetFill(sheets[tail]))
+        const double fill = sheetNetFillOrZero(sheets[i]);
+        if (fill < tailFill) {
             tail = i;
+            tailFill = fill;
+        }
     }
     return tail;
 }
@@ -240,9 +240,8 @@ private:
         const double height = m_tail.height;
         EngineRequest request;
         request.entry = EngineEntry::RunGA;
-        request.container = QPolygonF({QPointF(0, 0), QPointF(length, 0),
-                                       QPointF(length, height), QPointF(0, height)});
-        request.pool = {m_tail.sourcePolygons, m_tail.sourceNames, m_tail.sourceIds};
+        request.container = sheetRectangle(length, height);
+        request.pool = sourceListsOf(m_tail);
         request.spacing = m_worker.spacing;
         AttemptSettings &settings = request.settings;
         settings.placementMode = 1;
@@ -276,10 +275,8 @@ private:
             return {};
         // The strip test above lets a contour overrun the sheet's own edges by the slack; the
         // layout must hold on the sheet itself, with the spacing, before it can replace it.
-        QList<PolygonNesting::PolygonGroup> parts;
-        for (const PolygonNesting::PolygonGroup &group : call.groups)
-            parts.append({group.contour, group.holes, group.name, {}, group.id});
-        if (!NestingRefinement::validatePlacementList(parts, QSizeF(m_tail.width, m_tail.height),
+        if (!NestingRefinement::validatePlacementList(call.groups,
+                                                      QSizeF(m_tail.width, m_tail.height),
                                                       m_worker.spacing, {}))
             return {};
 
@@ -314,8 +311,7 @@ void tailColumnPack(NestingWorker &worker, QList<SheetNestResult> &sheets, Sheet
     const qsizetype index = tailIndex(sheets);
     const SheetNestResult tail = sheets[index];
     if (!(tail.width > 0.0) || !(tail.height > 0.0) || tail.sourceIds.isEmpty()
-        || tail.sourcePolygons.size() != tail.sourceIds.size()
-        || tail.sourceNames.size() != tail.sourceIds.size())
+        || !sourceListsParallel(tail))
         return;
     TailMeasures measures;
     if (!measureTail(tail, measures)

@@ -23,12 +23,6 @@ constexpr int kTrials = 4;
 constexpr int kMaxThreads = 4;
 constexpr double kWeakFill = 0.65;
 
-QPolygonF insetSheet(double width, double height, double c)
-{
-    return QPolygonF({QPointF(c, c), QPointF(width - c, c), QPointF(width - c, height - c),
-                      QPointF(c, height - c)});
-}
-
 bool wantsTidyUp(const SheetNestResult &sheet)
 {
     const double area = sheet.width * sheet.height;
@@ -76,8 +70,9 @@ void tidyUpSheets(NestingWorker &worker, QList<SheetNestResult> &sheets,
         const double height = sheet.height;
         std::vector<TidyTrialInput> inputs;
         for (int t = 0; t < kTrials; ++t)
-            inputs.push_back({insetSheet(width, height, worker.spacing), sheet.sourcePolygons,
-                              sheet.sourceNames, sheet.sourceIds, worker.spacing, &worker.stopRequested, t});
+            inputs.push_back({insetSheetRectangle(width, height, worker.spacing),
+                              sheet.sourcePolygons, sheet.sourceNames, sheet.sourceIds,
+                              worker.spacing, &worker.stopRequested, t});
         std::vector<TidyTrialResult> results(kTrials);
         runOnPlainThreads(kTrials, threads, [&](qsizetype t) {
             const TidyTrialInput &input = inputs[size_t(t)];

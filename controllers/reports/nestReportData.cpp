@@ -2,6 +2,7 @@
 // copies and requested quantities per part name. Computed once per report, before any drawing.
 #include "nestReport.h"
 #include "nestReportKit.h"
+#include "nestingIdentity.h"
 
 #include <QCryptographicHash>
 #include <QSet>
@@ -74,12 +75,25 @@ QString nestKey(const SheetNestResult &sheet)
         + thousandthsText(sheet.thickness);
 }
 
-int distinctPartCount(const SheetNestResult &sheet)
+SheetFigures figuresOfSheet(const SheetNestResult &sheet, int index)
 {
+    SheetFigures figures;
+    figures.sheet = &sheet;
+    figures.index = index;
+    figures.sheetArea = sheet.width * sheet.height;
     QSet<QString> names;
-    for (const PlacedGroup &group : sheet.groups)
+    for (const PlacedGroup &group : sheet.groups) {
+        figures.partArea += groupNetArea(group);
+        figures.cutLength += groupCutLength(group);
         names.insert(group.name);
-    return int(names.size());
+    }
+    figures.nestLength = sheetRightExtent(sheet);
+    figures.utilization =
+        figures.sheetArea > 0.0 ? figures.partArea / figures.sheetArea * 100.0 : 0.0;
+    figures.remnantLength = std::max(0.0, sheet.width - figures.nestLength);
+    figures.placedCopies = sheet.placedCopies;
+    figures.distinctNames = int(names.size());
+    return figures;
 }
 
 ReportData buildReportData(const QList<SheetNestResult> &results)
@@ -88,26 +102,9 @@ ReportData buildReportData(const QList<SheetNestResult> &results)
     data.sheetFigures.reserve(results.size());
     for (qsizetype i = 0; i < results.size(); ++i) {
         const SheetNestResult &sheet = results.at(i);
-        SheetFigures figures;
-        figures.sheet = &sheet;
-        figures.index = int(i);
-        figures.sheetArea = sheet.width * sheet.height;
-        QSet<QString> names;
-        for (const PlacedGroup &group : sheet.groups) {
-            figures.partArea += groupNetArea(group);
-            figures.cutLength += groupCutLength(group);
-            if (!group.contour.isEmpty()) {
-                const QRectF bounds = group.contour.boundingRect();
-                figures.nestLength = std::max(figures.nestLength, bounds.x() + bounds.width());
-            }
-            names.insert(group.name);
+        const SheetFigures figures = figuresOfSheet(sheet, int(i));
+        for (const PlacedGroup &group : sheet.groups)
             ++data.copiesByName[group.name];
-        }
-        figures.utilization =
-            figures.sheetArea > 0.0 ? figures.partArea / figures.sheetArea * 100.0 : 0.0;
-        figures.remnantLength = std::max(0.0, sheet.width - figures.nestLength);
-        figures.placedCopies = sheet.placedCopies;
-        figures.distinctNames = int(names.size());
 
         data.totalSheetArea += figures.sheetArea;
         data.totalPartArea += figures.partArea;

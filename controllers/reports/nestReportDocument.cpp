@@ -17,12 +17,6 @@ namespace {
 
 constexpr double kCardHeight = 88.0;
 constexpr double kCardPitch = 96.0;
-constexpr double kPartRowsTop = 45.0;
-
-QString fixed(double value, int decimals)
-{
-    return QString::number(value, 'f', decimals);
-}
 
 void setText(QPainter &painter, ReportColor color, const QString &family, double size,
              int weight = -1)
@@ -99,7 +93,7 @@ void drawNestCard(QPainter &painter, const QRectF &rect, const NestGroup &group,
     }
 
     cy += 15;
-    const QString yield = QStringLiteral("%1%").arg(fixed(figures.utilization, 1));
+    const QString yield = QStringLiteral("%1%").arg(fixedText(figures.utilization, 1));
     painter.setPen(utilizationColor(figures.utilization));
     painter.setFont(reportFont(body, 15, 700));
     const double a = QFontMetricsF(painter.font(), painter.device()).horizontalAdvance(yield);
@@ -110,8 +104,10 @@ void drawNestCard(QPainter &painter, const QRectF &rect, const NestGroup &group,
 
     const std::pair<QString, QString> rows[] = {
         {QStringLiteral("Parts"), QString::number(figures.placedCopies)},
-        {QStringLiteral("Nest length"), QStringLiteral("%1 mm").arg(fixed(figures.nestLength, 0))},
-        {QStringLiteral("Cut length"), QStringLiteral("%1 mm").arg(fixed(figures.cutLength, 0))},
+        {QStringLiteral("Nest length"),
+         QStringLiteral("%1 mm").arg(fixedText(figures.nestLength, 0))},
+        {QStringLiteral("Cut length"),
+         QStringLiteral("%1 mm").arg(fixedText(figures.cutLength, 0))},
         {QStringLiteral("Est. time"), cutTimeText(figures.cutLength)},
     };
     double ry = cy + 20;
@@ -195,9 +191,9 @@ double drawSummary(QPainter &painter, double w, const QString &jobName,
          reportColor(ReportColor::Primary)},
         {QStringLiteral("Parts Nested"), QString::number(figures.partsNested),
          reportColor(ReportColor::Primary)},
-        {QStringLiteral("Material Yield"), QStringLiteral("%1%").arg(fixed(figures.yield, 1)),
+        {QStringLiteral("Material Yield"), QStringLiteral("%1%").arg(fixedText(figures.yield, 1)),
          utilizationColor(figures.yield)},
-        {QStringLiteral("Scrap"), QStringLiteral("%1%").arg(fixed(figures.scrap, 1)),
+        {QStringLiteral("Scrap"), QStringLiteral("%1%").arg(fixedText(figures.scrap, 1)),
          reportColor(ReportColor::Muted)},
     };
     const double cardWidth = (w - 3 * 10) / 4;
@@ -256,11 +252,11 @@ double drawSummary(QPainter &painter, double w, const QString &jobName,
     y = drawFigureRow(painter, w, y, body,
                       {{QStringLiteral("Parts Requested"), QString::number(figures.partsRequested)},
                        {QStringLiteral("Total Part Area"),
-                        QStringLiteral("%1 mm²").arg(fixed(data.totalPartArea, 0))},
+                        QStringLiteral("%1 mm²").arg(fixedText(data.totalPartArea, 0))},
                        {QStringLiteral("Total Stock Area"),
-                        QStringLiteral("%1 mm²").arg(fixed(data.totalSheetArea, 0))},
+                        QStringLiteral("%1 mm²").arg(fixedText(data.totalSheetArea, 0))},
                        {QStringLiteral("Total Cut Length"),
-                        QStringLiteral("%1 mm").arg(fixed(data.totalCutLength, 0))},
+                        QStringLiteral("%1 mm").arg(fixedText(data.totalCutLength, 0))},
                        {QStringLiteral("Est. Time @ 30 mm/s"), cutTimeText(data.totalCutLength)}});
     setText(painter, ReportColor::Faint, body, 7);
     painter.drawText(QPointF(0, y + 6), QStringLiteral("Contour cutting only; excludes piercing, "
@@ -279,7 +275,7 @@ double drawSummary(QPainter &painter, double w, const QString &jobName,
 
     QString note = QStringLiteral("Weight = area × thickness × density. Charged weight excludes a "
                                   "remnant of %1 mm or more, returned to stock.")
-                       .arg(fixed(remnantThreshold, 0));
+                       .arg(fixedText(remnantThreshold, 0));
     if (figures.unweighed > 0)
         note += QStringLiteral(" %1 sheet(s) not weighed: no density or thickness.")
                     .arg(figures.unweighed);
@@ -292,7 +288,7 @@ double drawSummary(QPainter &painter, double w, const QString &jobName,
 
 QString weightText(double kilograms)
 {
-    return QStringLiteral("%1 kg").arg(fixed(kilograms, 1));
+    return QStringLiteral("%1 kg").arg(fixedText(kilograms, 1));
 }
 
 ReportPagePlan planReportPages(double pageWidth, double pageHeight, ReportData &data,
@@ -300,7 +296,8 @@ ReportPagePlan planReportPages(double pageWidth, double pageHeight, ReportData &
 {
     ReportPagePlan plan;
     const int d = int(pageHeight) - 30;
-    const int rowsPerPartPage = std::max(1, (d - int(kPartRowsTop)) / 30);
+    // The part information pages break where their drawing does.
+    const int rowsPerPartPage = partInfoRowsPerPage(pageHeight);
     const int firstPageCardRows = std::max(0, (d - 236 - 20 + 8) / 96);
     const int laterPageCardRows = (d - 4 - 20 + 8) / 96;
     plan.cardsOnFirstPage = 3 * firstPageCardRows;
@@ -314,7 +311,7 @@ ReportPagePlan planReportPages(double pageWidth, double pageHeight, ReportData &
     for (NestGroup &group : data.groups) {
         group.firstPage = running;
         running += std::max(1, nestPageCount(pageWidth, pageHeight,
-                                             *data.sheetFigures.at(group.representative).sheet));
+                                             data.sheetFigures.at(group.representative)));
     }
     plan.pageCount = running - 1;
     return plan;
@@ -407,7 +404,7 @@ bool NestingController::exportReport(const QString &fileUrl)
         const NestGroup &group = data.groups.at(i);
         writer.newPage();
         ++pageNumber;
-        drawNestPage(painter, writer, *data.sheetFigures.at(group.representative).sheet,
+        drawNestPage(painter, writer, data.sheetFigures.at(group.representative),
                      data.copiesByName, sizeByName, pageNumber, plan.pageCount,
                      int(group.members.size()), i + 1, groupCount);
     }

@@ -304,6 +304,11 @@ void beginPartInfoPage(PartInfoPageContext &context)
     context.y = y + 19;
 }
 
+QString fixedText(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
 QString numberText(double value)
 {
     const QString twoDecimals = QString::number(value, 'f', 2);

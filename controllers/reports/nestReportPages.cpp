@@ -40,11 +40,6 @@ struct NestPartRow {
     QPainterPath outline;
 };
 
-QString fixed(double value, int decimals)
-{
-    return QString::number(value, 'f', decimals);
-}
-
 QList<NestPartRow> nestPartRows(const SheetNestResult &sheet, const QHash<QString, QSizeF> &sizeByName)
 {
     QList<NestPartRow> rows;
@@ -78,10 +73,10 @@ QString materialText(const SheetNestResult &sheet)
     const bool hasThickness = sheet.thickness > 0.0;
     if (!sheet.material.trimmed().isEmpty()) {
         return hasThickness
-            ? QStringLiteral("%1 · %2 mm").arg(sheet.material, fixed(sheet.thickness, 1))
+            ? QStringLiteral("%1 · %2 mm").arg(sheet.material, fixedText(sheet.thickness, 1))
             : sheet.material;
     }
-    return hasThickness ? QStringLiteral("%1 mm").arg(fixed(sheet.thickness, 1))
+    return hasThickness ? QStringLiteral("%1 mm").arg(fixedText(sheet.thickness, 1))
                         : QStringLiteral("—");
 }
 
@@ -103,8 +98,9 @@ constexpr int kColumnCount = int(std::size(kColumns));
 class NestPage
 {
 public:
-    NestPage(QPainter &painter, QPdfWriter &writer, const SheetNestResult &sheet)
-        : m_painter(painter), m_writer(writer), m_sheet(sheet), m_body(reportBodyFamily())
+    NestPage(QPainter &painter, QPdfWriter &writer, const SheetFigures &figures)
+        : m_painter(painter), m_writer(writer), m_figures(figures), m_sheet(*figures.sheet),
+          m_body(reportBodyFamily())
     {
         const QSizeF page = reportPageSize(writer);
         m_w = page.width();
@@ -141,6 +137,7 @@ private:
 
     QPainter &m_painter;
     QPdfWriter &m_writer;
+    const SheetFigures &m_figures;
     const SheetNestResult &m_sheet;
     const QString m_body;
     double m_w = 0.0;
@@ -185,23 +182,13 @@ void NestPage::drawHeaderLine(const QList<HeaderItem> &items, double baseline)
 
 void NestPage::drawHeader(int quantity, int nestNumber, int nestCount)
 {
-    double partArea = 0.0;
-    double cutLength = 0.0;
-    double nestLength = 0.0;
-    for (const PlacedGroup &group : m_sheet.groups) {
-        partArea += groupNetArea(group);
-        cutLength += groupCutLength(group);
-        if (!group.contour.isEmpty()) {
-            const QRectF bounds = group.contour.boundingRect();
-            nestLength = std::max(nestLength, bounds.x() + bounds.width());
-        }
-    }
-    const double sheetArea = m_sheet.width * m_sheet.height;
-    const double utilisation = sheetArea > 0.0 ? partArea / sheetArea * 100.0 : 0.0;
-    const double usedArea = m_sheet.height * nestLength;
+    const double partArea = m_figures.partArea;
+    const double cutLength = m_figures.cutLength;
+    const double utilisation = m_figures.utilization;
+    const double usedArea = m_sheet.height * m_figures.nestLength;
     const double efficiency = usedArea > 0.0 ? partArea / usedArea * 100.0 : 0.0;
     // Nest length and remnant are printed in whole millimetres and add up to the sheet's length.
-    nestLength = std::round(nestLength);
+    const double nestLength = std::round(m_figures.nestLength);
     const double remnant = std::max(0.0, std::round(m_sheet.width) - nestLength);
 
     const QColor text = reportColor(ReportColor::Text);
@@ -211,11 +198,11 @@ void NestPage::drawHeader(int quantity, int nestNumber, int nestCount)
         {QStringLiteral("Quantity:"), QString::number(quantity),
          quantity > 1 ? reportColor(ReportColor::Primary) : text, quantity > 1},
         {QStringLiteral("Parts Nested:"), QString::number(m_sheet.placedCopies), text, false},
-        {QStringLiteral("Nest Length:"), QStringLiteral("%1 mm").arg(fixed(nestLength, 0)), text,
-         false},
-        {QStringLiteral("Nest Efficiency:"), QStringLiteral("%1%").arg(fixed(efficiency, 1)), text,
-         false},
-        {QStringLiteral("Sheet Utilization:"), QStringLiteral("%1%").arg(fixed(utilisation, 1)),
+        {QStringLiteral("Nest Length:"), QStringLiteral("%1 mm").arg(fixedText(nestLength, 0)),
+         text, false},
+        {QStringLiteral("Nest Efficiency:"), QStringLiteral("%1%").arg(fixedText(efficiency, 1)),
+         text, false},
+        {QStringLiteral("Sheet Utilization:"), QStringLiteral("%1%").arg(fixedText(utilisation, 1)),
          utilizationColor(utilisation), true},
     };
     QList<HeaderItem> second = {
@@ -226,15 +213,15 @@ void NestPage::drawHeader(int quantity, int nestNumber, int nestCount)
         {QStringLiteral("Dims:"),
          QStringLiteral("%1 × %2 mm").arg(numberText(m_sheet.width), numberText(m_sheet.height)),
          text, false},
-        {QStringLiteral("Part Area:"), QStringLiteral("%1 mm²").arg(fixed(partArea, 0)), text,
+        {QStringLiteral("Part Area:"), QStringLiteral("%1 mm²").arg(fixedText(partArea, 0)), text,
          false},
-        {QStringLiteral("Cut Length:"), QStringLiteral("%1 mm").arg(fixed(cutLength, 0)), text,
+        {QStringLiteral("Cut Length:"), QStringLiteral("%1 mm").arg(fixedText(cutLength, 0)), text,
          false},
         {QStringLiteral("Est. Time:"), cutTimeText(cutLength), text, false},
     };
     if (remnant > 1.0)
-        second.append({QStringLiteral("Remnant:"), QStringLiteral("%1 mm").arg(fixed(remnant, 0)),
-                       text, false});
+        second.append({QStringLiteral("Remnant:"),
+                       QStringLiteral("%1 mm").arg(fixedText(remnant, 0)), text, false});
     drawHeaderLine(first, 15);
     drawHeaderLine(second, 30);
 
@@ -404,7 +391,7 @@ void NestPage::drawRow(const NestPartRow &row, qsizetype index, double y,
     m_painter.setPen(reportColor(ReportColor::Text));
     const double numbers[] = {row.width, row.length, row.cutLength, row.area};
     for (int c = 0; c < 4; ++c)
-        drawRight(3 + c, fixed(numbers[c], 0));
+        drawRight(3 + c, fixedText(numbers[c], 0));
 
     setFont(8, 600);
     m_painter.setPen(reportColor(ReportColor::TextStrong));
@@ -483,24 +470,25 @@ NestPageLayout reportPageLayout(double pageWidth, double pageHeight, double shee
     return layout;
 }
 
-int nestPageCount(double pageWidth, double pageHeight, const SheetNestResult &sheet)
+int nestPageCount(double pageWidth, double pageHeight, const SheetFigures &figures)
 {
-    const int rows = distinctPartCount(sheet);
-    const NestPageLayout layout =
-        reportPageLayout(pageWidth, pageHeight, sheet.width, sheet.height, rows);
+    const int rows = figures.distinctNames;
+    const NestPageLayout layout = reportPageLayout(pageWidth, pageHeight, figures.sheet->width,
+                                                   figures.sheet->height, rows);
     if (rows <= layout.rowsOnFirstPage)
         return 1;
     return (rows - layout.rowsOnFirstPage + layout.rowsPerPage - 1) / layout.rowsPerPage + 1;
 }
 
-void drawNestPage(QPainter &painter, QPdfWriter &writer, const SheetNestResult &sheet,
+void drawNestPage(QPainter &painter, QPdfWriter &writer, const SheetFigures &figures,
                   const QHash<QString, int> &copiesByName, const QHash<QString, QSizeF> &sizeByName,
                   int &pageNumber, int pageCount, int quantity, int nestNumber, int nestCount)
 {
-    NestPage page(painter, writer, sheet);
+    NestPage page(painter, writer, figures);
     const QSizeF size = reportPageSize(writer);
-    const NestPageLayout layout = reportPageLayout(size.width(), size.height(), sheet.width,
-                                                   sheet.height, distinctPartCount(sheet));
+    const NestPageLayout layout =
+        reportPageLayout(size.width(), size.height(), figures.sheet->width, figures.sheet->height,
+                         figures.distinctNames);
     page.drawHeader(quantity, nestNumber, nestCount);
     page.drawSheet(layout);
     page.drawCutMark(layout, quantity);

@@ -1,5 +1,6 @@
 // The one-page PDF summary of one result sheet: header, sheet drawing, yield panel, part table
 // and footer, drawn with the report kit.
+#include "nestReport.h"
 #include "nestReportKit.h"
 #include "nestingController.h"
 
@@ -10,7 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +24,7 @@ const QString kSeparator = QStringLiteral("  ·  ");
 const QString kSquareMm = QStringLiteral(" mm²");
 const QString kMm = QStringLiteral(" mm");
 
-struct SheetFigures {
+struct SummaryFigures {
     double cutLength = 0.0;
     double usedArea = 0.0;
     double sheetArea = 0.0;
@@ -45,21 +45,18 @@ struct SheetPartRow {
     int holes = 0;
 };
 
-SheetFigures sheetFigures(const SheetNestResult &sheet)
+SummaryFigures summaryFigures(const SheetNestResult &sheet)
 {
-    SheetFigures figures;
-    QSet<QString> names;
-    for (const PlacedGroup &group : sheet.groups) {
-        figures.cutLength += groupCutLength(group);
-        figures.usedArea += groupNetArea(group);
-        names.insert(group.name);
-    }
-    figures.sheetArea = sheet.width * sheet.height;
+    const SheetFigures measured = figuresOfSheet(sheet, 0);
+    SummaryFigures figures;
+    figures.cutLength = measured.cutLength;
+    figures.usedArea = measured.partArea;
+    figures.sheetArea = measured.sheetArea;
     figures.remnant = std::max(0.0, figures.sheetArea - figures.usedArea);
     figures.yieldPercent =
         figures.sheetArea > 0.0 ? 100.0 * figures.usedArea / figures.sheetArea : 0.0;
     figures.partsOnSheet = int(sheet.groups.size());
-    figures.uniqueParts = int(names.size());
+    figures.uniqueParts = measured.distinctNames;
     return figures;
 }
 
@@ -95,10 +92,10 @@ QString edgeMarginText(const QMarginsF &margins)
 {
     if (margins.left() == margins.top() && margins.top() == margins.right()
         && margins.right() == margins.bottom())
-        return QStringLiteral("%1 mm").arg(QString::number(margins.left(), 'f', 2));
+        return QStringLiteral("%1 mm").arg(fixedText(margins.left(), 2));
     return QStringLiteral("T %1 · R %2 · B %3 · L %4 mm")
-        .arg(QString::number(margins.top(), 'f', 1), QString::number(margins.right(), 'f', 1),
-             QString::number(margins.bottom(), 'f', 1), QString::number(margins.left(), 'f', 1));
+        .arg(fixedText(margins.top(), 1), fixedText(margins.right(), 1),
+             fixedText(margins.bottom(), 1), fixedText(margins.left(), 1));
 }
 
 class SheetSummaryPage
@@ -107,7 +104,7 @@ public:
     SheetSummaryPage(QPainter &painter, QSizeF page, const SheetNestResult &sheet)
         : m_painter(painter), m_w(page.width()), m_h(page.height()), m_sheet(sheet),
           m_body(reportBodyFamily()), m_display(reportDisplayFamily()),
-          m_figures(sheetFigures(sheet))
+          m_figures(summaryFigures(sheet))
     {
     }
 
@@ -138,7 +135,7 @@ private:
     const SheetNestResult &m_sheet;
     const QString m_body;
     const QString m_display;
-    const SheetFigures m_figures;
+    const SummaryFigures m_figures;
 };
 
 void SheetSummaryPage::drawHeader(const QString &jobName, int sheetIndex, int sheetCount)
@@ -155,12 +152,12 @@ void SheetSummaryPage::drawHeader(const QString &jobName, int sheetIndex, int sh
                                   QString::number(sheetCount)));
 
     QStringList stock{QStringLiteral("%1 × %2 mm")
-                          .arg(QString::number(m_sheet.width, 'f', 0),
-                               QString::number(m_sheet.height, 'f', 0))};
+                          .arg(fixedText(m_sheet.width, 0),
+                               fixedText(m_sheet.height, 0))};
     if (!m_sheet.material.isEmpty())
         stock.append(m_sheet.material);
     if (m_sheet.thickness > 0.0)
-        stock.append(QStringLiteral("%1 mm").arg(QString::number(m_sheet.thickness, 'f', 1)));
+        stock.append(QStringLiteral("%1 mm").arg(fixedText(m_sheet.thickness, 1)));
     setTextStyle(ReportColor::Text, m_body, 10);
     m_painter.drawText(QPointF(0, 38), stock.join(kSeparator));
 
@@ -213,7 +210,7 @@ void SheetSummaryPage::drawYieldPanel()
     m_painter.drawText(QPointF(x, 66), QStringLiteral("YIELD"));
     m_painter.setPen(utilizationColor(yield));
     m_painter.setFont(reportFont(m_body, 30, 700));
-    m_painter.drawText(QPointF(x, 102), QStringLiteral("%1%").arg(QString::number(yield, 'f', 1)));
+    m_painter.drawText(QPointF(x, 102), QStringLiteral("%1%").arg(fixedText(yield, 1)));
 
     m_painter.setPen(Qt::NoPen);
     m_painter.setBrush(reportColor(ReportColor::SurfaceAlt));
@@ -277,8 +274,8 @@ void SheetSummaryPage::drawPartTable(double tableHeight)
         m_painter.drawText(QPointF(0, y), metrics.elidedText(row.name, Qt::ElideRight, m_w - 340));
         drawTextRightAligned(m_painter, m_w - 300, y, QString::number(row.quantity));
         drawTextRightAligned(m_painter, m_w - 230, y,
-                             QStringLiteral("%1 × %2").arg(QString::number(row.width, 'f', 0),
-                                                          QString::number(row.height, 'f', 0)));
+                             QStringLiteral("%1 × %2").arg(fixedText(row.width, 0),
+                                                          fixedText(row.height, 0)));
         drawTextRightAligned(m_painter, m_w - 140, y, groupedIntegerText(row.area));
         drawTextRightAligned(m_painter, m_w - 70, y, groupedIntegerText(row.cutLength));
         drawTextRightAligned(m_painter, m_w - 10, y, QString::number(row.holes));
@@ -296,7 +293,7 @@ void SheetSummaryPage::drawFooter(const NestBasis &basis)
     setTextStyle(ReportColor::Faint, m_body, 7);
     m_painter.drawText(QPointF(0, m_h - 2),
                        QStringLiteral("Part spacing %1 mm  ·  Edge margin %2")
-                           .arg(QString::number(basis.spacing, 'f', 2),
+                           .arg(fixedText(basis.spacing, 2),
                                 edgeMarginText(basis.margins)));
     const QString stamp = QLocale::c().toString(QDateTime::currentDateTime(),
                                                 QStringLiteral("d MMM yyyy HH:mm"));

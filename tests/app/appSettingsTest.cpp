@@ -1,6 +1,8 @@
 // The settings bridge: writes only on change, removal of present keys, reads with fallbacks.
 #include "appSettings.h"
 
+#include "programSettings.h"
+
 #include <QCoreApplication>
 #include <QJSEngine>
 #include <QSettings>
@@ -17,9 +19,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        QCoreApplication::setOrganizationName(QStringLiteral("Quillon"));
-        QCoreApplication::setApplicationName(QStringLiteral("Orbelant_V1"));
-            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_home.path());
+        keepProgramSettingsIn(m_home.path());
         reopen();
     }
 

@@ -2,6 +2,8 @@
 // every part, hole and area that its shapes' dimensions give.
 #include "dxfImport.h"
 
+#include "importedPartFigures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -19,11 +21,6 @@ QJsonObject cases()
     return QJsonDocument::fromJson(json.readAll()).object();
 }
 
-void expectWithin(double got, double want, const std::string &what)
-{
-    EXPECT_NEAR(got, want, 1e-3 * std::max(want, 1.0)) << what;
-}
-
 class DxfImportCase : public testing::TestWithParam<const char *> {};
 
 TEST_P(DxfImportCase, keepsEveryPartHoleAndArea)
@@ -32,20 +29,13 @@ TEST_P(DxfImportCase, keepsEveryPartHoleAndArea)
     const QJsonArray want = cases().value(file).toArray();
     ASSERT_FALSE(want.isEmpty()) << "no expected values for " << GetParam();
     QString reason;
-    QList<ImportedPart> parts =
+    const QList<ImportedPart> parts =
         importDxfFile(nullptr, QStringLiteral(ORBELANT_TEST_DATA_DIR "/import/") + file, &reason);
     ASSERT_EQ(parts.size(), want.size()) << reason.toStdString();
-    std::sort(parts.begin(), parts.end(),
-              [](const ImportedPart &a, const ImportedPart &b) { return a.netArea > b.netArea; });
-    QList<QJsonObject> wanted;
-    for (const QJsonValue &v : want)
-        wanted.append(v.toObject());
-    std::sort(wanted.begin(), wanted.end(), [](const QJsonObject &a, const QJsonObject &b) {
-        return a.value("netArea").toDouble() > b.value("netArea").toDouble();
-    });
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const ImportedPart &p = parts[i];
-        const QJsonObject &w = wanted[i];
+    const PairedParts paired = pairedByNetArea(parts, want);
+    for (qsizetype i = 0; i < paired.parts.size(); ++i) {
+        const ImportedPart &p = paired.parts[i];
+        const QJsonObject &w = paired.wanted[i];
         const std::string where = std::string(GetParam()) + " part " + std::to_string(i);
         EXPECT_EQ(p.holeCount, w.value("holes").toInt()) << where;
         expectWithin(p.netArea, w.value("netArea").toDouble(), where + " net area");

@@ -101,6 +101,65 @@ TEST(LoopRepair, nonZeroRegionOfCrossingLoops)
     EXPECT_EQ(loopVertices(star[0]), 10);
 }
 
+// A rake of 1000 long teeth: every tooth's long edges overlap all the others along x, so the
+// edge sweep would weigh millions of pairs and leaves the answer to Clipper's reading of the loop.
+// With `twisted`, the far end of the last tooth crosses itself in a small bow-tie.
+QPolygonF rake(bool twisted)
+{
+    const int teeth = 1000;
+    QPolygonF points{{0, 0}};
+    for (int k = 0; k < teeth; ++k) {
+        const double y0 = 2.0 * k, y1 = y0 + 1.0;
+        if (twisted && k == teeth - 1)
+            points << QPointF(210, y0) << QPointF(215, y1) << QPointF(215, y0) << QPointF(210, y1);
+        else
+            points << QPointF(210, y0) << QPointF(210, y1);
+        points << QPointF(10, y1);
+        if (k < teeth - 1)
+            points << QPointF(10, y1 + 1.0);
+    }
+    points << QPointF(0, 2.0 * teeth - 1.0);
+    return closed(points);
+}
+
+TEST(LoopRepair, loopsTooCostlyToSweepAreToldAndRepairedByTheirRegion)
+{
+    // Expected lobes from an independent reading (shapely: the faces of the noded outline whose
+    // winding number is not zero).
+    struct Case {
+        const char *name;
+        bool twisted;
+        bool simple;
+        QList<double> lobeAreas;
+    };
+    const Case cases[] = {
+        {"rake", false, true, {219990.0}},
+        {"rake with a crossed tooth end", true, false, {1.25, 219991.25}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPolygonF loop = rake(c.twisted);
+        EXPECT_EQ(loopIsSimple(loop), c.simple);
+        bool repaired = true;
+        const QList<QPolygonF> pieces = simpleLoopsOf(loop, repaired);
+        EXPECT_EQ(repaired, !c.simple);
+        if (c.simple) {
+            ASSERT_EQ(pieces.size(), 1);
+            EXPECT_EQ(pieces.first(), loop) << "a simple loop is kept as drawn";
+            continue;
+        }
+        QList<double> areas;
+        for (const QPolygonF &piece : pieces) {
+            EXPECT_TRUE(loopIsSimple(piece));
+            areas.append(loopArea(piece));
+        }
+        std::sort(areas.begin(), areas.end());
+        ASSERT_EQ(areas.size(), c.lobeAreas.size());
+        for (qsizetype i = 0; i < areas.size(); ++i)
+            EXPECT_NEAR(areas[i], c.lobeAreas[i], 1e-3);
+    }
+}
+
 TEST(LoopRepair, unitedRegionTakesHolesAwayOnlyWhereNoMaterialCoversThem)
 {
     // Two rings over each other, each its disc less its counter: each counter loses what the

@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 #include <fcntl.h>
@@ -363,24 +362,6 @@ TEST(PartImportFiles, damagedDrawingsBecomeFailedRowsThatSayWhy)
         EXPECT_EQ(failed[0][1].toString(), c.reason);
     }
 }
-
-namespace {
-
-double distanceToOutline(const QPointF &p, const QPolygonF &outline)
-{
-    double best = std::numeric_limits<double>::infinity();
-    for (qsizetype i = 0; i + 1 < outline.size(); ++i) {
-        const QPointF a = outline[i];
-        const QPointF ab = outline[i + 1] - a;
-        const double lengthSquared = QPointF::dotProduct(ab, ab);
-        const double t = lengthSquared > 0.0 ? std::clamp(QPointF::dotProduct(p - a, ab) / lengthSquared, 0.0, 1.0) : 0.0;
-        const QPointF off = p - (a + t * ab);
-        best = std::min(best, QPointF::dotProduct(off, off));
-    }
-    return std::sqrt(best);
-}
-
-} // namespace
 
 // An outline with more points than the engine can prepare in time (a drawing of 57 MB held one
 // of 2.1 million) is simplified within the tolerance when that brings it under the limit, and

@@ -1,12 +1,13 @@
 // Closing, size and sliver rules of the outline-to-loop conversion, and the loop measures.
 #include "partLoops.h"
 
+#include "detailedOutlines.h"
+
 #include <gtest/gtest.h>
 
 #include <QLineF>
 
 #include <algorithm>
-#include <limits>
 #include <random>
 
 namespace {
@@ -163,19 +164,6 @@ QPolygonF rippledSquare(int perSide, double ripple, double side = 100)
     return loop;
 }
 
-double distanceToOutline(const QPointF &p, const QPolygonF &outline)
-{
-    double best = std::numeric_limits<double>::infinity();
-    for (qsizetype i = 0; i + 1 < outline.size(); ++i) {
-        const QPointF a = outline[i];
-        const QPointF ab = outline[i + 1] - a;
-        const double lengthSquared = QPointF::dotProduct(ab, ab);
-        const double t = lengthSquared > 0.0 ? std::clamp(QPointF::dotProduct(p - a, ab) / lengthSquared, 0.0, 1.0) : 0.0;
-        best = std::min(best, QLineF(p, a + t * ab).length());
-    }
-    return best;
-}
-
 } // namespace
 
 TEST(PartLoops, simplifyingKeepsTheOutlineWithinTheTolerance)
@@ -204,7 +192,7 @@ TEST(PartLoops, simplifyingKeepsTheOutlineWithinTheTolerance)
         EXPECT_EQ(got.last(), c.loop.last());
         double worst = 0.0;
         for (const QPointF &p : c.loop)
-            worst = std::max(worst, distanceToOutline(p, got));
+            worst = std::max(worst, DetailedOutlines::distanceToOutline(p, got));
         EXPECT_LE(worst, 0.05 + 1e-12);
     }
 }

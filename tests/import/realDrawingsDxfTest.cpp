@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QProcess>
 
 #include <algorithm>
@@ -163,22 +162,13 @@ protected:
     void freshController() { controller = std::make_unique<NestingController>(); }
 
     // Nests the job's parts on the first stock sheet with the real worker and exports the
-    // result; false when no layout came back.
-    bool nestAndExport(const QString &path)
+    // result to `path`; fails when no layout comes back or the export fails.
+    void nestAndExport(const QString &path)
     {
         controller->setSheetEnabled(0, true);
-        QPointer<QThread> thread;
-        controller->setWorkerStarter([&thread](QThread &t, NestingWorker &) {
-            thread = &t;
-            t.start();
-        });
-        controller->runNest();
-        if (!thread)
-            return false;
-        QSignalSpy gone(thread.data(), &QObject::destroyed);
-        if (!gone.wait(120000) || controller->nestResultSheets().isEmpty())
-            return false;
-        return controller->exportDxf(path);
+        ASSERT_NO_FATAL_FAILURE(nestWithRealWorker(120000));
+        ASSERT_FALSE(controller->nestResultSheets().isEmpty());
+        ASSERT_TRUE(controller->exportDxf(path));
     }
 };
 
@@ -237,7 +227,7 @@ TEST_F(RealDrawingsDxfTest, partsKeepTheirHandednessThroughImportNestAndExport)
             EXPECT_EQ(unmatchedVertices(controller->partEntries().first().polygons.first(), onSheet), 0);
         }
         const QString exported = m_home.filePath(library ? "library.dxf" : "job.dxf");
-        ASSERT_TRUE(nestAndExport(exported));
+        ASSERT_NO_FATAL_FAILURE(nestAndExport(exported));
 
         // Turned and moved onto the exported outline, the source leaves nothing unshared; only
         // a mirror image would need reflecting.

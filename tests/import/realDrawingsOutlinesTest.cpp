@@ -8,6 +8,7 @@
 #include "nestingRefinement.h"
 #include "partImportController.h"
 #include "regressionMode.h"
+#include "importedPartFigures.h"
 #include "regressionProgram.h"
 
 #include <QDir>
@@ -34,26 +35,15 @@ QJsonObject readJson(const QString &path)
     return QJsonDocument::fromJson(json.readAll()).object();
 }
 
-void expectWithin(double got, double want, const std::string &what)
-{
-    EXPECT_NEAR(got, want, 1e-3 * std::max(want, 1.0)) << what;
-}
-
 // The parts against shapely's polygons, both largest net area first.
-void expectParts(QList<ImportedPart> parts, const QJsonArray &want, const std::string &where)
+void expectParts(const QList<ImportedPart> &parts, const QJsonArray &want,
+                 const std::string &where)
 {
     ASSERT_EQ(parts.size(), want.size()) << where;
-    std::sort(parts.begin(), parts.end(),
-              [](const ImportedPart &a, const ImportedPart &b) { return a.netArea > b.netArea; });
-    QList<QJsonObject> wanted;
-    for (const QJsonValue &v : want)
-        wanted.append(v.toObject());
-    std::sort(wanted.begin(), wanted.end(), [](const QJsonObject &a, const QJsonObject &b) {
-        return a.value("netArea").toDouble() > b.value("netArea").toDouble();
-    });
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const ImportedPart &p = parts[i];
-        const QJsonObject &w = wanted[i];
+    const PairedParts paired = pairedByNetArea(parts, want);
+    for (qsizetype i = 0; i < paired.parts.size(); ++i) {
+        const ImportedPart &p = paired.parts[i];
+        const QJsonObject &w = paired.wanted[i];
         const std::string part = where + " part " + std::to_string(i);
         EXPECT_EQ(p.holeCount, w.value("holes").toInt()) << part;
         expectWithin(p.netArea, w.value("netArea").toDouble(), part + " net area");

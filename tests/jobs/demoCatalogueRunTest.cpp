@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QPointer>
 
 TEST_F(NestingControllerTest, firstDemoJobNestsEveryCopyWithoutFaults)
 {
@@ -29,17 +28,9 @@ TEST_F(NestingControllerTest, firstDemoJobNestsEveryCopyWithoutFaults)
     controller->setSheetAutoQuantity(0, true);
     controller->setSheetEnabled(0, true);
 
-    QPointer<QThread> thread;
-    controller->setWorkerStarter([&thread](QThread &t, NestingWorker &) {
-        thread = &t;
-        t.start();
-    });
     QElapsedTimer clock;
     clock.start();
-    controller->runNest();
-    ASSERT_TRUE(thread);
-    QSignalSpy gone(thread.data(), &QObject::destroyed);
-    ASSERT_TRUE(gone.wait(600000));
+    ASSERT_NO_FATAL_FAILURE(nestWithRealWorker(600000));
     std::printf("demo 1 nest: %lld ms\n", static_cast<long long>(clock.elapsed()));
 
     const QList<SheetNestResult> sheets = controller->nestResultSheets();

@@ -447,3 +447,33 @@ TEST_F(OutOfDateTest, noFollowUpRunStartsFromAnOutOfDateNest)
     EXPECT_TRUE(controller->resultOutOfDate());
     EXPECT_EQ(readBytes(resultFile(kIdA)), storedLayout);
 }
+
+// Regression: clearing a nest while it was out of date left the job marked as an out-of-date
+// nest, so its parts file recorded it as nested and the next added part forked it into an
+// edited copy without asking, as if it still had a layout.
+TEST_F(OutOfDateTest, aClearedOutOfDateNestLeavesAPlainDraft)
+{
+    nestJobA();
+    controller->setPartQuantity(1, controller->partEntries().at(1).qty + 2);
+    controller->saveNow();
+    ASSERT_TRUE(waitForState("saved"));
+    ASSERT_TRUE(controller->resultOutOfDate());
+
+    controller->clearResult();
+    controller->saveNow();
+    ASSERT_TRUE(waitForState("saved"));
+    EXPECT_EQ(job(kIdA).value("status").toString(), "draft");
+    EXPECT_FALSE(job(kIdA).contains("outOfDateDraft"));
+    EXPECT_FALSE(catalogueEntry(kIdA).contains("outOfDateDraft"));
+    const QJsonObject record = QJsonDocument::fromJson(readBytes(partsFile(kIdA))).object();
+    EXPECT_EQ(record.value("status").toString(), "draft");
+
+    // A draft without a layout asks before its edited parts become a job of their own.
+    QSignalSpy questions(controller.get(), &NestingController::forkDecisionRequested);
+    QSignalSpy forks(controller.get(), &NestingController::jobForked);
+    controller->addBlankPart();
+    controller->saveNow();
+    EXPECT_EQ(questions.count(), 1);
+    EXPECT_EQ(forks.count(), 0);
+    EXPECT_EQ(controller->currentJobId(), kIdA);
+}

@@ -8,15 +8,8 @@
 #include "congruence.h"
 #include "exactGeometry.h"
 
-#include <QPointer>
-
 TEST_F(NestingControllerTest, demoPartsNestOnOneSheetInSignalOrder)
 {
-    QPointer<QThread> thread;
-    controller->setWorkerStarter([&thread](QThread &t, NestingWorker &) {
-        thread = &t;
-        t.start();
-    });
     controller->seedDemoParts();
     controller->setSheetEnabled(0, true);
 
@@ -36,10 +29,7 @@ TEST_F(NestingControllerTest, demoPartsNestOnOneSheetInSignalOrder)
             sawLive = true;
     });
 
-    controller->runNest();
-    ASSERT_TRUE(thread);
-    QSignalSpy gone(thread.data(), &QObject::destroyed);
-    ASSERT_TRUE(gone.wait(60000));
+    ASSERT_NO_FATAL_FAILURE(nestWithRealWorker(60000));
 
     EXPECT_EQ(controller->resultSummary(), "Placed 40 / 40 parts across 1 sheet");
     EXPECT_FALSE(controller->isRunning());
@@ -125,15 +115,7 @@ TEST_F(NestingControllerTest, chiralPartsNestedByTheWorkerAndRestoredAreTheirPar
     // queue. So the run thread stays the only one posting here until it has ended.
     ASSERT_TRUE(controller->currentJobId().isEmpty());
 
-    QPointer<QThread> thread;
-    controller->setWorkerStarter([&thread](QThread &t, NestingWorker &) {
-        thread = &t;
-        t.start();
-    });
-    controller->runNest();
-    ASSERT_TRUE(thread);
-    QSignalSpy gone(thread.data(), &QObject::destroyed);
-    ASSERT_TRUE(gone.wait(60000));
+    ASSERT_NO_FATAL_FAILURE(nestWithRealWorker(60000));
     ASSERT_EQ(controller->resultSummary(), "Placed 12 / 12 parts across 1 sheet");
     const QString jobId = controller->currentJobId();
     ASSERT_FALSE(jobId.isEmpty());

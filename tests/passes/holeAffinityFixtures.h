@@ -1,55 +1,31 @@
-// Hand-built layouts for the hole-affinity tests: frames with a square hole, square tabs, and
-// sheets whose source lists hold each group's outlines as the worker keeps them.
+// Hand-built layouts for the hole-affinity tests: frames with a square hole, square tabs and
+// plates, on worker sheets whose source lists hold each group's outlines as the worker keeps them.
 #pragma once
 
 #include "nestTypes.h"
 #include "polygonNesting.h"
 
+#include "sheetEngineFakes.h"
+
 #include <QList>
 #include <QPolygonF>
 #include <QRectF>
-
-inline QPolygonF squareRing(double x, double y, double w, double h)
-{
-    return QPolygonF({QPointF(x, y), QPointF(x + w, y), QPointF(x + w, y + h), QPointF(x, y + h)});
-}
 
 // A square frame of `side` at (x, y) with a centred square hole of `hole`.
 inline PlacedGroup frameAt(double x, double y, int id, double side = 300, double hole = 200)
 {
     const double rim = (side - hole) / 2.0;
-    return {squareRing(x, y, side, side), {squareRing(x + rim, y + rim, hole, hole)}, "Frame", id};
+    return {rectRing(x, y, side, side), {rectRing(x + rim, y + rim, hole, hole)}, "Frame", id};
 }
 
 inline PlacedGroup tabAt(double x, double y, int id, double side = 90)
 {
-    return {squareRing(x, y, side, side), {}, "Tab", id};
+    return {rectRing(x, y, side, side), {}, "Tab", id};
 }
 
 inline PlacedGroup plateAt(double x, double y, int id, double w, double h)
 {
-    return {squareRing(x, y, w, h), {}, "Plate", id};
-}
-
-// A sheet holding `groups`, with one source entry per outline (contour, then holes) at the
-// group's own place, and its drawing lists built.
-inline SheetNestResult sheetWith(const QString &name, double w, double h,
-                                 const QList<PlacedGroup> &groups)
-{
-    SheetNestResult sheet;
-    sheet.name = name;
-    sheet.width = w;
-    sheet.height = h;
-    sheet.groups = groups;
-    for (const PlacedGroup &g : groups) {
-        for (const QPolygonF &loop : QList<QPolygonF>{g.contour} + g.holes) {
-            sheet.sourcePolygons.append(loop);
-            sheet.sourceNames.append(g.name);
-            sheet.sourceIds.append(g.sourceItemId);
-        }
-    }
-    rebuildFlatLists(sheet);
-    return sheet;
+    return {rectRing(x, y, w, h), {}, "Plate", id};
 }
 
 // Sheet 1: ten 300 x 300 frames with 200 x 200 holes in two rows; sheet 2: ten 90 x 90 tabs.
@@ -62,7 +38,7 @@ inline QList<SheetNestResult> framesAndTabs()
         frames.append(frameAt(310.0 * (i % 5), 310.0 * (i / 5), i));
         tabs.append(tabAt(100.0 * i, 0, 10 + i));
     }
-    return {sheetWith("Sheet", 1600, 700, frames), sheetWith("Sheet (#2)", 1600, 700, tabs)};
+    return {workerSheet("Sheet", 1600, 700, frames), workerSheet("Sheet (#2)", 1600, 700, tabs)};
 }
 
 inline QList<PolygonNesting::PolygonGroup> engineGroupsOf(const SheetNestResult &sheet)

@@ -179,7 +179,7 @@ TEST(HoleAffinityPass, movedLayoutPassesTheFinalLayoutCheck)
         frame.holes = {round};
         frame.name = "Ring";
     }
-    sheets[0] = sheetWith(sheets[0].name, sheets[0].width, sheets[0].height, sheets[0].groups);
+    sheets[0] = workerSheet(sheets[0].name, sheets[0].width, sheets[0].height, sheets[0].groups);
     NestingWorker worker({}, {}, {}, {}, kSpacing);
     NestRun run = runOver(sheets);
     MessageCapture capture;
@@ -199,7 +199,8 @@ TEST(HoleAffinityPass, movedLayoutPassesTheFinalLayoutCheck)
 
 TEST(HoleAffinityPass, aPartMovesIntoAHoleOfItsOwnSheetInPlace)
 {
-    QList<SheetNestResult> sheets{sheetWith("S", 1000, 1000, {frameAt(0, 0, 0), tabAt(400, 0, 1)})};
+    QList<SheetNestResult> sheets{
+        workerSheet("S", 1000, 1000, {frameAt(0, 0, 0), tabAt(400, 0, 1)})};
     const QList<int> ids = sheets[0].sourceIds;
     EXPECT_EQ(seat(sheets), 1);
     ASSERT_EQ(sheets[0].groups.size(), 2);
@@ -219,10 +220,10 @@ TEST(HoleAffinityPass, partsTheRulesKeepInPlaceNeverMove)
         for (int i = 0; i < 4; ++i)
             tabs.append(tabAt(95.0 * (i % 2), 95.0 * (i / 2), 10 + i));
         return QList<SheetNestResult>{
-            sheetWith("S", 1000, 1000, {frameAt(0, 0, 0), frameAt(310, 0, 1), frameAt(620, 0, 2),
+            workerSheet("S", 1000, 1000, {frameAt(0, 0, 0), frameAt(310, 0, 1), frameAt(620, 0, 2),
                                         frameAt(0, 310, 3)}),
-            sheetWith("S (#2)", 1000, 1000, {plateAt(0, 0, 20, 250, 40)}),
-            sheetWith("S (#3)", tabSheetSide, tabSheetSide, tabs)};
+            workerSheet("S (#2)", 1000, 1000, {plateAt(0, 0, 20, 250, 40)}),
+            workerSheet("S (#3)", tabSheetSide, tabSheetSide, tabs)};
     };
     const struct {
         const char *name;
@@ -233,12 +234,12 @@ TEST(HoleAffinityPass, partsTheRulesKeepInPlaceNeverMove)
         {"donor fuller than the mean", donorLayout(465), nullptr},
         // "all" lifts the mean rule only: at 0.81 the tabs' sheet is fuller than the host.
         {"donor fuller than the host", donorLayout(200), "all"},
-        {"hole on a later sheet", {sheetWith("S", 1000, 1000, {tabAt(0, 0, 1)}),
-                                   sheetWith("S (#2)", 1000, 1000, {frameAt(0, 0, 0)})}, "all"},
+        {"hole on a later sheet", {workerSheet("S", 1000, 1000, {tabAt(0, 0, 1)}),
+                                   workerSheet("S (#2)", 1000, 1000, {frameAt(0, 0, 0)})}, "all"},
         {"part owning a usable hole",
-         {sheetWith("S", 1500, 1000, {frameAt(0, 0, 0, 600, 400), frameAt(700, 0, 1)})}, nullptr},
+         {workerSheet("S", 1500, 1000, {frameAt(0, 0, 0, 600, 400), frameAt(700, 0, 1)})}, nullptr},
         {"part seated already",
-         {sheetWith("S", 1000, 1000, {frameAt(0, 0, 0), tabAt(100, 100, 1), frameAt(400, 0, 2)})},
+         {workerSheet("S", 1000, 1000, {frameAt(0, 0, 0), tabAt(100, 100, 1), frameAt(400, 0, 2)})},
          nullptr},
     };
     for (const auto &c : cases) {
@@ -261,8 +262,8 @@ TEST(HoleAffinityPass, partsTheRulesKeepInPlaceNeverMove)
 // overlapping plates stay as they are and nothing is restored).
 TEST(HoleAffinityPass, withoutUsableHolesNothingIsTriedOrChecked)
 {
-    const PlacedGroup slotted{squareRing(0, 0, 100, 100), {squareRing(10, 10, 9.98, 80)}, "F", 0};
-    const QList<SheetNestResult> before{sheetWith(
+    const PlacedGroup slotted{rectRing(0, 0, 100, 100), {rectRing(10, 10, 9.98, 80)}, "F", 0};
+    const QList<SheetNestResult> before{workerSheet(
         "S", 1000, 1000,
         {slotted, plateAt(200, 0, 1, 100, 100), plateAt(250, 50, 2, 100, 100),
          tabAt(500, 0, 3, 1)})};
@@ -279,9 +280,9 @@ TEST(HoleAffinityPass, withoutUsableHolesNothingIsTriedOrChecked)
 TEST(HoleAffinityPass, anOverlapAfterTheMovesRestoresTheLayout)
 {
     const QList<SheetNestResult> before{
-        sheetWith("S", 1000, 1000,
+        workerSheet("S", 1000, 1000,
                   {frameAt(0, 0, 0), plateAt(400, 0, 1, 100, 100), plateAt(490, 90, 2, 100, 100)}),
-        sheetWith("S (#2)", 1000, 1000, {tabAt(0, 0, 3)})};
+        workerSheet("S (#2)", 1000, 1000, {tabAt(0, 0, 3)})};
     QList<SheetNestResult> sheets = before;
     MessageCapture capture;
     EXPECT_EQ(seat(sheets), 0);

@@ -68,7 +68,7 @@ namespace {
 
 // A frame at (0, 0) on a 1000 x 1000 sheet, its 200 x 200 hole at (50, 50).
 struct OneFrame {
-    QList<SheetNestResult> sheets{sheetWith("S", 1000, 1000, {frameAt(0, 0, 1)})};
+    QList<SheetNestResult> sheets{workerSheet("S", 1000, 1000, {frameAt(0, 0, 1)})};
     QPolygonF hole() const { return sheets[0].groups[0].holes[0]; }
 };
 
@@ -104,14 +104,14 @@ TEST(PlaceInHole, aPartThatFitsOnlyTurnedIsFoundAtAQuarterTurn)
 {
     const Congruence::Shape bracket = Congruence::lBracket(160, 60, 20);
     const PlacedGroup part{bracket.contour, bracket.holes, "Bracket", 7};
-    const PlacedGroup frame{squareRing(0, 0, 100, 200), {squareRing(10, 10, 80, 180)}, "Frame", 1};
-    const QList<SheetNestResult> sheets{sheetWith("S", 1000, 1000, {frame})};
+    const PlacedGroup frame{rectRing(0, 0, 100, 200), {rectRing(10, 10, 80, 180)}, "Frame", 1};
+    const QList<SheetNestResult> sheets{workerSheet("S", 1000, 1000, {frame})};
     PlacedGroup placed;
     ASSERT_TRUE(placeInHole(part, frame.holes[0], 0, -1, contextFor(sheets, 5), placed));
     EXPECT_NEAR(boxOf(placed).width(), 60, 1e-9);
     EXPECT_NEAR(boxOf(placed).height(), 160, 1e-9);
     EXPECT_EQ(Congruence::mismatch(bracket, Congruence::shapeOf(placed)), QString());
-    EXPECT_EQ(ExactCheck::layoutProblems(engineGroupsOf(sheetWith("S", 1000, 1000,
+    EXPECT_EQ(ExactCheck::layoutProblems(engineGroupsOf(workerSheet("S", 1000, 1000,
                                                                   {frame, placed})),
                                          1000, 1000, 5.0),
               QStringList());
@@ -137,12 +137,12 @@ TEST(PlaceInHole, aBudgetRunningOutMidSearchGivesNoPosition)
 TEST(PlaceInHole, theExcludedIdMakesThePartsOldPlaceNoObstacle)
 {
     const PlacedGroup tab = tabAt(50, 50, 2, 180);
-    const QList<SheetNestResult> sheets{sheetWith("S", 1000, 1000, {frameAt(0, 0, 1), tab})};
+    const QList<SheetNestResult> sheets{workerSheet("S", 1000, 1000, {frameAt(0, 0, 1), tab})};
     const QPolygonF hole = sheets[0].groups[0].holes[0];
     PlacedGroup placed;
     EXPECT_FALSE(placeInHole(tab, hole, 0, -1, contextFor(sheets, 5), placed));
     ASSERT_TRUE(placeInHole(tab, hole, 0, 2, contextFor(sheets, 5), placed));
-    EXPECT_EQ(ExactCheck::layoutProblems(engineGroupsOf(sheetWith("S", 1000, 1000,
+    EXPECT_EQ(ExactCheck::layoutProblems(engineGroupsOf(workerSheet("S", 1000, 1000,
                                                                   {frameAt(0, 0, 1), placed})),
                                          1000, 1000, 5.0),
               QStringList());
@@ -163,15 +163,15 @@ TEST(PlaceInHole, keepsTheFullSpacingToTheHoleEdge)
             const double a = 2.0 * M_PI * k / 128.0;
             round << QPointF(150 + c.radius * std::cos(a), 150 + c.radius * std::sin(a));
         }
-        const PlacedGroup frame{squareRing(0, 0, 300, 300), {round}, "Ring", 1};
-        const QList<SheetNestResult> sheets{sheetWith("S", 1000, 1000, {frame})};
+        const PlacedGroup frame{rectRing(0, 0, 300, 300), {round}, "Ring", 1};
+        const QList<SheetNestResult> sheets{workerSheet("S", 1000, 1000, {frame})};
         PlacedGroup placed;
         ASSERT_EQ(placeInHole(tabAt(500, 500, 2), round, 0, -1, contextFor(sheets, 5), placed),
                   c.found)
             << c.radius;
         if (c.found) {
             EXPECT_EQ(ExactCheck::layoutProblems(
-                          engineGroupsOf(sheetWith("S", 1000, 1000, {frame, placed})), 1000, 1000,
+                          engineGroupsOf(workerSheet("S", 1000, 1000, {frame, placed})), 1000, 1000,
                           5.0, 1e-6),
                       QStringList());
         }
@@ -180,8 +180,8 @@ TEST(PlaceInHole, keepsTheFullSpacingToTheHoleEdge)
 
 TEST(PlaceInHole, aHoleNoWiderThanTwiceTheClearanceIsRefused)
 {
-    const PlacedGroup frame{squareRing(0, 0, 100, 100), {squareRing(45, 10, 9.98, 80)}, "F", 1};
-    const QList<SheetNestResult> sheets{sheetWith("S", 1000, 1000, {frame})};
+    const PlacedGroup frame{rectRing(0, 0, 100, 100), {rectRing(45, 10, 9.98, 80)}, "F", 1};
+    const QList<SheetNestResult> sheets{workerSheet("S", 1000, 1000, {frame})};
     PlacedGroup placed;
     int polls = 0;
     EXPECT_FALSE(placeInHole(tabAt(500, 500, 2, 0.001), frame.holes[0], 0, -1,
@@ -191,7 +191,7 @@ TEST(PlaceInHole, aHoleNoWiderThanTwiceTheClearanceIsRefused)
 
 TEST(IsSeatedInHole, onlyAPartStrictlyInsideAnotherPartsHoleIsSeated)
 {
-    QList<SheetNestResult> sheets{sheetWith("S", 1000, 1000,
+    QList<SheetNestResult> sheets{workerSheet("S", 1000, 1000,
                                             {frameAt(0, 0, 1), tabAt(100, 100, 2),
                                              tabAt(50, 120, 3), tabAt(400, 0, 4),
                                              frameAt(50, 50, 5, 200, 100)})};

@@ -2,6 +2,7 @@
 // given items around fixed groups with its largest-first fallback, the pooled trial's passes and
 // the blocker windows.
 #include "nestingLateSheet.h"
+#include "nestingSheetMoves.h"
 
 #include "lateSheetFixtures.h"
 #include "messageCapture.h"
@@ -182,7 +183,7 @@ TEST(LateSheetPlacement, deterministicRunGetsTheTimeLeftCappedAndCountsEvenWhenT
         const UnitLists input{search.sourceCache[10].loops, search.sourceCache[10].loopNames,
                               {10}};
         const QList<Group> placed = runLateSheetEngineTrial(
-            search.context, box(0, 0, 1000, 1000), input, toEngineGroups(receiver.groups), true);
+            search.context, box(0, 0, 1000, 1000), input, obstaclesOf(receiver.groups, true), true);
         EXPECT_EQ(search.engineCalls, 1);
         if (c.budgetMs < 0) {
             EXPECT_TRUE(placed.isEmpty());

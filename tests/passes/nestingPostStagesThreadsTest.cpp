@@ -152,12 +152,12 @@ TEST(PostStagesThreads, holeAffinityMovesWhatOneThreadMoves)
         }
         frame.holes = {round};
     }
-    layout[0] = sheetWith(layout[0].name, 1600, 700, layout[0].groups);
+    layout[0] = workerSheet(layout[0].name, 1600, 700, layout[0].groups);
     const double sides[] = {96, 95, 86, 86, 86, 86, 85, 85, 85, 85};
     QList<PlacedGroup> tabs;
     for (int i = 0; i < 10; ++i)
         tabs.append(tabAt(100.0 * i, 0, 10 + i, sides[i]));
-    layout[1] = sheetWith(layout[1].name, 1600, 700, tabs);
+    layout[1] = workerSheet(layout[1].name, 1600, 700, tabs);
 
     const auto seatWith = [&](int threads, int &moved) {
         QList<SheetNestResult> sheets = layout;

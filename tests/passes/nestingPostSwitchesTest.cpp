@@ -16,6 +16,20 @@
 #include <string_view>
 #include <vector>
 
+namespace {
+
+// `count` sheets of 1000 x 1000 named S0, S1, ..., sheet i holding one 100 x 100 box, copy i.
+QList<SheetNestResult> boxSheets(int count)
+{
+    QList<SheetNestResult> sheets;
+    for (int i = 0; i < count; ++i)
+        sheets.append(workerSheet(QStringLiteral("S%1").arg(i), 1000, 1000,
+                                  {boxGroup(i, 10, 10, 100, 100)}));
+    return sheets;
+}
+
+} // namespace
+
 TEST(SWITCH_SUITE, rebalanceAndLateSheetRunOnlyWhenAllowedWithSeveralSheetsAndNoStop)
 {
     struct Case {
@@ -27,9 +41,7 @@ TEST(SWITCH_SUITE, rebalanceAndLateSheetRunOnlyWhenAllowedWithSeveralSheetsAndNo
         SCOPED_TRACE(testing::Message() << c.sheets << " sheet(s), stop " << c.stop);
         NestingWorker worker({}, {}, {}, {{"Sheet", 1000, 1000, 1, true}}, 5.0);
         NestRun run;
-        for (int i = 0; i < c.sheets; ++i)
-            run.results.append(workerSheet(QStringLiteral("S%1").arg(i), 1000, 1000,
-                                           {boxGroup(i, 10, 10, 100, 100)}));
+        run.results = boxSheets(c.sheets);
         if (c.stop)
             worker.requestStop();
         const bool expected = SWITCHES_ALLOW && c.sheets > 1 && !c.stop;
@@ -70,9 +82,7 @@ TEST(SWITCH_SUITE, tidyUpRunsOnlyWithTheOptimisationSwitchSheetsAndNoStop)
         SCOPED_TRACE(testing::Message() << c.sheets << " sheet(s), stop " << c.stop);
         NestingWorker worker({}, {}, {}, {{"Sheet", 1000, 1000, 1, true}}, 5.0);
         NestRun run;
-        for (int i = 0; i < c.sheets; ++i)
-            run.results.append(workerSheet(QStringLiteral("S%1").arg(i), 1000, 1000,
-                                           {boxGroup(i, 10, 10, 100, 100)}));
+        run.results = boxSheets(c.sheets);
         if (c.stop)
             worker.requestStop();
         EXPECT_EQ(tidyUpAllowed(worker, run), SE_OPT_ON && c.sheets > 0 && !c.stop);

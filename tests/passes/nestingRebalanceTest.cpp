@@ -81,34 +81,9 @@ TEST(PairRebalance, pairIsReNestedOnlyForAScoreGainAboveTheDeadBandAndAValidLayo
     }
 }
 
-namespace {
-
-// 30 plates of 400 x 300 and 10 frames with a hole on 1000 x 1000 sheets.
-std::unique_ptr<NestingWorker> makeJob()
-{
-    QList<QPolygonF> polygons;
-    QList<QString> names;
-    QList<int> ids;
-    int id = 0;
-    for (int i = 0; i < 10; ++i, ++id) {
-        polygons << rectRing(0, 0, 300, 300) << rectRing(50, 50, 200, 200);
-        names << "Frame" << "Frame";
-        ids << id << id;
-    }
-    for (int i = 0; i < 30; ++i, ++id) {
-        polygons << rectRing(0, 0, 400, 300);
-        names << "Plate";
-        ids << id;
-    }
-    return std::make_unique<NestingWorker>(polygons, names, ids,
-                                           QList<RunSheet>{{"Sheet", 1000, 1000, 1, true}}, kSpacing);
-}
-
-} // namespace
-
 TEST(NestRunPostStages, stopDuringTheDrainEndsTheRunWithOneEmptyResult)
 {
-    auto worker = makeJob();
+    auto worker = framesAndPlatesWorker(kSpacing);
     FreeBandEngine engine(kSpacing);
     int preliminaries = 0;
     QObject::connect(worker.get(), &NestingWorker::preliminaryResult, worker.get(),
@@ -141,7 +116,7 @@ TEST(NestRunPostStages, stopDuringTheDrainEndsTheRunWithOneEmptyResult)
 // Around the final compaction a stop decides between the empty result and the layout.
 TEST(NestRunPostStages, stopJustBeforeTheFinalCompactionEndsTheRunEmpty)
 {
-    auto worker = makeJob();
+    auto worker = framesAndPlatesWorker(kSpacing);
     FreeBandEngine engine(kSpacing);
     std::vector<NestStage> stages(nestRunStages().begin(), nestRunStages().end());
     const auto at = std::find_if(stages.begin(), stages.end(), [](const NestStage &s) {

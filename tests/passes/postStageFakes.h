@@ -1,7 +1,7 @@
 // Stand-ins and small layouts for the stages that move parts between finished sheets: an engine
 // that packs part boxes in rows inside the container, or for a fill in the free band above the
-// obstacles (compaction leaves them at the bottom), and sheets built from placed groups with
-// matching source lists.
+// obstacles (compaction leaves them at the bottom), placed groups for the worker sheets of
+// sheetEngineFakes.h, and checks of the layouts the stages leave.
 #pragma once
 
 #include "nestTypes.h"
@@ -112,26 +112,6 @@ inline PlacedGroup frameGroup(int id, double x, double y)
 {
     return {rectRing(x, y, 300, 300), {rectRing(x + 50, y + 50, 200, 200)},
             QStringLiteral("Frame"), id};
-}
-
-// A worker sheet holding `groups`, its source lists the groups' own outlines.
-inline SheetNestResult workerSheet(const QString &name, double w, double h,
-                                   const QList<PlacedGroup> &groups)
-{
-    SheetNestResult sheet;
-    sheet.name = name;
-    sheet.width = w;
-    sheet.height = h;
-    sheet.groups = groups;
-    for (const PlacedGroup &g : groups) {
-        for (const QPolygonF &loop : QList<QPolygonF>{g.contour} + g.holes) {
-            sheet.sourcePolygons.append(loop);
-            sheet.sourceNames.append(g.name);
-            sheet.sourceIds.append(g.sourceItemId);
-        }
-    }
-    rebuildFlatLists(sheet);
-    return sheet;
 }
 
 inline QList<int> sortedGroupIds(const SheetNestResult &sheet)

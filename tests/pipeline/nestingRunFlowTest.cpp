@@ -26,28 +26,6 @@
 
 namespace {
 
-// 30 plates of 400 x 300 and 10 frames of 300 x 300 with a 200 x 200 hole on 1000 x 1000
-// sheets: several sheets, holes in the layout.
-std::unique_ptr<NestingWorker> makeJob()
-{
-    QList<QPolygonF> polygons;
-    QList<QString> names;
-    QList<int> ids;
-    int id = 0;
-    for (int i = 0; i < 10; ++i, ++id) {
-        polygons << rectRing(0, 0, 300, 300) << rectRing(50, 50, 200, 200);
-        names << "Frame" << "Frame";
-        ids << id << id;
-    }
-    for (int i = 0; i < 30; ++i, ++id) {
-        polygons << rectRing(0, 0, 400, 300);
-        names << "Plate";
-        ids << id;
-    }
-    return std::make_unique<NestingWorker>(polygons, names, ids,
-                                           QList<RunSheet>{{"Sheet", 1000, 1000, 1, true}}, 5.0);
-}
-
 struct Spies {
     explicit Spies(NestingWorker &w)
         : preliminary(&w, &NestingWorker::preliminaryResult)
@@ -154,7 +132,7 @@ TEST(NestRunFlow, completeRunReportsTwicePreliminaryThenOneFinalLayout)
     QTemporaryDir dir;
     const QString dumpPath = dir.filePath("dump.json");
     qputenv("QUILLON_DUMP_LAYOUT", dumpPath.toLocal8Bit());
-    auto worker = makeJob();
+    auto worker = framesAndPlatesWorker(5.0);
     ShelfEngine engine(worker->spacing);
     Spies spies(*worker);
     MessageCapture capture;
@@ -205,7 +183,7 @@ TEST(NestRunFlow, completeRunReportsTwicePreliminaryThenOneFinalLayout)
 
 TEST(NestRunFlow, stopDuringPlacementEndsWithAnEmptyResultAfterTheLiveSheet)
 {
-    auto worker = makeJob();
+    auto worker = framesAndPlatesWorker(5.0);
     ShelfEngine engine(worker->spacing);
     Spies spies(*worker);
     QList<int> order; // 1 live result, 2 finished
@@ -227,7 +205,7 @@ TEST(NestRunFlow, stopDuringPlacementEndsWithAnEmptyResultAfterTheLiveSheet)
 
 TEST(NestRunFlow, stopAfterTheLastStageThatEndsARunStillDeliversTheLayout)
 {
-    auto worker = makeJob();
+    auto worker = framesAndPlatesWorker(5.0);
     ShelfEngine engine(worker->spacing);
     Spies spies(*worker);
     // The stop comes right behind the final compaction.
@@ -262,7 +240,7 @@ TEST(NestRunFlow, overlappingEngineAnswerIsRepairedBeforeItBecomesTheKnownGoodCo
     QTemporaryDir dir;
     const QString dumpPath = dir.filePath("dump.json");
     qputenv("QUILLON_DUMP_LAYOUT", dumpPath.toLocal8Bit());
-    auto worker = makeJob();
+    auto worker = framesAndPlatesWorker(5.0);
     OverlappingEngine engine(worker->spacing);
     Spies spies(*worker);
     MessageCapture capture;
@@ -399,7 +377,7 @@ TEST(NestRunFlow, copiesThatFitNoSheetAreSetAsideAndTheRestIsPlaced)
 
 TEST(NestRunFlow, failureInsidePlacementKeepsTheSheetsCommittedSoFar)
 {
-    auto worker = makeJob();
+    auto worker = framesAndPlatesWorker(5.0);
     ShelfEngine engine(worker->spacing);
     Spies spies(*worker);
     // Only the placement's call fails; the later stages may use the engine again.

@@ -7,8 +7,6 @@
 #include "nestingWorker.h"
 #include "partImportController.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 namespace {
@@ -64,15 +62,7 @@ TEST_F(NestingControllerTest, realNestExportsAsADrawingThatImportsBackPartForPar
     ASSERT_EQ(controller->adoptImportedParts(), stored.size());
     controller->setSheetEnabled(0, true);
 
-    QPointer<QThread> thread;
-    controller->setWorkerStarter([&thread](QThread &t, NestingWorker &) {
-        thread = &t;
-        t.start();
-    });
-    controller->runNest();
-    ASSERT_TRUE(thread);
-    QSignalSpy gone(thread.data(), &QObject::destroyed);
-    ASSERT_TRUE(gone.wait(90000));
+    ASSERT_NO_FATAL_FAILURE(nestWithRealWorker(90000));
     ASSERT_FALSE(controller->nestResultSheets().isEmpty());
 
     // What the interface shows: every placed part's net area and hole count, and the number

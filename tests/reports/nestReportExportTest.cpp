@@ -1,6 +1,7 @@
 // The multi-page PDF nesting report written through the controller, read back with the poppler
 // tools: the page order and numbers, the summary figures, the part information and nest pages,
 // and failed writes that leave the job as it was.
+#include "bracketExportFixture.h"
 #include "fileSizeLimit.h"
 #include "testClocks.h"
 #include "nestingControllerFixture.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -102,24 +102,9 @@ QList<SheetNestResult> generated(int nests, int names, bool wideSheet = false)
     return sheets;
 }
 
-bool colorNear(const QColor &a, const QColor &b, int tolerance = 6)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-// The drawing area starts 34 pt (12 mm) inside the page edge.
-constexpr double kMargin = 34.0;
-
-class ReportExportTest : public WithStandInRun<NestingControllerTest>
+class ReportExportTest : public BracketExportTest
 {
 protected:
-    void SetUp() override
-    {
-        NestingControllerTest::SetUp();
-        ASSERT_TRUE(m_out.isValid());
-    }
-
     // Runs the demo parts of job "Bracket" on the 1000 x 600 mm stock sheet "Steel" (S355, 3 mm,
     // margins 10) and shows `sheets` as the result; `editParts` may change the parts first.
     void showResult(const QList<SheetNestResult> &sheets,
@@ -129,21 +114,9 @@ protected:
         controller->seedDemoParts();
         if (editParts)
             editParts();
-        controller->setSheetName(0, "Steel");
-        controller->setSheetSize(0, 1000, 600);
-        controller->setSheetMaterial(0, "S355");
-        controller->setSheetThickness(0, 3);
-        controller->setSheetEnabled(0, true);
+        useSteelStock();
         controller->setEdgeMargins(10, 10, 10, 10);
-        ASSERT_FALSE(controller->ensureCurrentJob("Bracket").isEmpty());
-        startRun();
-        emit worker->finished(sheets, 40, 40);
-        waitForThreadEnd();
-        ASSERT_EQ(controller->nestResultSheets().size(), sheets.size());
-        while (controller->saveState() == "saving") {
-            QSignalSpy settled(controller.get(), &NestingController::saveStateChanged);
-            ASSERT_TRUE(settled.wait(kEventuallyMs));
-        }
+        showAsBracketResult(sheets);
     }
 
     QString status() const
@@ -161,8 +134,6 @@ protected:
                                             : errors.first().first().toString().toStdString());
         return path;
     }
-
-    QTemporaryDir m_out;
 };
 
 // Checks that every page's footer names its own number and the file's page count, that each
@@ -278,7 +249,7 @@ TEST_F(ReportExportTest, summaryAndPartInfoFiguresOfAShortfall)
     // The red band sits at 120..140 pt under the page's top margin, right of its text.
     const QImage page = pdf.renderPage(1, 72);
     const QColor band = page.pixelColor(PdfProbe::pixelOf({kMargin + 1500, kMargin + 130}, 72));
-    EXPECT_TRUE(colorNear(band, QColor(252, 233, 234))) << band.name().toStdString();
+    EXPECT_TRUE(colorNear(band, QColor(252, 233, 234), 6)) << band.name().toStdString();
 
     // Requested and nested are only compared through the colours, so look at the pixels of
     // "2" (danger) and "-2" (warning) in the Remaining column: some are red and some amber.
@@ -476,17 +447,9 @@ TEST_F(ReportExportTest, pageNumbersHoldOverGeneratedResults)
 
 TEST_F(NestingControllerTest, demoPartsNestedByTheRealWorkerExportAsTheFullReport)
 {
-    QPointer<QThread> thread;
-    controller->setWorkerStarter([&thread](QThread &t, NestingWorker &) {
-        thread = &t;
-        t.start();
-    });
     controller->seedDemoParts();
     controller->setSheetEnabled(0, true);
-    controller->runNest();
-    ASSERT_TRUE(thread);
-    QSignalSpy gone(thread.data(), &QObject::destroyed);
-    ASSERT_TRUE(gone.wait(60000));
+    ASSERT_NO_FATAL_FAILURE(nestWithRealWorker(60000));
     ASSERT_FALSE(controller->nestResultSheets().isEmpty());
 
     QHash<QString, int> mixCounts;

@@ -7,6 +7,7 @@ orbelant_add_gtest(nestReportKitTest
 orbelant_add_gtest(sheetSummaryExportTest
   SOURCES
     ${PROJECT_SOURCE_DIR}/tests/support/nestingControllerFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/bracketExportFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/sheetSummaryExportTest.cpp
   LABELS controller reports)
 
@@ -19,6 +20,7 @@ orbelant_add_gtest(nestReportDataTest
 orbelant_add_gtest(nestReportExportTest
   SOURCES
     ${PROJECT_SOURCE_DIR}/tests/support/nestingControllerFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/bracketExportFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/nestReportExportTest.cpp
   ENVIRONMENT LC_ALL=C.UTF-8
   LABELS controller reports)

@@ -1,5 +1,6 @@
 // The one-sheet PDF summary: refusals and failed writes, the texts of a written page read back
 // with pdftotext, and colours at known places of its rendering.
+#include "bracketExportFixture.h"
 #include "fileSizeLimit.h"
 #include "testClocks.h"
 #include "nestingControllerFixture.h"
@@ -62,12 +63,6 @@ struct Margins {
     double left = 10, top = 10, right = 10, bottom = 10;
 };
 
-bool colorNear(const QColor &a, const QColor &b, int tolerance = 4)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
 // A colour drawn with opacity `alpha` over white.
 QColor overWhite(const QColor &color, double alpha)
 {
@@ -75,21 +70,13 @@ QColor overWhite(const QColor &color, double alpha)
     return QColor(mix(color.red()), mix(color.green()), mix(color.blue()));
 }
 
-// The drawing area of the A2 landscape page lies 34 pt (12 mm) inside the page edge and is
-// 1616 x 1123 pt.
-constexpr double kMargin = 34.0;
+// The drawing area of the A2 landscape page (kMargin inside the page edge) is 1616 x 1123 pt.
 constexpr double kW = 1616.0;
 constexpr double kH = 1123.0;
 
-class SheetSummaryTest : public WithStandInRun<NestingControllerTest>
+class SheetSummaryTest : public BracketExportTest
 {
 protected:
-    void SetUp() override
-    {
-        NestingControllerTest::SetUp();
-        ASSERT_TRUE(m_out.isValid());
-    }
-
     // Runs the demo job of job "Bracket" on the 1000 x 600 mm stock sheet "Steel" (S355, 3 mm)
     // with part spacing 5 and the given margins, and shows `sheets` as its result. Sheets named
     // "Steel" must come at the usable size; others keep their own size and no margins.
@@ -97,23 +84,10 @@ protected:
     {
         installStandInWorker();
         controller->seedDemoParts();
-        controller->setSheetName(0, "Steel");
-        controller->setSheetSize(0, 1000, 600);
-        controller->setSheetMaterial(0, "S355");
-        controller->setSheetThickness(0, 3);
-        controller->setSheetEnabled(0, true);
+        useSteelStock();
         controller->setEdgeMargins(margins.left, margins.top, margins.right, margins.bottom);
         controller->setSpacing(5);
-        ASSERT_FALSE(controller->ensureCurrentJob("Bracket").isEmpty());
-        startRun();
-        emit worker->finished(sheets, 40, 40);
-        waitForThreadEnd();
-        ASSERT_EQ(controller->nestResultSheets().size(), sheets.size());
-        // Let a pending save finish, so nothing else writes while a test limits file sizes.
-        while (controller->saveState() == "saving") {
-            QSignalSpy settled(controller.get(), &NestingController::saveStateChanged);
-            ASSERT_TRUE(settled.wait(kEventuallyMs));
-        }
+        showAsBracketResult(sheets);
     }
 
     // The three-sheet result of job "Bracket" with margins `margins`.
@@ -138,8 +112,6 @@ protected:
                                             : errors.first().first().toString().toStdString());
         return path;
     }
-
-    QTemporaryDir m_out;
 };
 
 // The rows of sheet 2 in table order: by quantity, then by name; the unnamed group is "Part".
@@ -326,10 +298,10 @@ TEST_F(SheetSummaryTest, theYieldBarColourComesFromTheUnroundedYield)
         const double barLeft = kMargin + kW - 150;
         const double barMiddle = kMargin + 115;
         const QColor filled = page.pixelColor(PdfProbe::pixelOf({barLeft + 30, barMiddle}, 72));
-        EXPECT_TRUE(colorNear(filled, c.bar)) << filled.name().toStdString();
+        EXPECT_TRUE(colorNear(filled, c.bar, 4)) << filled.name().toStdString();
         // Three quarters of the bar are filled; the last part stays grey.
         const QColor rest = page.pixelColor(PdfProbe::pixelOf({barLeft + 140, barMiddle}, 72));
-        EXPECT_TRUE(colorNear(rest, QColor("#F6F7FA"))) << rest.name().toStdString();
+        EXPECT_TRUE(colorNear(rest, QColor("#F6F7FA"), 4)) << rest.name().toStdString();
     }
 }
 
@@ -352,7 +324,7 @@ TEST_F(SheetSummaryTest, thePanelShowsThePartFillAndStaysWhiteForASheetWithoutSi
         const QColor centre = page.pixelColor(PdfProbe::pixelOf(panel.center(), 36));
         if (c.drawn) {
             // "abc" has fill #577590, drawn at 22% opacity.
-            EXPECT_TRUE(colorNear(centre, overWhite(QColor("#577590"), 0.22)))
+            EXPECT_TRUE(colorNear(centre, overWhite(QColor("#577590"), 0.22), 4))
                 << centre.name().toStdString();
             continue;
         }

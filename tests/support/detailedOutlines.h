@@ -1,5 +1,6 @@
 // Outlines drawn with many vertices, for the tests of the import's vertex limit: a ring of
-// points and its forms as a DXF polyline and an SVG polygon.
+// points and its forms as a DXF polyline and an SVG polygon, and how far a simplified outline
+// strays from the points drawn.
 #pragma once
 
 #include "dxfDrawings.h"
@@ -8,7 +9,9 @@
 #include <QList>
 #include <QPointF>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace DetailedOutlines {
@@ -25,6 +28,24 @@ inline QList<QPointF> ringVertices(qsizetype vertices, double r, QPointF centre,
         points.append(centre + QPointF(radius * std::cos(t), radius * std::sin(t)));
     }
     return points;
+}
+
+// The distance from `p` to the nearest point of the polyline `outline` (a closed loop repeats its
+// first point at the end).
+inline double distanceToOutline(const QPointF &p, const QList<QPointF> &outline)
+{
+    double best = std::numeric_limits<double>::infinity();
+    for (qsizetype i = 0; i + 1 < outline.size(); ++i) {
+        const QPointF a = outline[i];
+        const QPointF ab = outline[i + 1] - a;
+        const double lengthSquared = QPointF::dotProduct(ab, ab);
+        const double t = lengthSquared > 0.0
+            ? std::clamp(QPointF::dotProduct(p - a, ab) / lengthSquared, 0.0, 1.0)
+            : 0.0;
+        const QPointF off = p - (a + t * ab);
+        best = std::min(best, QPointF::dotProduct(off, off));
+    }
+    return std::sqrt(best);
 }
 
 // A closed light-weight polyline through the points.

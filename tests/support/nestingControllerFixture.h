@@ -4,10 +4,12 @@
 
 #include "nestingController.h"
 
+#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -57,8 +59,25 @@ protected:
         return names;
     }
 
+    // Nests the job with the real worker and engine and returns once the run's thread has
+    // ended; fails when no run starts or its thread outlives `limitMs`. Later runs of the
+    // controller use the real worker too.
+    void nestWithRealWorker(int limitMs)
+    {
+        controller->setWorkerStarter([this](QThread &thread, NestingWorker &) {
+            m_runThread = &thread;
+            thread.start();
+        });
+        m_runThread = nullptr;
+        controller->runNest();
+        ASSERT_TRUE(m_runThread);
+        QSignalSpy gone(m_runThread.data(), &QObject::destroyed);
+        ASSERT_TRUE(gone.wait(limitMs));
+    }
+
     QTemporaryDir m_home;
     std::unique_ptr<NestingController> controller;
+    QPointer<QThread> m_runThread;
 };
 
 // Records, in emission order, the names of the controller's change signals that the job

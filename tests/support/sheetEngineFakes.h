@@ -1,8 +1,11 @@
 // Stand-in engines for the placement loop's own rules: a shelf packer that places part boxes
-// in rows with the spacing kept, and a script that returns fixed groups call by call.
+// in rows with the spacing kept, and a script that returns fixed groups call by call; the small
+// jobs the run tests give them, and worker sheets built from placed groups.
 #pragma once
 
+#include "nestTypes.h"
 #include "nestingPlacement.h"
+#include "nestingWorker.h"
 #include "polygonNesting.h"
 
 #include <QList>
@@ -12,10 +15,32 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <memory>
 
 inline QPolygonF rectRing(double x, double y, double w, double h)
 {
     return QPolygonF({QPointF(x, y), QPointF(x + w, y), QPointF(x + w, y + h), QPointF(x, y + h)});
+}
+
+// A worker sheet holding `groups`, with one source entry per outline (contour, then holes) at
+// the group's own place, and its drawing lists built.
+inline SheetNestResult workerSheet(const QString &name, double w, double h,
+                                   const QList<PlacedGroup> &groups)
+{
+    SheetNestResult sheet;
+    sheet.name = name;
+    sheet.width = w;
+    sheet.height = h;
+    sheet.groups = groups;
+    for (const PlacedGroup &g : groups) {
+        for (const QPolygonF &loop : QList<QPolygonF>{g.contour} + g.holes) {
+            sheet.sourcePolygons.append(loop);
+            sheet.sourceNames.append(g.name);
+            sheet.sourceIds.append(g.sourceItemId);
+        }
+    }
+    rebuildFlatLists(sheet);
+    return sheet;
 }
 
 // A job of rectangular parts, each copy its own id, numbered in the order they are added.
@@ -43,6 +68,28 @@ inline RectJob laneRecipeJob()
     job.add(8, 1450, 580, QStringLiteral("Long"));
     job.add(200, 50, 50, QStringLiteral("Tab"));
     return job;
+}
+
+// 10 frames of 300 x 300 with a 200 x 200 hole (ids 0-9, two outlines each) and 30 plates of
+// 400 x 300 (ids 10-39) on 1000 x 1000 sheets at `spacing`: several sheets, holes in the layout.
+inline std::unique_ptr<NestingWorker> framesAndPlatesWorker(double spacing)
+{
+    QList<QPolygonF> polygons;
+    QList<QString> names;
+    QList<int> ids;
+    int id = 0;
+    for (int i = 0; i < 10; ++i, ++id) {
+        polygons << rectRing(0, 0, 300, 300) << rectRing(50, 50, 200, 200);
+        names << "Frame" << "Frame";
+        ids << id << id;
+    }
+    for (int i = 0; i < 30; ++i, ++id) {
+        polygons << rectRing(0, 0, 400, 300);
+        names << "Plate";
+        ids << id;
+    }
+    return std::make_unique<NestingWorker>(polygons, names, ids,
+                                           QList<RunSheet>{{"Sheet", 1000, 1000, 1, true}}, spacing);
 }
 
 inline QList<PolygonNesting::PolygonGroup> groupsOf(const UnitLists &pool)

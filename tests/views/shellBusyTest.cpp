@@ -1,6 +1,7 @@
 // The busy overlay of the real main window: a finished action leaves one information line with
 // its text and the time from the start of the work to the first paint after it.
 #include "messageCapture.h"
+#include "programSettings.h"
 
 #include <QCoreApplication>
 #include <QJSValue>
@@ -24,9 +25,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        QCoreApplication::setOrganizationName(QStringLiteral("Quillon"));
-        QCoreApplication::setApplicationName(QStringLiteral("Orbelant_V1"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_home.path());
+        keepProgramSettingsIn(m_home.path());
 
         QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/app/RootPage.qml")));
         m_window.reset(qobject_cast<QQuickWindow *>(component.create()));

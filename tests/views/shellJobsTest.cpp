@@ -1,6 +1,7 @@
 // The main window's job operations over the real nesting controller and parts library, with the
 // data folder in a temporary folder: what reaches the job catalogue on disk.
 #include "applicationStartup.h"
+#include "jobStoreFixture.h"
 #include "testClocks.h"
 #include "nestingController.h"
 #include "partImportController.h"
@@ -37,13 +38,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        qputenv("APPIMAGE", m_home.filePath(QStringLiteral("Orbelant.AppImage")).toLocal8Bit());
-        qputenv("HOME", m_home.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toLocal8Bit());
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                           m_home.filePath(QStringLiteral("settings")));
+        keepUserFoldersIn(m_home);
         // Closing the window under test must not end the application's event loops.
         QGuiApplication::setQuitOnLastWindowClosed(false);
     }
@@ -171,23 +166,10 @@ protected:
                       {"sheets", QJsonArray{sheet}}}));
         if (!nested)
             return;
-        const QJsonObject group{{"name", "P"},
-                                {"sourceItemId", 0},
-                                {"contour", QJsonArray{20, 20, 30, 20, 30, 30, 20, 30}},
-                                {"holes", QJsonArray{}}};
-        writeJson(jobsFolder() + QLatin1Char('/') + jobId + QStringLiteral(".result.json"),
-                  QJsonDocument(QJsonObject{
-                      {"version", 1},
-                      {"jobId", jobId},
-                      {"summary", "Placed 1 / 1 parts across 1 sheet"},
-                      {"sheets", QJsonArray{QJsonObject{{"name", "Sheet A"},
-                                                        {"width", 1000},
-                                                        {"height", 500},
-                                                        {"margins", QJsonArray{0, 0, 0, 0}},
-                                                        {"placedCopies", 1},
-                                                        {"groups", QJsonArray{group}}}}},
-                      {"copyPartIds", QJsonObject{{"0", "0123456789abcdef0123456789abcdef"}}},
-                      {"partIdNames", QJsonObject{{"0123456789abcdef0123456789abcdef", "P"}}}}));
+        writeOnePartLayout(jobId, QJsonObject{{"name", "Sheet A"},
+                                              {"width", 1000},
+                                              {"height", 500},
+                                              {"margins", QJsonArray{0, 0, 0, 0}}});
     }
     // A saved job `name` nested on "MS Standard", 2500 × 1250 mm of 2 mm mild steel, with
     // part gap `spacing` and edge margins of 5 mm, its layout stored with what it was nested
@@ -220,28 +202,40 @@ protected:
                       {"sheets", QJsonArray{sheet}},
                       {"spacing", spacing},
                       {"machineQty", 1}}));
+        writeOnePartLayout(jobId,
+                           QJsonObject{{"name", "MS Standard"},
+                                       {"width", 2500},
+                                       {"height", 1250},
+                                       {"material", "Mild Steel"},
+                                       {"thickness", 2},
+                                       {"margins", QJsonArray{5, 5, 5, 5}}},
+                           QJsonObject{{"nestedSheets", QJsonArray{sheet}},
+                                       {"nestedSpacing", spacing},
+                                       {"nestedMargins", QJsonArray{5, 5, 5, 5}}});
+    }
+    // Stores the one-part layout of job `jobId`: copy 0 of the part "P" of the parts files
+    // written here, a 10 × 10 square at (20, 20) of `sheet` (a result sheet without its copies);
+    // `basis` adds what the layout was nested with.
+    void writeOnePartLayout(const QString &jobId, QJsonObject sheet,
+                            const QJsonObject &basis = QJsonObject())
+    {
+        const QString partId = QStringLiteral("0123456789abcdef0123456789abcdef");
         const QJsonObject group{{"name", "P"},
                                 {"sourceItemId", 0},
                                 {"contour", QJsonArray{20, 20, 30, 20, 30, 30, 20, 30}},
                                 {"holes", QJsonArray{}}};
+        sheet.insert("placedCopies", 1);
+        sheet.insert("groups", QJsonArray{group});
+        QJsonObject layout{{"version", 1},
+                           {"jobId", jobId},
+                           {"summary", "Placed 1 / 1 parts across 1 sheet"},
+                           {"sheets", QJsonArray{sheet}},
+                           {"copyPartIds", QJsonObject{{"0", partId}}},
+                           {"partIdNames", QJsonObject{{partId, "P"}}}};
+        for (auto it = basis.constBegin(); it != basis.constEnd(); ++it)
+            layout.insert(it.key(), it.value());
         writeJson(jobsFolder() + QLatin1Char('/') + jobId + QStringLiteral(".result.json"),
-                  QJsonDocument(QJsonObject{
-                      {"version", 1},
-                      {"jobId", jobId},
-                      {"summary", "Placed 1 / 1 parts across 1 sheet"},
-                      {"sheets", QJsonArray{QJsonObject{{"name", "MS Standard"},
-                                                        {"width", 2500},
-                                                        {"height", 1250},
-                                                        {"material", "Mild Steel"},
-                                                        {"thickness", 2},
-                                                        {"margins", QJsonArray{5, 5, 5, 5}},
-                                                        {"placedCopies", 1},
-                                                        {"groups", QJsonArray{group}}}}},
-                      {"copyPartIds", QJsonObject{{"0", partId}}},
-                      {"partIdNames", QJsonObject{{partId, "P"}}},
-                      {"nestedSheets", QJsonArray{sheet}},
-                      {"nestedSpacing", spacing},
-                      {"nestedMargins", QJsonArray{5, 5, 5, 5}}}));
+                  QJsonDocument(layout));
     }
     // Evaluates a script in the window's context.
     QVariant evaluate(const QString &script)

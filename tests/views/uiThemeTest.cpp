@@ -3,6 +3,7 @@
 // hand, and the context properties it reads can be left out.
 #include "appSettings.h"
 #include "messageCapture.h"
+#include "programSettings.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -47,9 +48,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        QCoreApplication::setOrganizationName(QStringLiteral("Quillon"));
-        QCoreApplication::setApplicationName(QStringLiteral("Orbelant_V1"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_home.path());
+        keepProgramSettingsIn(m_home.path());
     }
 
     QString confPath() const { return m_home.path() + QStringLiteral("/Quillon/Orbelant_V1.conf"); }

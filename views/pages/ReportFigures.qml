@@ -1,6 +1,5 @@
 import QtQml
 import "../theme"
-import "resultFormats.js" as Fmt
 import "reportFigures.js" as Fig
 import "reviewFigures.js" as Sums
 
@@ -48,11 +47,6 @@ QtObject {
     // Below this width the table scrolls sideways rather than squeezing its columns.
     readonly property real tableMinWidth: Fig.tableMinWidth(columns, Theme.space2)
 
-    function group(n) { return Fmt.group(n) }
-    function formatArea(mm2) { return Fmt.formatArea(mm2) }
-    function formatLength(mm) { return Fmt.formatLength(mm) }
-    function formatKg(kg) { return Fmt.formatKg(kg) }
-    function formatDuration(seconds) { return Fmt.formatDuration(seconds) }
     function areaInM2(mm2) { return Fig.areaInM2(mm2) }
     function pieceKg(netAreaMm2) { return Fig.pieceKg(sheet, netAreaMm2) }
 }

@@ -84,12 +84,6 @@ Item {
         return list ? list : []
     }
 
-    function group(n) { return figures.group(n) }
-    function formatArea(mm2) { return figures.formatArea(mm2) }
-    function formatLength(mm) { return figures.formatLength(mm) }
-    function formatKg(kg) { return figures.formatKg(kg) }
-    function formatDuration(seconds) { return figures.formatDuration(seconds) }
-    function areaInM2(mm2) { return figures.areaInM2(mm2) }
     function pieceKg(netAreaMm2) { return figures.pieceKg(netAreaMm2) }
 
     // The rail entry of the nest that sheet belongs to, for later sheets of a nest too.

@@ -5,6 +5,7 @@ import "../theme"
 import "../ui"
 import "../widgets"
 import "reportFigures.js" as Fig
+import "resultFormats.js" as Fmt
 
 // The parts of the sheet the report shows, one row per distinct part with its counts, its
 // measurements from the parts library and its weight, narrowed by a name search. The columns
@@ -12,7 +13,7 @@ import "reportFigures.js" as Fig
 Card {
     id: card
 
-    // The report page: its rows, counts, columns and formats.
+    // The report page: its rows, counts, columns and the weight of one piece.
     property var host: null
     // The search as typed; the page filters its rows with it.
     readonly property alias searchText: search.text
@@ -331,7 +332,7 @@ Card {
                                 col: 8
                                 rowWidth: row.rowWidth
                                 text: row.modelData.measured && card.host
-                                      ? card.host.group(row.modelData.netArea) : Fig.kDash
+                                      ? Fmt.group(row.modelData.netArea) : Fig.kDash
                                 color: Theme.muted
                             }
                             Cell {
@@ -339,7 +340,7 @@ Card {
                                 col: 9
                                 rowWidth: row.rowWidth
                                 text: row.modelData.measured && card.host
-                                      ? card.host.group(row.modelData.cutDistance) : Fig.kDash
+                                      ? Fmt.group(row.modelData.cutDistance) : Fig.kDash
                             }
                             Cell {
                                 objectName: "cellHoles"

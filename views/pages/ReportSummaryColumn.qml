@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import "../theme"
 import "../ui"
 import "reportFigures.js" as Fig
+import "resultFormats.js" as Fmt
 
 // The report's right-hand column: what the shown sheet is and how full, how far the torch
 // travels on it, what it weighs and what the job around it is. It only reads: every figure is
@@ -11,7 +12,7 @@ import "reportFigures.js" as Fig
 ScrollView {
     id: pane
 
-    // The report page, whose sheet, figures and formats the column shows.
+    // The report page, whose sheet and figures the column shows.
     property var host: null
     // Set where the page has no room for a third column and stands the cards under the parts
     // table: the cards then take the width they are given and the page scrolls them.
@@ -68,10 +69,6 @@ ScrollView {
     // The spacing the shown layout was nested with, not the one the job asks for now.
     readonly property string spacingText: !hasEngine ? dash
         : Number(sheet !== null ? nester.resultSpacing : nester.spacing).toFixed(1) + " mm"
-
-    function fmt(name, value) {
-        return host ? host[name](value) : dash
-    }
 
     visible: !Theme.isCompact
     implicitWidth: stacked ? 0 : Theme.panelWidth
@@ -241,8 +238,7 @@ ScrollView {
             KeyValue {
                 objectName: "nestLengthRow"
                 key: qsTr("Nest Length")
-                value: pane.sheet ? pane.fmt("formatLength", Fig.num(pane.sheet.nestExtent))
-                                  : pane.dash
+                value: pane.sheet ? Fmt.formatLength(Fig.num(pane.sheet.nestExtent)) : pane.dash
             }
             KeyValue {
                 objectName: "remnantRow"
@@ -258,8 +254,7 @@ ScrollView {
             KeyValue {
                 objectName: "timeRow"
                 key: qsTr("Est. Time @ 30 mm/s")
-                value: pane.sheet ? pane.fmt("formatDuration", Fig.num(pane.sheet.estSeconds))
-                                  : pane.dash
+                value: pane.sheet ? Fmt.formatDuration(Fig.num(pane.sheet.estSeconds)) : pane.dash
             }
 
             Divider {}
@@ -355,7 +350,7 @@ ScrollView {
                 Tile {
                     objectName: "cutTile"
                     caption: qsTr("Cut Distance")
-                    figure: pane.host ? pane.fmt("group", pane.host.cutByLayer.total) : pane.dash
+                    figure: pane.host ? Fmt.group(pane.host.cutByLayer.total) : pane.dash
                     figureSize: Theme.fontMedium_
                 }
             }
@@ -390,7 +385,7 @@ ScrollView {
                     }
                     Text {
                         objectName: "cutValue"
-                        text: pane.fmt("group", modelData.value)
+                        text: pane.host ? Fmt.group(modelData.value) : pane.dash
                         color: Theme.text
                         font.family: Theme.fontMono
                         font.pixelSize: Theme.fontSmall
@@ -423,8 +418,7 @@ ScrollView {
                 }
                 Text {
                     objectName: "cutTotal"
-                    text: pane.host ? pane.fmt("formatLength", pane.host.cutByLayer.total)
-                                    : pane.dash
+                    text: pane.host ? Fmt.formatLength(pane.host.cutByLayer.total) : pane.dash
                     color: Theme.text
                     font.family: Theme.fontMono
                     font.pixelSize: Theme.fontSmall
@@ -481,7 +475,7 @@ ScrollView {
                     required property var modelData
                     objectName: "weightRow"
                     key: modelData.key
-                    value: pane.fmt("formatKg", modelData.kg)
+                    value: pane.host ? Fmt.formatKg(modelData.kg) : pane.dash
                     mono: true
                     strongKey: modelData.strong === true
                 }
@@ -504,8 +498,8 @@ ScrollView {
                 }
                 Text {
                     objectName: "repeatValue"
-                    text: pane.weighed ? pane.fmt("formatKg", Fig.num(pane.sheet.chargedWeight)
-                                                              * pane.qty) : ""
+                    text: pane.weighed ? Fmt.formatKg(Fig.num(pane.sheet.chargedWeight) * pane.qty)
+                                       : ""
                     color: Theme.primary
                     font.family: Theme.fontMono
                     font.pixelSize: Theme.fontSmall
@@ -521,18 +515,17 @@ ScrollView {
                 Tile {
                     objectName: "jobStockTile"
                     caption: qsTr("Job Stock")
-                    figure: pane.anyWeighed ? pane.fmt("formatKg", pane.jobWeights.sheet) : pane.dash
+                    figure: pane.anyWeighed ? Fmt.formatKg(pane.jobWeights.sheet) : pane.dash
                 }
                 Tile {
                     objectName: "jobPartsTile"
                     caption: qsTr("Job Parts")
-                    figure: pane.anyWeighed ? pane.fmt("formatKg", pane.jobWeights.part) : pane.dash
+                    figure: pane.anyWeighed ? Fmt.formatKg(pane.jobWeights.part) : pane.dash
                 }
                 Tile {
                     objectName: "jobChargedTile"
                     caption: qsTr("Job Charged")
-                    figure: pane.anyWeighed ? pane.fmt("formatKg", pane.jobWeights.charged)
-                                            : pane.dash
+                    figure: pane.anyWeighed ? Fmt.formatKg(pane.jobWeights.charged) : pane.dash
                 }
             }
 
@@ -609,7 +602,7 @@ ScrollView {
         Text {
             objectName: "figure"
             Layout.fillWidth: true
-            text: pane.fmt("formatArea", at.area)
+            text: pane.host ? Fmt.formatArea(at.area) : pane.dash
             elide: Text.ElideRight
             color: Theme.text
             font.family: Theme.fontMono
@@ -619,7 +612,7 @@ ScrollView {
         Text {
             objectName: "squareMetres"
             Layout.fillWidth: true
-            text: "(" + pane.fmt("areaInM2", at.area) + ")"
+            text: "(" + (pane.host ? Fig.areaInM2(at.area) : pane.dash) + ")"
             color: Theme.faint
             font.family: Theme.fontMono
             font.pixelSize: Theme.fontTiny

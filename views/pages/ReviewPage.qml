@@ -111,18 +111,6 @@ Item {
         return Fig.uncoveredAreaOf(sheet)
     }
 
-    function formatArea(mm2) {
-        return Fmt.formatArea(mm2)
-    }
-
-    function formatDuration(seconds) {
-        return Fmt.formatDuration(seconds)
-    }
-
-    function formatKg(kg) {
-        return Fmt.formatKg(kg)
-    }
-
     // The three figures of a sheet card, in order.
     function cardFigures(sheet) {
         return [

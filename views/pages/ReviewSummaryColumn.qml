@@ -11,7 +11,7 @@ import "resultFormats.js" as Fmt
 Flickable {
     id: pane
 
-    // The review page, whose totals and formats the column shows.
+    // The review page, whose totals the column shows.
     property Item host: null
 
     readonly property bool barShown: contentHeight > height + 0.5
@@ -152,17 +152,17 @@ Flickable {
                 SummaryRow {
                     objectName: "partAreaRow"
                     key: qsTr("Total Part Area")
-                    value: pane.host ? pane.host.formatArea(pane.host.totalPartArea) : ""
+                    value: pane.host ? Fmt.formatArea(pane.host.totalPartArea) : ""
                 }
                 SummaryRow {
                     objectName: "stockAreaRow"
                     key: qsTr("Total Stock Area")
-                    value: pane.host ? pane.host.formatArea(pane.host.totalStockArea) : ""
+                    value: pane.host ? Fmt.formatArea(pane.host.totalStockArea) : ""
                 }
                 SummaryRow {
                     objectName: "uncoveredAreaRow"
                     key: qsTr("Total Uncovered Area")
-                    value: pane.host ? pane.host.formatArea(pane.host.totalUncoveredArea) : ""
+                    value: pane.host ? Fmt.formatArea(pane.host.totalUncoveredArea) : ""
                 }
                 SummaryRow {
                     objectName: "cutLengthRow"
@@ -172,25 +172,25 @@ Flickable {
                 SummaryRow {
                     objectName: "cutTimeRow"
                     key: qsTr("Est. Time @ 30 mm/s")
-                    value: pane.host ? pane.host.formatDuration(pane.host.totalCutLength / 30) : ""
+                    value: pane.host ? Fmt.formatDuration(pane.host.totalCutLength / 30) : ""
                 }
                 SummaryRow {
                     objectName: "stockWeightRow"
                     visible: pane._weighed
                     key: qsTr("Total Stock Weight")
-                    value: pane.host ? pane.host.formatKg(pane.host.jobWeights.sheet) : ""
+                    value: pane.host ? Fmt.formatKg(pane.host.jobWeights.sheet) : ""
                 }
                 SummaryRow {
                     objectName: "partWeightRow"
                     visible: pane._weighed
                     key: qsTr("Total Part Weight")
-                    value: pane.host ? pane.host.formatKg(pane.host.jobWeights.part) : ""
+                    value: pane.host ? Fmt.formatKg(pane.host.jobWeights.part) : ""
                 }
                 SummaryRow {
                     objectName: "chargedWeightRow"
                     visible: pane._weighed
                     key: qsTr("Charged Weight")
-                    value: pane.host ? pane.host.formatKg(pane.host.jobWeights.charged) : ""
+                    value: pane.host ? Fmt.formatKg(pane.host.jobWeights.charged) : ""
                 }
                 SummaryRow {
                     objectName: "notWeighedRow"

@@ -11,6 +11,9 @@
 
 class QLockFile;
 
+// The lock file of `dataFolder`.
+QString instanceLockPath(const QString &dataFolder);
+
 // Takes the lock that marks `dataFolder` as in use by this process (creating the folder when
 // needed). A lock whose owner is gone, or that names no owner at all (empty or unreadable), is
 // taken over. Null when a running process holds the lock, and also when the lock file cannot

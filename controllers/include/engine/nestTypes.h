@@ -74,6 +74,27 @@ using NestGeometry::polygonArea;
 // are empty. Empty path for a group without points.
 QPainterPath groupPath(const PlacedGroup &group);
 
+// Sum of the areas (mm²) of the path's fill polygons: how much an intersection of group paths
+// covers.
+double fillPolygonsArea(const QPainterPath &path);
+
+// True when the sheet's three source lists (outlines, names, ids) have equal lengths.
+bool sourceListsParallel(const SheetNestResult &sheet);
+
+// The sheet's usable rectangle (0, 0) .. (width, height) as an engine container.
+QPolygonF sheetRectangle(double width, double height);
+
+// The rectangle (inset, inset) .. (width - inset, height - inset), in the corner order of
+// `sheetRectangle`: a sheet container that keeps `inset` mm off every edge.
+QPolygonF insetSheetRectangle(double width, double height, double inset);
+
+// A ring placed in the quarter-turned container (`height` x `width`) back on the `width` x
+// `height` sheet, point by point (x, y) -> (y, height - x); a rotation, so the winding is kept.
+QPolygonF turnedBack(const QPolygonF &ring, double height);
+
+// `turnedBack` on the group's contour and each hole.
+void turnBack(PlacedGroup &group, double height);
+
 // Refills the drawing lists from the groups (per group: its contour, then its holes; one name
 // per group) and sets placedCopies to the number of groups.
 void rebuildFlatLists(SheetNestResult &sheet);

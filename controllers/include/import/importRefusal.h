@@ -47,3 +47,7 @@ double largestPathCoordinate(const QPainterPath &path);
 
 // The plain form the four above share: "<headline> (<place>: <problem>)".
 QString importRefusal(const QString &headline, const QString &place, const QString &problem);
+
+// `text` translated in the importer's context, as the readers' refusals and notes are.
+// Thread-safe.
+QString importText(const char *text);

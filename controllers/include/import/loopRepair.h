@@ -18,6 +18,12 @@ inline constexpr double kLoopTouchMm = 1e-9;
 // warrants, Clipper decides instead. Thread-safe.
 bool loopIsSimple(const QPolygonF &loop);
 
+// The explicitly closed loop made simple: the loop itself when loopIsSimple takes it, with
+// `repaired` false; else, with `repaired` true, what it encloses under the non-zero rule
+// (nonZeroLoops), empty when that is nothing. Where loopIsSimple leaves the answer to Clipper,
+// the region worked out for it is the one given. Thread-safe.
+QList<QPolygonF> simpleLoopsOf(const QPolygonF &loop, bool &repaired);
+
 // How the outlines of two explicitly closed loops meet.
 enum class LoopContact {
     Apart, // no edge of one comes within kLoopTouchMm of an edge of the other

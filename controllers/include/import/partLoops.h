@@ -36,8 +36,15 @@ inline constexpr qsizetype kMaxOutlineVertices = 8000;
 // part or an outline that did not close holds): the import's outline tolerance.
 inline constexpr double kOutlineToleranceMm = 0.25;
 
+// The smallest loop the import keeps: one under this in both directions is dropped.
+inline constexpr double kMinLoopSizeMm = 0.05;
+
+// How thin a loop or a region may be and still be kept, as 2 × area / perimeter (the width of a
+// long strip): a thinner one is a sliver.
+inline constexpr double kMinSliverWidthMm = 0.1;
+
 // How far a simplified outline may depart from the drawn one: the import's smallest size that
-// still counts (a loop below 0.05 mm in both directions is dropped), well inside a laser's kerf.
+// still counts (kMinLoopSizeMm), well inside a laser's kerf.
 inline constexpr double kSimplifyToleranceMm = 0.05;
 
 // The flattened points the outlines of one drawing may come to, all of them together. The

@@ -54,13 +54,6 @@ QList<ImportedPart> loopsToParts(const QList<QPolygonF> &loops, QList<QRectF> *p
 QList<ImportedPart> loopsToParts(QList<QPolygonF> &&loops, QList<QRectF> *partBounds = nullptr,
                                  CrossingLoops crossing = CrossingLoops::Join, DrawingPoints *points = nullptr);
 
-// The loops (drawing mm, explicitly closed) made simple as `pathToClosedLoops` makes each one and
-// repaired as `loopsToParts` repairs meeting loops; the loops that need neither come back as they
-// are, and so do all of them when the repair would need more work than it may do. When
-// `repaired` is given it receives one entry per loop of the answer: whether it is an outer loop
-// that a repair gave. Thread-safe.
-QList<QPolygonF> simpleJoinedLoops(QList<QPolygonF> loops, QList<bool> *repaired = nullptr);
-
 // Recomputes the areas, cut lengths and hole count of `part` from its loops; nothing else.
 // Every nested loop is cut. Loops directly inside the contour are holes; an island inside a hole
 // adds its area back and its own holes count again. A loop within 1 % of the area of the loop

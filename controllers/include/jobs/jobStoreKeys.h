@@ -1,4 +1,4 @@
-// Catalogue keys that more than one job-store file reads or writes.
+// Catalogue keys and job file names that more than one job-store file reads or writes.
 #pragma once
 
 #include <QString>
@@ -11,6 +11,11 @@ inline const QString kKeyJobId = QStringLiteral("jobId");
 inline const QString kKeyName = QStringLiteral("name");
 inline const QString kKeyStatus = QStringLiteral("status");
 inline const QString kKeyRunInProgress = QStringLiteral("runInProgress");
+// Whether the job's stored layout is there; every start writes it down again from the files.
+inline const QString kKeyHasResult = QStringLiteral("hasResult");
+// When the job's layout was made, and when a report or DXF of it was last written.
+inline const QString kKeyLastResultAt = QStringLiteral("lastResultAt");
+inline const QString kKeyLastExportedAt = QStringLiteral("lastExportedAt");
 // Set on a job made from one of the shipped demo jobs.
 inline const QString kKeyDemo = QStringLiteral("demo");
 // Set on a draft that was "nested" or "exported" until its result went out of date.
@@ -19,6 +24,16 @@ inline const QString kKeyOutOfDateDraft = QStringLiteral("outOfDateDraft");
 // from those values, kept so that an edit of the preset is judged while the job is closed.
 inline const QString kKeyNestPreset = QStringLiteral("nestPreset");
 
+// The names, in the jobs folder, of a job's parts file and of its stored layout.
+inline QString partsFileName(const QString &jobId)
+{
+    return jobId + QStringLiteral(".json");
+}
+inline QString resultFileName(const QString &jobId)
+{
+    return jobId + QStringLiteral(".result.json");
+}
+
 // The keys that describe a stored result; they go together when the result is discarded or
 // its file is gone.
 inline const QStringList &resultKeys()
@@ -26,8 +41,8 @@ inline const QStringList &resultKeys()
     static const QStringList keys = {
         QStringLiteral("utilization"),      QStringLiteral("resultSheetCount"),
         QStringLiteral("resultSheetW"),     QStringLiteral("resultSheetH"),
-        QStringLiteral("resultSheetSizes"), QStringLiteral("lastResultAt"),
-        QStringLiteral("lastExportedAt"),   kKeyNestPreset};
+        QStringLiteral("resultSheetSizes"), kKeyLastResultAt,
+        kKeyLastExportedAt,                 kKeyNestPreset};
     return keys;
 }
 
@@ -39,13 +54,22 @@ inline bool entryExpectsLayout(const QVariantMap &entry)
         || entry.contains(QStringLiteral("resultSheetCount"));
 }
 
+// The status the nest of the entry's job stands for: "exported" once a report or DXF of it was
+// written, else "nested".
+inline QString nestStatusOf(const QVariantMap &entry)
+{
+    return entry.contains(kKeyLastExportedAt) ? QStringLiteral("exported")
+                                              : QStringLiteral("nested");
+}
+
 // An entry whose layout is gone: its result figures go, and a nested or exported job reads
-// draft again, since nothing of its nest can be shown.
+// draft again, since nothing of its nest can be shown; nor is it an out-of-date nest any more.
 inline void dropResultFromEntry(QVariantMap &entry)
 {
     for (const QString &key : resultKeys())
         entry.remove(key);
-    entry.insert(QStringLiteral("hasResult"), false);
+    entry.remove(kKeyOutOfDateDraft);
+    entry.insert(kKeyHasResult, false);
     const QString status = entry.value(kKeyStatus).toString();
     if (status == QLatin1String("nested") || status == QLatin1String("exported"))
         entry.insert(kKeyStatus, QStringLiteral("draft"));

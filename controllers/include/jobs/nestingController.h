@@ -158,7 +158,7 @@ public:
     int progressCur() const { return m_progressCur; }
     int progressTot() const { return m_progressTot; }
     int progressPlaced() const { return m_progressPlaced; }
-    // The two result views; the first read after a change of the result rebuilds both.
+    // The two result views; the first read of each after a change of the result rebuilds it.
     QVariantList resultPolygons() const;
     QVariantList resultSheets() const;
     QString resultSummary() const { return m_resultSummary; }
@@ -572,8 +572,6 @@ private:
     void adoptPartsFromLibrary(const PartImportController &importer);
     // Gives every part without an id a fresh 32-digit lower-case hexadecimal one.
     void ensurePartIds();
-    // The closing steps of an import into the job's list: ids, change signals, autosave.
-    void finishPartImport();
     // Ids, change signals and autosave after the list was replaced, then placeholder pruning.
     void finishPartListChange();
     // Empties the job's parts, sets the machine quantity back to 1 without rescaling, then
@@ -584,14 +582,14 @@ private:
     void pruneSheetsAfterPartChange();
     // Arms the autosave after an edit of the job.
     void scheduleAutosave();
-    // Appends the parts a library reader gave for one drawing to the job's list, in their order:
-    // each named "<baseName>#<n> (<kind>)" (n from 1), with the machine quantity times
-    // `fileQuantity` (capped), its outlines, and the notes a library row of it would carry
-    // (noteWhatPartsLeftOut), a part with issues flagged as a warning. Returns the number
-    // appended; signals, ids and autosave are the caller's.
-    int appendDrawingParts(QList<ImportedPart> parts, const QString &baseName, int fileQuantity, const QString &kind);
-    // The end of a drawing import that appended `added` parts to the job's list.
-    void finishDrawingImport(int added);
+    // Adds the parts a library reader gave for the drawing `fileName` to the job's list, in their
+    // order: each named "<baseName>#<n> (<kind>)" (n from 1), with the machine quantity times the
+    // quantity the base name asks for (leadingQuantity, capped), its outlines, and the notes a
+    // library row of it would carry (noteWhatPartsLeftOut), a part with issues flagged as a
+    // warning. Then tells of the outlines simplified to be nested, and ends the import as every
+    // change of the list ends. Returns the number added.
+    int addDrawingParts(QList<ImportedPart> parts, const QString &baseName, const QString &fileName,
+                        const QString &kind);
     bool isSheetRow(int row) const { return row >= 0 && row < m_sheets.size(); }
     bool isPartRow(int row) const { return row >= 0 && row < m_parts.size(); }
     // The valid, distinct rows of a QML row list, ascending.
@@ -621,7 +619,9 @@ private:
     void stopWorker();
     // Deletes the ended run thread and its worker and empties the engine slot.
     void releaseWorkerThread();
-    // Hands a prepared run thread to the worker starter.
+    // Hands a prepared run thread to the worker starter, after a last handler of its end that
+    // releases what the thread did (threadEndOrder.h). Call it once the run's own connections
+    // to the thread are made.
     void startWorkerThread();
     // The "Too many pieces" refusal when `copies` copies numbered from `firstId` would reach the
     // ids that stand for pairs of copies; empty when they fit.
@@ -645,6 +645,9 @@ private:
     // Makes `sheets` the shown result and takes over its first sheet's figures and outlines;
     // `partial` marks a layout a Stop during placement cut short.
     void showResult(const QList<SheetNestResult> &sheets, bool partial = false);
+    // Both result views are built again at their next read.
+    void markResultListsStale();
+    // The views go stale, then `resultChanged` is emitted.
     void markResultChanged();
     // The run's summary line: placed and requested copies and sheets, with the unplaced copies
     // and the copies asked beyond what a part row holds.
@@ -663,6 +666,8 @@ private:
     // The shown nest agrees with the job in everything its preset does not give: the parts and
     // every stock value but the preset's own, and the spacing when the preset has no gap.
     bool nestCurrentApartFromPreset() const;
+    // The same, given what partsDifferFromResult says now.
+    bool nestCurrentApartFromPreset(bool partsDiffer) const;
     // The same for the current job, true while no layout of that job is shown.
     bool shownNestCurrentForJob() const;
     // Empties the shown result: sheets, first-sheet outlines and names, summary; the shown sheet
@@ -678,6 +683,7 @@ private:
     // last run's outcome forgotten, each announced. Stops nothing and touches no stored result.
     void showNoResult();
     void buildResultLists() const;
+    void buildResultPolygons() const;
     // Out of date: the parts now nestable differ in copies or names from those the result's
     // copy table was built for, or the stock, spacing or edge margins differ from the result's
     // basis. Recomputed on every change of the parts, the stock, the spacing or the result; a
@@ -865,9 +871,11 @@ private:
     // The job and the layout the last report or DXF export was written from.
     QString m_exportedJobId;
     QByteArray m_exportedLayout;
-    // The views are rebuilt lazily on read, hence mutable.
+    // The views are rebuilt lazily on read, each on its own, hence mutable. Whatever changes
+    // the shown sheets or the first sheet's outlines and names marks both stale.
     mutable bool m_resultListsStale = true;
     mutable QVariantList m_resultSheetsCache;
+    mutable bool m_resultPolygonsStale = true;
     mutable QVariantList m_resultPolygonsCache;
 
     // Jobs and saving.

@@ -2,9 +2,6 @@
 #pragma once
 
 #include "drawingImportReport.h"
-#include "importedPart.h"
-
-#include <QList>
 
 #include <QString>
 
@@ -17,12 +14,6 @@ int leadingQuantity(const QString &baseName);
 // The error message of a drawing (named by its file name) refused for a too detailed outline
 // that still had `vertices` points after simplifying.
 QString tooDetailedOutlineMessage(const QString &fileName, qsizetype vertices);
-
-// The outlines of `parts` simplified to bring them within the engine's vertex limit.
-int simplifiedOutlines(const QList<ImportedPart> &parts);
-
-// The notice that `simplified` outlines of a drawing were simplified.
-QString simplifiedOutlinesNotice(const QString &fileName, int simplified);
 
 // A report for the library's drawing readers that logs what they meet as the controller's imports
 // log it: the loops of each reading ("[NEST-DEBUG] Part <baseName> raw polygons collected = …"

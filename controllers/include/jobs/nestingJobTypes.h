@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <cmath>
+
 // Largest quantity one part row may ask for; the interface's quantity fields stop there too,
 // and it keeps a file or a caller from requesting billions of copies.
 inline constexpr int kMaxPartQuantity = 9999;
@@ -14,6 +16,30 @@ inline constexpr int kMaxPartQuantity = 9999;
 // Machine quantity range: how many complete sets of the job are cut.
 inline constexpr int kMinMachineQuantity = 1;
 inline constexpr int kMaxMachineQuantity = 9999;
+
+namespace JobRecords {
+
+// Lengths of the job's records (sheet sizes, part spacing, edge margins) come back from JSON
+// text or QML numbers within a micrometre of what was set: closer than that is no change.
+inline bool sameLength(double a, double b)
+{
+    return std::abs(a - b) < 1e-6;
+}
+
+inline bool sameMargins(const QMarginsF &a, const QMarginsF &b)
+{
+    return sameLength(a.left(), b.left()) && sameLength(a.top(), b.top())
+        && sameLength(a.right(), b.right()) && sameLength(a.bottom(), b.bottom());
+}
+
+// A length, thickness or density as the records keep it: values not above 0, and NaN,
+// become 0.
+inline double positiveOrZero(double value)
+{
+    return value > 0.0 ? value : 0.0;
+}
+
+} // namespace JobRecords
 
 // One part row of the job. Lengths in mm; outlines in mm with y growing downwards, element 0
 // the outer contour and the others its holes. Plain value type, copied by value.

@@ -82,9 +82,6 @@ bool appendItemGeometry(const QHash<int, SourceLoops> &sourceCache, int id, Unit
 bool receiversFirstInput(const LateSheetTrialContext &context, const QSet<int> &pool,
                          const QSet<int> &receivers, UnitLists &input);
 
-// Engine groups of placed groups, same order: no hole names, the copy id as the id.
-QList<PolygonNesting::PolygonGroup> toEngineGroups(const QList<PlacedGroup> &groups);
-
 // The engine's groups as placed groups in `out` (cleared first, hole names dropped). False on a
 // negative or repeated id, or when the ids seen are not exactly `ids`.
 bool takeExactPlacement(const QList<PolygonNesting::PolygonGroup> &groups, const QSet<int> &ids,

@@ -121,6 +121,12 @@ struct RepeatClock {
     qint64 elapsedMs() const { return (started ? timer.elapsed() : 0) + aheadMs; }
 };
 
+// The small-part rule that the repeat fill's quotas and the repeat candidate's balanced share
+// both apply: a copy whose box area (`RepeatContext::itemArea`) is below this share of the
+// largest stock area is small, and its balanced share of the sheets left is this much larger.
+inline constexpr double kSmallPartShare = 0.005;
+inline constexpr double kSmallPartBoost = 1.3;
+
 // What the placement loop knows about the sheet it is building when it asks for repeat
 // candidates; shared by all calls for one sheet. Only `refillClock` is written by a call.
 struct RepeatContext {

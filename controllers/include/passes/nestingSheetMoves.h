@@ -11,6 +11,8 @@
 
 #include <QList>
 #include <QPolygonF>
+#include <QSet>
+#include <QString>
 
 #include <algorithm>
 
@@ -32,11 +34,14 @@ void withRunEngine(NestingWorker &worker, NestRun &run, Body &&body)
 // in, which may keep state.
 int stageThreads(const NestRun &run);
 
-// The sheet's usable rectangle (0, 0) .. (width, height) as an engine container.
-QPolygonF sheetRectangle(double width, double height);
+// The group as an engine group, without hole names; `withIds` passes its copy id, otherwise -1.
+PolygonNesting::PolygonGroup obstacleOf(const PlacedGroup &group, bool withIds);
 
-// The groups as engine obstacles; `withIds` passes each group's copy id, otherwise -1.
+// The groups as engine obstacles, same order (`obstacleOf` of each).
 QList<PolygonNesting::PolygonGroup> obstaclesOf(const QList<PlacedGroup> &groups, bool withIds);
+
+// The copy ids of the groups, -1 included when a group has none.
+QSet<int> idsOf(const QList<PlacedGroup> &groups);
 
 // Of an engine answer to the offer `pool`, the groups that may enter a sheet: the first group of
 // each offered copy id, in answer order, when it is its part (the pool's outlines of that id)
@@ -44,6 +49,14 @@ QList<PolygonNesting::PolygonGroup> obstaclesOf(const QList<PlacedGroup> &groups
 // or reshaped copies are dropped.
 QList<PlacedGroup> offeredCopies(const QList<PolygonNesting::PolygonGroup> &answer,
                                  const UnitLists &pool);
+
+// Why the copy ids of an engine answer keep it out of a sheet, empty when they do not: the first
+// group, in answer order, without a copy id ("a part without a copy id"), with an id not in
+// `asked` ("copy N was not asked for"), or with an id met before in the answer or in
+// `placedBefore` ("copy N placed twice"). A copy of `asked` the answer leaves out is no fault.
+QString answerIdFault(const QList<PolygonNesting::PolygonGroup> &answer, const QSet<int> &asked);
+QString answerIdFault(const QList<PlacedGroup> &answer, const QSet<int> &asked,
+                      const QSet<int> &placedBefore);
 
 // True when the sheet's groups pass the exact placement check (inside the sheet, `spacing`
 // between parts, each against the groups before it). A sheet without groups passes.

@@ -26,9 +26,6 @@ struct CompactionTrace {
 // per thread, keyed by the sheet's size, the spacing and every outline point. Any thread.
 void compactSheetLayout(SheetNestResult &sheet, double spacing, CompactionTrace *trace = nullptr);
 
-// Point for point, in thousandths of a mm rounded half away from zero.
-ClipperLib::Path polygonToClipperPath(const QPolygonF &polygon);
-
 // Adds offsets[i] (mm) to every point of group i, then refills the sheet's drawing lists from
 // its groups, even when every offset is zero. `placedCopies` is left as it is.
 void translateGroups(SheetNestResult &sheet, const QList<QPointF> &offsets);

@@ -5,6 +5,7 @@
 
 #include "nestTypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QPolygonF>
 #include <QString>
@@ -20,6 +21,10 @@ struct IncongruentCopy {
     QString name;
     QString reason; // "mirrored or reshaped outline" or "holes out of place"
 };
+
+// The outlines of each copy id, in list order, from outline and id lists read side by side (up
+// to the shorter of the two): the source loops `congruenceFault` takes for each id.
+QHash<int, QList<QPolygonF>> loopsById(const QList<QPolygonF> &polygons, const QList<int> &ids);
 
 // Empty `reason` when `placed` (contour and holes) is `sourceLoops` turned about some point
 // and moved, within `tolerance` mm. The largest loop of `sourceLoops` is the contour; every

@@ -34,6 +34,8 @@ int countDistinctIds(const QList<SheetNestResult> &sheets);
 
 // Net area of the groups over width x height; 1.0 for a sheet without positive area.
 double sheetNetFill(const SheetNestResult &sheet);
+// The same fill, but 0.0 for a sheet without positive area.
+double sheetNetFillOrZero(const SheetNestResult &sheet);
 // Every group carries a distinct copy id, and the ids are exactly the sheet's source ids.
 bool groupsMatchSources(const SheetNestResult &sheet);
 

@@ -159,6 +159,10 @@ struct PlacementState {
     int structuralRetries = 0;
 };
 
+// Structural retries, of either kind, allowed since the last committed sheet; after that a
+// sheet is kept as it came.
+inline constexpr int kMaxStructuralRetries = 24;
+
 // Sheet types sorted by area, largest first.
 QList<RunSheet> sortedSheetTypes(const QList<RunSheet> &sheets);
 

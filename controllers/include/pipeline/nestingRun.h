@@ -26,6 +26,11 @@ struct RepeatContext;
 // Copy ids at or above this mark a unit that stands for two copies.
 inline constexpr int kDoubleCopyIdBase = 1000000;
 
+// From this many copies a job counts as large: only bigger parts open sheets, the target
+// assumes a denser fill, sheets may be planned structurally, and a sheet must be fuller to be
+// repeated.
+inline constexpr int kLargeJobCopies = 200;
+
 // Per-copy tables of a run, keyed by copy id. A part type is a shape: copies with equal name
 // and equal outlines relative to their bounds' top-left corner (to 0.001 mm) share one.
 // A hole host has a hole some smaller copy fits into (with the spacing all round); a
@@ -54,6 +59,11 @@ RunTables prepareRunTables(const QList<QPolygonF> &polygons, const QList<QString
                            const QList<int> &ids, double spacing,
                            const std::function<bool()> &stop = {});
 
+// The close-fit rule of the tables: the box `insert`, widened by `spacing` on every side, fits
+// the hole box `hole` (either way round, 1e-6 mm slack) and covers at least 70 % of its area.
+// An insert or a hole without area never fits.
+bool closeFit(const QRectF &insert, const QRectF &hole, double spacing);
+
 // Flat outline lists in the worker's input form.
 struct UnitLists {
     QList<QPolygonF> polygons;
@@ -72,6 +82,20 @@ QList<int> setAsideCopiesFittingNoSheet(UnitLists &input, RunTables &tables,
 
 // The entries of `pool` whose id is (or, with `keep` false, is not) in `ids`, order kept.
 UnitLists selectEntries(const UnitLists &pool, const QSet<int> &ids, bool keep);
+
+// Splits `lists` by copy: the entries whose id is in `ids` are returned, the rest stay, both in
+// their order.
+UnitLists takeEntries(UnitLists &lists, const QSet<int> &ids);
+
+// The sheet's source lists (the outlines, names and ids of the copies on it) as one list.
+UnitLists sourceListsOf(const SheetNestResult &sheet);
+
+// Replaces the sheet's source lists by `lists`.
+void setSourceLists(SheetNestResult &sheet, const UnitLists &lists);
+
+// Moves the entries of `pool` whose id is in `ids` to the end of the sheet's source lists, order
+// kept.
+void moveEntries(UnitLists &pool, const QSet<int> &ids, SheetNestResult &sheet);
 
 // One placement order the run tries: engine placement mode, engine order mode, label.
 struct OrderEntry {

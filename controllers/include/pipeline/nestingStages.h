@@ -53,6 +53,13 @@ void checkOverlaps(NestingWorker &worker, NestRun &run);
 void dumpLayout(NestingWorker &worker, NestRun &run);
 void reportProfile(NestingWorker &worker, NestRun &run);
 
+// Compacts the sheets in list order (compactSheetLayout at the worker's spacing) within
+// `budgetMs` from the call; the budget is asked between sheets, so the last one may overrun it.
+// False when a stop, asked before each sheet, ended it; otherwise true, with the time it took
+// in `elapsedMs` when given.
+bool compactSheets(NestingWorker &worker, QList<SheetNestResult> &sheets, qint64 budgetMs,
+                   qint64 *elapsedMs = nullptr);
+
 // Proves the run's layout before it becomes the known-good copy, with the checks of the final
 // invariant, and mends every sheet that fails them: the offending parts (outside the sheet,
 // closer than `spacing`, without their copy, or a copy's second group) are taken out, with a

@@ -69,8 +69,8 @@ QString layoutSignature(const SheetNestResult &sheet);
 // The signature with the material and the thickness in thousandths: sheets with equal keys are
 // one nest of the report.
 QString nestKey(const SheetNestResult &sheet);
-// The number of distinct placed part names of a sheet (the empty name counts as one).
-int distinctPartCount(const SheetNestResult &sheet);
+// The figures of one sheet, numbered `index`; they point to `sheet`.
+SheetFigures figuresOfSheet(const SheetNestResult &sheet, int index);
 
 // Figures, groups and totals of a result. The figures point into `results`.
 ReportData buildReportData(const QList<SheetNestResult> &results);
@@ -102,14 +102,16 @@ struct NestPageLayout {
 NestPageLayout reportPageLayout(double pageWidth, double pageHeight, double sheetWidth,
                                 double sheetHeight, int rowCount);
 
-// The pages one nest page takes with its continuation pages (at least 1).
-int nestPageCount(double pageWidth, double pageHeight, const SheetNestResult &sheet);
+// The pages one nest page takes with its continuation pages (at least 1), for the sheet of
+// `figures`.
+int nestPageCount(double pageWidth, double pageHeight, const SheetFigures &figures);
 
-// Draws the nest page of one group on the page the caller has started, and its continuation
-// pages; `pageNumber` is advanced at each continuation page. Ends with the footer of the last
-// page drawn. A part name in `sizeByName` (see collectSizeByName) states that size in the
-// Width and Length columns; any other, the size of its first copy as it lies on the sheet.
-void drawNestPage(QPainter &painter, QPdfWriter &writer, const SheetNestResult &sheet,
+// Draws the nest page of one group, from the figures of its representative sheet, on the page
+// the caller has started, and its continuation pages; `pageNumber` is advanced at each
+// continuation page. Ends with the footer of the last page drawn. A part name in `sizeByName`
+// (see collectSizeByName) states that size in the Width and Length columns; any other, the
+// size of its first copy as it lies on the sheet.
+void drawNestPage(QPainter &painter, QPdfWriter &writer, const SheetFigures &figures,
                   const QHash<QString, int> &copiesByName, const QHash<QString, QSizeF> &sizeByName,
                   int &pageNumber, int pageCount, int quantity, int nestNumber, int nestCount);
 

@@ -155,6 +155,9 @@ void beginPartInfoPage(PartInfoPageContext &context);
 // two decimals ("2.50", "-0.30"); magnitudes of 2^31 and more always take two decimals.
 QString numberText(double value);
 
+// `value` with exactly `decimals` decimals, as QString::number writes it ("12.50", "3").
+QString fixedText(double value, int decimals);
+
 // The cutting time of `lengthMm` of contour at 30 mm/s: "1min 5.0s", "1h 0min 0.0s"; lengths
 // of 0 or less give "0min 0.0s".
 QString cutTimeText(double lengthMm);

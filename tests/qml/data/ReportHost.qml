@@ -34,12 +34,6 @@ Item {
     readonly property alias columns: figures.columns
     readonly property alias tableMinWidth: figures.tableMinWidth
 
-    function group(n) { return figures.group(n) }
-    function formatArea(mm2) { return figures.formatArea(mm2) }
-    function formatLength(mm) { return figures.formatLength(mm) }
-    function formatKg(kg) { return figures.formatKg(kg) }
-    function formatDuration(seconds) { return figures.formatDuration(seconds) }
-    function areaInM2(mm2) { return figures.areaInM2(mm2) }
     function pieceKg(netAreaMm2) { return figures.pieceKg(netAreaMm2) }
 
     ReportFigures {
