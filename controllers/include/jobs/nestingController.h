@@ -32,6 +32,7 @@ class NestingWorker;
 class QTimer;
 class PartImportController;
 class InstanceLock;
+struct ReportParts;
 
 // Where a run sheet came from, so that a result sheet can be given back its full size.
 // Lengths in mm; the margins are those applied (all 0 when the sheet was too small for them).
@@ -717,6 +718,12 @@ private:
     void settleStatusOfShownJob();
     QString partKeyOf(const PlacedGroup &group) const;
     QHash<QString, int> requestedByKey() const;
+    // The tag of each job part that shares its name with another (sharedNameTags over the
+    // parts list), by part id; parts with a name of their own are left out.
+    QHash<QString, int> partNameTagsById() const;
+    // The parts as the PDF exports list them: keyed like the result views (partKeyOf), with
+    // their names and tags, own sizes and requested counts.
+    ReportParts reportParts() const;
     // Density in g/cm³ for a material name: the user's override, else the built-in table.
     double densityOf(const QString &material) const;
 
