@@ -1,6 +1,7 @@
 // Parts library rows: edits, selection, removal, machine quantity and import stock.
 #include "partImportController.h"
 #include "nestingJobTypes.h"
+#include "partNameTags.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -127,8 +128,35 @@ void PartImportController::markRowsEdited(qsizetype first, qsizetype last, const
     emit partsChanged();
 }
 
+bool PartImportController::retagNames(qsizetype *first, qsizetype *last)
+{
+    QStringList names;
+    names.reserve(m_records.size());
+    for (const ImportedPart &part : std::as_const(m_records))
+        names.append(part.name);
+    const QList<int> tags = sharedNameTags(names);
+    qsizetype from = -1;
+    qsizetype to = -1;
+    for (qsizetype r = 0; r < tags.size(); ++r) {
+        if (m_nameTags.value(r, -1) == tags.at(r))
+            continue;
+        if (from < 0)
+            from = r;
+        to = r;
+    }
+    m_nameTags = tags;
+    if (from < 0)
+        return false;
+    if (first)
+        *first = from;
+    if (last)
+        *last = to;
+    return true;
+}
+
 void PartImportController::markLibraryChanged()
 {
+    retagNames();
     m_previewCacheDirty = true;
     m_rowCacheDirty = true;
     emit partsChanged();
@@ -159,7 +187,13 @@ void PartImportController::setName(int row, const QString &name)
     if (trimmed.isEmpty())
         return;
     m_records[row].name = trimmed;
-    markRowsEdited(row, row, {QStringLiteral("name")});
+    qsizetype first = row;
+    qsizetype last = row;
+    if (retagNames(&first, &last)) {
+        first = std::min<qsizetype>(first, row);
+        last = std::max<qsizetype>(last, row);
+    }
+    markRowsEdited(first, last, {QStringLiteral("name"), QStringLiteral("nameTag")});
 }
 
 void PartImportController::setMaterial(int row, const QString &material)

@@ -209,6 +209,7 @@ void NestingController::buildResultLists() const
             }
             ++mix[{group.name, nameTags.value(key, 0), key}];
             groups.append(QVariantMap{{QStringLiteral("name"), group.name},
+                                      {QStringLiteral("nameTag"), nameTags.value(key, 0)},
                                       {QStringLiteral("key"), key},
                                       {QStringLiteral("sourceItemId"), group.sourceItemId},
                                       {QStringLiteral("contour"), flatCoordinates(group.contour)},

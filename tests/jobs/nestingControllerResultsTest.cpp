@@ -53,7 +53,8 @@ TEST_F(ResultListsTest, sheetMapsCarryExactlyTheirKeys)
     EXPECT_EQ(map.value("weightKnown").toBool(), false);
     EXPECT_EQ(map.value("sheetWeight").toDouble(), -1.0);
     const QVariantMap group = map.value("groups").toList().first().toMap();
-    EXPECT_EQ(group.keys(), QStringList({"contour", "holes", "key", "name", "sourceItemId"}));
+    EXPECT_EQ(group.keys(),
+              QStringList({"contour", "holes", "key", "name", "nameTag", "sourceItemId"}));
     const QVariantMap mix = map.value("partMix").toList().first().toMap();
     EXPECT_EQ(mix.keys(),
               QStringList({"count", "key", "name", "nameTag", "nested", "partId", "requested"}));
