@@ -128,6 +128,9 @@ QString NestingController::ensureCurrentJobWithError(const QString &preferredNam
                          ? QString()
                          : m_savedJobs.first().toMap().value(kKeyJobId).toString();
     emit currentJobChanged();
+    // The job holds the parts it was made of: later edits are judged against them by the rule
+    // every job follows, however it became current.
+    setBaselineToCurrentParts();
     return m_currentJobId;
 }
 
