@@ -444,6 +444,6 @@ bool NestingController::exportReport(const QString &fileUrl)
         emit errorReported(error);
         return false;
     }
-    markJobExported();
+    markJobExported(ExportKind::Report);
     return true;
 }
