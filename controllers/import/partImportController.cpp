@@ -338,8 +338,7 @@ void PartImportController::setMachineQuantity(int qty)
     // Each row scales from its base, not from its shown value, so 3 → 1 → 3 gives back what
     // was there; the shown value rounds the exact n / m scaling to nearest, halves up, and
     // stops at what a row holds, the rest kept as asked.
-    int cutRows = 0;
-    qint64 largestAsked = 0;
+    QuantityCut cut;
     for (qsizetype i = 0; i < m_records.size(); ++i) {
         rebaseQuantity(i);
         QuantityBase &base = m_quantityBases[i];
@@ -351,32 +350,35 @@ void PartImportController::setMachineQuantity(int qty)
         m_records[i].qtyAsked = asked > shown ? asked : 0;
         base.shownQty = shown;
         if (asked > shown && m_records[i].status != PartFailed) {
-            ++cutRows;
-            largestAsked = std::max<qint64>(largestAsked, asked);
+            ++cut.rows;
+            cut.largestAsked = std::max<qint64>(cut.largestAsked, asked);
         }
     }
     m_machineQuantity = n;
     emit machineQuantityChanged();
-    if (cutRows > 0) {
-        emit noticeReported(
-            cutRows == 1
-                ? tr("Quantity set to %1 for 1 part at machine quantity %2 (asked: %3; a part "
-                     "holds 1 to %1)")
-                      .arg(kMaxPartQuantity)
-                      .arg(n)
-                      .arg(largestAsked)
-                : tr("Quantity set to %1 for %2 parts at machine quantity %3 (asked: up to %4; a "
-                     "part holds 1 to %1)")
-                      .arg(kMaxPartQuantity)
-                      .arg(cutRows)
-                      .arg(n)
-                      .arg(largestAsked));
-    }
+    if (cut.rows > 0)
+        emit noticeReported(machineQuantityCutNotice(cut));
     // Bindings over the rows read the totals too: they hear of the change with no rows as well.
     if (m_records.isEmpty())
         emit partsChanged();
     else
         markRowsEdited(0, m_records.size() - 1, {QStringLiteral("qty")});
+}
+
+QString PartImportController::machineQuantityCutNotice(const QuantityCut &cut) const
+{
+    return cut.rows == 1
+               ? tr("Quantity set to %1 for 1 part at machine quantity %2 (asked: %3; a part "
+                    "holds 1 to %1)")
+                     .arg(kMaxPartQuantity)
+                     .arg(m_machineQuantity)
+                     .arg(cut.largestAsked)
+               : tr("Quantity set to %1 for %2 parts at machine quantity %3 (asked: up to %4; a "
+                    "part holds 1 to %1)")
+                     .arg(kMaxPartQuantity)
+                     .arg(cut.rows)
+                     .arg(m_machineQuantity)
+                     .arg(cut.largestAsked);
 }
 
 // Sets the machine quantity without touching row quantities; emits on a change only.

@@ -184,7 +184,15 @@ private:
     bool retagNames(qsizetype *first = nullptr, qsizetype *last = nullptr);
     bool applyMachineQuantity(int qty);
     void rebuildPreviewCache();
-    void appendFileResult(const FileImportResult &result, int *added);
+    // Rows whose quantity at the machine quantity is more than a row holds, and the most
+    // any of them asked.
+    struct QuantityCut {
+        int rows = 0;
+        qint64 largestAsked = 0;
+    };
+    QString machineQuantityCutNotice(const QuantityCut &cut) const;
+    // Adds a file's parts at the machine quantity; the rows it had to cut count into `cut`.
+    void appendFileResult(const FileImportResult &result, int *added, QuantityCut *cut);
     // Adds the files read whole; `stoppedFile` is the one a cancel stopped inside (empty when
     // the cancel came between files) and `notImported` counts it and the files not started.
     void mergeImportResults(const QList<FileImportResult> &results, const QString &stoppedFile, int notImported);
