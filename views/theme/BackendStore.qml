@@ -284,6 +284,30 @@ QtObject {
         return !!target && ownsSavedJob(target) && jobPresetIdOf(target) === "";
     }
 
+    // The sheet a job keeps as its own, read as a preset reads (length along X, the part gap,
+    // the edge margins): its default sheet, else its first; null when it has none.
+    function jobOwnSheet(target) {
+        var sheets = target ? target.sheets : null;
+        if (!sheets || sheets.length === 0)
+            return null;
+        var sheet = sheets[0];
+        for (var i = 0; i < sheets.length; ++i) {
+            if (sheets[i] && sheets[i].isDefault) {
+                sheet = sheets[i];
+                break;
+            }
+        }
+        var thickness = Number(sheet.thickness);
+        return { name: sheet.name !== undefined && sheet.name !== null ? String(sheet.name) : "",
+                 length: Number(sheet.width) || 0, width: Number(sheet.height) || 0,
+                 material: sheet.material !== undefined && sheet.material !== null
+                           ? String(sheet.material) : "",
+                 thickness: thickness > 0 ? String(thickness) : "",
+                 gap: Number(target.spacing) || 0,
+                 margin: Number(target.edgeMargin) || 0,
+                 margins: target.edgeMargins };
+    }
+
     // The preset the next nest uses: the one the open job takes its values from, "" while the
     // open job keeps its own, and the default while no saved job is open.
     readonly property string presetInUseId: {
