@@ -1,6 +1,7 @@
 // Parts library rows: edits, selection, removal, machine quantity and import stock.
 #include "partImportController.h"
 #include "nestingJobTypes.h"
+#include "partNameTags.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -127,8 +128,35 @@ void PartImportController::markRowsEdited(qsizetype first, qsizetype last, const
     emit partsChanged();
 }
 
+bool PartImportController::retagNames(qsizetype *first, qsizetype *last)
+{
+    QStringList names;
+    names.reserve(m_records.size());
+    for (const ImportedPart &part : std::as_const(m_records))
+        names.append(part.name);
+    const QList<int> tags = sharedNameTags(names);
+    qsizetype from = -1;
+    qsizetype to = -1;
+    for (qsizetype r = 0; r < tags.size(); ++r) {
+        if (m_nameTags.value(r, -1) == tags.at(r))
+            continue;
+        if (from < 0)
+            from = r;
+        to = r;
+    }
+    m_nameTags = tags;
+    if (from < 0)
+        return false;
+    if (first)
+        *first = from;
+    if (last)
+        *last = to;
+    return true;
+}
+
 void PartImportController::markLibraryChanged()
 {
+    retagNames();
     m_previewCacheDirty = true;
     m_rowCacheDirty = true;
     emit partsChanged();
@@ -159,7 +187,13 @@ void PartImportController::setName(int row, const QString &name)
     if (trimmed.isEmpty())
         return;
     m_records[row].name = trimmed;
-    markRowsEdited(row, row, {QStringLiteral("name")});
+    qsizetype first = row;
+    qsizetype last = row;
+    if (retagNames(&first, &last)) {
+        first = std::min<qsizetype>(first, row);
+        last = std::max<qsizetype>(last, row);
+    }
+    markRowsEdited(first, last, {QStringLiteral("name"), QStringLiteral("nameTag")});
 }
 
 void PartImportController::setMaterial(int row, const QString &material)
@@ -304,8 +338,7 @@ void PartImportController::setMachineQuantity(int qty)
     // Each row scales from its base, not from its shown value, so 3 → 1 → 3 gives back what
     // was there; the shown value rounds the exact n / m scaling to nearest, halves up, and
     // stops at what a row holds, the rest kept as asked.
-    int cutRows = 0;
-    qint64 largestAsked = 0;
+    QuantityCut cut;
     for (qsizetype i = 0; i < m_records.size(); ++i) {
         rebaseQuantity(i);
         QuantityBase &base = m_quantityBases[i];
@@ -317,32 +350,35 @@ void PartImportController::setMachineQuantity(int qty)
         m_records[i].qtyAsked = asked > shown ? asked : 0;
         base.shownQty = shown;
         if (asked > shown && m_records[i].status != PartFailed) {
-            ++cutRows;
-            largestAsked = std::max<qint64>(largestAsked, asked);
+            ++cut.rows;
+            cut.largestAsked = std::max<qint64>(cut.largestAsked, asked);
         }
     }
     m_machineQuantity = n;
     emit machineQuantityChanged();
-    if (cutRows > 0) {
-        emit noticeReported(
-            cutRows == 1
-                ? tr("Quantity set to %1 for 1 part at machine quantity %2 (asked: %3; a part "
-                     "holds 1 to %1)")
-                      .arg(kMaxPartQuantity)
-                      .arg(n)
-                      .arg(largestAsked)
-                : tr("Quantity set to %1 for %2 parts at machine quantity %3 (asked: up to %4; a "
-                     "part holds 1 to %1)")
-                      .arg(kMaxPartQuantity)
-                      .arg(cutRows)
-                      .arg(n)
-                      .arg(largestAsked));
-    }
+    if (cut.rows > 0)
+        emit noticeReported(machineQuantityCutNotice(cut));
     // Bindings over the rows read the totals too: they hear of the change with no rows as well.
     if (m_records.isEmpty())
         emit partsChanged();
     else
         markRowsEdited(0, m_records.size() - 1, {QStringLiteral("qty")});
+}
+
+QString PartImportController::machineQuantityCutNotice(const QuantityCut &cut) const
+{
+    return cut.rows == 1
+               ? tr("Quantity set to %1 for 1 part at machine quantity %2 (asked: %3; a part "
+                    "holds 1 to %1)")
+                     .arg(kMaxPartQuantity)
+                     .arg(m_machineQuantity)
+                     .arg(cut.largestAsked)
+               : tr("Quantity set to %1 for %2 parts at machine quantity %3 (asked: up to %4; a "
+                    "part holds 1 to %1)")
+                     .arg(kMaxPartQuantity)
+                     .arg(cut.rows)
+                     .arg(m_machineQuantity)
+                     .arg(cut.largestAsked);
 }
 
 // Sets the machine quantity without touching row quantities; emits on a change only.

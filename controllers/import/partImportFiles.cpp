@@ -3,6 +3,7 @@
 #include "partImportController.h"
 #include "importCancel.h"
 #include "partIds.h"
+#include "nestingJobTypes.h"
 #include "dxfImport.h"
 #include "svgImport.h"
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -354,10 +356,20 @@ FileImportResult importOneFile(PartImportController *controller, const QString &
     return result;
 }
 
-void PartImportController::appendFileResult(const FileImportResult &result, int *added)
+// A file's parts join at the machine quantity the rows already there were set to: each asks
+// its file's quantity that many times, a row holding what it can and keeping the rest as
+// asked, so that back at machine quantity 1 it holds its file's quantity again.
+void PartImportController::appendFileResult(const FileImportResult &result, int *added, QuantityCut *cut)
 {
-    for (const ImportedPart &part : result.fileParts)
+    for (ImportedPart part : result.fileParts) {
+        const qint64 asked = qint64(std::max(part.qty, 1)) * m_machineQuantity;
+        part.qty = int(std::min<qint64>(asked, std::numeric_limits<int>::max()));
         appendRow(part, part.status != PartFailed);
+        if (cut && asked > kMaxPartQuantity && part.status != PartFailed) {
+            ++cut->rows;
+            cut->largestAsked = std::max(cut->largestAsked, asked);
+        }
+    }
     if (added)
         *added += int(result.fileParts.size());
 }
@@ -405,10 +417,13 @@ int PartImportController::importFile(const QString &fileUrl)
 {
     const FileImportResult result = importOneFile(this, fileUrl);
     const QString repeated = repeatedFilesNotice({result});
-    appendFileResult(result, nullptr);
+    QuantityCut cut;
+    appendFileResult(result, nullptr, &cut);
     markLibraryChanged();
     if (result.failed)
         emit importFailed(result.fileName, result.reason);
+    if (cut.rows > 0)
+        emit noticeReported(machineQuantityCutNotice(cut));
     if (!repeated.isEmpty())
         emit noticeReported(repeated);
     return int(result.fileParts.size());
@@ -490,8 +505,9 @@ void PartImportController::mergeImportResults(const QList<FileImportResult> &res
     const QString repeated = repeatedFilesNotice(results);
     int added = 0;
     int failed = 0;
+    QuantityCut cut;
     for (const FileImportResult &result : results) {
-        appendFileResult(result, &added);
+        appendFileResult(result, &added, &cut);
         if (result.failed)
             ++failed;
     }
@@ -517,6 +533,8 @@ void PartImportController::mergeImportResults(const QList<FileImportResult> &res
     }
     emit importProgressChanged();
     emit importFinished(added, failed);
+    if (cut.rows > 0)
+        emit noticeReported(machineQuantityCutNotice(cut));
     if (!repeated.isEmpty())
         emit noticeReported(repeated);
     if (notImported > 0)

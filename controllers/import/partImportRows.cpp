@@ -203,6 +203,8 @@ QVariant PartImportController::rowValue(qsizetype r, const QString &key) const
         return m_selectedFlags.value(r, false);
     if (key == QLatin1String("name"))
         return p.name;
+    if (key == QLatin1String("nameTag"))
+        return m_nameTags.value(r, 0);
     if (key == QLatin1String("material"))
         return p.material;
     if (key == QLatin1String("thickness"))
@@ -226,6 +228,7 @@ QVariantMap PartImportController::rowMap(qsizetype r) const
         {QStringLiteral("row"), int(r)},
         {QStringLiteral("partId"), p.partId},
         {QStringLiteral("name"), p.name},
+        {QStringLiteral("nameTag"), m_nameTags.value(r, 0)},
         {QStringLiteral("fileName"), p.fileName},
         {QStringLiteral("filePath"), p.filePath},
         {QStringLiteral("partStatus"), statusText(p.status)},

@@ -128,6 +128,9 @@ QString NestingController::ensureCurrentJobWithError(const QString &preferredNam
                          ? QString()
                          : m_savedJobs.first().toMap().value(kKeyJobId).toString();
     emit currentJobChanged();
+    // The job holds the parts it was made of: later edits are judged against them by the rule
+    // every job follows, however it became current.
+    setBaselineToCurrentParts();
     return m_currentJobId;
 }
 
@@ -366,6 +369,10 @@ QString NestingController::duplicateSavedJob(const QString &jobId)
         entry.insert(kKeyStatus, entry.contains(kKeyLastResultAt) ? QStringLiteral("nested")
                                                                    : QStringLiteral("draft"));
     }
+    // Nor has the copy been exported: its source's report and DXF are its source's.
+    entry.remove(kKeyLastExportedAt);
+    if (entry.value(kKeyStatus).toString() == QLatin1String("exported"))
+        entry.insert(kKeyStatus, QStringLiteral("nested"));
     m_savedJobs.prepend(entry);
     saveJobsCatalogue();
     emit savedJobsChanged();

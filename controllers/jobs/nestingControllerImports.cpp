@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -108,9 +109,13 @@ int NestingController::addDrawingParts(QList<ImportedPart> parts, const QString 
 {
     const int simplified = simplifiedOutlines(parts);
     noteWhatPartsLeftOut(parts);
-    const int qty = int(std::clamp<qint64>(qint64(m_machineQuantity) * leadingQuantity(baseName),
-                                           1, kMaxPartQuantity));
+    // What a row cannot hold is kept as asked, as the library keeps it, and told once for the
+    // file; a later machine quantity scales from what was asked.
+    const qint64 asked = std::max<qint64>(qint64(m_machineQuantity) * leadingQuantity(baseName), 1);
+    const int qty = int(std::min<qint64>(asked, kMaxPartQuantity));
+    const int qtyAsked = asked > qty ? int(std::min<qint64>(asked, std::numeric_limits<int>::max())) : 0;
     int number = 0;
+    int cut = 0;
     for (ImportedPart &part : parts) {
         NestingPartEntry entry;
         entry.name = QStringLiteral("%1#%2 (%3)").arg(baseName, QString::number(++number), kind);
@@ -118,6 +123,12 @@ int NestingController::addDrawingParts(QList<ImportedPart> parts, const QString 
         entry.valid = !part.loops.isEmpty();
         entry.checked = true;
         entry.qty = qty;
+        entry.qtyAsked = qtyAsked;
+        entry.qtyBase = asked;
+        entry.qtyBaseMachine = m_machineQuantity;
+        entry.qtyScaled = qty;
+        if (qtyAsked > 0 && entry.valid)
+            ++cut;
         entry.bounds = part.bounds;
         entry.polygons = std::move(part.loops);
         entry.statusNote = part.statusNote;
@@ -128,6 +139,14 @@ int NestingController::addDrawingParts(QList<ImportedPart> parts, const QString 
         emit noticeReported(QStringLiteral("Simplified %1 outline(s) of %2 within 0.05 mm — they had more "
                                            "points than nesting can use in time.")
                                 .arg(QString::number(simplified), fileName));
+    }
+    if (cut == 1) {
+        emit noticeReported(QStringLiteral("Quantity set to %1 for 1 part of %2 (asked: %3; a job holds 1 to %1).")
+                                .arg(QString::number(kMaxPartQuantity), fileName, QString::number(asked)));
+    } else if (cut > 1) {
+        emit noticeReported(
+            QStringLiteral("Quantity set to %1 for %2 parts of %3 (asked: %4 each; a job holds 1 to %1).")
+                .arg(QString::number(kMaxPartQuantity), QString::number(cut), fileName, QString::number(asked)));
     }
     finishPartListChange();
     if (!m_fillerImport)

@@ -3,6 +3,7 @@
 #include "nestingController.h"
 
 #include "nestingIdentity.h"
+#include "partNameTags.h"
 
 #include <QHash>
 #include <QMap>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -156,8 +158,25 @@ QHash<QString, int> NestingController::requestedByKey() const
     return table;
 }
 
+QHash<QString, int> NestingController::partNameTagsById() const
+{
+    // A part keeps the name the shown result was nested with, as its copies are shown by it.
+    QStringList names;
+    names.reserve(m_parts.size());
+    for (const NestingPartEntry &part : m_parts)
+        names.append(m_partIdNames.value(part.partId, part.name));
+    const QList<int> tags = sharedNameTags(names);
+    QHash<QString, int> byId;
+    for (qsizetype i = 0; i < m_parts.size(); ++i) {
+        if (tags.at(i) > 0 && !m_parts.at(i).partId.isEmpty())
+            byId.insert(m_parts.at(i).partId, tags.at(i));
+    }
+    return byId;
+}
+
 void NestingController::buildResultLists() const
 {
+    const QHash<QString, int> nameTags = partNameTagsById();
     QHash<QString, int> nested;
     for (const SheetNestResult &sheet : m_nestResults) {
         for (const PlacedGroup &group : sheet.groups)
@@ -174,7 +193,8 @@ void NestingController::buildResultLists() const
         const SheetNestResult &sheet = m_nestResults.at(i);
         double partArea = 0.0;
         double cutLength = 0.0;
-        QMap<std::pair<QString, QString>, int> mix;
+        // Parts in name order, those of one name by their tags.
+        QMap<std::tuple<QString, int, QString>, int> mix;
         QVariantList groups;
         groups.reserve(sheet.groups.size());
         for (const PlacedGroup &group : sheet.groups) {
@@ -187,8 +207,9 @@ void NestingController::buildResultLists() const
                 cutLength += ringPerimeter(hole);
                 holes.append(QVariant(flatCoordinates(hole)));
             }
-            ++mix[{group.name, key}];
+            ++mix[{group.name, nameTags.value(key, 0), key}];
             groups.append(QVariantMap{{QStringLiteral("name"), group.name},
+                                      {QStringLiteral("nameTag"), nameTags.value(key, 0)},
                                       {QStringLiteral("key"), key},
                                       {QStringLiteral("sourceItemId"), group.sourceItemId},
                                       {QStringLiteral("contour"), flatCoordinates(group.contour)},
@@ -197,12 +218,13 @@ void NestingController::buildResultLists() const
 
         QVariantList partMix;
         for (auto it = mix.cbegin(); it != mix.cend(); ++it) {
-            const QString &key = it.key().second;
+            const QString &key = std::get<2>(it.key());
             partMix.append(QVariantMap{
                 {QStringLiteral("key"), key},
                 {QStringLiteral("partId"),
                  key.startsWith(QLatin1String("name:")) ? QString() : key},
-                {QStringLiteral("name"), it.key().first},
+                {QStringLiteral("name"), std::get<0>(it.key())},
+                {QStringLiteral("nameTag"), std::get<1>(it.key())},
                 {QStringLiteral("count"), it.value()},
                 {QStringLiteral("nested"), nested.value(key)},
                 {QStringLiteral("requested"), requested.isEmpty() ? -1 : requested.value(key)}});

@@ -40,7 +40,10 @@ QString noReductionStatus(qsizetype sheets)
         .arg(sheets);
 }
 
-const QString kSavedExportCurrent = QStringLiteral(" Your saved report/DXF is up to date.");
+// What follows the pass's line, by which saved exports were written from the layout shown.
+const QString kSavedReportCurrent = QStringLiteral(" Your saved report is up to date.");
+const QString kSavedDxfCurrent = QStringLiteral(" Your saved DXF is up to date.");
+const QString kSavedExportsCurrent = QStringLiteral(" Your saved report and DXF are up to date.");
 
 bool sameLength(double a, double b)
 {
@@ -412,13 +415,26 @@ void NestingController::sayWhetherSavedExportIsCurrent(const QString &jobId)
 {
     // Only a report or DXF written from this very layout is up to date with it: one written
     // from the previous nest, from a layout the pass changed or before a part was moved by
-    // hand is not, and one written after the pass from what it ended with is.
+    // hand is not, and one written after the pass from what it ended with is. The line names
+    // the exports that are, and no other.
     const QString base = noReductionStatus(m_nestResults.size());
-    if (m_consolidationStatus != base && m_consolidationStatus != base + kSavedExportCurrent)
+    const QString endings[] = {kSavedReportCurrent, kSavedDxfCurrent, kSavedExportsCurrent};
+    if (m_consolidationStatus != base
+        && std::none_of(std::cbegin(endings), std::cend(endings), [&](const QString &ending) {
+               return m_consolidationStatus == base + ending;
+           }))
         return;
-    const bool current = !jobId.isEmpty() && m_exportedJobId == jobId
-        && !m_exportedLayout.isEmpty() && m_exportedLayout == layoutDigest(m_nestResults);
-    const QString status = current ? base + kSavedExportCurrent : base;
+    const QByteArray shown = layoutDigest(m_nestResults);
+    const auto current = [&](const ExportedLayout &exported) {
+        return !jobId.isEmpty() && exported.jobId == jobId && !exported.digest.isEmpty()
+            && exported.digest == shown;
+    };
+    const bool report = current(m_exportedReport);
+    const bool dxf = current(m_exportedDxf);
+    const QString status = report && dxf ? base + kSavedExportsCurrent
+        : report                         ? base + kSavedReportCurrent
+        : dxf                            ? base + kSavedDxfCurrent
+                                         : base;
     if (status == m_consolidationStatus)
         return;
     m_consolidationStatus = status;

@@ -151,10 +151,10 @@ QByteArray NestingController::layoutDigest(const QList<SheetNestResult> &sheets)
     return hash.result();
 }
 
-void NestingController::markJobExported()
+void NestingController::markJobExported(ExportKind kind)
 {
-    m_exportedJobId = m_currentJobId;
-    m_exportedLayout = layoutDigest(m_nestResults);
+    ExportedLayout &exported = kind == ExportKind::Report ? m_exportedReport : m_exportedDxf;
+    exported = {m_currentJobId, layoutDigest(m_nestResults)};
     sayWhetherSavedExportIsCurrent(m_currentJobId);
     changeJobEntry(
         m_currentJobId,

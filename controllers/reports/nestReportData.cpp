@@ -1,8 +1,9 @@
 // The data of the nesting report: per-sheet figures, the nest groups of identical sheets and the
-// copies and requested quantities per part name. Computed once per report, before any drawing.
+// copies per part. Computed once per report, before any drawing.
 #include "nestReport.h"
 #include "nestReportKit.h"
 #include "nestingIdentity.h"
+#include "partNameTags.h"
 
 #include <QCryptographicHash>
 #include <QSet>
@@ -38,6 +39,21 @@ QString outlineText(const QPolygonF &polygon)
 }
 
 } // namespace
+
+ReportPart ReportParts::partOf(const QString &key, const PlacedGroup &copy) const
+{
+    const auto found = byKey.constFind(key);
+    if (found != byKey.constEnd())
+        return *found;
+    ReportPart part;
+    part.name = copy.name;
+    return part;
+}
+
+int reportPartColorSlot(const QString &name, int tag, int number)
+{
+    return partColorSlot(taggedPartName(name, tag), number);
+}
 
 QString thousandthsText(double value)
 {
@@ -75,36 +91,36 @@ QString nestKey(const SheetNestResult &sheet)
         + thousandthsText(sheet.thickness);
 }
 
-SheetFigures figuresOfSheet(const SheetNestResult &sheet, int index)
+SheetFigures figuresOfSheet(const SheetNestResult &sheet, int index, const ReportParts &parts)
 {
     SheetFigures figures;
     figures.sheet = &sheet;
     figures.index = index;
     figures.sheetArea = sheet.width * sheet.height;
-    QSet<QString> names;
+    QSet<QString> keys;
     for (const PlacedGroup &group : sheet.groups) {
         figures.partArea += groupNetArea(group);
         figures.cutLength += groupCutLength(group);
-        names.insert(group.name);
+        keys.insert(parts.keyOfCopy(group));
     }
     figures.nestLength = sheetRightExtent(sheet);
     figures.utilization =
         figures.sheetArea > 0.0 ? figures.partArea / figures.sheetArea * 100.0 : 0.0;
     figures.remnantLength = std::max(0.0, sheet.width - figures.nestLength);
     figures.placedCopies = sheet.placedCopies;
-    figures.distinctNames = int(names.size());
+    figures.distinctParts = int(keys.size());
     return figures;
 }
 
-ReportData buildReportData(const QList<SheetNestResult> &results)
+ReportData buildReportData(const QList<SheetNestResult> &results, const ReportParts &parts)
 {
     ReportData data;
     data.sheetFigures.reserve(results.size());
     for (qsizetype i = 0; i < results.size(); ++i) {
         const SheetNestResult &sheet = results.at(i);
-        const SheetFigures figures = figuresOfSheet(sheet, int(i));
+        const SheetFigures figures = figuresOfSheet(sheet, int(i), parts);
         for (const PlacedGroup &group : sheet.groups)
-            ++data.copiesByName[group.name];
+            ++data.copiesByPart[parts.keyOfCopy(group)];
 
         data.totalSheetArea += figures.sheetArea;
         data.totalPartArea += figures.partArea;
@@ -131,21 +147,4 @@ ReportData buildReportData(const QList<SheetNestResult> &results)
         data.groups.append(group);
     }
     return data;
-}
-
-QHash<QString, int> collectRequestedByName(const QList<NestingPartEntry> &parts,
-                                           const QList<SheetNestResult> &results)
-{
-    QHash<QString, int> requested;
-    for (const NestingPartEntry &part : parts) {
-        if (requested.contains(part.name))
-            return {};
-        if (part.checked && part.valid)
-            requested.insert(part.name, std::max(part.qty, 1));
-    }
-    for (const SheetNestResult &sheet : results)
-        for (const PlacedGroup &group : sheet.groups)
-            if (!requested.contains(group.name))
-                return {};
-    return requested;
 }

@@ -317,6 +317,38 @@ ReportPagePlan planReportPages(double pageWidth, double pageHeight, ReportData &
     return plan;
 }
 
+ReportParts NestingController::reportParts() const
+{
+    ReportParts parts;
+    parts.keyOf = [this](const PlacedGroup &group) { return partKeyOf(group); };
+    const QHash<QString, int> requested = requestedByKey();
+    const QHash<QString, int> tags = partNameTagsById();
+    // Parts are listed by the names the shown result was nested with.
+    const auto nameOf = [this](const NestingPartEntry &part) {
+        return m_partIdNames.value(part.partId, part.name);
+    };
+    QHash<QString, int> nameCount;
+    for (const NestingPartEntry &part : m_parts)
+        ++nameCount[nameOf(part)];
+    for (const NestingPartEntry &part : m_parts) {
+        ReportPart entry;
+        entry.name = nameOf(part);
+        entry.nameTag = tags.value(part.partId, 0);
+        if (part.valid)
+            entry.size = part.bounds.size();
+        entry.requested = requested.value(part.partId, -1);
+        parts.byKey.insert(part.partId, entry);
+        // A copy the run's table does not name is known by its name while no other part
+        // carries it.
+        if (nameCount.value(entry.name) == 1) {
+            const QString nameKey = QStringLiteral("name:") + entry.name;
+            entry.requested = requested.value(nameKey, -1);
+            parts.byKey.insert(nameKey, entry);
+        }
+    }
+    return parts;
+}
+
 bool NestingController::exportReport(const QString &fileUrl)
 {
     if (m_nestResults.isEmpty()) {
@@ -336,7 +368,8 @@ bool NestingController::exportReport(const QString &fileUrl)
     const double w = page.width();
     const double h = page.height();
 
-    ReportData data = buildReportData(m_nestResults);
+    const ReportParts parts = reportParts();
+    ReportData data = buildReportData(m_nestResults, parts);
     SummaryFigures figures;
     figures.sheetsUsed = m_nestResults.size();
     figures.partsNested = data.totalPlacedCopies;
@@ -361,9 +394,7 @@ bool NestingController::exportReport(const QString &fileUrl)
         figures.chargedWeight += weights.chargedWeight;
     }
 
-    const QHash<QString, int> requested = collectRequestedByName(m_parts, m_nestResults);
-    const QHash<QString, QSizeF> sizeByName = collectSizeByName(m_parts);
-    const QList<PartInfoRow> partRows = collectPartInfoRows(data, requested, sizeByName);
+    const QList<PartInfoRow> partRows = collectPartInfoRows(data, parts);
     const ReportPagePlan plan = planReportPages(w, h, data, partRows.size());
     const QString jobName = currentJobName();
     const QString body = reportBodyFamily();
@@ -405,7 +436,7 @@ bool NestingController::exportReport(const QString &fileUrl)
         writer.newPage();
         ++pageNumber;
         drawNestPage(painter, writer, data.sheetFigures.at(group.representative),
-                     data.copiesByName, sizeByName, pageNumber, plan.pageCount,
+                     data.copiesByPart, parts, pageNumber, plan.pageCount,
                      int(group.members.size()), i + 1, groupCount);
     }
 
@@ -413,6 +444,6 @@ bool NestingController::exportReport(const QString &fileUrl)
         emit errorReported(error);
         return false;
     }
-    markJobExported();
+    markJobExported(ExportKind::Report);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "nestReportKit.h"
 
 #include "fileSync.h"
+#include "partNameTags.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -224,6 +225,34 @@ void drawTextRightAligned(QPainter &painter, double x, double y, const QString &
 {
     const QFontMetricsF metrics(painter.font(), painter.device());
     painter.drawText(QPointF(x - metrics.horizontalAdvance(text), y), text);
+}
+
+void drawPartName(QPainter &painter, const QRectF &cell, const QString &name, int tag, bool elide)
+{
+    painter.save();
+    const QFont nameFont = painter.font();
+    QFont tagFont = nameFont;
+    tagFont.setWeight(QFont::Weight(600));
+    const QString tagText = partNameTagText(tag);
+    const QFontMetricsF names(nameFont, painter.device());
+    const double tagWidth =
+        tagText.isEmpty() ? 0.0 : QFontMetricsF(tagFont, painter.device()).horizontalAdvance(tagText);
+    const double gap = tagText.isEmpty() ? 0.0 : names.horizontalAdvance(QLatin1Char(' '));
+    const double room = std::max(0.0, cell.width() - tagWidth - gap);
+    const QString shown = elide ? names.elidedText(name, Qt::ElideRight, room) : name;
+    const QRectF nameCell(cell.x(), cell.y(), room, cell.height());
+    painter.save();
+    painter.setClipRect(nameCell, Qt::IntersectClip);
+    painter.drawText(nameCell, int(Qt::AlignLeft | Qt::AlignVCenter), shown);
+    painter.restore();
+    if (!tagText.isEmpty()) {
+        const double nameWidth = std::min(names.horizontalAdvance(shown), room);
+        painter.setFont(tagFont);
+        painter.setPen(reportColor(ReportColor::Muted));
+        painter.drawText(QRectF(cell.x() + nameWidth + gap, cell.y(), tagWidth + 1, cell.height()),
+                         int(Qt::AlignLeft | Qt::AlignVCenter), tagText);
+    }
+    painter.restore();
 }
 
 void drawPageFooter(QPainter &painter, const QPdfWriter &writer, int pageNumber, int pageCount)

@@ -27,11 +27,13 @@ struct HeaderItem {
     bool emphasised = false;
 };
 
-// One distinct part name of the sheet; its size as the parts library states it where known,
-// its other measures from its first placed copy.
+// One distinct part of the sheet; its size as the parts library states it where known, its
+// other measures from its first placed copy.
 struct NestPartRow {
     int id = 0;
+    QString key;
     QString name;
+    int nameTag = 0;
     double width = 0.0;
     double length = 0.0;
     double cutLength = 0.0;
@@ -40,29 +42,32 @@ struct NestPartRow {
     QPainterPath outline;
 };
 
-QList<NestPartRow> nestPartRows(const SheetNestResult &sheet, const QHash<QString, QSizeF> &sizeByName)
+QList<NestPartRow> nestPartRows(const SheetNestResult &sheet, const ReportParts &parts)
 {
     QList<NestPartRow> rows;
-    QHash<QString, qsizetype> rowOfName;
+    QHash<QString, qsizetype> rowOfKey;
     for (const PlacedGroup &group : sheet.groups) {
-        const auto found = rowOfName.constFind(group.name);
-        if (found != rowOfName.constEnd()) {
+        const QString key = parts.keyOfCopy(group);
+        const auto found = rowOfKey.constFind(key);
+        if (found != rowOfKey.constEnd()) {
             ++rows[*found].countInNest;
             continue;
         }
+        const ReportPart part = parts.partOf(key, group);
         NestPartRow row;
         row.id = int(rows.size()) + 1;
-        row.name = group.name.isEmpty() ? QStringLiteral("Part %1").arg(row.id) : group.name;
+        row.key = key;
+        row.name = part.name.isEmpty() ? QStringLiteral("Part %1").arg(row.id) : part.name;
+        row.nameTag = part.nameTag;
         // The nest may have turned the copy; the part's own size is the one the table states.
-        const auto own = sizeByName.constFind(group.name);
-        const QSizeF size = own != sizeByName.constEnd() ? *own : group.contour.boundingRect().size();
+        const QSizeF size = part.size.isEmpty() ? group.contour.boundingRect().size() : part.size;
         row.width = size.width();
         row.length = size.height();
         row.cutLength = groupCutLength(group);
         row.area = groupNetArea(group);
         row.countInNest = 1;
         row.outline = groupOutline(group);
-        rowOfName.insert(group.name, rows.size());
+        rowOfKey.insert(key, rows.size());
         rows.append(row);
     }
     return rows;
@@ -114,11 +119,12 @@ public:
     }
 
     void drawHeader(int quantity, int nestNumber, int nestCount);
-    void drawSheet(const NestPageLayout &layout);
+    void drawSheet(const NestPageLayout &layout, const QList<NestPartRow> &rows,
+                   const ReportParts &parts);
     void drawCutMark(const NestPageLayout &layout, int quantity);
-    void drawTable(const NestPageLayout &layout, const QHash<QString, int> &copiesByName,
-                   const QHash<QString, QSizeF> &sizeByName,
-                   int &pageNumber, int pageCount, int quantity);
+    void drawTable(const NestPageLayout &layout, const QList<NestPartRow> &rows,
+                   const QHash<QString, int> &copiesByPart, int &pageNumber, int pageCount,
+                   int quantity);
 
 private:
     void setFont(double size, int weight = -1) { m_painter.setFont(reportFont(m_body, size, weight)); }
@@ -133,7 +139,7 @@ private:
         return QRectF(m_columnX[column] + 4, y, m_columnWidth[column] - 8, kRowHeight);
     }
     void drawRow(const NestPartRow &row, qsizetype index, double y,
-                 const QHash<QString, int> &copiesByName, int quantity);
+                 const QHash<QString, int> &copiesByPart, int quantity);
 
     QPainter &m_painter;
     QPdfWriter &m_writer;
@@ -233,7 +239,8 @@ void NestPage::drawHeader(int quantity, int nestNumber, int nestCount)
                          QStringLiteral("Est. time at 30 mm/s, contour cutting only"));
 }
 
-void NestPage::drawSheet(const NestPageLayout &layout)
+void NestPage::drawSheet(const NestPageLayout &layout, const QList<NestPartRow> &rows,
+                         const ReportParts &parts)
 {
     m_painter.setPen(QPen(QBrush(reportColor(ReportColor::PreviewBorder)), 0.8));
     m_painter.setBrush(Qt::NoBrush);
@@ -245,10 +252,15 @@ void NestPage::drawSheet(const NestPageLayout &layout)
     if (!(layout.scale > 0.0))
         return;
 
-    QHash<QString, int> indexOfName;
-    for (const PlacedGroup &group : m_sheet.groups)
-        if (!indexOfName.contains(group.name))
-            indexOfName.insert(group.name, int(indexOfName.size()));
+    // Each copy wears the colour and the number of its part's table row.
+    QHash<QString, qsizetype> rowOfKey;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        rowOfKey.insert(rows.at(i).key, i);
+    const auto slotOf = [&](const PlacedGroup &group) {
+        const qsizetype r = rowOfKey.value(parts.keyOfCopy(group), 0);
+        const NestPartRow &row = rows.at(r);
+        return reportPartColorSlot(row.name, row.nameTag, int(r));
+    };
 
     m_painter.save();
     if (layout.rotated) {
@@ -259,7 +271,7 @@ void NestPage::drawSheet(const NestPageLayout &layout)
     }
     m_painter.scale(layout.scale, layout.scale);
     for (const PlacedGroup &group : m_sheet.groups) {
-        const int slot = partColorSlot(group.name, indexOfName.value(group.name, 0));
+        const int slot = slotOf(group);
         QColor fill = partFillColor(slot);
         fill.setAlphaF(0.22f);
         m_painter.setBrush(fill);
@@ -283,14 +295,13 @@ void NestPage::drawSheet(const NestPageLayout &layout)
             ? QPointF(layout.drawingX + cy * layout.scale,
                       kDrawingTop + layout.drawingHeight - cx * layout.scale)
             : QPointF(layout.drawingX + cx * layout.scale, kDrawingTop + cy * layout.scale);
-        const int index = indexOfName.value(group.name, 0);
-        const QString text = QString::number(index + 1);
+        const QString text = QString::number(rowOfKey.value(parts.keyOfCopy(group), 0) + 1);
         const QRectF textBox = metrics.boundingRect(text);
         const double w = std::max(5.0, textBox.width() + 3);
         const double h = textBox.height() + 1.6;
         const QRectF badge(centre.x() - w / 2, centre.y() - h / 2, w, h);
         m_painter.setPen(Qt::NoPen);
-        m_painter.setBrush(partFillColor(partColorSlot(group.name, index)));
+        m_painter.setBrush(partFillColor(slotOf(group)));
         m_painter.drawRoundedRect(badge, 1, 1);
         m_painter.setPen(QColor(Qt::white));
         m_painter.drawText(badge, Qt::AlignCenter, text);
@@ -332,7 +343,7 @@ void NestPage::drawPartTableHeader(double y)
 }
 
 void NestPage::drawRow(const NestPartRow &row, qsizetype index, double y,
-                       const QHash<QString, int> &copiesByName, int quantity)
+                       const QHash<QString, int> &copiesByPart, int quantity)
 {
     if (index % 2 == 1) {
         m_painter.setPen(Qt::NoPen);
@@ -340,7 +351,7 @@ void NestPage::drawRow(const NestPartRow &row, qsizetype index, double y,
         m_painter.drawRect(QRectF(1, y, m_w - 2, kRowHeight));
         m_painter.setBrush(Qt::NoBrush);
     }
-    const int slot = partColorSlot(row.name, row.id - 1);
+    const int slot = reportPartColorSlot(row.name, row.nameTag, row.id - 1);
 
     // ID badge.
     const QString id = QString::number(row.id);
@@ -378,10 +389,7 @@ void NestPage::drawRow(const NestPartRow &row, qsizetype index, double y,
     // Part name.
     setFont(8, 600);
     m_painter.setPen(reportColor(ReportColor::TextStrong));
-    const QRectF nameRect = cellRect(2, y);
-    m_painter.drawText(nameRect, int(Qt::AlignLeft | Qt::AlignVCenter),
-                       QFontMetricsF(m_painter.font(), m_painter.device())
-                           .elidedText(row.name, Qt::ElideRight, nameRect.width()));
+    drawPartName(m_painter, cellRect(2, y), row.name, row.nameTag, true);
 
     const auto drawRight = [&](int column, const QString &text) {
         m_painter.drawText(cellRect(column, y), int(Qt::AlignRight | Qt::AlignVCenter), text);
@@ -399,14 +407,13 @@ void NestPage::drawRow(const NestPartRow &row, qsizetype index, double y,
     setFont(8);
     m_painter.setPen(reportColor(ReportColor::Text));
     drawRight(8, QString::number(qint64(quantity) * row.countInNest));
-    drawRight(9, QString::number(copiesByName.value(row.name, row.countInNest)));
+    drawRight(9, QString::number(copiesByPart.value(row.key, row.countInNest)));
 }
 
-void NestPage::drawTable(const NestPageLayout &layout, const QHash<QString, int> &copiesByName,
-                         const QHash<QString, QSizeF> &sizeByName, int &pageNumber, int pageCount,
+void NestPage::drawTable(const NestPageLayout &layout, const QList<NestPartRow> &rows,
+                         const QHash<QString, int> &copiesByPart, int &pageNumber, int pageCount,
                          int quantity)
 {
-    const QList<NestPartRow> rows = nestPartRows(m_sheet, sizeByName);
     drawPartTableHeader(layout.tableTop);
     double y = layout.tableTop + kRowHeight;
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -417,7 +424,7 @@ void NestPage::drawTable(const NestPageLayout &layout, const QHash<QString, int>
             drawPartTableHeader(kContinuationHeaderY);
             y = kContinuationHeaderY + kRowHeight;
         }
-        drawRow(rows.at(i), i, y, copiesByName, quantity);
+        drawRow(rows.at(i), i, y, copiesByPart, quantity);
         y += kRowHeight;
     }
     m_painter.setPen(QPen(QBrush(reportColor(ReportColor::BorderStrong)), 0.8));
@@ -472,7 +479,7 @@ NestPageLayout reportPageLayout(double pageWidth, double pageHeight, double shee
 
 int nestPageCount(double pageWidth, double pageHeight, const SheetFigures &figures)
 {
-    const int rows = figures.distinctNames;
+    const int rows = figures.distinctParts;
     const NestPageLayout layout = reportPageLayout(pageWidth, pageHeight, figures.sheet->width,
                                                    figures.sheet->height, rows);
     if (rows <= layout.rowsOnFirstPage)
@@ -481,16 +488,17 @@ int nestPageCount(double pageWidth, double pageHeight, const SheetFigures &figur
 }
 
 void drawNestPage(QPainter &painter, QPdfWriter &writer, const SheetFigures &figures,
-                  const QHash<QString, int> &copiesByName, const QHash<QString, QSizeF> &sizeByName,
+                  const QHash<QString, int> &copiesByPart, const ReportParts &parts,
                   int &pageNumber, int pageCount, int quantity, int nestNumber, int nestCount)
 {
     NestPage page(painter, writer, figures);
     const QSizeF size = reportPageSize(writer);
     const NestPageLayout layout =
         reportPageLayout(size.width(), size.height(), figures.sheet->width, figures.sheet->height,
-                         figures.distinctNames);
+                         figures.distinctParts);
+    const QList<NestPartRow> rows = nestPartRows(*figures.sheet, parts);
     page.drawHeader(quantity, nestNumber, nestCount);
-    page.drawSheet(layout);
+    page.drawSheet(layout, rows, parts);
     page.drawCutMark(layout, quantity);
-    page.drawTable(layout, copiesByName, sizeByName, pageNumber, pageCount, quantity);
+    page.drawTable(layout, rows, copiesByPart, pageNumber, pageCount, quantity);
 }

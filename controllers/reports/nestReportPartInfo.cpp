@@ -1,11 +1,10 @@
-// The part information pages of the report: one row per placed part name with its outline, size,
+// The part information pages of the report: one row per placed part with its outline, size,
 // requested, nested and remaining counts and the nests that carry it.
 #include "nestReport.h"
 #include "nestReportKit.h"
 
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSet>
 
 #include <algorithm>
 
@@ -28,46 +27,31 @@ constexpr int kColumnCount = int(std::size(kColumns));
 
 } // namespace
 
-QHash<QString, QSizeF> collectSizeByName(const QList<NestingPartEntry> &parts)
-{
-    QHash<QString, QSizeF> sizes;
-    QSet<QString> mixed;
-    for (const NestingPartEntry &part : parts) {
-        if (!part.valid || mixed.contains(part.name))
-            continue;
-        const QSizeF size = part.bounds.size();
-        const auto found = sizes.constFind(part.name);
-        if (found == sizes.constEnd()) {
-            sizes.insert(part.name, size);
-        } else if (*found != size) {
-            sizes.remove(part.name);
-            mixed.insert(part.name);
-        }
-    }
-    return sizes;
-}
-
-QList<PartInfoRow> collectPartInfoRows(const ReportData &data,
-                                       const QHash<QString, int> &requestedByName,
-                                       const QHash<QString, QSizeF> &sizeByName)
+QList<PartInfoRow> collectPartInfoRows(const ReportData &data, const ReportParts &parts)
 {
     QList<PartInfoRow> rows;
-    QHash<QString, qsizetype> rowOfName;
+    QHash<QString, qsizetype> rowOfKey;
+    QList<QString> keyOfRow;
     for (const NestGroup &group : data.groups) {
         const SheetNestResult &sheet = *data.sheetFigures.at(group.representative).sheet;
         for (const PlacedGroup &placed : sheet.groups) {
-            auto found = rowOfName.constFind(placed.name);
-            if (found == rowOfName.constEnd()) {
+            const QString key = parts.keyOfCopy(placed);
+            auto found = rowOfKey.constFind(key);
+            if (found == rowOfKey.constEnd()) {
+                const ReportPart part = parts.partOf(key, placed);
                 PartInfoRow row;
-                row.name = placed.name;
+                row.name = part.name;
+                row.nameTag = part.nameTag;
                 // Stated as the library states it: nesting may have turned the copy.
-                const auto own = sizeByName.constFind(placed.name);
-                const QSizeF size = own != sizeByName.constEnd() ? *own
-                                                                : placed.contour.boundingRect().size();
+                const QSizeF size =
+                    part.size.isEmpty() ? placed.contour.boundingRect().size() : part.size;
                 row.width = size.width();
                 row.height = size.height();
                 row.outline = groupOutline(placed);
-                found = rowOfName.insert(placed.name, rows.size());
+                row.hasRequested = part.requested >= 0;
+                row.requested = row.hasRequested ? part.requested : 0;
+                found = rowOfKey.insert(key, rows.size());
+                keyOfRow.append(key);
                 rows.append(row);
             }
             QList<int> &nests = rows[*found].nests;
@@ -75,14 +59,11 @@ QList<PartInfoRow> collectPartInfoRows(const ReportData &data,
                 nests.append(group.number);
         }
     }
-    for (PartInfoRow &row : rows) {
-        row.nested = data.copiesByName.value(row.name, 0);
-        const auto requested = requestedByName.constFind(row.name);
-        row.hasRequested = requested != requestedByName.constEnd();
-        row.requested = row.hasRequested ? *requested : 0;
-    }
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        rows[i].nested = data.copiesByPart.value(keyOfRow.at(i), 0);
     std::stable_sort(rows.begin(), rows.end(), [](const PartInfoRow &a, const PartInfoRow &b) {
-        return QString::localeAwareCompare(a.name, b.name) < 0;
+        const int byName = QString::localeAwareCompare(a.name, b.name);
+        return byName != 0 ? byName < 0 : a.nameTag < b.nameTag;
     });
     return rows;
 }
@@ -166,11 +147,10 @@ void drawPartInfoPages(QPainter &painter, QPdfWriter &writer, const QList<PartIn
             painter.restore();
         }
 
-        // The name is clipped at its cell rather than elided.
-        painter.save();
-        painter.setClipRect(cell(2));
-        drawCell(2, row.name, Qt::AlignLeft, ReportColor::Text, 8);
-        painter.restore();
+        // The name is cut at its cell rather than elided.
+        painter.setFont(reportFont(body, 8));
+        painter.setPen(reportColor(ReportColor::Text));
+        drawPartName(painter, cell(2), row.name, row.nameTag, false);
 
         drawCell(3,
                  QStringLiteral("%1 × %2").arg(numberText(row.width), numberText(row.height)),
@@ -210,9 +190,9 @@ void drawPartInfoPages(QPainter &painter, QPdfWriter &writer, const QList<PartIn
         painter.setPen(reportColor(ReportColor::Faint));
         painter.setFont(reportFont(body, 7));
         painter.drawText(QPointF(0, y + 12),
-                         QStringLiteral("This job has parts sharing a name, so a requirement "
-                                        "cannot be matched to its placements. Nested counts "
-                                        "are exact."));
+                         QStringLiteral("Some placed parts cannot be matched to one part of "
+                                        "the job, so what was requested is not known. Nested "
+                                        "counts are exact."));
     }
     drawPageFooter(painter, writer, context.pageNumber, pageCount);
     pageNumber = context.pageNumber;

@@ -13,6 +13,7 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 
 namespace {
@@ -34,9 +35,10 @@ struct SummaryFigures {
     int uniqueParts = 0;
 };
 
-// One distinct part name on the sheet; the measures are those of its first placed copy.
+// One distinct part on the sheet; the measures are those of its first placed copy.
 struct SheetPartRow {
     QString name;
+    int nameTag = 0;
     int quantity = 0;
     double width = 0.0;
     double height = 0.0;
@@ -45,9 +47,9 @@ struct SheetPartRow {
     int holes = 0;
 };
 
-SummaryFigures summaryFigures(const SheetNestResult &sheet)
+SummaryFigures summaryFigures(const SheetNestResult &sheet, const ReportParts &parts)
 {
-    const SheetFigures measured = figuresOfSheet(sheet, 0);
+    const SheetFigures measured = figuresOfSheet(sheet, 0, parts);
     SummaryFigures figures;
     figures.cutLength = measured.cutLength;
     figures.usedArea = measured.partArea;
@@ -56,22 +58,25 @@ SummaryFigures summaryFigures(const SheetNestResult &sheet)
     figures.yieldPercent =
         figures.sheetArea > 0.0 ? 100.0 * figures.usedArea / figures.sheetArea : 0.0;
     figures.partsOnSheet = int(sheet.groups.size());
-    figures.uniqueParts = measured.distinctNames;
+    figures.uniqueParts = measured.distinctParts;
     return figures;
 }
 
-// Largest quantity first; equal quantities keep their ascending name order.
-QList<SheetPartRow> sheetPartRows(const SheetNestResult &sheet)
+// Largest quantity first; equal quantities keep their ascending order of name and tag.
+QList<SheetPartRow> sheetPartRows(const SheetNestResult &sheet, const ReportParts &parts)
 {
-    QMap<QString, SheetPartRow> byName;
+    QHash<QString, std::tuple<QString, int, QString>> orderOfKey;
+    QMap<std::tuple<QString, int, QString>, SheetPartRow> byName;
     for (const PlacedGroup &group : sheet.groups) {
-        auto it = byName.find(group.name);
-        if (it != byName.end()) {
-            ++it->quantity;
+        const QString key = parts.keyOfCopy(group);
+        if (const auto known = orderOfKey.constFind(key); known != orderOfKey.constEnd()) {
+            ++byName[*known].quantity;
             continue;
         }
+        const ReportPart part = parts.partOf(key, group);
         SheetPartRow row;
-        row.name = group.name.isEmpty() ? QStringLiteral("Part") : group.name;
+        row.name = part.name.isEmpty() ? QStringLiteral("Part") : part.name;
+        row.nameTag = part.nameTag;
         row.quantity = 1;
         const QRectF bounds = group.contour.boundingRect();
         row.width = bounds.width();
@@ -79,7 +84,9 @@ QList<SheetPartRow> sheetPartRows(const SheetNestResult &sheet)
         row.area = groupNetArea(group);
         row.cutLength = groupCutLength(group);
         row.holes = int(group.holes.size());
-        byName.insert(group.name, row);
+        const std::tuple<QString, int, QString> order{row.name, row.nameTag, key};
+        orderOfKey.insert(key, order);
+        byName.insert(order, row);
     }
     QList<SheetPartRow> rows = byName.values();
     std::stable_sort(rows.begin(), rows.end(), [](const SheetPartRow &a, const SheetPartRow &b) {
@@ -101,10 +108,11 @@ QString edgeMarginText(const QMarginsF &margins)
 class SheetSummaryPage
 {
 public:
-    SheetSummaryPage(QPainter &painter, QSizeF page, const SheetNestResult &sheet)
+    SheetSummaryPage(QPainter &painter, QSizeF page, const SheetNestResult &sheet,
+                     const ReportParts &parts)
         : m_painter(painter), m_w(page.width()), m_h(page.height()), m_sheet(sheet),
-          m_body(reportBodyFamily()), m_display(reportDisplayFamily()),
-          m_figures(summaryFigures(sheet))
+          m_parts(parts), m_body(reportBodyFamily()), m_display(reportDisplayFamily()),
+          m_figures(summaryFigures(sheet, parts))
     {
     }
 
@@ -133,6 +141,7 @@ private:
     const double m_w;
     const double m_h;
     const SheetNestResult &m_sheet;
+    const ReportParts &m_parts;
     const QString m_body;
     const QString m_display;
     const SummaryFigures m_figures;
@@ -192,7 +201,8 @@ void SheetSummaryPage::drawSheetPanel(double tableHeight)
     m_painter.drawRect(QRectF(0, 0, m_sheet.width, m_sheet.height));
     for (const PlacedGroup &group : m_sheet.groups) {
         const QPainterPath path = groupOutline(group);
-        const int slot = partColorSlot(group.name, 0);
+        const ReportPart part = m_parts.partOf(m_parts.keyOfCopy(group), group);
+        const int slot = reportPartColorSlot(part.name, part.nameTag, 0);
         QColor fill = partFillColor(slot);
         fill.setAlphaF(0.22f);
         m_painter.setBrush(fill);
@@ -259,7 +269,7 @@ void SheetSummaryPage::drawPartTable(double tableHeight)
     drawRule(ReportColor::Divider, 0.5, y);
     y += 12;
 
-    const QList<SheetPartRow> rows = sheetPartRows(m_sheet);
+    const QList<SheetPartRow> rows = sheetPartRows(m_sheet, m_parts);
     // Rows whose baselines stay at or above H - 16; when some are left out, the last of those
     // places goes to the note.
     const int fit = std::max(0, int(std::floor((m_h - 16 - y) / kRowPitch)) + 1);
@@ -271,7 +281,8 @@ void SheetSummaryPage::drawPartTable(double tableHeight)
     const QFontMetricsF metrics(rowFont, m_painter.device());
     for (qsizetype i = 0; i < drawn; ++i) {
         const SheetPartRow &row = rows.at(i);
-        m_painter.drawText(QPointF(0, y), metrics.elidedText(row.name, Qt::ElideRight, m_w - 340));
+        drawPartName(m_painter, QRectF(0, y - metrics.ascent(), m_w - 340, metrics.height()),
+                     row.name, row.nameTag, true);
         drawTextRightAligned(m_painter, m_w - 300, y, QString::number(row.quantity));
         drawTextRightAligned(m_painter, m_w - 230, y,
                              QStringLiteral("%1 × %2").arg(fixedText(row.width, 0),
@@ -323,7 +334,8 @@ bool NestingController::exportSheetSummary(const QString &fileUrl, int sheetInde
     QPainter &painter = document.painter();
     painter.setRenderHint(QPainter::Antialiasing, true);
 
-    SheetSummaryPage page(painter, document.pageSize(), m_nestResults.at(sheetIndex));
+    const ReportParts parts = reportParts();
+    SheetSummaryPage page(painter, document.pageSize(), m_nestResults.at(sheetIndex), parts);
     page.drawHeader(currentJobName(), sheetIndex, int(m_nestResults.size()));
     const double tableHeight = page.tableHeight();
     page.drawSheetPanel(tableHeight);

@@ -239,6 +239,6 @@ bool NestingController::exportDxf(const QString &fileUrl)
     QString syncError;
     if (!syncFolderOf(path, &syncError))
         qWarning().noquote() << QStringLiteral("Could not sync the folder of %1: %2").arg(path, syncError);
-    markJobExported();
+    markJobExported(ExportKind::Dxf);
     return true;
 }

@@ -158,6 +158,66 @@ TEST(PartImportFiles, aQuantityTheFileNameCannotHaveIsNoted)
     }
 }
 
+// A row added after a machine quantity was set takes it, as the rows already there did: its
+// file's quantity times the machine quantity, to what a row holds, the rest kept as asked and
+// told; back at machine quantity 1 the row holds its file's quantity again.
+TEST(PartImportFiles, rowsAddedAfterAMachineQuantityTakeIt)
+{
+    struct Case {
+        int machine;
+        const char *fileName;
+        int qty;
+        int asked;
+        int fileQty;
+        QString notice;
+    } cases[] = {
+        {3, "plate.dxf", 3, 0, 1, {}},
+        {3, "12x plate.dxf", 36, 0, 12, {}},
+        {3, "5000_plate.dxf", 9999, 15000, 5000,
+         QStringLiteral("Quantity set to 9999 for 1 part at machine quantity 3 (asked: 15000; a part holds 1 to 9999)")},
+        {1, "5000_plate.dxf", 5000, 0, 5000, {}},
+    };
+    QTemporaryDir dir;
+    const QString first = writeDrawing(dir, QStringLiteral("first.dxf"), plate());
+    for (const Case &c : cases) {
+        PartImportController pc;
+        pc.importFile(first);
+        pc.setMachineQuantity(c.machine);
+        QSignalSpy notices(&pc, &PartImportController::noticeReported);
+        pc.importFile(writeDrawing(dir, QString::fromLatin1(c.fileName), plate()));
+        ASSERT_EQ(pc.count(), 2) << c.fileName;
+        EXPECT_EQ(pc.records()[1].qty, c.qty) << c.fileName;
+        EXPECT_EQ(pc.records()[1].qtyAsked, c.asked) << c.fileName;
+        EXPECT_EQ(pc.quantityCut(), std::max(c.asked - c.qty, 0)) << c.fileName;
+        ASSERT_EQ(notices.count(), c.notice.isEmpty() ? 0 : 1) << c.fileName;
+        if (!c.notice.isEmpty()) {
+            EXPECT_EQ(notices[0][0].toString(), c.notice);
+        }
+        pc.setMachineQuantity(1);
+        EXPECT_EQ(pc.records()[1].qty, c.fileQty) << c.fileName;
+        EXPECT_EQ(pc.records()[0].qty, 1) << c.fileName;
+    }
+
+    // The files of one batch are told together.
+    PartImportController pc;
+    pc.setMachineQuantity(3);
+    QSignalSpy finished(&pc, &PartImportController::importFinished);
+    QSignalSpy notices(&pc, &PartImportController::noticeReported);
+    ASSERT_EQ(pc.importFiles(QVariantList{writeDrawing(dir, QStringLiteral("4000_a.dxf"), plate()),
+                                          writeDrawing(dir, QStringLiteral("5000_b.dxf"), plate()),
+                                          writeDrawing(dir, QStringLiteral("2_c.dxf"), plate())}),
+              3);
+    ASSERT_TRUE(waitForFinished(finished));
+    ASSERT_EQ(pc.count(), 3);
+    EXPECT_EQ(pc.records()[0].qty, 9999);
+    EXPECT_EQ(pc.records()[0].qtyAsked, 12000);
+    EXPECT_EQ(pc.records()[2].qty, 6);
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices[0][0].toString(),
+              QStringLiteral("Quantity set to 9999 for 2 parts at machine quantity 3 (asked: up to 15000; a part "
+                             "holds 1 to 9999)"));
+}
+
 TEST(PartImportFiles, importFileFillsTheRowsOfOneDrawing)
 {
     QTemporaryDir dir;

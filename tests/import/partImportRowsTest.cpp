@@ -97,7 +97,7 @@ TEST(PartImportRows, rowMapCarriesEveryField)
     const QVariantMap row = rows[0].toMap();
     EXPECT_EQ(row.keys(), (QStringList{"contourArea", "contourCut", "fileName", "filePath", "heightMm",
                                        "holeArea", "holeCount", "holeCut", "loopCount", "material", "name",
-                                       "netArea", "openPathsSkipped", "partId", "partStatus", "previewHeight",
+                                       "nameTag", "netArea", "openPathsSkipped", "partId", "partStatus", "previewHeight",
                                        "previewPath", "previewWidth", "qty",
                                        "row", "selected", "sliversSkipped", "statusNote", "thickness",
                                        "totalCut", "widthMm"}));
@@ -149,7 +149,10 @@ TEST(PartImportRows, anEditNamesItsRowsAndLeavesRowsAsAFreshReadingGivesThem)
         QStringList keys;
     } cases[] = {
         {"quantity", [&] { c.setQuantity(1, 9); }, 1, 1, {"qty"}},
-        {"name", [&] { c.setName(2, " Bracket "); }, 2, 2, {"name"}},
+        {"name", [&] { c.setName(2, " Bracket "); }, 2, 2, {"name", "nameTag"}},
+        // Rows that share a name are told apart by their tags, which the edit changes too.
+        {"a name another row carries", [&] { c.setName(1, "a"); }, 0, 1, {"name", "nameTag"}},
+        {"a shared name left", [&] { c.setName(0, "Lid"); }, 0, 1, {"name", "nameTag"}},
         {"material", [&] { c.setMaterial(0, "S355"); }, 0, 0, {"material"}},
         {"thickness", [&] { c.setThickness(1, "3 mm"); }, 1, 1, {"thickness"}},
         {"tick", [&] { c.setSelected(0, false); }, 0, 0, {"selected"}},
@@ -182,6 +185,22 @@ TEST(PartImportRows, anEditNamesItsRowsAndLeavesRowsAsAFreshReadingGivesThem)
     c.setSelectedRows(QVariantList{7}, true);
     EXPECT_EQ(edited.count(), 0) << "an edit that changes nothing tells nothing";
     EXPECT_TRUE(c.part(4).isEmpty());
+}
+
+// Rows of one name keep the name as the drawing gave it and carry their place among that name's
+// rows as a tag; a name of its own carries none.
+TEST(PartImportRows, rowsSharingANameCarryTheirTagsInLibraryOrder)
+{
+    PartImportController c;
+    c.restoreParts({storedSquare("Gusset"), storedSquare("Plate"), storedSquare("Gusset"),
+                    storedSquare("gusset")});
+    EXPECT_EQ(c.rowValues("nameTag"), (QVariantList{1, 0, 2, 0}));
+    EXPECT_EQ(c.rowValues("name"), (QVariantList{"Gusset", "Plate", "Gusset", "gusset"}));
+    c.removePart(0);
+    EXPECT_EQ(c.rowValues("nameTag"), (QVariantList{0, 0, 0}));
+    c.setName(0, "Gusset");
+    EXPECT_EQ(c.rowValues("nameTag"), (QVariantList{1, 2, 0}));
+    EXPECT_EQ(c.part(1).value("nameTag").toInt(), 2);
 }
 
 // The previews are the expensive part of a row; edits that keep the geometry reuse them.

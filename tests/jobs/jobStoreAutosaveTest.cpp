@@ -354,13 +354,51 @@ TEST_F(AutosaveTest, looseLoadedPartsGetAJobThatEndsSaved)
     EXPECT_EQ(controller->jobById(id)["name"].toString(), "Nest Job 1");
     EXPECT_EQ(storedJob(id)["parts"].toArray().size(), 1);
     EXPECT_EQ(jobChanges.count(), 1);
-    // Such a job has no baseline: a new part type is saved in place without a question.
+    // Its parts are its baseline from then on, as for a job opened from the list: a new part
+    // type asks whether it belongs to this draft.
     QSignalSpy questions(controller.get(), &NestingController::forkDecisionRequested);
     controller->addBlankPart();
     controller->saveNow();
+    ASSERT_EQ(questions.count(), 1);
+    EXPECT_EQ(questions.first().at(0).toString(), "Nest Job 1");
+    controller->keepEditingCurrentJob();
+    ASSERT_TRUE(waitForState("saved"));
+    EXPECT_EQ(storedJob(id)["parts"].toArray().size(), 2);
+}
+
+// Regression: a job made since the program started had no baseline, so a part renamed after
+// its export was saved into it in place, silently, putting its exported nest out of date; the
+// same rename in a job opened from the list forks it into "… Edited". Every job forks alike.
+TEST_F(AutosaveTest, aPartRenamedInAJobMadeSinceTheStartForksItLikeAListedJob)
+{
+    start();
+    PartImportController library;
+    controller->setPartImportController(&library);
+    const QVariantList square{0, 0, 40, 0, 40, 40, 0, 40};
+    library.restoreParts({QVariantMap{{"name", "Tab"}, {"qty", 2}, {"polygons", QVariantList{square}}},
+                          QVariantMap{{"name", "Lid"}, {"qty", 1}, {"polygons", QVariantList{square}}}},
+                         1);
+    ASSERT_EQ(controller->adoptImportedParts(), 2);
+    controller->saveNow();
+    ASSERT_TRUE(waitForState("saved"));
+    const QString id = controller->currentJobId();
+    ASSERT_FALSE(id.isEmpty());
+    controller->setJobStatus(id, "exported");
+    const QByteArray exportedParts = readBytes(partsFile(id));
+
+    QSignalSpy forks(controller.get(), &NestingController::jobForked);
+    QSignalSpy questions(controller.get(), &NestingController::forkDecisionRequested);
+    library.setName(0, "Tab 2 mm");
+    controller->saveNow();
     ASSERT_TRUE(waitForState("saved"));
     EXPECT_EQ(questions.count(), 0);
-    EXPECT_EQ(storedJob(id)["parts"].toArray().size(), 2);
+    ASSERT_EQ(forks.count(), 1);
+    EXPECT_EQ(forks.first().at(1).toString(), "Nest Job 1 Edited");
+    EXPECT_EQ(controller->currentJobId(), forks.first().at(0).toString());
+    EXPECT_EQ(readBytes(partsFile(id)), exportedParts);
+    EXPECT_EQ(controller->jobById(id)["status"].toString(), "exported");
+    EXPECT_EQ(storedJob(controller->currentJobId())["parts"].toArray().at(0).toObject()["name"],
+              "Tab 2 mm");
 }
 
 TEST_F(AutosaveTest, aWriteThatLandsAfterItsJobWasDeletedLeavesNoFile)

@@ -138,6 +138,45 @@ TEST_F(JobStoreTest, duplicateNamesCopiesFilesAndDropsRunMarks)
     EXPECT_EQ(controller->jobById(copy).value("status").toString(), "nested");
 }
 
+// A copy has exported nothing yet: it comes up nested, with no export mark, now and after a
+// restart, whatever its source wrote.
+TEST_F(JobStoreTest, aDuplicateOfAnExportedJobIsNotExported)
+{
+    const struct {
+        const char *status;
+        bool exportMark;
+        const char *copyStatus;
+    } cases[] = {
+        {"exported", true, "nested"},
+        {"nested", false, "nested"},
+        {"draft", true, "draft"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.status);
+        controller.reset();
+        writePartsFile(kIdA);
+        writeBytes(resultFile(kIdA), R"({"version": 1})");
+        QJsonObject source{{"jobId", kIdA}, {"name", "Frame"}, {"status", c.status},
+                           {"hasResult", true}, {"utilization", 64.0},
+                           {"lastResultAt", "2024-05-01T08:30:00Z"}};
+        if (c.exportMark)
+            source.insert("lastExportedAt", "2024-05-02T09:00:00Z");
+        writeCatalogue({source});
+        start();
+        const QString copy = controller->duplicateSavedJob(kIdA);
+        ASSERT_FALSE(copy.isEmpty());
+        EXPECT_EQ(controller->jobById(copy).value("status").toString(), c.copyStatus);
+        EXPECT_FALSE(controller->jobById(copy).contains("lastExportedAt"));
+        EXPECT_EQ(controller->jobById(kIdA).value("status").toString(), c.status);
+
+        controller.reset();
+        start();
+        EXPECT_EQ(controller->jobById(copy).value("status").toString(), c.copyStatus);
+        EXPECT_FALSE(controller->jobById(copy).contains("lastExportedAt"));
+        EXPECT_EQ(controller->jobById(kIdA).value("status").toString(), c.status);
+    }
+}
+
 TEST_F(JobStoreTest, deletingTheCurrentJobLeavesNoFilesAndNoCurrentJob)
 {
     start();

@@ -118,7 +118,7 @@ TEST_F(RunRecordsTest, markJobExportedLeavesDraftsAlone)
         ASSERT_EQ(controller->adoptJobNamed("A"), kIdA);
         const QByteArray before = readBytes(catalogue());
         QSignalSpy announced(controller.get(), &NestingController::savedJobsChanged);
-        controller->markJobExported();
+        controller->markJobExported(NestingController::ExportKind::Report);
         const QVariantMap entry = job(kIdA);
         EXPECT_EQ(entry.value("status").toString(), c.marked ? "exported" : c.status);
         EXPECT_EQ(entry.contains("lastExportedAt"), c.marked);
@@ -133,7 +133,7 @@ TEST_F(RunRecordsTest, markJobExportedWithoutCurrentJobWritesNothing)
     startWith({savedEntry(kIdA, "A", "nested")});
     const QByteArray before = readBytes(catalogue());
     QSignalSpy announced(controller.get(), &NestingController::savedJobsChanged);
-    controller->markJobExported();
+    controller->markJobExported(NestingController::ExportKind::Report);
     EXPECT_EQ(announced.count(), 0);
     EXPECT_EQ(readBytes(catalogue()), before);
 }

@@ -408,7 +408,7 @@ TEST_F(OutOfDateTest, undoingTheEditGivesTheJobItsStatusBack)
             nestJobA(10.0);
             nestedQty = controller->partEntries().at(1).qty;
             if (QLatin1String(status) == QLatin1String("exported")) {
-                controller->markJobExported();
+                controller->markJobExported(NestingController::ExportKind::Report);
                 ASSERT_EQ(job(kIdA).value("status").toString(), "exported");
             }
 

@@ -646,7 +646,7 @@ TEST_F(StartUpTableTest, thePartsFileFollowsEveryChangeOfItsEntry)
     controller->renameSavedJobById(id, "Gasket plate");
     controller->setJobFavorite(id, true);
     controller->setJobStatus(id, "nested");
-    controller->markJobExported();
+    controller->markJobExported(NestingController::ExportKind::Report);
     const QString exportedAt = controller->jobById(id).value("lastExportedAt").toString();
     ASSERT_FALSE(exportedAt.isEmpty());
     // A copy carries its own record, not its source's.

@@ -14,6 +14,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -255,23 +256,50 @@ TEST_F(NestingImportTest, failuresReportOneMessageAndChangeNothing)
     }
 }
 
-TEST_F(NestingImportTest, fileQuantityTimesMachineQuantityIsCapped)
+// A row holds at most 9999 pieces; what the file and machine quantity ask beyond that is kept
+// as asked and told, and a lower machine quantity later scales from what was asked.
+TEST_F(NestingImportTest, fileQuantityTimesMachineQuantityKeepsWhatItCuts)
 {
     const struct {
         const char *file;
+        const char *content;
         int machine;
         int qty;
+        int asked;
+        int atMachineOne;
+        QString notice;
     } cases[] = {
-        {"3 bracket.svg", 2, 6},
-        {"999999 bracket.svg", 9999, kMaxPartQuantity},
-        {"bracket.svg", 4, 4},
+        {"3 bracket.svg", "<rect width=\"10\" height=\"10\"/>", 2, 6, 0, 3, {}},
+        {"bracket.svg", "<rect width=\"10\" height=\"10\"/>", 4, 4, 0, 1, {}},
+        {"5000 bracket.svg", "<rect width=\"10\" height=\"10\"/>", 3, kMaxPartQuantity, 15000, 5000,
+         QStringLiteral("Quantity set to 9999 for 1 part of 5000 bracket.svg (asked: 15000; a job holds 1 "
+                        "to 9999).")},
+        {"5000 tabs.svg",
+         "<rect width=\"10\" height=\"10\"/><rect x=\"20\" width=\"10\" height=\"10\"/>", 2,
+         kMaxPartQuantity, 10000, 5000,
+         QStringLiteral("Quantity set to 9999 for 2 parts of 5000 tabs.svg (asked: 10000 each; a job holds "
+                        "1 to 9999).")},
+        {"999999 bracket.svg", "<rect width=\"10\" height=\"10\"/>", 9999, kMaxPartQuantity,
+         std::numeric_limits<int>::max(), kMaxPartQuantity,
+         QStringLiteral("Quantity set to 9999 for 1 part of 999999 bracket.svg (asked: 9998990001; a job "
+                        "holds 1 to 9999).")},
     };
     for (const auto &c : cases) {
         freshController();
         controller->setMachineQuantity(c.machine);
-        const QString path = write(c.file, svgDocument("<rect width=\"10\" height=\"10\"/>"));
-        ASSERT_EQ(controller->importSvg(path), 1) << c.file;
-        EXPECT_EQ(quantities(), QList<int>{c.qty}) << c.file;
+        QSignalSpy notices(controller.get(), &NestingController::noticeReported);
+        const QString path = write(c.file, svgDocument(c.content));
+        ASSERT_GE(controller->importSvg(path), 1) << c.file;
+        for (const NestingPartEntry &part : controller->partEntries()) {
+            EXPECT_EQ(part.qty, c.qty) << c.file;
+            EXPECT_EQ(part.qtyAsked, c.asked) << c.file;
+        }
+        QStringList told;
+        for (const QList<QVariant> &signal : notices)
+            told.append(signal.at(0).toString());
+        EXPECT_EQ(told, c.notice.isEmpty() ? QStringList() : QStringList{c.notice}) << c.file;
+        controller->setMachineQuantity(1);
+        EXPECT_EQ(controller->partEntries().first().qty, c.atMachineOne) << c.file;
     }
 }
 

@@ -4,6 +4,9 @@
 #include "standInRun.h"
 
 #include "congruence.h"
+#include "partImportController.h"
+
+#include <QMap>
 
 namespace {
 
@@ -50,9 +53,11 @@ TEST_F(ResultListsTest, sheetMapsCarryExactlyTheirKeys)
     EXPECT_EQ(map.value("weightKnown").toBool(), false);
     EXPECT_EQ(map.value("sheetWeight").toDouble(), -1.0);
     const QVariantMap group = map.value("groups").toList().first().toMap();
-    EXPECT_EQ(group.keys(), QStringList({"contour", "holes", "key", "name", "sourceItemId"}));
+    EXPECT_EQ(group.keys(),
+              QStringList({"contour", "holes", "key", "name", "nameTag", "sourceItemId"}));
     const QVariantMap mix = map.value("partMix").toList().first().toMap();
-    EXPECT_EQ(mix.keys(), QStringList({"count", "key", "name", "nested", "partId", "requested"}));
+    EXPECT_EQ(mix.keys(),
+              QStringList({"count", "key", "name", "nameTag", "nested", "partId", "requested"}));
     // A name that matches no recorded part name gets a name key, and nothing is requested.
     EXPECT_EQ(mix.value("key").toString(), "name:Demo");
     EXPECT_EQ(mix.value("partId").toString(), QString());
@@ -81,6 +86,68 @@ TEST_F(ResultListsTest, cutLengthCountsEveryHolePerimeter)
     const QVariantMap map = controller->resultSheets().first().toMap();
     EXPECT_NEAR(map.value("cutLength").toDouble(), expected, 1e-9);
     EXPECT_NEAR(map.value("estSeconds").toDouble(), expected / 30.0, 1e-9);
+}
+
+// The requested copies of the result views are the job's, part by part: parts that share a
+// name keep their own, each told by its tag. One placed copy that matches no checked part of
+// the job makes every figure unknown rather than one of them wrong.
+TEST_F(ResultListsTest, requestedCountsArePerPartAndAllOrNothing)
+{
+    struct Case {
+        const char *what;
+        // A copy the run never made (its id names no part), placed beside the run's own.
+        const char *strayName;
+        bool uncheckPlate;
+        // "name #tag" -> requested, for every part-mix entry.
+        QMap<QString, int> requested;
+    };
+    const Case cases[] = {
+        {"parts of one name", nullptr, false, {{"Gusset #1", 3}, {"Gusset #2", 2}, {"Plate", 1}}},
+        {"a placed part unchecked since", nullptr, true,
+         {{"Gusset #1", -1}, {"Gusset #2", -1}, {"Plate", -1}}},
+        {"a stray copy of a name of its own", "Plate", false,
+         {{"Gusset #1", 3}, {"Gusset #2", 2}, {"Plate", 1}}},
+        {"a stray copy of a shared name", "Gusset", false,
+         {{"Gusset", -1}, {"Gusset #1", -1}, {"Gusset #2", -1}, {"Plate", -1}}},
+    };
+    const auto stored = [](const QString &name, int qty, double w) {
+        return QVariantMap{{"name", name}, {"qty", qty}, {"checked", true}, {"valid", true},
+                           {"polygons", QVariantList{QVariantList{0, 0, w, 0, w, 20, 0, 20}}}};
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        controller = std::make_unique<NestingController>();
+        PartImportController library;
+        controller->setPartImportController(&library);
+        // Copies in run order: Gusset 0-2, Gusset 3-4, Plate 5.
+        library.restoreParts({stored("Gusset", 3, 40), stored("Gusset", 2, 60),
+                              stored("Plate", 1, 80)},
+                             1);
+        ASSERT_EQ(controller->adoptImportedParts(), 3);
+        installStandInWorker();
+        controller->setSheetEnabled(0, true);
+        startRun();
+        QList<PlacedGroup> placed{placedCopy(*controller, 0, 0, 0),
+                                  placedCopy(*controller, 3, 100, 0),
+                                  placedCopy(*controller, 5, 200, 0)};
+        if (c.strayName)
+            placed.append(placedSquare(c.strayName, 99, 300, 0));
+        emit worker->finished({sheetOf(placed)}, int(placed.size()), 6);
+        waitForThreadEnd();
+        if (c.uncheckPlate)
+            controller->setPartChecked(2, false);
+
+        QMap<QString, int> requested;
+        for (const QVariant &entry :
+             controller->resultSheets().first().toMap().value("partMix").toList()) {
+            const QVariantMap mix = entry.toMap();
+            const int tag = mix.value("nameTag").toInt();
+            requested.insert(mix.value("name").toString()
+                                 + (tag > 0 ? QString(" #%1").arg(tag) : QString()),
+                             mix.value("requested").toInt());
+        }
+        EXPECT_EQ(requested, c.requested);
+    }
 }
 
 TEST_F(ResultListsTest, identicalLayoutsShareANestNumber)

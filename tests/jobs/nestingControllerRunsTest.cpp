@@ -401,7 +401,7 @@ TEST_F(NestingRunTest, secondPreliminaryOnlyUpdatesTheShownLayout)
 // export written from the very layout the pass ends with is up to date.
 TEST_F(NestingRunTest, callsTheSavedExportUpToDateOnlyForTheLayoutItWasWrittenFrom)
 {
-    const QString upToDate = QStringLiteral("Your saved report/DXF is up to date.");
+    const QString upToDate = QStringLiteral("Your saved DXF is up to date.");
     const auto layout = [](double x) {
         return QList<SheetNestResult>{looseSheet("Sheet 1", 3000, 1500, {placedSquare("a", 0, x, 0)})};
     };
@@ -442,13 +442,13 @@ TEST_F(NestingRunTest, callsTheSavedExportUpToDateOnlyForTheLayoutItWasWrittenFr
 }
 
 // Regression: a report written after a re-nest, from the layout it ended with, left the pass's
-// line without "Your saved report/DXF is up to date" until the next run; a part moved by hand
+// line without saying the export is up to date until the next run; a part moved by hand
 // after that export left the line saying so of a layout the files no longer show.
 TEST_F(NestingRunTest, callsTheSavedExportUpToDateFromTheExportOnUntilTheLayoutChanges)
 {
     const QString noReduction =
         QStringLiteral("Optimisation done — no sheet reduction was possible (1 sheets).");
-    const QString upToDate = noReduction + QStringLiteral(" Your saved report/DXF is up to date.");
+    const QString upToDate = noReduction + QStringLiteral(" Your saved DXF is up to date.");
     const QList<SheetNestResult> layout{looseSheet("Sheet 1", 3000, 1500,
                                                    {placedSquare("a", 0, 0, 0),
                                                     placedSquare("b", 1, 200, 0)})};
@@ -469,6 +469,43 @@ TEST_F(NestingRunTest, callsTheSavedExportUpToDateFromTheExportOnUntilTheLayoutC
 
     ASSERT_TRUE(controller->exportDxf(dxf));
     EXPECT_EQ(controller->consolidationStatus(), upToDate) << "exported again";
+}
+
+// Regression: after a re-nest the line read "Your saved report/DXF is up to date" once the DXF
+// alone was exported again, while the saved report was of the old nest. The line names the
+// exports written from the layout shown, and no other.
+TEST_F(NestingRunTest, callsUpToDateOnlyTheExportsWrittenFromTheLayoutShown)
+{
+    const QString noReduction =
+        QStringLiteral("Optimisation done — no sheet reduction was possible (1 sheets).");
+    const auto layout = [](double x) {
+        return QList<SheetNestResult>{looseSheet("Sheet 1", 3000, 1500, {placedSquare("a", 0, x, 0)})};
+    };
+    const QString report = m_home.filePath(QStringLiteral("nest.pdf"));
+    const QString dxf = m_home.filePath(QStringLiteral("nest.dxf"));
+    const auto nest = [&](double x) {
+        startRun();
+        emit worker->preliminaryResult(layout(x), 1, 1);
+        emit worker->finished(layout(x), 1, 1);
+        waitForThreadEnd();
+    };
+    nest(0.0);
+    ASSERT_TRUE(controller->exportReport(report));
+    EXPECT_EQ(controller->consolidationStatus(),
+              noReduction + QStringLiteral(" Your saved report is up to date."));
+    ASSERT_TRUE(controller->exportDxf(dxf));
+    EXPECT_EQ(controller->consolidationStatus(),
+              noReduction + QStringLiteral(" Your saved report and DXF are up to date."));
+
+    nest(40.0);
+    EXPECT_EQ(controller->consolidationStatus(), noReduction);
+    ASSERT_TRUE(controller->exportDxf(dxf));
+    EXPECT_EQ(controller->consolidationStatus(),
+              noReduction + QStringLiteral(" Your saved DXF is up to date."))
+        << "the saved report is of the previous nest";
+    ASSERT_TRUE(controller->exportReport(report));
+    EXPECT_EQ(controller->consolidationStatus(),
+              noReduction + QStringLiteral(" Your saved report and DXF are up to date."));
 }
 
 // Regression: a part of 2 at machine quantity 6000 asked for 12,000 copies, of which the job

@@ -66,6 +66,30 @@ TestCase {
             fuzzyCompare(store[key], data.expect[key], 1e-9, key);
     }
 
+    // The job list shows every demo not yet opened as a draft job: Home counts it too, and a
+    // demo opened and saved under its name once, as the list does.
+    function test_demosTheListShowsAreCounted_data() {
+        var demos = [{ name: "Demo 1", parts: [{ qty: 4 }, { qty: 2 }] },
+                     { name: "Demo 2", parts: [{ qty: 1 }] }];
+        return [
+            { tag: "no saved job", demos: demos, jobs: [],
+              expect: { totalJobs: 2, totalParts: 7, jobsNotExported: 2 } },
+            { tag: "a demo saved under its name", demos: demos,
+              jobs: [{ jobId: "a", name: "Demo 1", status: "exported", partCount: 6 }],
+              expect: { totalJobs: 2, totalParts: 7, jobsNotExported: 1 } },
+            { tag: "no demos", demos: [],
+              jobs: [{ jobId: "a", name: "A", status: "nested", partCount: 3 }],
+              expect: { totalJobs: 1, totalParts: 3, jobsNotExported: 1 } }
+        ];
+    }
+
+    function test_demosTheListShowsAreCounted(data) {
+        nester.savedJobs = data.jobs;
+        var store = pinnedStore({ demoCatalogue: data.demos });
+        for (var key in data.expect)
+            compare(store[key], data.expect[key], key);
+    }
+
     function test_figuresFollowTheCatalogue() {
         var store = pinnedStore();
         compare(store.totalJobs, 0);

@@ -135,6 +135,19 @@ TestCase {
         verify(parts.mapToItem(row, parts.width, 0).x <= row.width + 0.5)
     }
 
+    // At the width the column has at 1280 × 800 a name of a few words takes a second line
+    // rather than being cut, and the row grows to hold it.
+    function test_jobRowNameTakesASecondLine() {
+        const row = createTemporaryObject(rowComponent, testCase, {
+            width: 340, entry: { name: "Machine frame brackets batch 2", status: "exported", parts: 12 } })
+        waitForRendering(row)
+        const name = findChild(row, "rowName")
+        verify(!name.truncated, "the name is whole")
+        compare(name.lineCount, 2)
+        const when = findChild(row, "rowWhen")
+        verify(when.mapToItem(row, 0, when.height).y <= row.height + 0.5, "the row holds both lines")
+    }
+
     function test_jobRowHoverReachesPastTheRow() {
         const row = createTemporaryObject(rowComponent, testCase, { x: 40, y: 40, entry: { name: "A" } })
         waitForRendering(row)

@@ -248,6 +248,40 @@ TestCase {
         compare(counts, { all: 6, recent: 2, favorites: 1, drafts: 3, nested: 1, exported: 1 })
     }
 
+    // A number in the search is found as a whole number: a thickness as that thickness, a side
+    // of a sheet as that side, never as a piece of a longer number or of a decimal.
+    function test_numbersAreFoundWhole_data() {
+        return [
+            { tag: "a thickness", search: "2 mm", order: ["Two"] },
+            { tag: "a thickness written together", search: "2mm", order: ["Two"] },
+            { tag: "a bare number", search: "2", order: ["Two"] },
+            { tag: "a decimal thickness", search: "0.2 mm", order: ["Point two"] },
+            { tag: "a decimal is whole too", search: "2.5", order: ["Two and a half"] },
+            { tag: "a thickness of two digits", search: "12 mm", order: ["Twelve"] },
+            { tag: "a sheet size", search: "500x125", order: ["Point two"] },
+            { tag: "a larger sheet size", search: "2500 × 1250", order: ["Two"] },
+            { tag: "one side of a sheet", search: "125", order: ["Point two"] },
+            { tag: "a word without digits still finds pieces", search: "mm",
+              order: ["Two", "Point two", "Twelve", "Two and a half"] },
+            { tag: "a word ending in digits", search: "x125", order: ["Point two"] }
+        ]
+    }
+
+    function test_numbersAreFoundWhole(data) {
+        const list = makeList([
+            { jobId: "a", name: "Two", modifiedAt: ago(1000), thicknessSummary: 2,
+              configSheetW: 2500, configSheetH: 1250, configSheetCount: 1 },
+            { jobId: "b", name: "Point two", modifiedAt: ago(2000), thicknessSummary: 0.2,
+              configSheetW: 500, configSheetH: 125, configSheetCount: 1 },
+            { jobId: "c", name: "Twelve", modifiedAt: ago(3000), thicknessSummary: 12,
+              configSheetW: 3000, configSheetH: 1500, configSheetCount: 1 },
+            { jobId: "d", name: "Two and a half", modifiedAt: ago(4000), thicknessSummary: 2.5,
+              configSheetW: 3000, configSheetH: 1500, configSheetCount: 1 }
+        ], [])
+        list.searchText = data.search
+        compare(names(list), data.order)
+    }
+
     function test_geometryIsCachedAndAnnouncedLater() {
         const list = makeList([{ jobId: "a", name: "A", modifiedAt: "2026-01-02T10:00:00Z",
                                  materialSummary: "", thicknessSummary: "", configSheetCount: 1 }])

@@ -178,7 +178,7 @@ TestCase {
     function test_closingNoteGoesWhenTheResultIsOutOfDate() {
         nester.resultSheets = twoSheets()
         nester.consolidationStatus = "Optimisation done — no sheet reduction was possible "
-                                     + "(2 sheets). Your saved report/DXF is up to date."
+                                     + "(2 sheets). Your saved report and DXF are up to date."
         const panel = createTemporaryObject(panelComponent, testCase)
         compare(shown(panel).note, "tick")
         nester.resultOutOfDate = true

@@ -515,6 +515,36 @@ TestCase {
         compare(pill.x + pill.width, part(card, "body").width)
     }
 
+    // Parts of one drawing share its name: each tile keeps the name and shows its tag after it,
+    // whole, the name cut before the tag when there is no room for both. A name of its own has
+    // no tag.
+    function test_aSharedNameShowsItsTagWhole_data() {
+        return [
+            { tag: "short name", name: "Gusset", nameTag: 2, cut: false },
+            { tag: "long name", name: "Mounting plate for the left-hand conveyor drive, revision C",
+              nameTag: 12, cut: true },
+            { tag: "a name of its own", name: "Gusset", nameTag: 0, cut: false },
+        ]
+    }
+
+    function test_aSharedNameShowsItsTagWhole(data) {
+        const card = makeCard({ partName: data.name, nameTag: data.nameTag, faintColor: "#123456" })
+        const name = part(card, "nameText")
+        const tag = part(card, "nameTag")
+        compare(name.text, data.name)
+        compare(name.truncated, data.cut)
+        compare(tag.visible, data.nameTag > 0)
+        compare(part(card, "nameLabel").fullText,
+                data.nameTag > 0 ? data.name + " #" + data.nameTag : data.name)
+        if (data.nameTag === 0)
+            return
+        compare(tag.text, "#" + data.nameTag)
+        verify(Qt.colorEqual(tag.color, "#123456"))
+        verify(tag.x >= name.x + name.width)
+        compare(tag.width, tag.implicitWidth)
+        verify(tag.x + tag.width <= part(card, "nameLabel").width + 0.5)
+    }
+
     function measure(text, family, size, weight) {
         return createTemporaryObject(probeComponent, testCase,
                                      { text: text, "font.family": family, "font.pixelSize": size,

@@ -463,19 +463,32 @@ TestCase {
         compare(spy.count, 1)
     }
 
-    function test_longNameReadsFromItsStart() {
+    // At the pane's narrow width a long name is shown whole on more lines, not cut, and a name
+    // several parts share carries its tag; the name reads as plain text.
+    function test_longNameIsShownWholeWithItsTag() {
         const name = "Side rail with stray construction line, left-hand conveyor drive revision C"
         const panel = makePanel(row({ name: name }), { width: 330 })
-        const field = item(panel, "nameField")
-        verify(field.contentWidth > field.width, "the name is longer than the field")
-        const firstGlyph = () => field.positionToRectangle(0).x
-        fuzzyCompare(firstGlyph(), field.leftPadding, 1, "first glyph")
-        // Also after an edit that ended with the cursor at the end.
-        startRename(panel)
-        keyClick(Qt.Key_End)
-        keyClick(Qt.Key_Return)
-        panel.part = row({ name: name + " B" })
-        fuzzyCompare(firstGlyph(), field.leftPadding, 1, "first glyph")
+        const label = item(panel, "nameLabel")
+        verify(label.visible)
+        verify(!item(panel, "nameField").visible, "the field shows only while renaming")
+        verify(label.lineCount > 1, "the name takes more lines")
+        verify(!label.truncated, "the name is not cut")
+        compare(label.text, name)
+
+        panel.part = row({ name: "Gusset", nameTag: 2 })
+        verify(label.text.startsWith("Gusset <font"), label.text)
+        verify(label.text.endsWith(">#2</font>"), label.text)
+
+        panel.part = row({ name: "<b>x</b> & y" })
+        compare(label.text, "&lt;b&gt;x&lt;/b&gt; &amp; y")
+
+        // Renaming shows the field, with the name alone.
+        panel.part = row({ name: "Gusset", nameTag: 2 })
+        const field = startRename(panel)
+        verify(field.visible)
+        verify(!label.visible)
+        compare(field.text, "Gusset")
+        keyClick(Qt.Key_Escape)
     }
 
     // ----- quantity -----

@@ -395,14 +395,20 @@ TestCase {
         compare([canvas.panX, canvas.panY], [0, 0])
         fuzzyCompare(canvas.viewScale, fitted, 1e-9)
 
+        // A level between the list's entries is what the box shows, not the entry last chosen.
         mouseWheel(canvas, x, y, 0, 120)
         compare(readout.text, "115%")
         fuzzyCompare(page.zoom, 1.15, 1e-9)
-        compare(combo.currentText, "100%")
+        compare(combo.displayText, "115%")
+        for (let i = 0; i < 8; ++i)
+            mouseWheel(canvas, x, y, 0, 120)
+        compare(combo.displayText, readout.text)
+        verify(page.zoom > 3, "zoomed in past the list's entries")
 
         mouseClick(part(part(page, "rail"), "railCard1"))
         compare(page.zoom, 1.0)
         compare(combo.currentText, "100%")
+        compare(combo.displayText, "100%")
 
         choose(combo, "150%")
         compare(canvas.zoomFactor, 1.5)

@@ -271,6 +271,39 @@ TestCase {
         verify(!item(cards(page)[0], "marginToolTip").visible)
     }
 
+    // A job keeping its own sheet shows that sheet in the preview, not the default preset's:
+    // its size, stock, part gap and edge margins.
+    function test_aJobKeepingItsOwnSheetShowsItInThePreview() {
+        const kept = { sheets: nester.sheets, spacing: nester.spacing,
+                       edgeMargins: nester.edgeMargins, edgeMargin: nester.edgeMargin }
+        try {
+            nester.currentJobId = "j1"
+            nester.jobPresetId = ""
+            nester.sheets = [{ row: 0, name: "Offcut", width: 1200, height: 800, thickness: 4,
+                               material: "Brass", quantity: 1, autoQuantity: true, enabled: true,
+                               isDefault: true }]
+            nester.spacing = 7
+            nester.edgeMargins = { left: 2, top: 2, right: 2, bottom: 2 }
+            nester.edgeMargin = 2
+            const page = makePage()
+            const drawing = item(page, "specPreview")
+            compare([drawing.sheetLength, drawing.sheetWidth], [1200, 800])
+            compare([drawing.material, drawing.thickness, drawing.gap], ["Brass", "4", 7])
+            compare([drawing.marginTop, drawing.marginLeft], [2, 2])
+            compare(item(page, "previewName").text, "This job's own sheet \u00B7 Offcut")
+            verify(shownTexts(item(page, "previewStats")).indexOf("Brass") >= 0)
+
+            // Back on a preset, the preview shows the preset.
+            nester.jobPresetId = "SS-STD"
+            compare(item(page, "previewName").text, "SS Standard")
+        } finally {
+            nester.jobPresetId = ""
+            nester.currentJobId = ""
+            for (const key in kept)
+                nester[key] = kept[key]
+        }
+    }
+
     function test_clicksOnCards() {
         const page = makePage()
         const before = harness.settingsFileText()

@@ -1,5 +1,5 @@
-// The report's data and page arithmetic: layout signatures, nest groups, copies and requested
-// quantities per name, and where a nest page puts its drawing and table.
+// The report's data and page arithmetic: layout signatures, nest groups, copies and rows per
+// part, and where a nest page puts its drawing and table.
 #include "nestReport.h"
 
 #include <QRegularExpression>
@@ -34,16 +34,6 @@ SheetNestResult sheet(QList<PlacedGroup> groups, double w = 1000, double h = 500
     result.groups = std::move(groups);
     result.placedCopies = int(result.groups.size());
     return result;
-}
-
-NestingPartEntry part(const QString &name, int qty, bool checked = true, bool valid = true)
-{
-    NestingPartEntry entry;
-    entry.name = name;
-    entry.qty = qty;
-    entry.checked = checked;
-    entry.valid = valid;
-    return entry;
 }
 
 QList<QList<int>> memberLists(const ReportData &data)
@@ -142,8 +132,8 @@ TEST(ReportDataTest, figuresAndCopiesCountEveryPlacedPart)
     const ReportData data = buildReportData({layout, layout, layout, layout});
     ASSERT_EQ(data.groups.size(), 1);
     EXPECT_EQ(data.groups.first().members.size(), 4);
-    EXPECT_EQ(data.copiesByName.value("Tab"), 12);
-    EXPECT_EQ(data.copiesByName.value(""), 4);
+    EXPECT_EQ(data.copiesByPart.value("Tab"), 12);
+    EXPECT_EQ(data.copiesByPart.value(""), 4);
 
     const SheetFigures &f = data.sheetFigures.at(1);
     EXPECT_EQ(f.index, 1);
@@ -152,43 +142,70 @@ TEST(ReportDataTest, figuresAndCopiesCountEveryPlacedPart)
     EXPECT_DOUBLE_EQ(f.nestLength, 125);
     EXPECT_DOUBLE_EQ(f.remnantLength, 275);
     EXPECT_DOUBLE_EQ(f.utilization, 544.0 / 40000 * 100);
-    EXPECT_EQ(f.distinctNames, 2);
+    EXPECT_EQ(f.distinctParts, 2);
     EXPECT_EQ(data.totalPlacedCopies, 16);
     EXPECT_DOUBLE_EQ(data.yieldPercent, f.utilization);
 
     const SheetFigures empty = buildReportData({sheet({}, 300, 0)}).sheetFigures.first();
     EXPECT_EQ(empty.utilization, 0);
     EXPECT_EQ(empty.remnantLength, 300);
-    EXPECT_EQ(empty.distinctNames, 0);
+    EXPECT_EQ(empty.distinctParts, 0);
     EXPECT_TRUE(buildReportData({}).groups.isEmpty());
 }
 
-TEST(ReportDataTest, requestedByNameIsAllOrNothing)
+// Regression: two parts of one drawing, both named after the file, merged into one row of one
+// size whose counts were unknown. Copies are counted, sized and listed by their part, and the
+// rows of one name follow each other by their tags.
+TEST(ReportDataTest, partsSharingANameKeepTheirOwnRowsSizesAndCounts)
 {
-    const QList<SheetNestResult> placesAB = {
-        sheet({group("A", rect(0, 0, 10, 10)), group("B", rect(20, 0, 10, 10))})};
-    using Table = QHash<QString, int>;
-    struct Case {
-        const char *what;
-        QList<NestingPartEntry> parts;
-        Table expected;
+    // The copy's key is the id written into its source item: 1 and 2 are two "Gusset" parts.
+    PlacedGroup small = group("Gusset", rect(0, 0, 20, 10));
+    small.sourceItemId = 1;
+    PlacedGroup large = group("Gusset", rect(40, 0, 60, 30));
+    large.sourceItemId = 2;
+    PlacedGroup bracket = group("Bracket", rect(120, 0, 10, 10));
+    bracket.sourceItemId = 3;
+    PlacedGroup stray = group("Spare", rect(140, 0, 10, 10));
+    stray.sourceItemId = 9;
+    const QList<SheetNestResult> result = {sheet({small, large, small, bracket}),
+                                           sheet({large, stray})};
+
+    ReportParts parts;
+    parts.keyOf = [](const PlacedGroup &g) { return QString::number(g.sourceItemId); };
+    parts.byKey.insert("1", {"Gusset", 1, QSizeF(10, 20), 5});
+    parts.byKey.insert("2", {"Gusset", 2, QSizeF(60, 30), 2});
+    parts.byKey.insert("3", {"Bracket", 0, QSizeF(), 1});
+
+    const ReportData data = buildReportData(result, parts);
+    EXPECT_EQ(data.copiesByPart, (QHash<QString, int>{{"1", 2}, {"2", 2}, {"3", 1}, {"9", 1}}));
+    EXPECT_EQ(data.sheetFigures.at(0).distinctParts, 3);
+
+    const QList<PartInfoRow> rows = collectPartInfoRows(data, parts);
+    struct Row {
+        QString name;
+        int tag;
+        QSizeF size;
+        bool hasRequested;
+        int requested;
+        int nested;
     };
-    const Case cases[] = {
-        {"every name once", {part("A", 4), part("B", 2)}, {{"A", 4}, {"B", 2}}},
-        {"qty 0 counts 1", {part("A", 0), part("B", 2)}, {{"A", 1}, {"B", 2}}},
-        {"a repeated checked name", {part("A", 4), part("B", 2), part("A", 1)}, {}},
-        {"a checked name repeated by an unchecked part",
-         {part("A", 4), part("B", 2), part("A", 1, false)},
-         {}},
-        {"an unchecked part before a checked one of the same name",
-         {part("A", 9, false), part("A", 4), part("B", 2)},
-         {{"A", 4}, {"B", 2}}},
-        {"a placed name missing from the parts", {part("A", 4)}, {}},
-        {"a placed name only on an invalid part", {part("A", 4), part("B", 2, true, false)}, {}},
-        {"no parts", {}, {}},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(collectRequestedByName(c.parts, placesAB), c.expected) << c.what;
+    // The part's own size where the job knows it (the first Gusset lies turned), else the copy's;
+    // a copy of no part of the job has no requested count.
+    const Row expected[] = {{"Bracket", 0, QSizeF(10, 10), true, 1, 1},
+                            {"Gusset", 1, QSizeF(10, 20), true, 5, 2},
+                            {"Gusset", 2, QSizeF(60, 30), true, 2, 2},
+                            {"Spare", 0, QSizeF(10, 10), false, 0, 1}};
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows.at(i).name, expected[i].name);
+        EXPECT_EQ(rows.at(i).nameTag, expected[i].tag);
+        EXPECT_EQ(QSizeF(rows.at(i).width, rows.at(i).height), expected[i].size);
+        EXPECT_EQ(rows.at(i).hasRequested, expected[i].hasRequested);
+        EXPECT_EQ(rows.at(i).requested, expected[i].requested);
+        EXPECT_EQ(rows.at(i).nested, expected[i].nested);
+    }
+    EXPECT_EQ(rows.at(2).nests, QList<int>({1, 2}));
 }
 
 // The drawing area of the report's A2 landscape page in points.

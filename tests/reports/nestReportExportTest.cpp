@@ -9,6 +9,7 @@
 #include "standInRun.h"
 
 #include "nestingWorker.h"
+#include "partImportController.h"
 
 #include <QDir>
 #include <QFile>
@@ -354,8 +355,60 @@ TEST_F(ReportExportTest, unweighedSheetsAndUnmatchedNamesAreSaidSo)
     const QString info = pdf.pageText(2);
     EXPECT_EQ(info.count("Unknown"), 4) << info.toStdString();
     EXPECT_TRUE(pdf.pageText(4).contains("Material: — Dims: 400 × 900 mm")) << pdf.pageText(4).toStdString();
-    EXPECT_TRUE(info.contains("This job has parts sharing a name, so a requirement cannot be "
-                              "matched to its placements. Nested counts are exact."));
+    EXPECT_TRUE(info.contains("Some placed parts cannot be matched to one part of the job, so "
+                              "what was requested is not known. Nested counts are exact."));
+}
+
+// Regression: a drawing of two outlines gives two parts, both named after the file; the report
+// then merged them into one row of one size and read "Unknown" for the requested and remaining
+// copies of every part. Each part keeps its own row, size and counts, told apart by its tag.
+TEST_F(ReportExportTest, partsSharingANameKeepTheirOwnRowsSizesAndCounts)
+{
+    PartImportController library;
+    controller->setPartImportController(&library);
+    const auto stored = [](const QString &name, int qty, double w, double h) {
+        return QVariantMap{{"name", name}, {"qty", qty}, {"checked", true}, {"valid", true},
+                           {"polygons", QVariantList{QVariantList{0, 0, w, 0, w, h, 0, h}}}};
+    };
+    // Copies in run order: Gusset 0-2, Gusset 3-4, Bracket 5, Plate 6-7.
+    library.restoreParts({stored("Gusset", 3, 80, 40), stored("Gusset", 2, 50, 50),
+                          stored("Bracket", 1, 60, 30), stored("Plate", 2, 100, 20)},
+                         1);
+    ASSERT_EQ(controller->adoptImportedParts(), 4);
+    installStandInWorker();
+    useSteelStock();
+    ASSERT_FALSE(controller->ensureCurrentJob("Bracket").isEmpty());
+    startRun();
+    QList<PlacedGroup> placed;
+    const int ids[] = {0, 1, 3, 4, 5, 6, 7};
+    for (int i = 0; i < int(std::size(ids)); ++i)
+        placed.append(placedCopy(*controller, ids[i], 10 + i * 110, 10));
+    emit worker->finished({withCopies(looseSheet("Steel", 980, 580, placed))}, 7, 8);
+    waitForThreadEnd();
+
+    const PdfProbe pdf(exportReport());
+    // "#", name and tag, size, requested, nested, remaining, nests.
+    const QString info = pdf.pageText(2);
+    for (const char *piece : {"1 Bracket 60 × 30 1 1 0 1", "2 Gusset #1 80 × 40 3 2 1 1",
+                              "3 Gusset #2 50 × 50 2 2 0 1", "4 Plate 100 × 20 2 2 0 1"})
+        EXPECT_TRUE(info.contains(QString::fromUtf8(piece))) << piece << "\n"
+                                                             << info.toStdString();
+    EXPECT_FALSE(info.contains("Unknown")) << info.toStdString();
+
+    // The nest page: name and tag, width, length, cut length, area, in nest, by nest, in job.
+    const QString nest = pdf.pageText(3);
+    for (const char *piece : {"Gusset #1 80 40 240 3200 2 2 2", "Gusset #2 50 50 200 2500 2 2 2",
+                              "Bracket 60 30 180 1800 1 1 1"})
+        EXPECT_TRUE(nest.contains(QString::fromUtf8(piece))) << piece << "\n"
+                                                             << nest.toStdString();
+
+    // The one-sheet summary lists them apart too: name and tag, quantity, size as placed.
+    const QString summaryPath = m_out.filePath("sheet.pdf");
+    ASSERT_TRUE(controller->exportSheetSummary(summaryPath, 0));
+    const QString sheet = PdfProbe(summaryPath).pageText(1);
+    for (const char *piece : {"Gusset #1 2 80 × 40", "Gusset #2 2 50 × 50"})
+        EXPECT_TRUE(sheet.contains(QString::fromUtf8(piece))) << piece << "\n"
+                                                              << sheet.toStdString();
 }
 
 TEST_F(ReportExportTest, failedWritesReportAndLeaveTheJobAsItWas)

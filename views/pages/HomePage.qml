@@ -645,7 +645,8 @@ Flickable {
             return value === undefined || value === null ? String(fallback) : String(value)
         }
 
-        implicitHeight: Theme.isCompact ? 58 : 66
+        // A name on two lines makes the row taller.
+        implicitHeight: Math.max(Theme.isCompact ? 58 : 66, rowTexts.implicitHeight + 2 * Theme.space2)
 
         Rectangle {
             objectName: "rowHover"
@@ -689,11 +690,14 @@ Flickable {
             }
 
             ColumnLayout {
+                id: rowTexts
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
                 Layout.alignment: Qt.AlignVCenter
                 spacing: 1
 
+                // The column is narrow at common window sizes: a name takes a second line
+                // before it is cut.
                 Text {
                     objectName: "rowName"
                     Layout.fillWidth: true
@@ -704,6 +708,8 @@ Flickable {
                     font.family: Theme.fontUi
                     font.pixelSize: Theme.fontBody
                     font.bold: true
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
                     elide: Text.ElideRight
                 }
                 Text {

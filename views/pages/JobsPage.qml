@@ -208,6 +208,9 @@ Item {
                             font.family: Theme.fontUi
                             font.pixelSize: Theme.fontBody
                             font.weight: Font.Normal
+                            // The interface font's contextual forms draw an x between digits
+                            // as ×: what was typed is shown as typed.
+                            font.preferShaping: false
                             leftPadding: 0
                             rightPadding: 0
                             topPadding: 0

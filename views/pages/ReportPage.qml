@@ -104,8 +104,8 @@ Item {
         return qsTr("Sheet %1").arg(s ? s.index : 0)
     }
 
-    // Shows the list entry that reads exactly as the zoom, if there is one and it is not the
-    // one shown; otherwise the list keeps its entry and the drawing's readout gives the level.
+    // Marks the list entry that reads exactly as the zoom, if there is one and it is not the
+    // one marked; the box itself always shows the level the drawing is at.
     function _showZoomInList() {
         const text = Math.round(zoom * 100) + "%"
         const index = zoomCombo.model.indexOf(text)
@@ -586,6 +586,9 @@ Item {
                                     Layout.preferredWidth: 110
                                     model: ["50%", "75%", "100%", "150%", "200%"]
                                     currentIndex: 2
+                                    // The drawing's level, as its readout gives it, also between
+                                    // or beyond the entries a wheel or pinch reaches.
+                                    displayText: Math.round(page.zoom * 100) + "%"
                                     // 100 % also drops any pan, or the sheet stays dragged off
                                     // centre inside its own frame.
                                     onActivated: index => {

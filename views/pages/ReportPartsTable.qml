@@ -6,6 +6,7 @@ import "../ui"
 import "../widgets"
 import "reportFigures.js" as Fig
 import "resultFormats.js" as Fmt
+import "../widgets/partNames.js" as Names
 
 // The parts of the sheet the report shows, one row per distinct part with its counts, its
 // measurements from the parts library and its weight, narrowed by a name search. The columns
@@ -273,21 +274,24 @@ Card {
                                         path: row.modelData.previewPath || ""
                                         pathWidth: Number(row.modelData.previewWidth) || 0
                                         pathHeight: Number(row.modelData.previewHeight) || 0
-                                        fillColor: Theme.partFillFor(row.modelData.name,
+                                        fillColor: Theme.partFillFor(Names.tagged(row.modelData),
                                                                      row.index, true)
-                                        strokeColor: Theme.partLineFor(row.modelData.name,
+                                        strokeColor: Theme.partLineFor(Names.tagged(row.modelData),
                                                                        row.index, true)
                                     }
                                 }
                             }
-                            Cell {
+                            PartNameText {
                                 objectName: "cellName"
-                                col: 2
-                                rowWidth: row.rowWidth
-                                text: row.modelData.name
-                                textFormat: Text.PlainText
-                                font.preferShaping: false
-                                font.family: Theme.fontUi
+                                width: card.cellWidth(2, row.rowWidth)
+                                height: implicitHeight
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: row.modelData.name
+                                tag: row.modelData.nameTag || 0
+                                color: Theme.text
+                                tagColor: Theme.faint
+                                fontFamily: Theme.fontUi
+                                pixelSize: Theme.fontSmall
                             }
                             Cell {
                                 objectName: "cellOnSheet"

@@ -323,7 +323,11 @@ Item {
 
                         ColumnLayout {
                             id: previewBody
-                            readonly property var p: page.activePreset
+                            // A job keeping its own sheet shows that one: it is what its next
+                            // nest uses.
+                            readonly property var ownSheet: page.jobKeepsOwnSheet
+                                                            ? MockBackend.jobOwnSheet(nester) : null
+                            readonly property var p: ownSheet !== null ? ownSheet : page.activePreset
                             readonly property var sides: p ? MockBackend.marginsOf(p) : null
                             x: Theme.space4
                             y: Theme.space4
@@ -354,8 +358,12 @@ Item {
                             Text {
                                 objectName: "previewName"
                                 Layout.fillWidth: true
-                                text: previewBody.p && previewBody.p.name !== undefined
-                                      ? String(previewBody.p.name) : ""
+                                text: previewBody.ownSheet !== null
+                                      ? (previewBody.ownSheet.name !== ""
+                                         ? qsTr("This job's own sheet \u00B7 %1").arg(previewBody.ownSheet.name)
+                                         : qsTr("This job's own sheet"))
+                                      : previewBody.p && previewBody.p.name !== undefined
+                                        ? String(previewBody.p.name) : ""
                                 textFormat: Text.PlainText
                                 font.preferShaping: false
                                 color: Theme.muted
@@ -397,11 +405,13 @@ Item {
 
                                 PreviewStat {
                                     label: qsTr("Material")
-                                    value: previewBody.p ? String(previewBody.p.material) : "\u2014"
+                                    value: previewBody.p && String(previewBody.p.material) !== ""
+                                           ? String(previewBody.p.material) : "\u2014"
                                 }
                                 PreviewStat {
                                     label: qsTr("Thickness")
-                                    value: previewBody.p ? previewBody.p.thickness + " mm" : "\u2014"
+                                    value: previewBody.p && String(previewBody.p.thickness) !== ""
+                                           ? previewBody.p.thickness + " mm" : "\u2014"
                                 }
                                 PreviewStat {
                                     label: qsTr("Edge margin")

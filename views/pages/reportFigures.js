@@ -1,6 +1,7 @@
 .pragma library
 
 .import "resultFormats.js" as Fmt
+.import "../widgets/partNames.js" as Names
 
 // Per-sheet figures of the report: the current sheet's part mix joined to the parts library's
 // measurements, its cut split into contour and hole cut, its areas and weights, and the table's
@@ -59,6 +60,7 @@ function sheetRows(sheet, info) {
         rows.push({
             key: key,
             name: String(e.name === undefined ? "" : e.name),
+            nameTag: num(e.nameTag),
             onSheet: count,
             requested: e.requested === undefined || e.requested === null ? -1 : num(e.requested),
             nested: e.nested === undefined || e.nested === null ? count : num(e.nested),
@@ -76,12 +78,13 @@ function sheetRows(sheet, info) {
     return rows
 }
 
-// The rows whose name holds the query, case-blind, surrounding white space ignored.
+// The rows whose name, with its tag, holds the query, case-blind, surrounding white space
+// ignored.
 function filterRows(rows, text) {
     var q = String(text === undefined || text === null ? "" : text).toLowerCase().trim()
     if (q.length === 0)
         return rows
-    return rows.filter(function (r) { return r.name.toLowerCase().indexOf(q) >= 0 })
+    return rows.filter(function (r) { return Names.tagged(r).toLowerCase().indexOf(q) >= 0 })
 }
 
 // Contour and hole cut of the parts on the sheet (mm). `styles` gives the label and colour of

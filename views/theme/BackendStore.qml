@@ -126,7 +126,10 @@ QtObject {
 
     readonly property bool hasEngine: engine !== null
     // One pass over the saved-job catalogue feeds every tile.
-    readonly property var dashStats: catalogueStats(engine ? engine.savedJobs : null, nowMs())
+    // The demos shipped inside the program: the job list shows those not yet saved as jobs.
+    property var demoCatalogue: DemoJobs.jobs
+    readonly property var dashStats: catalogueStats(engine ? engine.savedJobs : null, nowMs(),
+                                                    demoCatalogue)
     readonly property int totalJobs: dashStats.jobs
     readonly property int totalParts: dashStats.parts
     readonly property real avgUtilization: dashStats.utilCount > 0 ? dashStats.utilSum / dashStats.utilCount : 0
@@ -279,6 +282,30 @@ QtObject {
     // use for it.
     function jobKeepsOwnSheet(target) {
         return !!target && ownsSavedJob(target) && jobPresetIdOf(target) === "";
+    }
+
+    // The sheet a job keeps as its own, read as a preset reads (length along X, the part gap,
+    // the edge margins): its default sheet, else its first; null when it has none.
+    function jobOwnSheet(target) {
+        var sheets = target ? target.sheets : null;
+        if (!sheets || sheets.length === 0)
+            return null;
+        var sheet = sheets[0];
+        for (var i = 0; i < sheets.length; ++i) {
+            if (sheets[i] && sheets[i].isDefault) {
+                sheet = sheets[i];
+                break;
+            }
+        }
+        var thickness = Number(sheet.thickness);
+        return { name: sheet.name !== undefined && sheet.name !== null ? String(sheet.name) : "",
+                 length: Number(sheet.width) || 0, width: Number(sheet.height) || 0,
+                 material: sheet.material !== undefined && sheet.material !== null
+                           ? String(sheet.material) : "",
+                 thickness: thickness > 0 ? String(thickness) : "",
+                 gap: Number(target.spacing) || 0,
+                 margin: Number(target.edgeMargin) || 0,
+                 margins: target.edgeMargins };
     }
 
     // The preset the next nest uses: the one the open job takes its values from, "" while the
@@ -750,11 +777,28 @@ QtObject {
         return Date.parse(String(iso));
     }
 
-    function catalogueStats(jobs, now) {
+    // The figures of the saved jobs, and of each demo the job list shows beside them (one not
+    // saved under its name) as the draft job the list shows: its jobs and parts count.
+    function catalogueStats(jobs, now, demos) {
         var s = { jobs: 0, parts: 0, utilSum: 0, utilCount: 0, sheets: 0,
                   stockArea: 0, partArea: 0, thisWeek: 0, notExported: 0 };
         if (!engine || !jobs)
             return s;
+        var savedNames = {};
+        for (var n = 0; n < jobs.length; ++n) {
+            var saved = jobs[n];
+            savedNames[saved && saved.name !== undefined && saved.name !== null ? String(saved.name) : ""] = true;
+        }
+        var shipped = demos || [];
+        for (var d = 0; d < shipped.length; ++d) {
+            var demo = shipped[d];
+            var name = demo && demo.name !== undefined && demo.name !== null ? String(demo.name) : "";
+            if (Object.prototype.hasOwnProperty.call(savedNames, name))
+                continue;
+            s.jobs += 1;
+            s.parts += DemoJobs.totalQuantity(demo);
+            s.notExported += 1;
+        }
         var weekStart = now - 7 * 24 * 3600 * 1000;
         for (var i = 0; i < jobs.length; ++i) {
             var e = jobs[i];

@@ -691,16 +691,21 @@ Item {
                     }
 
                     Column {
+                        id: resultCell
                         objectName: "resultCell"
                         visible: list.colW.result > 0
                         Layout.preferredWidth: list.colW.result
                         Layout.minimumWidth: list.colW.result
                         Layout.alignment: Qt.AlignVCenter
                         spacing: 2
+                        // A draft's or an interrupted run's figures are of a layout that is not
+                        // the job's now: only a nested or exported job shows them, as its card does.
+                        readonly property bool current: jobRow.model.jobStatus === "nested"
+                                                        || jobRow.model.jobStatus === "exported"
                         CellText {
                             objectName: "utilizationText"
                             width: parent.width
-                            readonly property bool known: jobRow.model.utilization >= 0
+                            readonly property bool known: resultCell.current && jobRow.model.utilization >= 0
                             text: known ? "%1% utilization".arg(jobRow.model.utilization.toFixed(1))
                                         : "—"
                             color: known ? list.successColor : list.faintColor
@@ -709,7 +714,7 @@ Item {
                         CellText {
                             objectName: "sheetsText"
                             width: parent.width
-                            visible: jobRow.model.sheetCount >= 0
+                            visible: resultCell.current && jobRow.model.sheetCount >= 0
                             text: jobRow.model.sheetCount === 1 ? "on 1 sheet"
                                   : "on %1 sheets".arg(jobRow.model.sheetCount)
                             color: list.faintColor

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import "../theme"
 import "../ui"
 import "nestJobPanel.js" as Job
+import "partNames.js" as Names
 
 // The read-only card beside the result on the Nesting page. Before a run it shows the stock the
 // next run will use and the parts that will go onto it; once a result exists it follows the
@@ -487,24 +488,27 @@ Card {
                         }
                         pathWidth: Number(row.modelData.previewWidth) || 0
                         pathHeight: Number(row.modelData.previewHeight) || 0
-                        fillColor: Theme.partFillFor(String(row.modelData.name), row.index, true)
-                        strokeColor: Theme.partLineFor(String(row.modelData.name), row.index, true)
+                        fillColor: Theme.partFillFor(Names.tagged(row.modelData), row.index, true)
+                        strokeColor: Theme.partLineFor(Names.tagged(row.modelData), row.index, true)
                     }
                 }
-                Label {
+                PartNameText {
                     objectName: "rowName"
                     Layout.fillWidth: true
+                    Layout.preferredHeight: implicitHeight
                     Layout.alignment: Qt.AlignVCenter
-                    text: {
+                    name: {
                         panel.rowsRevision
                         return String(row.modelData.name === undefined ? "" : row.modelData.name)
                     }
-                    textFormat: Text.PlainText
-                    font.preferShaping: false
+                    tag: {
+                        panel.rowsRevision
+                        return Number(row.modelData.nameTag) || 0
+                    }
                     color: Theme.text
-                    font.family: Theme.fontUi
-                    font.pixelSize: Theme.fontSmall
-                    elide: Text.ElideRight
+                    tagColor: Theme.faint
+                    fontFamily: Theme.fontUi
+                    pixelSize: Theme.fontSmall
                 }
                 Label {
                     objectName: "rowQty"

@@ -4,6 +4,7 @@ import "../theme"
 import "../ui"
 import "../style/Orbelant" as Styled
 import "nestResultGeometry.js" as Geo
+import "partNames.js" as Names
 
 // One sheet of the current nest result drawn to scale: the sheet, a 100 mm grid and every
 // placed part in its own colour with its holes cut out, optionally labelled with its part-mix
@@ -286,8 +287,10 @@ Item {
                             ctx.closePath()
                         }
                     }
-                    ctx.fillStyle = Theme.partFillFor(group.name, g, cByPart)
-                    ctx.strokeStyle = Theme.partLineFor(group.name, g, cByPart)
+                    // Parts sharing a name keep colours of their own.
+                    const colourKey = Names.tagged(group)
+                    ctx.fillStyle = Theme.partFillFor(colourKey, g, cByPart)
+                    ctx.strokeStyle = Theme.partLineFor(colourKey, g, cByPart)
                     ctx.globalAlpha = 0.72
                     ctx.fill()
                     ctx.globalAlpha = 1.0

@@ -12,6 +12,8 @@ Rectangle {
 
     // Part data, bound by the host.
     property string partName: ""
+    // The part's place among the library's parts of its name; 0 for a name of its own.
+    property int nameTag: 0
     property string partStatus: "loaded"
     property string material: ""
     property string thickness: ""
@@ -388,22 +390,21 @@ Rectangle {
             width: parent.width
             height: 20
 
-            Text {
+            PartNameText {
                 id: nameText
-                objectName: "nameText"
+                objectName: "nameLabel"
                 anchors.left: parent.left
                 anchors.right: card.hasInfoNote ? noteMark.left : statusPill.left
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
-                text: card.partName
-                textFormat: Text.PlainText
-                font.preferShaping: false
-                elide: Text.ElideRight
-                maximumLineCount: 1
+                height: parent.height
+                name: card.partName
+                tag: card.nameTag
                 color: card.textColor
-                font.family: card.fontFamily
-                font.pixelSize: card.fontMedium
-                font.weight: Font.DemiBold
+                tagColor: card.faintColor
+                fontFamily: card.fontFamily
+                pixelSize: card.fontMedium
+                fontWeight: Font.DemiBold
 
                 HoverHandler {
                     id: nameHover
@@ -411,7 +412,7 @@ Rectangle {
 
                 Styled.ToolTip {
                     objectName: "nameToolTip"
-                    text: card.partName
+                    text: nameText.fullText
                     visible: nameHover.hovered && card.partName !== ""
                 }
             }

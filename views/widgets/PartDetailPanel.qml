@@ -379,11 +379,40 @@ Rectangle {
                             Layout.fillWidth: true
                             spacing: Theme.space2
 
+                            // The whole name while it is not edited, on up to three lines,
+                            // with the tag that tells it from the parts of its name.
+                            Text {
+                                id: nameLabel
+                                objectName: "nameLabel"
+                                visible: !nameField.nameEditing
+                                Layout.fillWidth: true
+                                Layout.alignment: Qt.AlignVCenter
+                                readonly property int tag: panel.hasPart && Number(panel.part.nameTag) > 0
+                                                           ? Math.floor(Number(panel.part.nameTag)) : 0
+                                function escaped(t) {
+                                    return t.replace(/&/g, "&amp;").replace(/</g, "&lt;")
+                                            .replace(/>/g, "&gt;").replace(/"/g, "&quot;")
+                                            .replace(/\n/g, " ")
+                                }
+                                // The name is escaped: it reads as plain text, only the tag is styled.
+                                text: escaped(nameField.nameText())
+                                      + (tag > 0 ? " <font color=\"" + Theme.faint + "\">#" + tag + "</font>" : "")
+                                textFormat: Text.StyledText
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 3
+                                elide: Text.ElideRight
+                                color: Theme.text
+                                font.family: Theme.fontUi
+                                font.pixelSize: Theme.fontLarge
+                                font.weight: Theme.weightBold
+                            }
+
                             UiTextField {
                                 id: nameField
                                 objectName: "nameField"
 
                                 property bool nameEditing: false
+                                visible: nameEditing
 
                                 function nameText() {
                                     return panel.hasPart && panel.part.name !== undefined

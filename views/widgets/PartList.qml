@@ -90,7 +90,7 @@ Column {
 
     // A row that has just left the library while a delegate that showed it is torn down.
     readonly property var emptyPart: ({
-        partStatus: "loaded", name: "", statusNote: "", fileName: "", material: "",
+        partStatus: "loaded", name: "", nameTag: 0, statusNote: "", fileName: "", material: "",
         thickness: "", widthMm: 0, heightMm: 0, qty: 1, selected: false, previewPath: "",
         previewWidth: 0, previewHeight: 0,
         contourArea: 0, holeArea: 0, netArea: 0, contourCut: 0, holeCut: 0, totalCut: 0,
@@ -606,6 +606,7 @@ Column {
                 width: Math.max(0, cards.cellWidth)
 
                 partName: list.text(part.name)
+                nameTag: list.number(part.nameTag)
                 partStatus: list.text(part.partStatus)
                 material: list.text(part.material)
                 thickness: list.text(part.thickness)
@@ -970,18 +971,17 @@ Column {
                             width: list.colName
                             spacing: 2
 
-                            Text {
-                                objectName: "nameText"
+                            PartNameText {
+                                objectName: "nameLabel"
                                 width: parent.width
-                                text: list.text(rowItem.part.name)
-                                textFormat: Text.PlainText
-                                font.preferShaping: false
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
+                                height: implicitHeight
+                                name: list.text(rowItem.part.name)
+                                tag: list.number(rowItem.part.nameTag)
                                 color: rowItem.failed ? list.mutedColor : list.textColor
-                                font.family: list.fontFamily
-                                font.pixelSize: list.fontBody
-                                font.weight: Font.DemiBold
+                                tagColor: list.faintColor
+                                fontFamily: list.fontFamily
+                                pixelSize: list.fontBody
+                                fontWeight: Font.DemiBold
                             }
 
                             Text {

@@ -324,9 +324,34 @@ function searchedText(r) {
     return kept.join("\n")
 }
 
+function isDigit(c) {
+    return c >= "0" && c <= "9"
+}
+
+// A number is found whole: a word that starts with a digit is not found right after a digit or
+// a decimal point, and one that ends with a digit not right before a digit or a decimal part,
+// so that "2mm" does not find 0.2 mm or 12 mm, nor "500x125" a sheet of 2500 × 1250.
+function holdsWord(haystack, word) {
+    var startsNumber = isDigit(word.charAt(0))
+    var endsNumber = isDigit(word.charAt(word.length - 1))
+    for (var at = haystack.indexOf(word); at >= 0; at = haystack.indexOf(word, at + 1)) {
+        var before = haystack.charAt(at - 1)
+        var after = haystack.charAt(at + word.length)
+        if (startsNumber && (isDigit(before)
+                             || ((before === "." || before === ",") && isDigit(haystack.charAt(at - 2)))))
+            continue
+        if (endsNumber && (isDigit(after)
+                           || ((after === "." || after === ",")
+                               && isDigit(haystack.charAt(at + word.length + 1)))))
+            continue
+        return true
+    }
+    return false
+}
+
 function holdsEvery(haystack, words) {
     for (var i = 0; i < words.length; ++i) {
-        if (haystack.indexOf(words[i]) < 0)
+        if (!holdsWord(haystack, words[i]))
             return false
     }
     return true

@@ -175,7 +175,7 @@ function resultRows(partMix, lookup) {
                     ? String(entry.key) : "name:" + name
         const preview = lookup && Object.prototype.hasOwnProperty.call(lookup, key) ? lookup[key]
                                                                                    : null
-        rows.push({ name: name, qty: number(entry.count),
+        rows.push({ name: name, nameTag: number(entry.nameTag), qty: number(entry.count),
                     previewPath: preview ? preview.path : "",
                     previewWidth: preview ? preview.width : 0,
                     previewHeight: preview ? preview.height : 0 })

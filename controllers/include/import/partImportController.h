@@ -70,8 +70,10 @@ public:
     ~PartImportController() override;
 
     // Row maps, each with its outline preview as one bounded path text ("previewPath",
-    // "previewWidth", "previewHeight") and its counts ("loopCount", "holeCount"), never the
-    // outline points; cached until the next change, the previews until the outlines change.
+    // "previewWidth", "previewHeight"), its counts ("loopCount", "holeCount") and the tag that
+    // tells it from the other rows of its name ("nameTag", sharedNameTags; 0 for a name of its
+    // own), never the outline points; cached until the next change, the previews until the
+    // outlines change.
     QVariantList parts();
     // The row map of one row, as `parts` holds it; an empty map for an index outside the rows.
     // Reads the cached row alone, so a view can follow an edit without reading the whole list.
@@ -114,7 +116,8 @@ public:
     Q_INVOKABLE void cancelImport();
     // Quantity below 1 becomes 1; no upper limit.
     Q_INVOKABLE void setQuantity(int row, int qty);
-    // Trimmed; a blank name is ignored.
+    // Trimmed; a blank name is ignored. The rows whose tags the new name changes are edited
+    // with it, under "name" and "nameTag".
     Q_INVOKABLE void setName(int row, const QString &name);
     // Trimmed; empty clears the material.
     Q_INVOKABLE void setMaterial(int row, const QString &material);
@@ -176,9 +179,20 @@ private:
     void markRowsEdited(qsizetype first, qsizetype last, const QStringList &keys);
     QVariant rowValue(qsizetype row, const QString &key) const;
     void markLibraryChanged();
+    // Tags every row again from the names; true when a tag changed, the span of the rows
+    // whose tags did then in `first` and `last` (left alone otherwise).
+    bool retagNames(qsizetype *first = nullptr, qsizetype *last = nullptr);
     bool applyMachineQuantity(int qty);
     void rebuildPreviewCache();
-    void appendFileResult(const FileImportResult &result, int *added);
+    // Rows whose quantity at the machine quantity is more than a row holds, and the most
+    // any of them asked.
+    struct QuantityCut {
+        int rows = 0;
+        qint64 largestAsked = 0;
+    };
+    QString machineQuantityCutNotice(const QuantityCut &cut) const;
+    // Adds a file's parts at the machine quantity; the rows it had to cut count into `cut`.
+    void appendFileResult(const FileImportResult &result, int *added, QuantityCut *cut);
     // Adds the files read whole; `stoppedFile` is the one a cancel stopped inside (empty when
     // the cancel came between files) and `notImported` counts it and the files not started.
     void mergeImportResults(const QList<FileImportResult> &results, const QString &stoppedFile, int notImported);
@@ -208,6 +222,8 @@ private:
     QList<OutlinePreview> m_previewCache;
     bool m_previewCacheDirty = true;
     QList<QuantityBase> m_quantityBases;
+    // Row by row, as sharedNameTags gives them for the rows' names; kept by retagNames.
+    QList<int> m_nameTags;
 };
 
 // Reads one drawing file (a local path or a file URL) into library rows: parts with new ids,

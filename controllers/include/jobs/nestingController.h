@@ -32,6 +32,7 @@ class NestingWorker;
 class QTimer;
 class PartImportController;
 class InstanceLock;
+struct ReportParts;
 
 // Where a run sheet came from, so that a result sheet can be given back its full size.
 // Lengths in mm; the margins are those applied (all 0 when the sheet was too small for them).
@@ -274,15 +275,18 @@ public:
     // The same flat form with every coordinate as it is: the parts file's outlines, and the
     // points of a stored copy that others are stored as moves of.
     static QJsonArray exactOutlineArray(const QPolygonF &outline);
+    // What an export wrote: the PDF nesting report or the R12 DXF.
+    enum class ExportKind { Report, Dxf };
     // Marks the current job exported after a report or DXF export was written; a draft stays
-    // a draft. Remembers which layout the export was written from. GUI thread.
-    void markJobExported();
+    // a draft. Remembers which layout the export of that kind was written from. GUI thread.
+    void markJobExported(ExportKind kind);
     // A digest of a layout's sheets and placed outlines: equal digests, the same layout. Pure.
     static QByteArray layoutDigest(const QList<SheetNestResult> &sheets);
     // Where the consolidation status is the pass's "no sheet reduction" line for the layout
-    // shown, says after it whether the last report or DXF of `jobId` was written from that
-    // very layout, and tells `consolidatingChanged` when that changes the line. Called when
-    // the pass ends, when an export is written and when the layout is edited. GUI thread.
+    // shown, says after it which of the last report and the last DXF of `jobId` were written
+    // from that very layout, and tells `consolidatingChanged` when that changes the line.
+    // Called when the pass ends, when an export is written and when the layout is edited. GUI
+    // thread.
     void sayWhetherSavedExportIsCurrent(const QString &jobId);
 
     // Part identity for the autosave's fork check: name, bounding size in 0.01 mm and the
@@ -717,6 +721,12 @@ private:
     void settleStatusOfShownJob();
     QString partKeyOf(const PlacedGroup &group) const;
     QHash<QString, int> requestedByKey() const;
+    // The tag of each job part that shares its name with another (sharedNameTags over the
+    // parts list), by part id; parts with a name of their own are left out.
+    QHash<QString, int> partNameTagsById() const;
+    // The parts as the PDF exports list them: keyed like the result views (partKeyOf), with
+    // their names and tags, own sizes and requested counts.
+    ReportParts reportParts() const;
     // Density in g/cm³ for a material name: the user's override, else the built-in table.
     double densityOf(const QString &material) const;
 
@@ -868,9 +878,13 @@ private:
     QList<SheetPreset> m_sheetPresets;
     bool m_sheetPresetsKnown = false;
     bool m_resultPartial = false;
-    // The job and the layout the last report or DXF export was written from.
-    QString m_exportedJobId;
-    QByteArray m_exportedLayout;
+    // The job and the layout the last export of one kind was written from.
+    struct ExportedLayout {
+        QString jobId;
+        QByteArray digest;
+    };
+    ExportedLayout m_exportedReport;
+    ExportedLayout m_exportedDxf;
     // The views are rebuilt lazily on read, each on its own, hence mutable. Whatever changes
     // the shown sheets or the first sheet's outlines and names marks both stale.
     mutable bool m_resultListsStale = true;

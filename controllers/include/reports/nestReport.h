@@ -1,5 +1,5 @@
 // The multi-page PDF nesting report: the data every page reads (sheet figures, nest groups of
-// identical sheets, copies and requested quantities per part name), the page arithmetic, and the
+// identical sheets, copies and requested quantities per part), the page arithmetic, and the
 // nest pages and part information pages drawn with the report kit.
 #pragma once
 
@@ -12,8 +12,38 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 class QPdfWriter;
+
+// One part of the job as the report lists it.
+struct ReportPart {
+    QString name;
+    // Its place among the job's parts that share its name (sharedNameTags); 0 for a name of
+    // its own.
+    int nameTag = 0;
+    // The part's own size, its outline's box before nesting turned it; empty when not known.
+    QSizeF size;
+    // Copies the job asks for; -1 when not known.
+    int requested = -1;
+};
+
+// The job's side of the report: which part each placed copy is, and the parts by that key. The
+// key of a copy defaults to its name. A copy whose key names no part is listed under its own
+// name, sized as it lies on the sheet, with no requested count.
+struct ReportParts {
+    std::function<QString(const PlacedGroup &)> keyOf;
+    QHash<QString, ReportPart> byKey;
+
+    QString keyOfCopy(const PlacedGroup &group) const { return keyOf ? keyOf(group) : group.name; }
+    // The part of `key`, or for a key that names none the copy's own name alone.
+    ReportPart partOf(const QString &key, const PlacedGroup &copy) const;
+};
+
+// The colour slot of a part on the report's drawings: that of its name with its tag, so that
+// parts sharing a name keep colours of their own (partColorSlot).
+int reportPartColorSlot(const QString &name, int tag, int number);
 
 // Figures of one result sheet.
 struct SheetFigures {
@@ -31,7 +61,8 @@ struct SheetFigures {
     double nestLength = 0.0;
     double remnantLength = 0.0;
     int placedCopies = 0;
-    int distinctNames = 0;
+    // Distinct parts among the placed copies, by their report key.
+    int distinctParts = 0;
 };
 
 // The result sheets that carry one layout.
@@ -49,8 +80,8 @@ struct NestGroup {
 struct ReportData {
     QList<SheetFigures> sheetFigures;
     QList<NestGroup> groups;
-    // Placed copies per part name over the whole result.
-    QHash<QString, int> copiesByName;
+    // Placed copies per part (report key) over the whole result.
+    QHash<QString, int> copiesByPart;
     double totalSheetArea = 0.0;
     double totalPartArea = 0.0;
     double totalCutLength = 0.0;
@@ -70,16 +101,12 @@ QString layoutSignature(const SheetNestResult &sheet);
 // one nest of the report.
 QString nestKey(const SheetNestResult &sheet);
 // The figures of one sheet, numbered `index`; they point to `sheet`.
-SheetFigures figuresOfSheet(const SheetNestResult &sheet, int index);
+SheetFigures figuresOfSheet(const SheetNestResult &sheet, int index,
+                            const ReportParts &parts = {});
 
-// Figures, groups and totals of a result. The figures point into `results`.
-ReportData buildReportData(const QList<SheetNestResult> &results);
-
-// Requested copies per part name from the checked and valid parts (a quantity below 1 counts 1),
-// or an empty table when names cannot be matched: a name listed twice in the parts, or a placed
-// name that no checked and valid part carries.
-QHash<QString, int> collectRequestedByName(const QList<NestingPartEntry> &parts,
-                                           const QList<SheetNestResult> &results);
+// Figures, groups and totals of a result, its copies counted per part of `parts`. The figures
+// point into `results`.
+ReportData buildReportData(const QList<SheetNestResult> &results, const ReportParts &parts = {});
 
 
 // Where a nest page puts the sheet drawing and the parts table, and how many table rows fit.
@@ -108,17 +135,19 @@ int nestPageCount(double pageWidth, double pageHeight, const SheetFigures &figur
 
 // Draws the nest page of one group, from the figures of its representative sheet, on the page
 // the caller has started, and its continuation pages; `pageNumber` is advanced at each
-// continuation page. Ends with the footer of the last page drawn. A part name in `sizeByName`
-// (see collectSizeByName) states that size in the Width and Length columns; any other, the
-// size of its first copy as it lies on the sheet.
+// continuation page. Ends with the footer of the last page drawn. One table row per part of
+// `parts`; a part of known size states it in the Width and Length columns, any other the size
+// of its first copy as it lies on the sheet.
 void drawNestPage(QPainter &painter, QPdfWriter &writer, const SheetFigures &figures,
-                  const QHash<QString, int> &copiesByName, const QHash<QString, QSizeF> &sizeByName,
+                  const QHash<QString, int> &copiesByPart, const ReportParts &parts,
                   int &pageNumber, int pageCount, int quantity, int nestNumber, int nestCount);
 
 
-// One distinct placed part name of the part information table.
+// One distinct placed part of the part information table.
 struct PartInfoRow {
     QString name;
+    // Tells the row from the others of its name (ReportPart::nameTag).
+    int nameTag = 0;
     // Contour and holes of the first placed copy, in sheet millimetres.
     QPainterPath outline;
     double width = 0.0;
@@ -126,20 +155,15 @@ struct PartInfoRow {
     bool hasRequested = false;
     int requested = 0;
     int nested = 0;
-    // Numbers of the nest groups whose layout carries the name, ascending.
+    // Numbers of the nest groups whose layout carries the part, ascending.
     QList<int> nests;
 };
 
-// The rows in the current locale's collation of their names. A name in `sizeByName` states
-// that size (the part's own, as the parts library states it); any other name, the size of its
-// first placed copy as it lies on the sheet.
-QList<PartInfoRow> collectPartInfoRows(const ReportData &data,
-                                       const QHash<QString, int> &requestedByName,
-                                       const QHash<QString, QSizeF> &sizeByName = {});
-
-// Each part name's own size (its outline's bounding box before nesting turned it), for the
-// names that one valid part carries or that every part of the name shares.
-QHash<QString, QSizeF> collectSizeByName(const QList<NestingPartEntry> &parts);
+// One row per placed part of `parts` (by report key), in the current locale's collation of
+// their names, parts of one name by their tags. A part of known size states it (the part's own,
+// as the parts library states it); any other the size of its first placed copy as it lies on
+// the sheet. A part without a requested count has none in its row.
+QList<PartInfoRow> collectPartInfoRows(const ReportData &data, const ReportParts &parts = {});
 
 // Draws the part information table over as many pages as it needs, each started here; the
 // caller has drawn the footer of its current page. Ends with the footer of the last page drawn.

@@ -114,6 +114,12 @@ QSizeF reportPageSize(const QPdfWriter &writer);
 // Draws `text` with the painter's current font and pen so that its baseline ends at (x, y).
 void drawTextRightAligned(QPainter &painter, double x, double y, const QString &text);
 
+// A part's name in `cell`, left-aligned and vertically centred in the painter's current font and
+// pen, followed by the tag that tells it from the other parts of its name ("#2", muted, at weight
+// 600) when `tag` is above 0. The tag stays whole: a name too long for what the cell leaves it is
+// elided (`elide`) or cut at that edge. Keeps the painter's state.
+void drawPartName(QPainter &painter, const QRectF &cell, const QString &name, int tag, bool elide);
+
 // The footer of the current page: a rule 18 pt above the bottom of the drawing area, the local
 // date and time at the left and "Page n of m" at the right; a page count of 0 or less leaves the
 // page text out. Keeps the painter's state.

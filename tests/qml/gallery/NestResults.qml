@@ -55,7 +55,7 @@ Rectangle {
             nester.resultSheets = sheets
             nester.resultSummary = "Placed 312 / 312 parts across 6 sheets"
             nester.consolidationStatus = "Optimisation done — no sheet reduction was possible "
-                + "(6 sheets). Your saved report/DXF is up to date."
+                + "(6 sheets). Your saved report and DXF are up to date."
         }
         panel.currentSheet = Number(option("panel-sheet", "0"))
         large.sheetIndex = Number(option("sheet", "0"))

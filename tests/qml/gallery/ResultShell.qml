@@ -76,7 +76,7 @@ Item {
                 nester.resultSummary = "Placed " + placed + " / " + placed + " parts across "
                                        + sheets.length + " sheets"
                 nester.consolidationStatus = "Optimisation done — no sheet reduction was "
-                    + "possible (6 sheets). Your saved report/DXF is up to date."
+                    + "possible (6 sheets). Your saved report and DXF are up to date."
             }
             nester.resultOutOfDate = page.arg("outofdate", "") !== ""
             // The side bar restores its state from the settings store when it is made.
