@@ -114,6 +114,52 @@ inline QList<PolygonNesting::PolygonGroup> parts(int count, int copiesPerShape =
     return groups;
 }
 
+// A laser job of 287 copies in eight kinds, sized for 3000 x 1500 mm sheets at 5 mm spacing: six
+// frames whose openings (480 x 340 mm) could take many of the smaller parts, rings, flanges with
+// bolt holes, L brackets, gussets, strips, tabs with a hole and washers. Copies of one kind are
+// consecutive, ids 0 .. 286; about one sheet and a tenth of net area.
+inline QList<PolygonNesting::PolygonGroup> laserJob()
+{
+    QList<PolygonNesting::PolygonGroup> groups;
+    const auto add = [&groups](int copies, const QString &name, const QPolygonF &contour,
+                               const QList<QPolygonF> &holes) {
+        for (int i = 0; i < copies; ++i) {
+            PolygonNesting::PolygonGroup g;
+            g.id = int(groups.size());
+            g.name = name;
+            g.contour = contour;
+            g.holes = holes;
+            for (qsizetype h = 0; h < holes.size(); ++h)
+                g.holeNames.append(QStringLiteral("%1 hole %2").arg(name).arg(h + 1));
+            groups.append(g);
+        }
+    };
+    add(6, QStringLiteral("Frame"), rectangle(0, 0, 620, 460), {rectangle(70, 60, 480, 340)});
+    add(40, QStringLiteral("Ring"), disc(60, 60, 60, 72), {disc(60, 60, 40, 48)});
+    QList<QPolygonF> bolts{disc(120, 120, 30, 32)};
+    for (int k = 0; k < 4; ++k) {
+        const double a = M_PI / 4.0 + k * M_PI / 2.0;
+        bolts.append(disc(120 + 85 * std::cos(a), 120 + 85 * std::sin(a), 7, 16));
+    }
+    add(30, QStringLiteral("Flange"), disc(120, 120, 120, 96), bolts);
+    add(40, QStringLiteral("Bracket"),
+        QPolygonF({QPointF(0, 0), QPointF(200, 0), QPointF(200, 40), QPointF(40, 40),
+                   QPointF(40, 150), QPointF(0, 150)}),
+        {});
+    add(30, QStringLiteral("Gusset"), QPolygonF({QPointF(0, 0), QPointF(150, 0), QPointF(0, 150)}),
+        {disc(35, 35, 8, 16)});
+    add(50, QStringLiteral("Strip"), rectangle(0, 0, 500, 50), {});
+    QPolygonF tab = rectangle(0, 0, 45, 30);
+    tab.remove(1, 2);
+    for (int k = 0; k <= 12; ++k) {
+        const double a = -M_PI / 2.0 + k * M_PI / 12.0;
+        tab.insert(1 + k, QPointF(45 + 15 * std::cos(a), 15 + 15 * std::sin(a)));
+    }
+    add(50, QStringLiteral("Tab"), tab, {disc(45, 15, 4, 16)});
+    add(41, QStringLiteral("Washer"), disc(20, 20, 20, 40), {disc(20, 20, 8.5, 24)});
+    return groups;
+}
+
 // Net area of a group: contour less holes, mm².
 inline double netArea(const PolygonNesting::PolygonGroup &g)
 {

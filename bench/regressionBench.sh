@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Times the headless regression mode on the bundled samples/, on generated folders of laser parts
-# (about N copies each, samples/makeSamples.py --copies N) and on two detailed drawings
-# (bench/detailedDrawings: three Bezier-ornament panels with a dozen small parts, and 89 letters
-# as paths), and prints for each: wall and CPU time (user + system, all threads), sheets used,
+# (about N copies each, samples/makeSamples.py --copies N) and on the detailed drawings of
+# bench/detailedDrawings (three Bezier-ornament panels with a dozen small parts, 89 letters as
+# paths, two detailed badges with three inlays, and 2,500 rings of 5,000 circles), and prints for each: wall and CPU time (user + system, all threads), sheets used,
 # utilisation, the area lower bound on the sheet count (placed net area over one sheet's area,
 # rounded up), and the run's placement and post-optimisation times from its profile line.
 #   bench/regressionBench.sh [copies...]   (default 500; uses build/orbelant, or the program
@@ -43,6 +43,11 @@ placement = int(fields.get("placementMs", 0)) / 1000
 post = int(fields.get("postMs", 0)) / 1000
 phases = (f"placement {placement:.1f} s, post {post:.1f} s"
           + (f" ({post / placement:.1f}x)" if placement > 0 else ""))
+# The run's own stage times, the preparation first, stages of 100 ms or more in run order.
+stages = [("prepare", int(fields.get("prepareMs", 0)))]
+stages += [(name, int(ms)) for name, ms in
+           (re.findall(r"NEST_PROFILE phase=stage name=(\S+) ms=(\d+)", "\n".join(lines)))]
+stageText = ", ".join(f"{name} {ms} ms" for name, ms in stages if ms >= 100 or name == "prepare")
 try:
     result = json.loads(open(out).readline())
 except ValueError:
@@ -56,7 +61,7 @@ bound = math.ceil(net / one - 1e-9) if one else 0
 copies = sum(s["parts"] for s in sheets)
 print(f"{label}: {imported}; wall {wall:.1f} s, CPU {cpu:.1f} s; {phases}; {copies} copies on "
       f"{len(sheets)} sheets; utilisation {net / area if area else 0:.4f}; area lower bound "
-      f"{bound} sheets; exit {status}")
+      f"{bound} sheets; exit {status}\n    stages: {stageText}")
 PY
 }
 
@@ -66,3 +71,5 @@ for copies in "$@"; do
 done
 run ornament "$work/detailed/ornament"
 run letters "$work/detailed/letters"
+run badges "$work/detailed/badges"
+run rings "$work/detailed/rings"

@@ -1,15 +1,20 @@
-// Writes the two detailed drawings the nest benchmarks run on, as SVG in millimetres:
+// Writes the detailed drawings the nest benchmarks run on, in millimetres:
 //
-//   detailedDrawings <folder>     (writes <folder>/ornament/… and <folder>/letters/…)
+//   detailedDrawings <folder>     (writes <folder>/ornament/…, <folder>/letters/…,
+//                                  <folder>/badges/… and <folder>/rings/…)
 //
 // "ornament case.svg": three panels of 141 x 76 mm whose ornament cut-outs (a lobed rosette,
 // wavy medallions, corner scrolls, a vine of leaves, lacing slots and dots) are drawn with some
 // four hundred cubic Bezier segments per panel, and a dozen small curved parts, some of which
 // fit the rosettes. "letters.svg": 89 letters, digits and signs of 100 mm in a serif face, each
 // glyph written out as path data (QPainterPath::addText), laid out in a grid; the dots and
-// small rings of some signs fit the counters of others.
-// Both files are the same on every run on one machine; the letters depend on the installed face.
-// Exit code 0 when both files were written, 1 on bad arguments, 2 when a file cannot be written.
+// small rings of some signs fit the counters of others. "badges.svg": two round badges of
+// 62 mm with a scalloped rim, a star and a ring of crescents cut out, some three hundred cubic
+// Bezier segments each, and three small curved inlays that fit their cut-outs: five small
+// detailed parts. "rings.dxf": 2,500 rings of 30 mm, each two CIRCLE entities 1 mm apart
+// (5,000 circles), in a 50 x 50 grid, as a real-size drawing of a washer order.
+// The files are the same on every run on one machine; the letters depend on the installed face.
+// Exit code 0 when every file was written, 1 on bad arguments, 2 when a file cannot be written.
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -18,6 +23,7 @@
 #include <QTextStream>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -342,6 +348,86 @@ QList<QPainterPath> letters()
     return paths;
 }
 
+// A five-pointed star with rounded tips of radius `outer` about `c`, from cubic segments.
+void addStar(QPainterPath &path, const QPointF &c, double outer, double inner, double phase)
+{
+    QList<QPointF> pts;
+    for (int i = 0; i < 10; ++i) {
+        const double t = phase + kPi * i / 5.0;
+        const double r = i % 2 == 0 ? outer : inner;
+        pts.append(c + QPointF(r * std::sin(t), -r * std::cos(t)));
+        // Two points beside each tip round it off in the smooth loop.
+        if (i % 2 == 0) {
+            for (double side : {-0.06, 0.06})
+                pts.append(c + QPointF(0.93 * outer * std::sin(t + side),
+                                       -0.93 * outer * std::cos(t + side)));
+        }
+    }
+    std::sort(pts.begin(), pts.end(), [&](const QPointF &a, const QPointF &b) {
+        return std::atan2(a.x() - c.x(), c.y() - a.y()) < std::atan2(b.x() - c.x(), c.y() - b.y());
+    });
+    addSmoothLoop(path, pts);
+}
+
+// One badge at `c`: a scalloped rim, a central star, a ring of crescents and dots cut out.
+QPainterPath badge(const QPointF &c, int variant)
+{
+    QPainterPath path;
+    addSmoothLoop(path, roseLoop(c, 30.0, 1.2, 36 + 4 * variant, 144 + 16 * variant));
+    addStar(path, c, 13.0, 5.6, 0.2 * variant);
+    const int crescents = 10 + 2 * variant;
+    for (int i = 0; i < crescents; ++i) {
+        const double t = 2.0 * kPi * i / crescents;
+        const QPointF m = c + QPointF(21.0 * std::cos(t), 21.0 * std::sin(t));
+        QList<QPointF> pts = roseLoop(m, 2.6, 0.5, 3, 18, t, 0.7);
+        addSmoothLoop(path, pts);
+    }
+    for (int i = 0; i < 24; ++i) {
+        const double t = 2.0 * kPi * (i + 0.5) / 24;
+        addCircle(path, c + QPointF(26.5 * std::cos(t), 26.5 * std::sin(t)), 0.6);
+    }
+    return path;
+}
+
+QList<QPainterPath> badgesCase()
+{
+    QList<QPainterPath> paths;
+    paths.append(badge(QPointF(40, 40), 0));
+    paths.append(badge(QPointF(110, 40), 1));
+    QPainterPath star;
+    addStar(star, QPointF(40, 100), 10.5, 4.6, 0.0);
+    paths.append(star);
+    QPainterPath flower;
+    addSmoothLoop(flower, roseLoop(QPointF(80, 100), 6.0, 2.0, 7, 70));
+    addCircle(flower, QPointF(80, 100), 1.2);
+    paths.append(flower);
+    QPainterPath wave;
+    addSmoothLoop(wave, roseLoop(QPointF(115, 100), 8.0, 0.8, 14, 84, 0.0, 0.55));
+    paths.append(wave);
+    return paths;
+}
+
+// 2,500 rings as CIRCLE entities of an R12 drawing in millimetres.
+bool writeRingsDxf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QTextStream out(&file);
+    out << "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int row = 0; row < 50; ++row) {
+        for (int column = 0; column < 50; ++column) {
+            for (double r : {15.0, 14.0}) {
+                out << "0\nCIRCLE\n8\n0\n10\n" << number(20.0 + column * 35.0) << "\n20\n"
+                    << number(20.0 + row * 35.0) << "\n30\n0.0\n40\n" << number(r) << "\n";
+            }
+        }
+    }
+    out << "0\nENDSEC\n0\nEOF\n";
+    out.flush();
+    return file.error() == QFile::NoError;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -354,13 +440,19 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QDir folder(args.at(1));
-    if (!folder.mkpath(QStringLiteral("ornament")) || !folder.mkpath(QStringLiteral("letters")))
-        return 2;
+    for (const char *name : {"ornament", "letters", "badges", "rings"}) {
+        if (!folder.mkpath(QString::fromLatin1(name)))
+            return 2;
+    }
     if (!writeSvg(folder.filePath(QStringLiteral("ornament/ornament case.svg")), 480.0, 150.0,
                   ornamentCase()))
         return 2;
     if (!writeSvg(folder.filePath(QStringLiteral("letters/letters.svg")), 1480.0, 1100.0,
                   letters()))
+        return 2;
+    if (!writeSvg(folder.filePath(QStringLiteral("badges/badges.svg")), 150.0, 120.0, badgesCase()))
+        return 2;
+    if (!writeRingsDxf(folder.filePath(QStringLiteral("rings/rings.dxf"))))
         return 2;
     return 0;
 }

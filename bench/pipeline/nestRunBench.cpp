@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -37,14 +38,25 @@ struct NestJob {
 // Placement and post-optimisation times of the last run's profile line, in ms.
 double g_placementMs = 0.0;
 double g_postMs = 0.0;
+// The run's stage lines ("name ms"), in run order, and its preparation time in ms.
+QStringList g_stages;
+double g_prepareMs = 0.0;
 
 void keepProfileLine(QtMsgType type, const QMessageLogContext &, const QString &text)
 {
     if (type == QtInfoMsg && text.startsWith(QLatin1String("NEST_PROFILE phase=job"))) {
         static const QRegularExpression placement(QStringLiteral("placementMs=(\\d+)"));
         static const QRegularExpression post(QStringLiteral("postMs=(\\d+)"));
+        static const QRegularExpression prepare(QStringLiteral("prepareMs=(\\d+)"));
         g_placementMs = placement.match(text).captured(1).toDouble();
         g_postMs = post.match(text).captured(1).toDouble();
+        g_prepareMs = prepare.match(text).captured(1).toDouble();
+    }
+    if (type == QtInfoMsg && text.startsWith(QLatin1String("NEST_PROFILE phase=stage"))) {
+        static const QRegularExpression stage(QStringLiteral("name=(\\S+) ms=(\\d+)"));
+        const QRegularExpressionMatch m = stage.match(text);
+        if (m.hasMatch() && m.captured(2).toInt() >= 100)
+            g_stages.append(m.captured(1) + QLatin1Char(' ') + m.captured(2));
     }
     if (type != QtDebugMsg && type != QtInfoMsg)
         fprintf(stderr, "%s\n", qPrintable(text));
@@ -58,14 +70,16 @@ double netArea(const PlacedGroup &g)
     return area;
 }
 
-void runJob(benchmark::State &state, const NestJob &job, double partArea)
+void runJob(benchmark::State &state, const NestJob &job, double partArea, const QString &label)
 {
     const QtMessageHandler previous = qInstallMessageHandler(keepProfileLine);
     int sheets = 0;
     int placed = 0;
     double placedArea = 0.0;
     double sheetArea = 0.0;
+    double firstFill = 0.0;
     for (auto _ : state) {
+        g_stages.clear();
         NestingWorker worker(job.polygons, job.names, job.ids, job.sheets, job.spacing);
         QObject::connect(&worker, &NestingWorker::finished, &worker,
                          [&](const QList<SheetNestResult> &result, int, int totalPlaced) {
@@ -73,10 +87,15 @@ void runJob(benchmark::State &state, const NestJob &job, double partArea)
                              placed = totalPlaced;
                              placedArea = 0.0;
                              sheetArea = 0.0;
+                             firstFill = 0.0;
                              for (const SheetNestResult &sheet : result) {
                                  sheetArea += sheet.width * sheet.height;
+                                 double net = 0.0;
                                  for (const PlacedGroup &g : sheet.groups)
-                                     placedArea += netArea(g);
+                                     net += netArea(g);
+                                 placedArea += net;
+                                 if (&sheet == &result.first() && sheet.width * sheet.height > 0.0)
+                                     firstFill = net / (sheet.width * sheet.height);
                              }
                          });
         worker.run();
@@ -92,6 +111,10 @@ void runJob(benchmark::State &state, const NestJob &job, double partArea)
     state.counters["placement_s"] = g_placementMs / 1000.0;
     state.counters["post_s"] = g_postMs / 1000.0;
     state.counters["post_per_placement"] = g_placementMs > 0.0 ? g_postMs / g_placementMs : 0.0;
+    state.counters["first_sheet_pct"] = 100.0 * firstFill;
+    state.counters["prepare_s"] = g_prepareMs / 1000.0;
+    fprintf(stderr, "%s stages (ms, 100 or more): %s\n", qPrintable(label),
+            qPrintable(g_stages.join(QStringLiteral(", "))));
     qInstallMessageHandler(previous);
 }
 
@@ -111,10 +134,30 @@ void BM_nestRunMixed(benchmark::State &state)
         partArea += MixedParts::netArea(g);
     }
     job.sheets = {{QStringLiteral("Steel"), 3000, 1500, 1, true}};
-    runJob(state, job, partArea);
+    runJob(state, job, partArea, QStringLiteral("mixed/%1").arg(state.range(0)));
 }
 BENCHMARK(BM_nestRunMixed)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)
     ->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
+
+// The laser job of MixedParts::laserJob (287 copies with six large frame openings) on 3000 x 1500
+// sheets at 5 mm spacing; the first sheet's fill is reported, since the openings of its frames
+// decide how much the second sheet has to take.
+void BM_nestRunLaserJob(benchmark::State &state)
+{
+    NestJob job;
+    double partArea = 0.0;
+    const QList<PolygonNesting::PolygonGroup> groups = MixedParts::laserJob();
+    const MixedParts::EngineInput input(groups);
+    job.polygons = input.loops;
+    job.names = input.names;
+    job.ids = input.ids;
+    for (const PolygonNesting::PolygonGroup &g : groups)
+        partArea += MixedParts::netArea(g);
+    job.sheets = {{QStringLiteral("Steel"), 3000, 1500, 1, true}};
+    runJob(state, job, partArea, QStringLiteral("laser job"));
+}
+BENCHMARK(BM_nestRunLaserJob)->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->MeasureProcessCPUTime()->UseRealTime();
 
 // The worker inputs the controller builds for the drawings of `folder`, read as the regression
 // mode reads them, in a data folder of their own; the run thread is prepared but never started.
@@ -161,7 +204,7 @@ void registerDrawings(const QString &folder)
 {
     const QString label = QFileInfo(folder).fileName();
     benchmark::RegisterBenchmark(("BM_nestRunDrawings/" + label).toStdString().c_str(),
-                                 [folder](benchmark::State &state) {
+                                 [folder, label](benchmark::State &state) {
                                      double partArea = 0.0;
                                      const NestJob job = drawingsJob(folder, partArea);
                                      if (job.polygons.isEmpty()) {
@@ -170,7 +213,7 @@ void registerDrawings(const QString &folder)
                                          }
                                          return;
                                      }
-                                     runJob(state, job, partArea);
+                                     runJob(state, job, partArea, label);
                                  })
         ->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
 }
