@@ -9,9 +9,9 @@
 // fit the rosettes. "letters.svg": 89 letters, digits and signs of 100 mm in a serif face, each
 // glyph written out as path data (QPainterPath::addText), laid out in a grid; the dots and
 // small rings of some signs fit the counters of others. "badges.svg": two round badges of
-// 62 mm with a scalloped rim, a star and a ring of crescents cut out, some three hundred cubic
-// Bezier segments each, and three small curved inlays that fit their cut-outs: five small
-// detailed parts. "rings.dxf": 2,500 rings of 30 mm, each two CIRCLE entities 1 mm apart
+// 92 mm with a scalloped rim, a large star and a ring of crescents cut out, some four hundred
+// cubic Bezier segments each, and three small curved inlays whose boxes fit the star's but whose
+// outlines do not: five small detailed parts. "rings.dxf": 2,500 rings of 30 mm, each two CIRCLE entities 1 mm apart
 // (5,000 circles), in a 50 x 50 grid, as a real-size drawing of a washer order.
 // The files are the same on every run on one machine; the letters depend on the installed face.
 // Exit code 0 when every file was written, 1 on bad arguments, 2 when a file cannot be written.
@@ -373,18 +373,18 @@ void addStar(QPainterPath &path, const QPointF &c, double outer, double inner, d
 QPainterPath badge(const QPointF &c, int variant)
 {
     QPainterPath path;
-    addSmoothLoop(path, roseLoop(c, 30.0, 1.2, 36 + 4 * variant, 144 + 16 * variant));
-    addStar(path, c, 13.0, 5.6, 0.2 * variant);
-    const int crescents = 10 + 2 * variant;
+    addSmoothLoop(path, roseLoop(c, 45.0, 1.2, 48 + 4 * variant, 192 + 16 * variant));
+    addStar(path, c, 28.0, 12.0, 0.2 * variant);
+    const int crescents = 14 + 2 * variant;
     for (int i = 0; i < crescents; ++i) {
         const double t = 2.0 * kPi * i / crescents;
-        const QPointF m = c + QPointF(21.0 * std::cos(t), 21.0 * std::sin(t));
-        QList<QPointF> pts = roseLoop(m, 2.6, 0.5, 3, 18, t, 0.7);
+        const QPointF m = c + QPointF(34.0 * std::cos(t), 34.0 * std::sin(t));
+        QList<QPointF> pts = roseLoop(m, 3.2, 0.6, 3, 18, t, 0.7);
         addSmoothLoop(path, pts);
     }
-    for (int i = 0; i < 24; ++i) {
-        const double t = 2.0 * kPi * (i + 0.5) / 24;
-        addCircle(path, c + QPointF(26.5 * std::cos(t), 26.5 * std::sin(t)), 0.6);
+    for (int i = 0; i < 32; ++i) {
+        const double t = 2.0 * kPi * (i + 0.5) / 32;
+        addCircle(path, c + QPointF(40.5 * std::cos(t), 40.5 * std::sin(t)), 0.6);
     }
     return path;
 }
@@ -392,17 +392,17 @@ QPainterPath badge(const QPointF &c, int variant)
 QList<QPainterPath> badgesCase()
 {
     QList<QPainterPath> paths;
-    paths.append(badge(QPointF(40, 40), 0));
-    paths.append(badge(QPointF(110, 40), 1));
+    paths.append(badge(QPointF(50, 50), 0));
+    paths.append(badge(QPointF(150, 50), 1));
     QPainterPath star;
-    addStar(star, QPointF(40, 100), 10.5, 4.6, 0.0);
+    addStar(star, QPointF(40, 125), 12.0, 5.2, 0.0);
     paths.append(star);
     QPainterPath flower;
-    addSmoothLoop(flower, roseLoop(QPointF(80, 100), 6.0, 2.0, 7, 70));
-    addCircle(flower, QPointF(80, 100), 1.2);
+    addSmoothLoop(flower, roseLoop(QPointF(90, 125), 9.0, 3.0, 7, 70));
+    addCircle(flower, QPointF(90, 125), 1.2);
     paths.append(flower);
     QPainterPath wave;
-    addSmoothLoop(wave, roseLoop(QPointF(115, 100), 8.0, 0.8, 14, 84, 0.0, 0.55));
+    addSmoothLoop(wave, roseLoop(QPointF(150, 125), 11.0, 0.8, 14, 84, 0.0, 0.55));
     paths.append(wave);
     return paths;
 }
@@ -450,7 +450,7 @@ int main(int argc, char *argv[])
     if (!writeSvg(folder.filePath(QStringLiteral("letters/letters.svg")), 1480.0, 1100.0,
                   letters()))
         return 2;
-    if (!writeSvg(folder.filePath(QStringLiteral("badges/badges.svg")), 150.0, 120.0, badgesCase()))
+    if (!writeSvg(folder.filePath(QStringLiteral("badges/badges.svg")), 200.0, 145.0, badgesCase()))
         return 2;
     if (!writeRingsDxf(folder.filePath(QStringLiteral("rings/rings.dxf"))))
         return 2;

@@ -58,7 +58,10 @@ void keepProfileLine(QtMsgType type, const QMessageLogContext &, const QString &
         if (m.hasMatch() && m.captured(2).toInt() >= 100)
             g_stages.append(m.captured(1) + QLatin1Char(' ') + m.captured(2));
     }
-    if (type != QtDebugMsg && type != QtInfoMsg)
+    // The hole passes' own summaries say how far they got within their budgets.
+    const bool holePassLine = text.startsWith(QLatin1String("Hole-first pass:"))
+        || text.startsWith(QLatin1String("Final hole-affinity pass"));
+    if ((type != QtDebugMsg && type != QtInfoMsg) || holePassLine)
         fprintf(stderr, "%s\n", qPrintable(text));
 }
 

@@ -342,7 +342,10 @@ DiscArray buildDiscs(const PolygonGroup &group, bool rectangleLike, double cell,
         const QPolygonF grown = offsetOutline(turned.contour, halfSpacing);
         if (grown.size() < 3)
             continue;
-        const QRectF box = grown.boundingRect();
+        // The grown outline is rounded to Clipper units; at zero spacing its box can fall
+        // inside the outline's own by half a unit, and a pose flush with the sheet edge would
+        // leave the sheet by the exact check's measure. The box covers both.
+        const QRectF box = grown.boundingRect().united(turned.contour.boundingRect());
         const double columns = std::ceil(box.width() / cell);
         if (!(columns <= kMaxDiscColumns))
             continue;

@@ -61,7 +61,7 @@ std::optional<double> slideDisc(const ObstacleRaster &raster, const Disc &disc, 
                                 double sheetHeight, double cell, const PolygonNesting &engine)
 {
     double f = sheetHeight - disc.height;
-    if (f < -1e-6)
+    if (f < -NestGeometry::kSheetEdgeSlack)
         return std::nullopt;
     if (cannotStandIn(raster, disc, column, sheetHeight))
         return std::nullopt;
@@ -103,7 +103,7 @@ std::optional<double> slideDisc(const ObstacleRaster &raster, const Disc &disc, 
             return f;
         // Jump to just clear of the lowest blocking span; a jump that gains nothing steps.
         f = jump < f ? jump : f - 0.5 * cell;
-        if (f < -1e-6)
+        if (f < -NestGeometry::kSheetEdgeSlack)
             return std::nullopt;
     }
     return std::nullopt;
@@ -162,7 +162,7 @@ DiscFit SemiPlacementRun::bestDiscFit(const DiscArray &discs)
             if (engine.isCancelled())
                 return {};
             // The last column may reach past the sheet's right edge; the shape itself may not.
-            if (c * geometry.cell + disc.width > sheetWidth + 1e-6)
+            if (c * geometry.cell + disc.width > sheetWidth + NestGeometry::kSheetEdgeSlack)
                 break;
             const int width = std::max(raster.usedColumns, c + disc.columnCount);
             // When the used length decides, the width only grows with the column and a wider

@@ -9,6 +9,7 @@
 #include "nestingSheetMoves.h"
 #include "nestingStages.h"
 #include "nestingWorker.h"
+#include "polygonNestingGeometry.h"
 
 #include <QDebug>
 #include <QHash>
@@ -25,15 +26,44 @@ void appendEntry(UnitLists &lists, const QPolygonF &polygon, const QString &name
     lists.ids.append(id);
 }
 
+// How far past a sheet edge an engine answer may reach and still be moved back in: the
+// rounding of one Clipper unit, by which a pose flush with the edge can come out.
+constexpr double kEdgeRounding = 1.0 / NestGeometry::kClipperScale;
+
+// `group` moved back inside the sheet when it reaches past an edge by no more than the rounding
+// of the engine's units and the sheet is wide and tall enough for it; otherwise as it is. The
+// exact check still decides whether the moved group stays.
+PlacedGroup seatedInsideSheet(PlacedGroup group, double width, double height)
+{
+    const QRectF box = group.contour.boundingRect();
+    const auto shift = [](double low, double high, double limit) {
+        if (low < 0.0 && low >= -kEdgeRounding && high - low <= limit)
+            return -low;
+        if (high > limit && high <= limit + kEdgeRounding && high - low <= limit)
+            return limit - high;
+        return 0.0;
+    };
+    const QPointF by(shift(box.left(), box.right(), width), shift(box.top(), box.bottom(), height));
+    if (by.isNull())
+        return group;
+    group.contour.translate(by);
+    for (QPolygonF &hole : group.holes)
+        hole.translate(by);
+    return group;
+}
+
 // Of the engine's `answer`, the groups that are copies still waiting in `pool` (first group of
 // each id, and its part turned and moved: a mirrored copy or one with a hole out of place is no
 // place for it, however well it fits) and that the exact check accepts next to the sheet's own
-// groups, in answer order. `pool` holds parallel lists.
+// groups, in answer order; a group a rounding unit past the sheet edge is moved back in first.
+// `pool` holds parallel lists.
 QList<PlacedGroup> acceptedGroups(const SheetNestResult &sheet,
                                   const QList<PolygonNesting::PolygonGroup> &answer,
                                   const UnitLists &pool, double spacing)
 {
-    const QList<PlacedGroup> candidates = offeredCopies(answer, pool);
+    QList<PlacedGroup> candidates = offeredCopies(answer, pool);
+    for (PlacedGroup &group : candidates)
+        group = seatedInsideSheet(std::move(group), sheet.width, sheet.height);
     if (candidates.isEmpty())
         return {};
     const qsizetype own = sheet.groups.size();
@@ -48,13 +78,14 @@ QList<PlacedGroup> acceptedGroups(const SheetNestResult &sheet,
 }
 
 // Sheets of `sheets` cut from stock type `type`: its bare name or the name with a " (#n)" suffix,
-// and its size.
+// and its size. A sheet the repair left without a part uses no stock: it is dropped at the end.
 int sheetsOfType(const QList<SheetNestResult> &sheets, const RunSheet &type)
 {
     const QString numbered = type.name + QStringLiteral(" (#");
     return int(std::count_if(sheets.cbegin(), sheets.cend(), [&](const SheetNestResult &s) {
         return s.width == type.width && s.height == type.height
-            && (s.name == type.name || s.name.startsWith(numbered));
+            && (s.name == type.name || s.name.startsWith(numbered))
+            && !(s.groups.isEmpty() && s.sourceIds.isEmpty());
     }));
 }
 

@@ -1,6 +1,7 @@
 // Clearance between two prepared parts, placement of a part on a sheet and containment of a
 // part's outline in a ring.
 #include "nestingRefinementKernel.h"
+#include "polygonNestingGeometry.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,8 +9,6 @@
 namespace NestingRefinement {
 
 namespace {
-
-constexpr double kSheetSlack = 1e-7;
 
 // Runs one Clipper operation on two NonZero path sets; true when it succeeded and left no
 // ring with area. Exact zero: a ring of any area means shared (or missing) material.
@@ -146,9 +145,7 @@ bool apartOrTouching(const Prepared &a, const Prepared &b, long double limit,
 
 bool boundsInsideSheet(const QRectF &bounds, const QSizeF &sheet)
 {
-    return bounds.left() >= -kSheetSlack && bounds.top() >= -kSheetSlack
-        && bounds.left() + bounds.width() <= sheet.width() + kSheetSlack
-        && bounds.top() + bounds.height() <= sheet.height() + kSheetSlack;
+    return NestGeometry::boundsInsideSheet(bounds, QRectF(QPointF(0.0, 0.0), sheet));
 }
 
 bool shapeClearance(const Prepared &a, const Prepared &b, double spacing, const StopPredicate &stop,

@@ -207,6 +207,67 @@ TEST(NestRunEndToEnd, mixedJobNestsOnItsThreadAndDumpsAValidLayout)
     qunsetenv("QUILLON_DUMP_LAYOUT");
 }
 
+// Regression: at zero spacing the raster placer set a part flush with the sheet edge by the
+// box of its outline rounded to engine units, half a unit inside the outline's own; the exact
+// check then found a vertex outside, took the part out, and the same placer put it back at the
+// same place, so a part that fits an empty sheet ended unplaced. A 318 mm square turned 45
+// degrees, its corners at full doubles (h and 2h), alone and seven on a 3000 x 1500 sheet.
+TEST(NestRunEndToEnd, turnedSquaresAtTheSheetEdgeAreAllPlaced)
+{
+    struct Case {
+        double h;
+        int copies;
+        double spacing;
+    };
+    const Case cases[] = {
+        {224.97750224977506, 1, 0.0}, {224.97750224977506, 7, 0.0}, {224.9775, 1, 0.0},
+        {224.9775, 7, 0.0},           {224.97750224977506, 1, 5.0}, {224.97750224977506, 7, 5.0},
+        {224.9775, 1, 5.0},           {224.9775, 7, 5.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "h " << c.h << ", " << c.copies << " copies, spacing "
+                                        << c.spacing);
+        QList<QPolygonF> polygons;
+        QList<QString> names;
+        QList<int> ids;
+        for (int id = 0; id < c.copies; ++id) {
+            polygons << QPolygonF({QPointF(0, c.h), QPointF(c.h, 0), QPointF(2 * c.h, c.h),
+                                   QPointF(c.h, 2 * c.h)});
+            names << "Square";
+            ids << id;
+        }
+        NestingWorker worker(polygons, names, ids, QList<RunSheet>{{"Sheet", 3000, 1500, 1, false}},
+                             c.spacing);
+        QSignalSpy finished(&worker, &NestingWorker::finished);
+        MessageCapture capture;
+        worker.run();
+
+        ASSERT_EQ(finished.count(), 1);
+        EXPECT_EQ(finished.at(0).at(2).toInt(), c.copies);
+        EXPECT_TRUE(capture.linesStartingWith("Known-good layout check failed").isEmpty());
+        EXPECT_TRUE(capture.linesStartingWith("Final layout invariant failed").isEmpty());
+        int placed = 0;
+        for (const SheetNestResult &sheet : sheetsOf(finished)) {
+            QList<PolygonNesting::PolygonGroup> groups;
+            for (const PlacedGroup &group : sheet.groups)
+                groups.append({group.contour, group.holes, group.name, {}, group.sourceItemId});
+            placed += int(groups.size());
+            EXPECT_EQ(ExactCheck::layoutProblems(groups, sheet.width, sheet.height, c.spacing),
+                      QStringList());
+            // The run's own check allows 1e-7 mm past the edge; so does this one.
+            for (const PolygonNesting::PolygonGroup &g : std::as_const(groups)) {
+                const QRectF box = g.contour.boundingRect();
+                EXPECT_TRUE(box.left() >= -1e-7 && box.top() >= -1e-7
+                            && box.right() <= sheet.width + 1e-7
+                            && box.bottom() <= sheet.height + 1e-7)
+                    << "copy " << g.id << " at " << box.left() << ", " << box.top() << " .. "
+                    << box.right() << ", " << box.bottom();
+            }
+        }
+        EXPECT_EQ(placed, c.copies);
+    }
+}
+
 // Brackets and plates with an off-centre hole through the real worker: every delivered copy is
 // its input part turned and moved (a mirror image or a hole turned the other way would be a
 // wrong part), inside its sheet with the spacing kept.

@@ -70,6 +70,43 @@ public:
     }
 };
 
+// The shelf packer, except that every group it returns is moved flush with the container's
+// right edge and then 0.0004 mm past it, as a placer working in rounded units may leave a part
+// at zero spacing; it does so on every call, the repair's too.
+class PastTheEdgeEngine : public ShelfEngine
+{
+public:
+    explicit PastTheEdgeEngine(double spacing) : ShelfEngine(spacing) { fills = true; }
+
+    EngineCall place(const QPolygonF &container, const UnitLists &pool, const AttemptSettings &s,
+                     const std::function<void(int, int, int)> &progress) override
+    {
+        return pastTheEdge(container, ShelfEngine::place(container, pool, s, progress));
+    }
+
+    EngineCall fillAround(const QPolygonF &container, const UnitLists &pool,
+                          const QList<PolygonNesting::PolygonGroup> &obstacles) override
+    {
+        return pastTheEdge(container, ShelfEngine::fillAround(container, pool, obstacles));
+    }
+
+private:
+    static EngineCall pastTheEdge(const QPolygonF &container, EngineCall call)
+    {
+        const double right = container.boundingRect().right() + 0.0004;
+        call.solution.clear();
+        for (PolygonNesting::PolygonGroup &g : call.groups) {
+            const QPointF shift(right - g.contour.boundingRect().right(), 0.0);
+            g.contour.translate(shift);
+            for (QPolygonF &hole : g.holes)
+                hole.translate(shift);
+            call.solution.append(g.contour);
+            call.solution.append(g.holes);
+        }
+        return call;
+    }
+};
+
 int groupCount(const QList<SheetNestResult> &sheets)
 {
     int groups = 0;
@@ -267,6 +304,36 @@ TEST(NestRunFlow, overlappingEngineAnswerIsRepairedBeforeItBecomesTheKnownGoodCo
     EXPECT_EQ(groupCount(sheetsOf(spies.preliminary, 1)), 40);
     EXPECT_EQ(spies.preliminary.at(1).at(2).toInt(), 40);
     expectDumpPlacesEveryCopyOnceAndClear(dumpPath, sheets.size(), 40, 5.0);
+}
+
+// Regression: a part the engine left a rounding unit past the sheet edge was taken out by the
+// known-good check and given to the same engine again, which answered the same pose; with one
+// sheet of stock the part ended unplaced. One square on one sheet at zero spacing.
+TEST(NestRunFlow, partARoundingUnitPastTheSheetEdgeIsPlacedAgainInsideIt)
+{
+    NestingWorker worker({rectRing(0, 0, 300, 300)}, {"Square"}, {0},
+                         {{"Sheet", 1000, 1000, 1, false}}, 0.0);
+    PastTheEdgeEngine engine(worker.spacing);
+    Spies spies(worker);
+    MessageCapture capture;
+    run(worker, engine);
+
+    ASSERT_EQ(spies.finished.count(), 1);
+    EXPECT_EQ(spies.finished.at(0).at(2).toInt(), 1);
+    const QStringList warnings = capture.lines(QtWarningMsg);
+    ASSERT_GE(warnings.size(), 2) << qPrintable(warnings.join(QLatin1Char('\n')));
+    EXPECT_EQ(warnings.mid(0, 2),
+              (QStringList{"Known-good layout check failed — sheet 1 \"Sheet\" has parts outside "
+                           "the sheet; repairing: 1 part(s) taken out, 1 to be placed again",
+                           "Known-good layout repaired — 1 part(s) placed again on their sheets, "
+                           "0 on sheets of their own, 0 not placed"}));
+    const QList<SheetNestResult> sheets = sheetsOf(spies.finished);
+    ASSERT_EQ(sheets.size(), 1);
+    ASSERT_EQ(sheets[0].groups.size(), 1);
+    const PlacedGroup &square = sheets[0].groups[0];
+    EXPECT_EQ(ExactCheck::layoutProblems({{square.contour, square.holes, square.name, {}, 0}},
+                                         1000, 1000, 0.0, 1e-7),
+              QStringList());
 }
 
 TEST(NestRunFlow, outlinesWithACopyIdBelowZeroAreRefusedAtPreparation)

@@ -5,6 +5,7 @@
 
 #include <QPointF>
 #include <QPolygonF>
+#include <QRectF>
 #include <QString>
 
 #include <clipper.hpp>
@@ -25,6 +26,21 @@ inline bool stopRequested(const StopTest &stop)
 
 // Millimetres to Clipper units.
 inline constexpr double kClipperScale = 1000.0;
+
+// How far a placed outline may reach past a sheet edge, mm: the one rule the placers and the
+// exact layout check share. Placers measure a pose by the outline's own coordinates, never by
+// its rounded or grown copy alone, since at zero spacing the rounding to Clipper units alone
+// puts a vertex up to half a unit outside.
+inline constexpr double kSheetEdgeSlack = 1e-7;
+
+// True when `bounds` lies inside `sheet` within kSheetEdgeSlack on every side.
+inline bool boundsInsideSheet(const QRectF &bounds, const QRectF &sheet)
+{
+    return bounds.left() >= sheet.left() - kSheetEdgeSlack
+        && bounds.top() >= sheet.top() - kSheetEdgeSlack
+        && bounds.left() + bounds.width() <= sheet.left() + sheet.width() + kSheetEdgeSlack
+        && bounds.top() + bounds.height() <= sheet.top() + sheet.height() + kSheetEdgeSlack;
+}
 
 // Largest coordinate magnitude (mm) the engine accepts. Clipper's full integer range is about
 // 4.6e15 mm at this scale; the margin leaves room for Minkowski sums and offsets.
