@@ -225,6 +225,21 @@ ClipperLib::Paths mitredOffset(const QPolygonF &polygon, double delta)
 
 } // namespace
 
+QList<QPolygonF> roundGrownLoops(const QPolygonF &polygon, double delta)
+{
+    // Arc tolerance in Clipper units: 0.005 mm.
+    ClipperLib::ClipperOffset offset(2.0, 0.005 * kClipperScale);
+    offset.AddPath(toClipperPath(polygon), ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths solution;
+    offset.Execute(solution, delta * kClipperScale);
+    QList<QPolygonF> loops;
+    for (const ClipperLib::Path &path : solution)
+        loops.append(fromClipperPath(path));
+    if (loops.isEmpty())
+        loops.append(polygon);
+    return loops;
+}
+
 QList<QPolygonF> offsetLoops(const QPolygonF &polygon, double delta)
 {
     QList<QPolygonF> loops;

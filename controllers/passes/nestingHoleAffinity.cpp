@@ -23,6 +23,15 @@ namespace {
 struct AffinityHole {
     int sheetIndex = 0;
     QPolygonF outline;
+    QRectF box;
+    double area = 0.0;
+};
+
+// What the candidate search reads of every group of one sheet, measured once per change of the
+// sheet: its contour's box and area.
+struct SheetMeasures {
+    QList<QRectF> boxes;
+    QList<double> areas;
 };
 
 struct AffinityCandidate {
@@ -50,7 +59,9 @@ struct AffinityPass {
     // changed.
     QHash<int, QSet<QString>> failedSignatures;
     SeatedCache seatedCache;
+    QHash<int, SheetMeasures> measures; // by sheet index, removed with the seated entry
     int moved = 0;
+    int searches = 0;
     int threads = 1; // in-hole searches that may run at once
 };
 
@@ -101,7 +112,7 @@ void collectHoles(AffinityPass &pass)
                 const QRectF b = hole.boundingRect();
                 if (!(b.width() > least && b.height() > least))
                     continue;
-                pass.holes.append({int(s), hole});
+                pass.holes.append({int(s), hole, b, polygonArea(hole)});
                 if (group.sourceItemId >= 0)
                     pass.hostIds.insert(group.sourceItemId);
             }
@@ -120,25 +131,45 @@ bool mayGive(const AffinityPass &pass, int i, int host)
     return pass.donorAllowed[i] && pass.fills[i] <= pass.fills[host] + kFillTolerance;
 }
 
-QList<AffinityCandidate> candidatesFor(AffinityPass &pass, int host, const QRectF &hb)
+const SheetMeasures &measuresOf(AffinityPass &pass, int sheetIndex)
 {
+    auto entry = pass.measures.find(sheetIndex);
+    if (entry == pass.measures.end()) {
+        SheetMeasures m;
+        for (const PlacedGroup &g : std::as_const(pass.sheets[sheetIndex].groups)) {
+            m.boxes.append(g.contour.boundingRect());
+            m.areas.append(polygonArea(g.contour));
+        }
+        entry = pass.measures.insert(sheetIndex, m);
+    }
+    return *entry;
+}
+
+// The parts that can still gain a place in the hole: movable, and fitting it by box (either way
+// up) and by area (a part's solid outline must fit inside the hole's ring).
+QList<AffinityCandidate> candidatesFor(AffinityPass &pass, const AffinityHole &hole)
+{
+    const int host = hole.sheetIndex;
+    const QRectF &hb = hole.box;
     QList<AffinityCandidate> candidates;
     for (int i = 0; i < pass.sheets.size(); ++i) {
         if (!mayGive(pass, i, host))
             continue;
         const QList<PlacedGroup> &groups = pass.sheets[i].groups;
+        const SheetMeasures &m = measuresOf(pass, i);
         for (int j = 0; j < groups.size(); ++j) {
-            if (isSeatedInHole(pass.sheets, i, j, pass.seatedCache))
+            const QRectF &r = m.boxes[j];
+            double score = -1.0;
+            holeFitScore(pass.clearance, hb, r.width(), r.height(), score);
+            holeFitScore(pass.clearance, hb, r.height(), r.width(), score);
+            if (score < 0.0 || m.areas[j] > hole.area)
                 continue;
             const int id = groups[j].sourceItemId;
             if (pass.movedIds.contains(id) || pass.hostIds.contains(id))
                 continue;
-            const QRectF r = groups[j].contour.boundingRect();
-            double score = -1.0;
-            holeFitScore(pass.clearance, hb, r.width(), r.height(), score);
-            holeFitScore(pass.clearance, hb, r.height(), r.width(), score);
-            if (score >= 0.0)
-                candidates.append({i, id, qint64(groups.size()), score});
+            if (isSeatedInHole(pass.sheets, i, j, pass.seatedCache))
+                continue;
+            candidates.append({i, id, qint64(groups.size()), score});
         }
     }
     // Parts from other sheets first, from the emptiest and latest sheets, tightest fit first.
@@ -181,10 +212,25 @@ void moveSourceEntries(SheetNestResult &donor, SheetNestResult &host, int id)
     donor.sourceIds = std::move(kept.sourceIds);
 }
 
+// A move changes two places: the hole it fills, where every part that found no place still
+// finds none, and the place the part left, which may now let a part into a hole near it (a rim
+// thinner than the spacing). Only the failures of holes within the spacing of that place are
+// forgotten; the others stand until something changes near them.
+void forgetFailuresNear(AffinityPass &pass, int sheetIndex, const QRectF &left)
+{
+    const double reach = std::max(pass.spacing, pass.clearance) + 0.01;
+    const QRectF near = left.adjusted(-reach, -reach, reach, reach);
+    for (qsizetype k = 0; k < pass.holes.size(); ++k) {
+        if (pass.holes[k].sheetIndex == sheetIndex && pass.holes[k].box.intersects(near))
+            pass.failedSignatures.remove(int(k));
+    }
+}
+
 void commitMove(AffinityPass &pass, int host, int donor, qsizetype groupIndex, PlacedGroup placed)
 {
     SheetNestResult &hostSheet = pass.sheets[host];
     const int id = placed.sourceItemId;
+    const QRectF left = pass.sheets[donor].groups[groupIndex].contour.boundingRect();
     if (donor == host) {
         hostSheet.groups[groupIndex] = std::move(placed);
         rebuildFlatLists(hostSheet);
@@ -196,13 +242,12 @@ void commitMove(AffinityPass &pass, int host, int donor, qsizetype groupIndex, P
         rebuildFlatLists(donorSheet);
         rebuildFlatLists(hostSheet);
         pass.seatedCache.remove(donor);
+        pass.measures.remove(donor);
     }
     pass.seatedCache.remove(host);
+    pass.measures.remove(host);
     pass.movedIds.insert(id);
-    for (qsizetype k = 0; k < pass.holes.size(); ++k) {
-        if (pass.holes[k].sheetIndex == host)
-            pass.failedSignatures.remove(int(k));
-    }
+    forgetFailuresNear(pass, donor, left);
     ++pass.moved;
 }
 
@@ -223,7 +268,7 @@ bool fillHole(AffinityPass &pass, int k)
 {
     const int host = pass.holes[k].sheetIndex;
     const QPolygonF outline = pass.holes[k].outline;
-    const QList<AffinityCandidate> candidates = candidatesFor(pass, host, outline.boundingRect());
+    const QList<AffinityCandidate> candidates = candidatesFor(pass, pass.holes[k]);
     QSet<QString> &fails = pass.failedSignatures[k];
     const HoleSearchContext context{pass.sheets, pass.clearance, pass.spacing, pass.expired};
     const QList<SheetNestResult> &sheets = std::as_const(pass.sheets);
@@ -252,6 +297,7 @@ bool fillHole(AffinityPass &pass, int k)
             batch.push_back(std::move(entry));
         }
         next = c;
+        pass.searches += int(batch.size());
         const auto search = [&](qsizetype b) {
             HoleTry &t = batch[size_t(b)];
             t.found = placeInHole(sheets[t.candidate->sheetIndex].groups[t.groupIndex], outline,
@@ -335,7 +381,7 @@ qint64 holeAffinityBudgetMs()
 }
 
 int seatPartsInHoles(QList<SheetNestResult> &sheets, double spacing, qint64 budgetMs,
-                     const std::function<bool()> &stop, int threads)
+                     const std::function<bool()> &stop, int threads, HoleAffinityCounts *counts)
 {
     const QList<SheetNestResult> backup = sheets;
     QElapsedTimer timer;
@@ -351,6 +397,8 @@ int seatPartsInHoles(QList<SheetNestResult> &sheets, double spacing, qint64 budg
     collectHoles(pass);
     sweepHoles(pass);
     removeEmptySheets(sheets);
+    if (counts)
+        counts->searches = pass.searches;
     qDebug() << "Final hole-affinity pass moved" << pass.moved << "part(s) in" << timer.elapsed()
              << "ms";
     if (pass.moved == 0)

@@ -4,9 +4,9 @@
 
 #include "nestingRefinement.h"
 #include "nestingSheetMoves.h"
+#include "polygonNestingGeometry.h"
 
 #include <QPainterPath>
-#include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
@@ -69,21 +69,24 @@ PlacedGroup turnedToOrigin(const PlacedGroup &group, QuarterTurn turn)
 
 // The contour grown by `c` on every side, filled solid. The part's own holes are left out: a
 // solid probe only ever refuses more (a place where an obstacle would sit inside one of the
-// part's own holes), never less, and uniting the stroke of a part with many round holes takes
-// seconds, beyond any time budget. A stroker of width 0 would draw a one-unit cosmetic line, so no clearance
-// means the bare contour.
+// part's own holes), never less. The offset is Clipper's, with round corners: uniting a
+// painter-path stroke with a detailed outline took a tenth of a second and more per turn, and
+// a search runs four turns for every part and hole it tries. No clearance means the bare
+// contour.
 QPainterPath grownOutline(const PlacedGroup &group, double c)
 {
     QPainterPath path;
-    path.addPolygon(group.contour);
-    path.closeSubpath();
-    if (c <= 0.0)
+    path.setFillRule(Qt::WindingFill);
+    if (c <= 0.0) {
+        path.addPolygon(group.contour);
+        path.closeSubpath();
         return path;
-    QPainterPathStroker stroker;
-    stroker.setWidth(2.0 * c);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    stroker.setCapStyle(Qt::RoundCap);
-    return path.united(stroker.createStroke(path));
+    }
+    for (const QPolygonF &loop : NestGeometry::roundGrownLoops(group.contour, c)) {
+        path.addPolygon(loop);
+        path.closeSubpath();
+    }
+    return path;
 }
 
 struct Obstacle {
@@ -92,14 +95,19 @@ struct Obstacle {
     PolygonNesting::PolygonGroup group;
 };
 
-QList<Obstacle> obstaclesOf(const SheetNestResult &sheet, int excludedId)
+// The groups of the sheet whose box meets `reach`, but those of copy `excludedId` (>= 0). A
+// place inside a hole can only come near groups that reach into the hole's box grown by the
+// spacing; building the paths of every group of a sheet of thousands, per search, cost seconds.
+QList<Obstacle> obstaclesOf(const SheetNestResult &sheet, int excludedId, const QRectF &reach)
 {
     QList<Obstacle> obstacles;
-    obstacles.reserve(sheet.groups.size());
     for (const PlacedGroup &g : sheet.groups) {
         if (excludedId >= 0 && g.sourceItemId == excludedId)
             continue;
-        obstacles.append({groupPath(g), g.contour.boundingRect(), obstacleOf(g, true)});
+        const QRectF box = g.contour.boundingRect();
+        if (!box.intersects(reach))
+            continue;
+        obstacles.append({groupPath(g), box, obstacleOf(g, true)});
     }
     return obstacles;
 }
@@ -190,7 +198,9 @@ bool placeInHole(const PlacedGroup &group, const QPolygonF &hole, int hostSheet,
     const QRectF hb = hole.boundingRect();
     if (hb.width() <= 2.0 * c || hb.height() <= 2.0 * c)
         return false;
-    const QList<Obstacle> obstacles = obstaclesOf(sheet, excludedId);
+    const double reach = std::max(context.spacing, c) + kSheetEdgeSlack;
+    const QList<Obstacle> obstacles =
+        obstaclesOf(sheet, excludedId, hb.adjusted(-reach, -reach, reach, reach));
     for (const QuarterTurn &turn : kTurns) {
         const PlacedGroup copy = turnedToOrigin(group, turn);
         const QRectF size = copy.contour.boundingRect();
@@ -231,10 +241,19 @@ namespace {
 SeatedFlags seatedFlagsOf(const SheetNestResult &sheet)
 {
     const qsizetype count = sheet.groups.size();
+    // Boxes measured once: a sheet of a few thousand ringed parts asks every part against every
+    // hole, and measuring the rings again each time took seconds.
     QList<QRectF> rects;
+    QList<QList<QRectF>> holeRects;
     rects.reserve(count);
-    for (const PlacedGroup &g : sheet.groups)
+    holeRects.reserve(count);
+    for (const PlacedGroup &g : sheet.groups) {
         rects.append(g.contour.boundingRect());
+        QList<QRectF> boxes;
+        for (const QPolygonF &hole : g.holes)
+            boxes.append(hole.boundingRect());
+        holeRects.append(boxes);
+    }
     SeatedFlags seated{QByteArray(count, '\0'), count};
     for (qsizetype i = 0; i < count; ++i) {
         QPainterPath path;
@@ -242,9 +261,10 @@ SeatedFlags seatedFlagsOf(const SheetNestResult &sheet)
         for (qsizetype j = 0; j < count && !seated.flags[i]; ++j) {
             if (j == i)
                 continue;
-            for (const QPolygonF &hole : sheet.groups[j].holes) {
-                if (!hole.boundingRect().contains(rects[i]))
+            for (qsizetype h = 0; h < holeRects[j].size(); ++h) {
+                if (!holeRects[j][h].contains(rects[i]))
                     continue;
+                const QPolygonF &hole = sheet.groups[j].holes[h];
                 if (!built) {
                     path = groupPath(sheet.groups[i]);
                     built = true;

@@ -62,12 +62,21 @@ bool liesInside(const QPainterPath &contour, const QPolygonF &outline, const Sto
     return true;
 }
 
+// What the hole test found for one outline set: the positions (within the copy's outline list)
+// of the outlines that lie inside its largest one. Copies of one part share it, keyed by their
+// outlines measured from their bounds in the order they arrive and the largest one's position:
+// testing every point of every hole of each of thousands of copies made the preparation
+// quadratic in detailed copies.
+using HolePositions = QList<int>;
+using HoleAnswers = QHash<QString, HolePositions>;
+
 // Net area, holes and part type of one copy. The largest outline (strictly largest area, so an
 // outline of area 0 never qualifies) is the contour; any other outline of three or more points
 // lying wholly inside it is a hole. False, with the copy's tables incomplete, when `stop` ended
 // the hole test.
 bool describeCopy(int id, const QList<QPolygonF> &polygons, const QList<QString> &names,
-                  QHash<QString, int> &typeOfKey, RunTables &t, const StopTest &stop)
+                  QHash<QString, int> &typeOfKey, HoleAnswers &holeAnswers, RunTables &t,
+                  const StopTest &stop)
 {
     const QList<int> &indices = t.copyOutlines[id];
     const QRectF bounds = t.copyBounds.value(id);
@@ -89,17 +98,28 @@ bool describeCopy(int id, const QList<QPolygonF> &polygons, const QList<QString>
 
     double netArea = 0.0;
     if (largest >= 0) {
-        QPainterPath contour;
-        contour.addPolygon(polygons[largest]);
-        for (int index : indices) {
-            const QPolygonF &outline = polygons[index];
-            if (index == largest || outline.size() < 3)
-                continue;
-            if (liesInside(contour, outline, stop))
-                t.copyHoleRects[id].append(outline.boundingRect());
-            else if (stopRequested(stop))
-                return false;
+        const qsizetype largestPosition = indices.indexOf(largest);
+        const QString shape = QString::number(largestPosition) + QLatin1Char('|')
+            + signatures.join(QLatin1Char('|'));
+        auto known = holeAnswers.constFind(shape);
+        if (known == holeAnswers.cend()) {
+            HolePositions holes;
+            QPainterPath contour;
+            contour.addPolygon(polygons[largest]);
+            for (qsizetype p = 0; p < indices.size(); ++p) {
+                const QPolygonF &outline = polygons[indices[p]];
+                if (p == largestPosition || outline.size() < 3)
+                    continue;
+                if (liesInside(contour, outline, stop))
+                    holes.append(int(p));
+                else if (stopRequested(stop))
+                    return false;
+            }
+            known = holeAnswers.insert(shape, holes);
+            ++t.holeTests;
         }
+        for (int p : *known)
+            t.copyHoleRects[id].append(polygons[indices[p]].boundingRect());
         netArea = std::max(0.0, 2.0 * largestArea - areaSum);
     }
     t.copyNetArea.insert(id, netArea);
@@ -250,8 +270,10 @@ RunTables prepareRunTables(const QList<QPolygonF> &polygons, const QList<QString
     RunTables tables;
     groupOutlines(polygons, ids, tables);
     QHash<QString, int> typeOfKey;
+    HoleAnswers holeAnswers;
     for (int id : std::as_const(tables.copyOrder)) {
-        if (stopRequested(stop) || !describeCopy(id, polygons, names, typeOfKey, tables, stop))
+        if (stopRequested(stop)
+            || !describeCopy(id, polygons, names, typeOfKey, holeAnswers, tables, stop))
             return tables;
     }
     measureBoxAreas(polygons, ids, tables);

@@ -308,3 +308,40 @@ TEST(HoleAffinityPass, aStopKeepsTheMovesMadeSoFar)
     EXPECT_EQ(sheets[1].sourceIds.size(), 9);
     EXPECT_EQ(stageNamed("final hole-affinity pass").onStop, NestStage::OnStop::Continue);
 }
+
+// Regression: after every move the pass forgot what had failed in every hole of the sheet and
+// searched each part shape in each hole again, sweep after sweep; with detailed outlines that
+// took minutes. Ten frames with a cross-shaped opening: 110 mm squares fit its box and area but
+// not its arms, 30 mm tabs fit an arm each. A square is searched once per hole; every later
+// search seats a tab or is its shape's first in a hole.
+TEST(HoleAffinity, aShapeThatFoundNoPlaceIsNotSearchedAgainUntilSomethingNearChanges)
+{
+    const auto crossAt = [](double cx, double cy) {
+        const double a = 100, w = 20; // half the span and half the arm width
+        return QPolygonF({QPointF(cx - w, cy - a), QPointF(cx + w, cy - a), QPointF(cx + w, cy - w),
+                          QPointF(cx + a, cy - w), QPointF(cx + a, cy + w), QPointF(cx + w, cy + w),
+                          QPointF(cx + w, cy + a), QPointF(cx - w, cy + a), QPointF(cx - w, cy + w),
+                          QPointF(cx - a, cy + w), QPointF(cx - a, cy - w), QPointF(cx - w, cy - w)});
+    };
+    QList<PlacedGroup> groups;
+    int id = 0;
+    for (int i = 0; i < 10; ++i, ++id) {
+        const double x = 310.0 * i;
+        groups.append({rectRing(x, 0, 300, 300), {crossAt(x + 150, 150)}, "Frame", id});
+    }
+    for (int i = 0; i < 5; ++i, ++id)
+        groups.append(plateAt(130.0 * i, 400, id, 110, 110));
+    for (int i = 0; i < 15; ++i, ++id)
+        groups.append(tabAt(40.0 * i, 600, id, 30));
+    QList<SheetNestResult> sheets{workerSheet("Sheet", 3200, 700, groups)};
+
+    HoleAffinityCounts counts;
+    const int moved = seatPartsInHoles(sheets, kSpacing, 60000, {}, 1, &counts);
+
+    EXPECT_GT(moved, 0);
+    // Ten holes, two shapes: each shape's first try in each hole, and one try per move.
+    EXPECT_LE(counts.searches, 10 * 2 + moved) << moved << " moved";
+    QList<PolygonNesting::PolygonGroup> placed = engineGroupsOf(sheets[0]);
+    EXPECT_EQ(ExactCheck::layoutProblems(placed, 3200, 700, kSpacing), QStringList());
+}
+

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 QPolygonF rect(double x, double y, double w, double h)
@@ -97,6 +99,38 @@ TEST(RunPreparation, netAreaHolesAndBoxes)
     EXPECT_DOUBLE_EQ(t.copyNetArea[3], 0.0);
     EXPECT_DOUBLE_EQ(t.totalNetArea, 8400 + 900 + 2500);
     EXPECT_EQ(Job{}.tables().copyCount, 0);
+}
+
+// Regression: 2,500 rings of a drawing, each its own part, had their holes tested point by
+// point once per copy. Copies of one shape share one test, wherever they lie and whatever they
+// are called; each still gets its own hole box and area.
+TEST(RunPreparation, copiesOfOneShapeShareTheHoleTest)
+{
+    const auto circle = [](double cx, double cy, double r) {
+        QPolygonF ring;
+        for (int i = 0; i < 64; ++i)
+            ring.append(QPointF(cx + r * std::cos(i * M_PI / 32), cy + r * std::sin(i * M_PI / 32)));
+        return ring;
+    };
+    Job job;
+    for (int id = 0; id < 2500; ++id) {
+        const double x = 20 + (id % 50) * 35.0, y = 20 + (id / 50) * 35.0;
+        job.add(id, QStringLiteral("Ring %1").arg(id + 1), {circle(x, y, 15), circle(x, y, 14)});
+    }
+    // The same outlines, but the small one beside the large one: no hole, a test of its own.
+    job.add(2500, "Pair", {circle(20, 2000, 15), circle(60, 2000, 14)});
+    const RunTables t = job.tables();
+
+    EXPECT_EQ(t.holeTests, 2);
+    ASSERT_EQ(t.copyHoleRects.size(), 2500);
+    for (int id : {0, 49, 1234, 2499}) {
+        const double x = 20 + (id % 50) * 35.0, y = 20 + (id / 50) * 35.0;
+        EXPECT_EQ(t.copyHoleRects.value(id), QList<QRectF>{circle(x, y, 14).boundingRect()})
+            << "copy " << id;
+        EXPECT_NEAR(t.copyNetArea.value(id), 32 * (15 * 15 - 14 * 14) * std::sin(M_PI / 32), 1e-6);
+    }
+    EXPECT_FALSE(t.copyHoleRects.contains(2500));
+    EXPECT_GT(t.copyNetArea.value(2500), 0.0);
 }
 
 TEST(RunPreparation, holeHostsAndCloseFitCandidates)

@@ -85,6 +85,10 @@ QPolygonF rotate180About(const QPolygonF &polygon, const QPointF &centre);
 // Grows (delta > 0) or shrinks (delta < 0) a closed outline by delta mm with mitred corners.
 // When Clipper returns nothing: growing gives the input back, shrinking an empty polygon.
 QPolygonF offsetOutline(const QPolygonF &polygon, double delta);
+// Grows a closed outline by `delta` mm (> 0) with round corners, the arcs flattened to chords
+// within 0.005 mm of the true offset: every loop of the grown region (a bay may close into a
+// void), in Clipper's order. The input alone when Clipper returns nothing.
+QList<QPolygonF> roundGrownLoops(const QPolygonF &polygon, double delta);
 // Every loop of the same offset (the grown or shrunk region may come apart or close a bay into
 // a void): outer loops and voids alike, in Clipper's order; nothing when the region vanishes.
 QList<QPolygonF> offsetLoops(const QPolygonF &polygon, double delta);

@@ -84,8 +84,16 @@ qint64 holeAffinityBudgetMs();
 // moves kept. With `threads` above 1 the in-hole searches of one hole's candidates run that
 // many at once on plain threads and are taken in candidate order, so the moves are those of one
 // thread (`stop` is then called from those threads too).
+// What one pass did, for callers that measure it: `searches` counts the in-hole searches run
+// (one part tried in one hole). A part that found no place in a hole is tried there again only
+// after a part left a place within the spacing of that hole, so a pass without moves searches
+// each part shape at most once per hole.
+struct HoleAffinityCounts {
+    int searches = 0;
+};
 int seatPartsInHoles(QList<SheetNestResult> &sheets, double spacing, qint64 budgetMs,
-                     const std::function<bool()> &stop, int threads = 1);
+                     const std::function<bool()> &stop, int threads = 1,
+                     HoleAffinityCounts *counts = nullptr);
 
 // The run stage: gate and body. The gate asks for the switch, at least one sheet and no stop.
 bool holeAffinityWanted(const NestingWorker &worker, const NestRun &run);

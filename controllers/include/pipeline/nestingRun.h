@@ -48,6 +48,9 @@ struct RunTables {
     QSet<int> holeHosts;
     QSet<int> closeFitCandidates;
     double totalNetArea = 0.0;
+    // Outline sets whose holes were tested point by point: copies of one shape (the same
+    // outlines at the same offsets from their bounds, whatever their names) share one test.
+    int holeTests = 0;
 };
 
 // Builds the tables from the worker's flat input (parallel lists; see NestingWorker). Pure;
