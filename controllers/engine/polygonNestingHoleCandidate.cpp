@@ -87,11 +87,19 @@ void HoleFirstPass::prepareContext(HoleTestContext &context, const Opening &open
 void HoleFirstPass::collectNeighbours(HoleTestContext &context, const Opening &opening) const
 {
     context.neighbours.clear();
-    for (int index : grid.neighbours(opening.bounds)) {
+    context.nearby.clear();
+    if (opening.hostIndex >= 0 && opening.hostIndex < sheetGroups.size())
+        context.nearby.append(sheetGroups[opening.hostIndex]);
+    const double reach = spacing + 0.01;
+    const QRectF near = opening.bounds.adjusted(-reach, -reach, reach, reach);
+    for (int index : grid.neighbours(near)) {
         if (index == opening.hostIndex)
             continue;
-        if (workingGroups[index].contour.boundingRect().intersects(opening.bounds))
+        const QRectF &box = groupBounds[index];
+        if (box.intersects(opening.bounds))
             context.neighbours.append(workingGroups[index]);
+        if (box.intersects(near))
+            context.nearby.append(sheetGroups[index]);
     }
 }
 
@@ -197,7 +205,7 @@ bool HoleFirstPass::evaluateHoleCandidate(HoleTestContext &context, const Openin
                 ++clear;
                 const PolygonGroup seat = translateGroup(rotateGroupToOrigin(filler, angle), x, y);
                 if (!NestingRefinement::validateSheetPlacements(
-                        translateGroup(seat, -sheet.left(), -sheet.top()), sheetGroups, sheetSize,
+                        translateGroup(seat, -sheet.left(), -sheet.top()), context.nearby, sheetSize,
                         spacing, validationStop))
                     continue;
                 seatFiller(f, seat);

@@ -80,10 +80,11 @@ void HoleFirstPass::visitOpening(const Opening &opening)
     HoleTestContext context;
     prepareContext(context, opening);
     openingTimer.restart();
+    QSet<int> &provenFailures = openingFailures[{opening.hostIndex, opening.holeIndex}];
     for (;;) {
         if (openingTimeUp() || stopRequested())
             return;
-        failedShapes.clear();
+        failedShapes = legacyMode ? QSet<int>() : provenFailures;
         collectNeighbours(context, opening);
         const QList<FillerCandidate> candidates = buildCandidates(opening);
         const bool hostKnown = opening.hostIndex >= 0 && opening.hostIndex < workingGroups.size()
@@ -97,7 +98,7 @@ void HoleFirstPass::visitOpening(const Opening &opening)
             if (!legacyMode && failedShapes.contains(classes.fillerClass[candidate.fillerIndex]))
                 continue;
             if (!legacyMode && !openingTimeUp() && hostKnown
-                && exactAttempt(opening, candidate.fillerIndex)) {
+                && exactAttempt(context, opening, candidate.fillerIndex)) {
                 seat = true;
                 break;
             }
@@ -105,6 +106,8 @@ void HoleFirstPass::visitOpening(const Opening &opening)
                 seat = true;
                 break;
             }
+            if (!legacyMode && !openingTimeUp() && !stopRequested())
+                provenFailures.insert(classes.fillerClass[candidate.fillerIndex]);
         }
         if (!seat)
             return;
@@ -116,8 +119,10 @@ void HoleFirstPass::visitOpening(const Opening &opening)
     }
 }
 
-bool HoleFirstPass::exactAttempt(const Opening &opening, int fillerIndex)
+bool HoleFirstPass::exactAttempt(const HoleTestContext &context, const Opening &opening,
+                                 int fillerIndex)
 {
+    ++exactSearches;
     exactDeadline = exactDeadlineMs(openingBudget, openingTimer.elapsed());
     const NestingRefinement::StopPredicate exactSearchStop = [this] {
         return stopRequested() || openingTimer.elapsed() >= exactDeadline || openingTimeUp();
@@ -126,10 +131,11 @@ bool HoleFirstPass::exactAttempt(const Opening &opening, int fillerIndex)
     request.maxCandidates = 1;
     request.samples = 24;
     request.holesOnly = true;
-    request.partIndex = opening.hostIndex;
+    // The host leads the nearby groups.
+    request.partIndex = 0;
     request.holeIndex = opening.holeIndex;
     const QList<PolygonGroup> found = NestingRefinement::findHoleCandidates(
-        translateGroup(fillers[fillerIndex], -sheet.left(), -sheet.top()), sheetGroups,
+        translateGroup(fillers[fillerIndex], -sheet.left(), -sheet.top()), context.nearby,
         sheet.size(), spacing, request, exactSearchStop);
     if (found.isEmpty())
         return false;

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QPolygonF>
 #include <QRectF>
 #include <QSet>
@@ -147,6 +148,12 @@ struct HoleTestContext {
     QPolygonF cornerPolygon;
     int convexSign = 0;  // ±1 when the allowed region is convex (its turning direction), else 0
     QList<PolygonGroup> neighbours;
+    // The groups a filler seated in the opening can come near, in sheet coordinates for the
+    // exact validator: the host first, then every group whose box meets the opening's box
+    // grown by the spacing. A place inside the opening keeps its distance from every other
+    // group by construction, and preparing the whole sheet for each trial was most of a
+    // visit's work.
+    QList<PolygonGroup> nearby;
 };
 
 // Turning direction of a polygon that turns one way only (+1 or −1), else 0; in the way the
@@ -173,7 +180,7 @@ public:
     void runOpeningLoop();
     void visitOpening(const Opening &opening);
     QList<FillerCandidate> buildCandidates(const Opening &opening);
-    bool exactAttempt(const Opening &opening, int fillerIndex);
+    bool exactAttempt(const HoleTestContext &context, const Opening &opening, int fillerIndex);
     void prepareContext(HoleTestContext &context, const Opening &opening);
     void collectNeighbours(HoleTestContext &context, const Opening &opening) const;
     bool evaluateHoleCandidate(HoleTestContext &context, const Opening &opening,
@@ -202,6 +209,12 @@ public:
     // Seated fillers by their index in `fillers`: ids may be missing (−1) or shared.
     std::vector<bool> seated;
     QSet<int> failedShapes;
+    // Per opening (host index, hole index): the shape classes that found no place in it by
+    // either search on an earlier visit. The opening only fills up while the pass runs, so they
+    // are not searched there again; a search the budget cut short proves nothing and is not
+    // kept. The exact search of a class that fails was most of the pass's time.
+    QHash<QPair<int, int>, QSet<int>> openingFailures;
+    int exactSearches = 0; // exact in-hole searches run, for callers that measure the pass
 
     qint64 holeBudgetMs = 2500;
     qint64 openingBudget = 500;
