@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QPainterPath>
 #include <QSet>
+#include <QStringList>
 #include <QThread>
 
 #include <algorithm>
@@ -25,6 +26,8 @@ struct AffinityHole {
     QPolygonF outline;
     QRectF box;
     double area = 0.0;
+    int hostId = -1;  // the owner's copy id
+    QString shapeKey; // the ring measured from its box's corner, at 0.001 mm
 };
 
 // What the candidate search reads of every group of one sheet, measured once per change of the
@@ -55,9 +58,14 @@ struct AffinityPass {
     QList<AffinityHole> holes;
     QSet<int> hostIds;
     QSet<int> movedIds;
-    // Per hole index: signatures of shapes that found no place in it since its sheet last
-    // changed.
+    // Per hole index: signatures of shapes that found no place in it since a part last left a
+    // place within the spacing of it.
     QHash<int, QSet<QString>> failedSignatures;
+    // By hole shape key: signatures of shapes that found no place in an empty hole of that shape
+    // with nothing but its owner within the spacing. Inside such a hole only the ring itself
+    // bounds a place (the owner's material begins at the ring), so what fails in one fails in
+    // every other; a job of many copies of one holed part searches each shape once.
+    QHash<QString, QSet<QString>> sharedFailures;
     SeatedCache seatedCache;
     QHash<int, SheetMeasures> measures; // by sheet index, removed with the seated entry
     int moved = 0;
@@ -112,7 +120,12 @@ void collectHoles(AffinityPass &pass)
                 const QRectF b = hole.boundingRect();
                 if (!(b.width() > least && b.height() > least))
                     continue;
-                pass.holes.append({int(s), hole, b, polygonArea(hole)});
+                QStringList points;
+                for (const QPointF &p : hole)
+                    points.append(QStringLiteral("%1,%2").arg(std::llround((p.x() - b.left()) * 1000.0))
+                                      .arg(std::llround((p.y() - b.top()) * 1000.0)));
+                pass.holes.append({int(s), hole, b, polygonArea(hole), group.sourceItemId,
+                                   points.join(QLatin1Char(';'))});
                 if (group.sourceItemId >= 0)
                     pass.hostIds.insert(group.sourceItemId);
             }
@@ -260,6 +273,24 @@ struct HoleTry {
     PlacedGroup placed;
 };
 
+// True when nothing but the hole's owner comes within the spacing of hole `k`'s box: the hole
+// is empty and what fails in it fails in every empty hole of its shape.
+bool holeStandsAlone(AffinityPass &pass, int k)
+{
+    const AffinityHole &hole = pass.holes[k];
+    if (hole.hostId < 0)
+        return false;
+    const double reach = std::max(pass.spacing, pass.clearance) + 0.01;
+    const QRectF near = hole.box.adjusted(-reach, -reach, reach, reach);
+    const QList<PlacedGroup> &groups = pass.sheets[hole.sheetIndex].groups;
+    const SheetMeasures &m = measuresOf(pass, hole.sheetIndex);
+    for (qsizetype j = 0; j < groups.size(); ++j) {
+        if (m.boxes[j].intersects(near) && groups[j].sourceItemId != hole.hostId)
+            return false;
+    }
+    return true;
+}
+
 // Seats at most one part in hole `k`; true when one moved. The candidates are searched in
 // order, a shape that found no place in the hole is not searched again, and the first one that
 // fits moves. Since nothing changes before that move, the searches of up to `pass.threads`
@@ -269,7 +300,10 @@ bool fillHole(AffinityPass &pass, int k)
     const int host = pass.holes[k].sheetIndex;
     const QPolygonF outline = pass.holes[k].outline;
     const QList<AffinityCandidate> candidates = candidatesFor(pass, pass.holes[k]);
-    QSet<QString> &fails = pass.failedSignatures[k];
+    if (candidates.isEmpty())
+        return false;
+    QSet<QString> &fails = holeStandsAlone(pass, k) ? pass.sharedFailures[pass.holes[k].shapeKey]
+                                                    : pass.failedSignatures[k];
     const HoleSearchContext context{pass.sheets, pass.clearance, pass.spacing, pass.expired};
     const QList<SheetNestResult> &sheets = std::as_const(pass.sheets);
     qsizetype next = 0;

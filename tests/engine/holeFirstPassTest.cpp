@@ -273,3 +273,34 @@ TEST_F(HoleFirstPass, detailedOutlinesCostRegionOperationsPerVisitNotPerPosition
     EXPECT_LE(pass.regionOperations, bound);
     EXPECT_GT(pass.positionsTested, 4 * bound) << "the fixture must test many positions";
 }
+
+// Regression: a shape that found no place in an opening was searched there again, exact search
+// and all, on every later visit of that opening while smaller fillers went on filling it, and a
+// laser job's large openings ran out of budget half empty. A frame with a cross-shaped opening:
+// the 110 mm squares fit its box and area but no arm, the 30 mm tabs fill the arms.
+TEST_F(HoleFirstPass, aShapeThatFoundNoPlaceInAnOpeningIsNotSearchedThereAgain)
+{
+    Group host = plate("cross frame", 100, 0, 0, 300, 300);
+    const double c = 150, a = 100, w = 20;
+    host.holes = {QPolygonF({QPointF(c - w, c - a), QPointF(c + w, c - a), QPointF(c + w, c - w),
+                             QPointF(c + a, c - w), QPointF(c + a, c + w), QPointF(c + w, c + w),
+                             QPointF(c + w, c + a), QPointF(c - w, c + a), QPointF(c - w, c + w),
+                             QPointF(c - a, c + w), QPointF(c - a, c - w), QPointF(c - w, c - w)})};
+    host.holeNames = {"cross"};
+    QList<Group> fillers;
+    for (int i = 0; i < 2; ++i)
+        fillers.append(plate(QStringLiteral("square %1").arg(i), i, 0, 0, 110, 110));
+    for (int i = 0; i < 8; ++i)
+        fillers.append(plate(QStringLiteral("tab %1").arg(i), 10 + i, 0, 0, 30, 30));
+    auto engine = engineFor(fillers, 1000, 400, 5);
+    HoleFirst::HoleFirstPass pass(*engine, fillers);
+    const QList<Group> result = pass.run({host});
+
+    EXPECT_EQ(ExactCheck::layoutProblems(QList<Group>{host} + result, 1000, 400, 5), QStringList());
+    int tabsInside = 0;
+    for (const Group &g : result)
+        tabsInside += g.name.startsWith("tab") && insideRect(g, host.holes[0].boundingRect());
+    ASSERT_GE(tabsInside, 3) << "the fixture must seat several tabs";
+    // Each seat costs at most one exact search, and each shape fails in the opening once.
+    EXPECT_LE(pass.exactSearches, tabsInside + 2) << tabsInside << " tabs seated";
+}
