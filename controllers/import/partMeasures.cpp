@@ -415,15 +415,14 @@ bool nestedWithoutTracings(QList<QPolygonF> &loops, QList<LoopNotes> &notes, Loo
     return nestLoops(loops, nesting);
 }
 
-// The work the repair of a drawing of these loops may do (see repairMeetingLoops): far more than
-// any drawing's meeting outlines need, about a second of it and 40 ns more per point, so that a
-// drawing of a few hundred kilobytes is repaired or refused in about a second.
+// The work the repair of these loops may do when no drawing's allowance is given (see
+// DrawingPoints::repairWorkLeft): the same allowance for their points.
 qsizetype repairAllowance(const QList<QPolygonF> &loops)
 {
     qsizetype points = 0;
     for (const QPolygonF &loop : loops)
         points += loop.size();
-    return 1'000'000'000 + 40 * points;
+    return kRepairBaseWork + kRepairWorkPerPoint * points;
 }
 
 // The repair of meeting loops (see repairMeetingLoops), round after round until no loops meet,
@@ -511,6 +510,9 @@ QList<ImportedPart> partsOfNestedLoops(QList<QPolygonF> &&loops, const LoopNesti
                 part.sliversSkipped += notes[i].slivers;
                 part.repairs.append(notes[i].repairs);
             }
+            // A row names its places in the part as it shows it: from its own top-left corner.
+            for (OutlineRepair &repair : part.repairs)
+                repair.box.translate(-bounds.x(), -bounds.y());
         }
         part.status = PartLoaded;
         parts.append(std::move(part));
@@ -548,10 +550,20 @@ QList<ImportedPart> loopsToParts(QList<QPolygonF> &&loops, QList<QRectF> *partBo
         notes[i].copiesLeftOut = copies[i];
     if (!nestedWithoutTracings(loops, notes, nesting))
         return {};
-    RepairWork work(repairAllowance(loops));
-    if (!repairedLoops(loops, notes, nesting, work)) {
-        if (points)
-            points->refuseRepair();
+    // The drawing's repairs share one allowance, in proportion to its size, of which this
+    // reading takes what is left.
+    RepairWork work(points ? std::max<qsizetype>(points->repairWorkLeft(), 0) : repairAllowance(loops));
+    const bool repaired = repairedLoops(loops, notes, nesting, work);
+    if (points)
+        points->spendRepair(work.allowed() - work.left());
+    if (!repaired) {
+        if (points) {
+            const RepairWork::Exceeded &over = work.exceeded;
+            if (over.loops > 0)
+                points->refuseRepair(over.box, std::max<qsizetype>(over.loops, 2), over.points);
+            else
+                points->refuseRepair();
+        }
         return {};
     }
     return partsOfNestedLoops(std::move(loops), nesting, notes, partBounds);

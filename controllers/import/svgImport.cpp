@@ -604,11 +604,9 @@ public:
         m_refusal.clear();
         m_mmPerPx = 25.4 / 96.0;
         m_sizeAssumed = false;
-        m_slicesNotClipped.clear();
         drawRange(0, m_nodes.size(), State{}, nullptr);
         error.refusal = m_refusal;
         error.sizeAssumed = m_sizeAssumed;
-        error.slicesNotClipped = int(m_slicesNotClipped.size());
     }
 
 private:
@@ -694,6 +692,8 @@ private:
         // units (a side of 0 where unknown).
         bool inSvg = false;
         QSizeF viewport;
+        // The viewports around the element that clip what it draws, in drawing mm, innermost last.
+        QList<QPolygonF> clips;
     };
 
     // What an element's own attributes say about drawing it, read once however many uses draw
@@ -780,8 +780,10 @@ private:
                     i = node.end;
                     continue;
                 }
-                if (viewport.sliceNotClipped)
-                    m_slicesNotClipped.insert(i);
+                // A viewport hides what lies beyond it unless its overflow is visible.
+                const QString overflow = presentationValue(attributes, QLatin1StringView("overflow"), m_styles);
+                if (!viewport.clip.isNull() && overflow != u"visible" && overflow != u"auto")
+                    own.clips.append((ownTransform * viewport.outside * parent.toDrawing).map(QPolygonF(viewport.clip)));
                 own.toDrawing = viewport.inside * ownTransform * viewport.outside * parent.toDrawing;
                 own.inSvg = true;
                 own.viewport = viewport.size;
@@ -804,7 +806,7 @@ private:
             // An element a use draws may be drawn again by another: its place in the document
             // lets the visitor keep what it made of it.
             if (own.visible)
-                (*m_visit)(name, attributes, own.toDrawing, m_useChain.isEmpty() ? -1 : i);
+                (*m_visit)(name, attributes, own.toDrawing, m_useChain.isEmpty() ? -1 : i, own.clips);
             if (name == u"use")
                 drawUse(attributes, own);
             open.append({node.end, own});
@@ -911,7 +913,6 @@ private:
     SvgStyleSheet m_styles;
     double m_mmPerPx = 25.4 / 96.0;
     bool m_sizeAssumed = false;
-    QSet<qsizetype> m_slicesNotClipped;
     const SvgElementVisitor *m_visit = nullptr;
     qsizetype m_drawn = 0;
     QList<qsizetype> m_useChain;
@@ -1184,25 +1185,24 @@ SvgReadError visitSvgElements(QIODevice &device, const SvgElementVisitor &visit)
 
 namespace {
 
-// What the reading of the document did that its parts do not show, on every part: a size taken
-// for granted is worth knowing; content that SVG clips and the import does not may be cut where
-// nothing shows.
-void noteSvgReading(QList<ImportedPart> &parts, const SvgReadError &reading)
+// What the reading of the document did that its parts do not show, as the drawing's note: a size
+// taken for granted is worth knowing, and so are shapes cut to the viewports that show them, as
+// SVG shows them, `clipped` of them.
+void noteSvgReading(QList<ImportedPart> &parts, const SvgReadError &reading, int clipped)
 {
     QStringList notes;
     if (reading.sizeAssumed)
         notes.append(PartImportController::tr("No size in the drawing \u2014 read as millimetres"));
-    if (reading.slicesNotClipped > 0)
-        notes.append(PartImportController::tr("%n viewport(s) fitted by \"slice\" drawn whole, not clipped", nullptr,
-                                              reading.slicesNotClipped));
+    if (clipped > 0)
+        notes.append(PartImportController::tr("%n shape(s) cut to the viewport of their symbol or svg element, "
+                                              "as the drawing shows them",
+                                              nullptr, clipped));
     if (notes.isEmpty())
         return;
+    // Said of the drawing, not of each part: one text shared by every row of the file.
     const QString note = notes.join(QStringLiteral(" \u00B7 "));
-    for (ImportedPart &part : parts) {
-        part.statusNote = note;
-        if (reading.slicesNotClipped > 0)
-            part.status = PartIssues;
-    }
+    for (ImportedPart &part : parts)
+        part.fileNote = note;
 }
 
 } // namespace
@@ -1246,9 +1246,11 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
     };
     constexpr qsizetype kTurnsPerShape = 4;
     QHash<qsizetype, QList<CopiedLoops>> copiedLoops;
+    // Shapes that reach beyond a viewport around them, cut to it.
+    int clippedShapes = 0;
     const SvgReadError error = visitSvgElements(
         file, [&](QStringView element, const QXmlStreamAttributes &attributes, const QTransform &toDrawing,
-                  qsizetype copyKey) {
+                  qsizetype copyKey, const QList<QPolygonF> &clips) {
             // One shape can take long to flatten and simplify.
             if (!refusal.isEmpty() || ImportCancel::requested())
                 return;
@@ -1262,11 +1264,22 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
             }
             if (shape.isEmpty())
                 return;
-            const QPainterPath drawn = toDrawing.map(shape);
+            QPainterPath drawn = toDrawing.map(shape);
             // Coordinates past the engine's range would vanish from the outlines without a word.
             if (const double largest = largestPathCoordinate(drawn); !(largest <= NestGeometry::kMaxCoordinateMm)) {
                 refusal = coordinateRangeRefusal(element.toString(), largest);
                 return;
+            }
+            bool cut = false;
+            for (const QPolygonF &clip : clips)
+                drawn = clippedToViewport(drawn, clip, cut);
+            if (cut) {
+                ++clippedShapes;
+                // A copy cut to its viewport is a shape of its own: the loops of other copies
+                // do not stand for it.
+                copyKey = -1;
+                if (drawn.isEmpty())
+                    return;
             }
             const QPainterPath closed = pieces.take(drawn, element);
             if (!pieces.refusal().isEmpty()) {
@@ -1360,7 +1373,7 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
     QList<UnclosedOutline> unclosed = attributeSkippedOutlines(skipped, partBounds, &parts, &notCut);
     tellWhatIsNotCut(parts, unclosed, notCut.openLinesOutside, notCut.drawn);
     if (!parts.isEmpty()) {
-        noteSvgReading(parts, error);
+        noteSvgReading(parts, error, clippedShapes);
         return parts;
     }
     const bool anyOpen = std::any_of(skipped.cbegin(), skipped.cend(),
