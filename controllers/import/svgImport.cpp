@@ -604,7 +604,9 @@ public:
         m_refusal.clear();
         m_mmPerPx = 25.4 / 96.0;
         m_sizeAssumed = false;
-        drawRange(0, m_nodes.size(), State{}, nullptr);
+        refuseWhatUsesWouldMake();
+        if (m_refusal.isEmpty())
+            drawRange(0, m_nodes.size(), State{}, nullptr);
         error.refusal = m_refusal;
         error.sizeAssumed = m_sizeAssumed;
     }
@@ -682,6 +684,128 @@ private:
                 attributes.append(name.namespaceUri, name.name, value);
         }
         return attributes;
+    }
+
+    // What drawing a range of the document takes: the elements drawn, uses drawing their
+    // targets again, and the subpaths drawn that no close command ends (each at most one open
+    // piece). Counted without drawing anything, each use target once.
+    struct DrawCost {
+        double elements = 0.0;
+        double unclosed = 0.0;
+    };
+
+    // Refuses, before anything is drawn, a document whose uses would draw more elements, or more
+    // subpaths left open, than the import takes: a few kilobytes of doubling uses can ask for
+    // millions, which drawing and then refusing would take seconds and hundreds of megabytes to
+    // find out. Where no use draws anything again the walk itself counts as it goes.
+    void refuseWhatUsesWouldMake()
+    {
+        m_costs.clear();
+        m_costing.clear();
+        const DrawCost cost = costOf(0, m_nodes.size(), false, true);
+        // What the document holds itself is refused as the walk meets it, naming the element.
+        const DrawCost own = costOf(0, m_nodes.size(), false, false);
+        if (own.elements > double(kMaxDrawnElements) || own.unclosed > double(SvgOpenPieces::kMaxPieces))
+            return;
+        if (cost.elements > double(kMaxDrawnElements))
+            m_refusal = tooLargeRefusal(QStringLiteral("use"), cost.elements, double(kMaxDrawnElements),
+                                        PartImportController::tr("elements"));
+        else if (cost.unclosed > double(SvgOpenPieces::kMaxPieces))
+            m_refusal = tooLargeRefusal(QStringLiteral("use"), cost.unclosed, double(SvgOpenPieces::kMaxPieces),
+                                        PartImportController::tr("open subpaths"));
+        m_costs.clear();
+    }
+
+    DrawCost costOf(qsizetype first, qsizetype end, bool asTarget, bool followUses)
+    {
+        DrawCost cost;
+        for (qsizetype i = first; i < end;) {
+            const Node &node = m_nodes[i];
+            const QString &name = m_names[node.name];
+            if (holdsUndrawnContent(name) && !(asTarget && i == first)) {
+                i = node.end;
+                continue;
+            }
+            cost.elements += 1.0;
+            if (name == u"path")
+                cost.unclosed += unclosedSubpaths(storedValue(node, u"d"));
+            else if (name == u"polyline" || name == u"line")
+                cost.unclosed += 1.0;
+            else if (name == u"use" && followUses)
+                cost = add(cost, useCost(node));
+            // Past the limits the count need not go on.
+            if (cost.elements > double(kMaxDrawnElements) || cost.unclosed > double(SvgOpenPieces::kMaxPieces))
+                return cost;
+            ++i;
+        }
+        return cost;
+    }
+
+    static DrawCost add(DrawCost a, const DrawCost &b)
+    {
+        a.elements += b.elements;
+        a.unclosed += b.unclosed;
+        return a;
+    }
+
+    // What a use draws again: its target and what that holds. A target that is missing, refers
+    // back to itself or lies too deep counts nothing here: the walk refuses it.
+    DrawCost useCost(const Node &use)
+    {
+        const QString id = useTarget(attributesOf(use));
+        const auto found = id.isEmpty() ? m_ids.cend() : m_ids.constFind(id);
+        if (found == m_ids.cend())
+            return {};
+        const qsizetype target = *found;
+        if (const auto known = m_costs.constFind(target); known != m_costs.cend())
+            return *known;
+        if (m_costing.contains(target) || m_costing.size() >= kMaxUseDepth)
+            return {};
+        m_costing.insert(target);
+        const DrawCost cost = costOf(target, m_nodes[target].end, true, true);
+        m_costing.remove(target);
+        m_costs.insert(target, cost);
+        return cost;
+    }
+
+    // The value of a node's attribute of that local name without a namespace, empty when it has
+    // none.
+    QStringView storedValue(const Node &node, QStringView name) const
+    {
+        for (qsizetype k = node.firstAttribute; k < node.firstAttribute + node.attributeCount; ++k) {
+            const StoredAttribute &stored = m_attributes[k];
+            const AttributeName &attribute = m_attributeNames[stored.name];
+            if (attribute.namespaceUri.isEmpty() && attribute.qualifiedName == name)
+                return QStringView(m_values).sliced(stored.offset, stored.length);
+        }
+        return {};
+    }
+
+    // The subpaths of path data that no close command ends: a move starts one, a close ends it,
+    // and a drawing command after a close starts another at the same point.
+    static double unclosedSubpaths(QStringView d)
+    {
+        double count = 0.0;
+        bool open = false;
+        for (const QChar c : d) {
+            switch (c.unicode()) {
+            case 'M': case 'm':
+                if (open)
+                    count += 1.0;
+                open = true;
+                break;
+            case 'Z': case 'z':
+                open = false;
+                break;
+            case 'L': case 'l': case 'H': case 'h': case 'V': case 'v': case 'C': case 'c':
+            case 'S': case 's': case 'Q': case 'q': case 'T': case 't': case 'A': case 'a':
+                open = true;
+                break;
+            default:
+                break;
+            }
+        }
+        return open ? count + 1.0 : count;
     }
 
     // What an element hands down to its children.
@@ -918,6 +1042,9 @@ private:
     QList<qsizetype> m_useChain;
     std::vector<Facts> m_facts;
     QString m_refusal;
+    // The cost of each use target while the document is weighed, and the targets being weighed.
+    QHash<qsizetype, DrawCost> m_costs;
+    QSet<qsizetype> m_costing;
     // Shared by the walks of the use targets, so that a cancel ends them all.
     ImportCancel::Checkpoint m_checkpoint;
 };

@@ -147,7 +147,8 @@ void expectRowsOfReading(const ReadingCase &c, const QString &folder, const QJso
         // The letters are rows of their own, and each says the texts were cut.
         EXPECT_GT(rows.size(), parts.size());
         for (const ImportedPart &row : rows)
-            EXPECT_TRUE(row.statusNote.contains(countedNotes(reading, 0).value(0))) << row.statusNote.toStdString();
+            EXPECT_TRUE(noteWithDrawingNote(row).contains(countedNotes(reading, 0).value(0)))
+                << noteWithDrawingNote(row).toStdString();
     } else {
         ASSERT_EQ(rows.size(), parts.size());
     }
@@ -160,11 +161,12 @@ void expectRowsOfReading(const ReadingCase &c, const QString &folder, const QJso
         expectNear(row.bounds.width(), want.value("width").toDouble(), part + " width");
         expectNear(row.bounds.height(), want.value("height").toDouble(), part + " height");
         const QStringList notes = c.notes + countedNotes(reading, want.value("openLines").toInt());
+        // What the part says and what its drawing says, together.
+        const QString said = noteWithDrawingNote(row);
         for (const QString &note : notes)
-            EXPECT_TRUE(row.statusNote.contains(note)) << part << ": " << row.statusNote.toStdString()
-                                                       << "\n  lacks: " << note.toStdString();
+            EXPECT_TRUE(said.contains(note)) << part << ": " << said.toStdString() << "\n  lacks: " << note.toStdString();
         if (notes.isEmpty()) {
-            EXPECT_EQ(row.statusNote, QString()) << part;
+            EXPECT_EQ(said, QString()) << part;
         }
     }
 }
@@ -205,14 +207,14 @@ TEST_F(ReadingCases, controllerImportsGiveThePartsTheLibraryGives)
             computePartMeasures(measured);
             EXPECT_EQ(measured.holeCount, row.holeCount) << "part " << i;
             expectNear(measured.netArea, row.netArea, "part " + std::to_string(i) + " net area");
-            EXPECT_EQ(entry.statusNote.toStdString(), row.statusNote.toStdString()) << "part " << i;
+            EXPECT_EQ(entry.statusNote.toStdString(), noteWithDrawingNote(row).toStdString()) << "part " << i;
             EXPECT_EQ(entry.warning, row.status == PartIssues) << "part " << i;
         }
     }
 }
 
 // Every place a row names is where the part shows it, whatever the note: a cut-out drawn over the
-// lower edge of a 100 mm plate (y up in the drawing) is named from the drawing's top-left corner,
+// lower edge of a 100 mm plate (y up in the drawing) is named from the part's top-left corner,
 // y down, as the row's picture shows the notch.
 TEST(ReadingPlaces, aRepairIsNamedWhereThePartShowsIt)
 {

@@ -87,7 +87,8 @@ void expectCase(const QString &folder, const char *name)
         if (!status.isEmpty()) {
             EXPECT_EQ(statusName(part.status), status) << part.statusNote.toStdString();
         }
-        EXPECT_TRUE(part.statusNote.contains(note)) << part.statusNote.toStdString();
+        // The note may be the part's own or its drawing's.
+        EXPECT_TRUE(noteWithDrawingNote(part).contains(note)) << noteWithDrawingNote(part).toStdString();
     }
 }
 
