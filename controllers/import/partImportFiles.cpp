@@ -119,6 +119,9 @@ QString repairNote(const OutlineRepair &repair)
     case OutlineRepair::Enclosed:
         return PartImportController::tr("Outline at %1 inside another that was cut out or joined to the part left out")
             .arg(where);
+    case OutlineRepair::Touched:
+        return PartImportController::tr("Touches another part at %1 by less than a kerf (0.3 mm) — kept apart")
+            .arg(where);
     default:
         return PartImportController::tr("Outline crossing itself at %1 cut as the region it encloses").arg(where);
     }
@@ -143,6 +146,8 @@ QString moreRepairsNote(int kind, int count)
     case OutlineRepair::Enclosed:
         return PartImportController::tr("%n more outline(s) inside others that were cut out or joined left out",
                                         nullptr, count);
+    case OutlineRepair::Touched:
+        return PartImportController::tr("%n more place(s) touching another part by less than a kerf", nullptr, count);
     default:
         return PartImportController::tr("%n more outline(s) crossing themselves cut as the regions they enclose",
                                         nullptr, count);

@@ -156,6 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
         "cut_out_over_straight_edge.dxf", "cut_out_over_round_rim.dxf", "disc_on_edge.dxf", "disc_on_corner.dxf",
         "rectangles_on_one_baseline.dxf", "block_copies_closer_than_their_width.dxf",
         "parts_overlapping_0.5mm.dxf", "parts_overlapping_0.05mm.dxf",
+        // Overlapping by less than a kerf: they touch, apart, each row saying where.
+        "parts_overlapping_0.2mm.dxf",
         // Regions that touch at a point or along an edge share no area: separate parts.
         "squares_touching_at_corners.dxf", "outlines_touching_apart.dxf",
         // One outline drawn twice is cut once; a letter traced out and back keeps its counter.

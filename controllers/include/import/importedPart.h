@@ -34,6 +34,7 @@ struct OutlineRepair {
         Lug,            // an outline at most half inside the part's, over its edge, joined to it
         CopyLeftOut,    // an outline within the outline tolerance of another all round: cut once
         Enclosed,       // an outline inside one cut out of the part or joined to it, left out with it
+        Touched,        // another part's outline overlapping this one's by less than a kerf: kept apart
     };
     int kind = SelfCrossing;
     QRectF box;

@@ -159,7 +159,8 @@ def discs_on_the_edge():
 
 def overlapping_parts():
     """Outlines that overlap along a shared baseline, block copies closer than their width, and
-    two parts overlapping by 0.5 mm are joined into one part; by 0.05 mm they stay apart."""
+    two parts overlapping by 0.5 mm are joined into one part; by 0.05 mm they stay apart, and by
+    0.2 mm (less than a kerf) they touch: apart, each row saying where."""
     doc, msp = new_doc()
     msp.add_lwpolyline(rect_points(0, 0, 100, 50), close=True)
     msp.add_lwpolyline(rect_points(60, 0, 160, 50), close=True)
@@ -173,7 +174,8 @@ def overlapping_parts():
     save(doc, "block_copies_closer_than_their_width.dxf")
     record("block_copies_closer_than_their_width.dxf", box(0, 0, 34, 10), "4 outlines that overlapped")
 
-    for name, x in (("parts_overlapping_0.5mm.dxf", 49.5), ("parts_overlapping_0.05mm.dxf", 49.95)):
+    for name, x in (("parts_overlapping_0.5mm.dxf", 49.5), ("parts_overlapping_0.05mm.dxf", 49.95),
+                    ("parts_overlapping_0.2mm.dxf", 49.8)):
         doc, msp = new_doc()
         msp.add_lwpolyline(rect_points(0, 0, 50, 30), close=True)
         msp.add_lwpolyline(rect_points(x, 5, x + 50, 25), close=True)
@@ -182,8 +184,8 @@ def overlapping_parts():
             record(name, unary_union([box(0, 0, 50, 30), box(x, 5, x + 50, 25)]), "2 outlines that overlapped",
                    "issues")
         else:
-            cases[name] = {"parts": measures(box(0, 0, 50, 30)) + measures(box(x, 5, x + 50, 25)), "note": "",
-                           "status": "loaded"}
+            cases[name] = {"parts": measures(box(0, 0, 50, 30)) + measures(box(x, 5, x + 50, 25)),
+                           "note": "by less than a kerf" if x == 49.8 else "", "status": "loaded"}
 
 
 def rounded_rect_path(x, y, w, h, r):
