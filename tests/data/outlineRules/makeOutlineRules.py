@@ -157,6 +157,30 @@ def discs_on_the_edge():
         record(name, unary_union([box(0, 0, 100, 100), disc(cx, cy, 10)]), LUG)
 
 
+def hole_over_the_plate_beside():
+    """Two plates overlapping, joined into one part, and a hole of the first lying mostly over
+    the second: the hole is cut from both, so the joined part keeps all of it."""
+    doc, msp = new_doc()
+    msp.add_lwpolyline(rect_points(0, 0, 100, 100), close=True)
+    msp.add_lwpolyline(rect_points(60, 20, 160, 80), close=True)
+    msp.add_circle((62, 50), 10)
+    save(doc, "hole_over_the_plate_beside.dxf")
+    plates = unary_union([box(0, 0, 100, 100), box(60, 20, 160, 80)])
+    record("hole_over_the_plate_beside.dxf", plates.difference(disc(62, 50, 10)), "2 outlines that overlapped")
+
+
+def rectangle_across_a_mouth():
+    """A rectangle across the mouth of a C-shaped plate, its corners in the plate's two arms: the
+    plate holds it by its vertices, yet less than half of it lies on the plate, so it is a lug
+    that closes the mouth, not a cut-out."""
+    c = [(0, 0), (100, 0), (100, 40), (30, 40), (30, 60), (100, 60), (100, 100), (0, 100)]
+    doc, msp = new_doc()
+    msp.add_lwpolyline(c, close=True)
+    msp.add_lwpolyline(rect_points(80, 32, 95, 68), close=True)
+    save(doc, "rectangle_across_a_mouth.dxf")
+    record("rectangle_across_a_mouth.dxf", unary_union([Polygon(c), box(80, 32, 95, 68)]), LUG)
+
+
 def overlapping_parts():
     """Outlines that overlap along a shared baseline, block copies closer than their width, and
     two parts overlapping by 0.5 mm are joined into one part; by 0.05 mm they stay apart, and by
@@ -298,7 +322,8 @@ def parts_touching_without_overlap():
                                             "status": "loaded"}
 
 
-for make in (crossing_holes, many_crossing_hole_pairs, hole_in_overlap, cut_outs_over_the_edge, discs_on_the_edge, overlapping_parts,
+for make in (crossing_holes, many_crossing_hole_pairs, hole_in_overlap, cut_outs_over_the_edge, discs_on_the_edge,
+             hole_over_the_plate_beside, rectangle_across_a_mouth, overlapping_parts,
              stroke_to_path_ring, splines_out_and_back, window_near_the_rim, parts_touching_without_overlap):
     make()
 with open(os.path.join(HERE, "cases.json"), "w") as f:
