@@ -1,6 +1,7 @@
 // The parts library's DXF reader: one drawing file to named parts with holes and measures; also
 // the drawing read and the reference-frame rule that the nesting controller's own import shares.
 #include "dxfImport.h"
+#include "cutLineFaces.h"
 #include "drawingImportReport.h"
 #include "importRefusal.h"
 #include "partImportController.h"
@@ -105,8 +106,8 @@ QList<ImportedPart> cleanedPathsToParts(QList<QPainterPath> &paths, DrawingPoint
     loops = std::move(kept);
     QList<QRectF> partBounds;
     QList<ImportedPart> parts;
-    if (!loops.isEmpty()) {
-        parts = loopsToParts(std::move(loops), &partBounds, CrossingLoops::Join, &points);
+    if (!loops.isEmpty() || !skipped.isEmpty()) {
+        parts = cutLinesToParts(std::move(loops), skipped, &partBounds, &points);
         if (points.exceeded()) {
             *refusal = points.refusal();
             return {};

@@ -30,6 +30,9 @@ constexpr double kLugShare = 0.2;
 // A loop inside another all but this share of its area does not poke out of it: the rounding of
 // the two outlines to the repair grid leaves no more.
 constexpr double kPokeShare = 1e-6;
+// Outlines that share less than a kerf's width (2 × area / perimeter of what they share, the
+// width of a long strip) touch: they stay two parts, each told where it touched the other.
+constexpr double kKerfMm = 0.3;
 // What the steps of the repair cost, in units of about a nanosecond (measured on a busy machine;
 // a quiet one takes half that): a comparison of two boxes, the comparison of two small convex
 // loops, and per point of the loops concerned, the scan of a contact test, an edge it sorts, the
@@ -172,7 +175,7 @@ public:
           m_material(loops.size()), m_role(loops.size()), m_flipped(loops.size(), false),
           m_joinedHole(loops.size(), false), m_joinedOutline(loops.size(), false),
           m_onEdge(loops.size(), false), m_grouped(loops.size(), false), m_convex(loops),
-          m_records(loops.size()), m_groupWork(size_t(loops.size()), 0)
+          m_records(loops.size()), m_touches(loops.size()), m_groupWork(size_t(loops.size()), 0)
     {
         for (qsizetype i = 0; i < loops.size(); ++i)
             m_role[i] = m_material[i] = nesting.depth[i] % 2 == 0;
@@ -190,6 +193,16 @@ public:
     void tellWhatRanOut();
     // The loops and notes of the answer; false when no loops met.
     bool regions(QList<QPolygonF> &loops, QList<LoopNotes> &notes);
+    // Adds to loop i's notes where it touched other loops, each place once over the rounds.
+    void noteTouches(qsizetype i, LoopNotes &to) const
+    {
+        for (const OutlineRepair &touch : m_touches[i]) {
+            if (std::none_of(to.repairs.cbegin(), to.repairs.cend(), [&](const OutlineRepair &r) {
+                    return r.kind == touch.kind && r.box == touch.box;
+                }))
+                to.repairs.append(touch);
+        }
+    }
 
 private:
     qsizetype points(qsizetype a, qsizetype b) const { return m_loops[a].size() + m_loops[b].size(); }
@@ -264,6 +277,8 @@ private:
     // Loops cut from a loop other than their holder: (the loop cut, the loop it is cut from).
     QList<std::pair<qsizetype, qsizetype>> m_cuts;
     QList<QList<OutlineRepair>> m_records;
+    // Where each loop touched another by less than a kerf: told, never joined.
+    QList<QList<OutlineRepair>> m_touches;
     bool m_met = false;
     // Per group (by its root in m_sets), the work spent on its loops; the loop being decided on,
     // whose group pays; the group that went past its limit, or -1.
@@ -313,8 +328,10 @@ bool RepairRoundWork::sharedRegion(qsizetype a, qsizetype b, std::optional<LoopO
 }
 
 // A loop and its holder. A loop more than half inside is cut from it, a notch where it pokes
-// out; one at most half inside becomes what its holder is, a lug. An island that crosses the
-// outline of its hole keeps the material between the two.
+// out; one at most half inside becomes what its holder is, a lug. A loop held by a hole that
+// pokes out of it, by however little, is no island but a hole of the same part: the two are one
+// opening. An island that only touches the outline of its hole keeps the material between the
+// two.
 bool RepairRoundWork::childAndHolder(qsizetype i, qsizetype p)
 {
     m_charged = i;
@@ -326,7 +343,11 @@ bool RepairRoundWork::childAndHolder(qsizetype i, qsizetype p)
     const double area = m_nesting.area[i];
     join(i, p);
     m_met = true;
-    if (m_material[i]) {
+    if (m_material[i] && !m_material[p] && area - shared > kPokeShare * area) {
+        m_role[i] = false;
+        m_flipped[i] = true;
+        m_joinedHole[i] = m_joinedHole[p] = true;
+    } else if (m_material[i]) {
         record(i, OutlineRepair::Lug);
     } else if (shared > kCutShare * area) {
         if (area - shared > kPokeShare * area)
@@ -372,6 +393,12 @@ bool RepairRoundWork::siblings(qsizetype a, qsizetype b)
         return false;
     if (!shared)
         return true;
+    if (2.0 * shared->area / shared->perimeter < kKerfMm) {
+        const QRectF where = m_nesting.rect[a].intersected(m_nesting.rect[b]);
+        m_touches[a].append({OutlineRepair::Touched, where, 1});
+        m_touches[b].append({OutlineRepair::Touched, where, 1});
+        return true;
+    }
     join(a, b);
     m_met = true;
     if (shared->area > kCutShare * area[x] && shared->area <= kCutShare * area[y]) {
@@ -551,6 +578,7 @@ bool RepairRoundWork::regions(QList<QPolygonF> &loops, QList<LoopNotes> &notes)
     for (qsizetype i = 0; i < n; ++i) {
         if (!m_grouped[i] && absorbedInto[i] < 0) {
             out.append(m_loops[i]);
+            noteTouches(i, notes[i]);
             outNotes.append(std::move(notes[i]));
         }
     }
@@ -614,6 +642,7 @@ bool RepairRoundWork::regions(QList<QPolygonF> &loops, QList<LoopNotes> &notes)
         QRectF holesBox, outlinesBox;
         bool onEdge = false;
         for (const qsizetype i : members) {
+            noteTouches(i, notes[i]);
             take(std::move(notes[i]));
             merged.repairs.append(m_records[i]);
             if (m_joinedHole[i]) {
@@ -680,8 +709,11 @@ RepairRound repairMeetingLoops(QList<QPolygonF> &loops, QList<LoopNotes> &notes,
         return RepairRound::OutOfWork;
     }
     QList<QPolygonF> repaired;
-    if (!round.regions(repaired, notes))
+    if (!round.regions(repaired, notes)) {
+        for (qsizetype i = 0; i < notes.size(); ++i)
+            round.noteTouches(i, notes[i]);
         return RepairRound::Unchanged;
+    }
     if (round.ranOut()) {
         round.tellWhatRanOut();
         return RepairRound::OutOfWork;

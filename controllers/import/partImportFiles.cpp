@@ -128,6 +128,9 @@ QString repairNote(const OutlineRepair &repair)
                 .arg(where);
         return PartImportController::tr("Outline drawn twice at %1 \u2014 cut once, the second tracing left out")
             .arg(where);
+    case OutlineRepair::Touched:
+        return PartImportController::tr("Touches another part at %1 by less than a kerf (0.3 mm) — kept apart")
+            .arg(where);
     default:
         return PartImportController::tr("Outline crossing itself at %1 cut as the region it encloses").arg(where);
     }
@@ -156,6 +159,8 @@ QString moreRepairsNote(int kind, int count)
         return PartImportController::tr("%n more outline(s) closed across a gap of up to 0.5 mm", nullptr, count);
     case OutlineRepair::TracedTwice:
         return PartImportController::tr("%n more outline(s) drawn twice cut once", nullptr, count);
+    case OutlineRepair::Touched:
+        return PartImportController::tr("%n more place(s) touching another part by less than a kerf", nullptr, count);
     default:
         return PartImportController::tr("%n more outline(s) crossing themselves cut as the regions they enclose",
                                         nullptr, count);

@@ -66,10 +66,33 @@ bool loopInsideLoop(const QPainterPath &outerPath, const QPolygonF &outer, const
 
 namespace {
 
+// A point just inside an explicitly closed loop: off the middle of its longest edge, towards its
+// inside, by far less than any loop the import keeps is wide.
+QPointF pointJustInside(const QPolygonF &loop)
+{
+    qsizetype longest = 0;
+    double best = -1.0, twice = 0.0;
+    for (qsizetype i = 0; i + 1 < loop.size(); ++i) {
+        const QPointF d = loop[i + 1] - loop[i];
+        if (const double l = QPointF::dotProduct(d, d); l > best)
+            best = l, longest = i;
+        twice += loop[i].x() * loop[i + 1].y() - loop[i + 1].x() * loop[i].y();
+    }
+    if (!(best > 0.0))
+        return loop.value(0);
+    const QPointF a = loop[longest], b = loop[longest + 1];
+    const QPointF d = (b - a) / std::sqrt(best);
+    const QPointF left(-d.y(), d.x());
+    return 0.5 * (a + b) + (twice >= 0.0 ? 1e-4 : -1e-4) * left;
+}
+
 // The smallest searched loop that holds loop j: strictly larger in area, its bounding rectangle
 // around j's, and j inside its outline; the earlier in ascending order on equal areas. -1 when
-// none. The candidates come smallest first, those no larger than j passed over by bisection, so
-// that among nested or stacked loops the search stops at the first that holds j.
+// none. A loop whose every vertex lies on the other's outline is held only when its inside is
+// the other's too: a panel beside another, its corners all on the other's outline (a square notch
+// beside the plate it was cut from), holds no part of it. The candidates come smallest first,
+// those no larger than j passed over by bisection, so that among nested or stacked loops the
+// search stops at the first that holds j.
 qsizetype smallestHolder(qsizetype j, const HolderCandidates &search, const QList<double> &area,
                          const QList<QRectF> &rect, const QList<QPolygonF> &loops, LazyRegions &regions)
 {
@@ -78,6 +101,9 @@ qsizetype smallestHolder(qsizetype j, const HolderCandidates &search, const QLis
         rect[j], [&](qsizetype c) { return !(area[c] > area[j]); },
         [&](qsizetype c) {
             if (!rect[c].contains(rect[j]) || !regions.at(c).holds(loops[j], rect[j], kOutlineToleranceMm))
+                return false;
+            if (regions.at(c).follows(loops[j], kOutlineToleranceMm)
+                && regions.at(c).where(pointJustInside(loops[j]), 0.0) < 0)
                 return false;
             holder = c;
             return true;

@@ -2,6 +2,7 @@
 // group transforms, nested viewports and the open pieces of a drawing joined.
 #include "svgImport.h"
 
+#include "cutLineFaces.h"
 #include "dxfImport.h"
 #include "drawingImportReport.h"
 #include "partImportController.h"
@@ -1490,8 +1491,8 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
         report->tellReading(loops, skipped);
     QList<QRectF> partBounds;
     QList<ImportedPart> parts;
-    if (!loops.isEmpty())
-        parts = loopsToParts(std::move(loops), &partBounds, CrossingLoops::Join, &points);
+    if (!loops.isEmpty() || !skipped.isEmpty())
+        parts = cutLinesToParts(std::move(loops), skipped, &partBounds, &points);
     if (ImportCancel::requested())
         return cancelled();
     if (points.exceeded())

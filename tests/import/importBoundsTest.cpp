@@ -91,6 +91,7 @@ const BoundsCase kCases[] = {
     // points: each group united in a few Clipper calls, a shape that uses draw repaired once, and
     // the repair refused past its work rather than run for minutes.
     {"discs_over_one_another_900", "drawing.dxf", [] { return mutuallyCrossingDiscs(30); }, 1, 0, ""},
+    {"discs_over_one_another_2025", "drawing.dxf", [] { return mutuallyCrossingDiscs(45); }, 1, 0, ""},
     {"discs_over_one_another_10000", "drawing.dxf", [] { return mutuallyCrossingDiscs(100); }, 0, 0,
      "Drawing too large to import (outlines over one another, 259 \u00D7 259 mm: 10000 outlines of 5130000 points meet "
      "too often to resolve)"},

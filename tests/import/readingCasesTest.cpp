@@ -1,9 +1,11 @@
 // Real drawings' traps, one small drawing each (tests/support/readingCases.py): outlines with
-// hairline gaps, panels sharing cutting lines with closed outlines, a block per edge, open cuts
-// inside and beside parts, texts, drawings that name no unit or size, symbols placed by uses, a
-// block used before its definition. Every drawing goes through the parts library's per-file
-// import; its rows must be the parts an independent reading finds (ezdxf's paths, shapely's faces),
-// and every outline, line or text that is not cut as drawn must be said on the rows.
+// hairline gaps, panels sharing cutting lines with closed outlines, lines meeting as common lines
+// do (crossing, four to a point, an edge of another path, notches of open lines, a slot across a
+// stray closing line), a block per edge, open cuts inside and beside parts, texts, drawings that
+// name no unit or size, symbols placed by uses, a block used before its definition. Every drawing
+// goes through the parts library's per-file import; its rows must be the parts an independent
+// reading finds (ezdxf's paths, shapely's faces), and every outline, line or text that is not cut
+// as drawn must be said on the rows.
 #include "nestingControllerFixture.h"
 #include "partImportController.h"
 #include "partMeasures.h"
@@ -64,6 +66,27 @@ QList<ReadingCase> readingCases()
     cases.append({QStringLiteral("symbol_use.svg"), "loaded", {}});
     cases.append({QStringLiteral("block_before_definition.dxf"), "failed",
                   {QStringLiteral("Block \"PLATE\" is inserted before it is defined")}});
+    // Cut lines that meet as common lines do, as drawn and turned (some also mirrored): every face
+    // they enclose is a part, whichever path an edge belongs to and however the lines meet; a slot
+    // across a stray closing line is cut whole; holes poking out of one another by a hair or
+    // touching along part of an edge are one opening, turned or not.
+    for (const char *name : {"plus_lines", "plus_pieces", "x_diagonals", "grid_5x3", "square_open_u",
+                             "triangle_on_diagonal", "three_panels", "u_notch", "corner_notch", "stray_diagonal",
+                             "poking_disc", "poking_rectangle", "three_holes"}) {
+        QStringList variants{QString()};
+        if (QLatin1String(name) != QLatin1String("three_holes"))
+            variants.append(QStringLiteral("_turned"));
+        if (QLatin1String(name) == QLatin1String("u_notch") || QLatin1String(name) == QLatin1String("three_panels"))
+            variants.append(QStringLiteral("_mirrored"));
+        const QStringList notes = QLatin1String(name).startsWith(QLatin1String("poking"))
+                                          || QLatin1String(name) == QLatin1String("three_holes")
+                                      ? QStringList{QStringLiteral(" cut as one opening")}
+                                      : QStringList{};
+        for (const QString &variant : variants) {
+            for (const char *suffix : {".dxf", ".svg"})
+                cases.append({QLatin1String(name) + variant + QLatin1String(suffix), "loaded", notes});
+        }
+    }
     return cases;
 }
 
@@ -140,9 +163,26 @@ void expectRowsOfReading(const ReadingCase &c, const QString &folder, const QJso
     }
     const QJsonObject reading = all.value(file).toObject();
     ASSERT_FALSE(reading.isEmpty()) << "no reading of " << file.toStdString();
-    const QJsonArray parts = reading.value("parts").toArray();
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const ImportedPart &a, const ImportedPart &b) { return a.netArea > b.netArea; });
+    // Rows and parts in one order: by net area, largest first, then by width (panels of one area).
+    auto byArea = [](double areaA, double widthA, double areaB, double widthB) {
+        const qint64 a = qRound64(areaA * 10.0), b = qRound64(areaB * 10.0);
+        return a != b ? a > b : qRound64(widthA * 10.0) > qRound64(widthB * 10.0);
+    };
+    QJsonArray parts;
+    {
+        QList<QJsonObject> listed;
+        for (const QJsonValue &part : reading.value("parts").toArray())
+            listed.append(part.toObject());
+        std::stable_sort(listed.begin(), listed.end(), [&](const QJsonObject &a, const QJsonObject &b) {
+            return byArea(a.value("netArea").toDouble(), a.value("width").toDouble(), b.value("netArea").toDouble(),
+                          b.value("width").toDouble());
+        });
+        for (const QJsonObject &part : std::as_const(listed))
+            parts.append(part);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](const ImportedPart &a, const ImportedPart &b) {
+        return byArea(a.netArea, a.bounds.width(), b.netArea, b.bounds.width());
+    });
     if (c.textRows) {
         // The letters are rows of their own, and each says the texts were cut.
         EXPECT_GT(rows.size(), parts.size());

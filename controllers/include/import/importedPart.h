@@ -38,6 +38,7 @@ struct OutlineRepair {
         GapClosed,      // an outline whose ends did not meet, closed across the gap (`box`, `gap` mm wide)
         TracedTwice,    // an outline traced again within the outline tolerance all round (`count` more
                         // tracings, or open lines along it): cut once
+        Touched,        // another part's outline overlapping this one's by less than a kerf: kept apart
     };
     int kind = SelfCrossing;
     QRectF box;
