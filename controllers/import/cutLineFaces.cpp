@@ -642,100 +642,159 @@ bool appendParts(QList<QPolygonF> &&loops, QList<ImportedPart> &parts, QList<QRe
     return true;
 }
 
-} // namespace
-
-QList<ImportedPart> cutLinesToParts(QList<QPolygonF> &&loops, QList<SkippedOutline> &skipped,
-                                    QList<QRectF> *partBounds, DrawingPoints *points)
-{
-    QList<qsizetype> openRecords;
-    QList<QPolygonF> opens;
-    for (qsizetype k = 0; k < skipped.size(); ++k) {
-        if (skipped[k].kind == SkippedOutline::OpenPath && skipped[k].outline.size() >= 2) {
-            openRecords.append(k);
-            opens.append(skipped[k].outline);
+// The drawing's loops with their areas and boxes, measured once.
+struct MeasuredLoops {
+    const QList<QPolygonF> &loops;
+    QList<double> area;
+    QList<QRectF> rect;
+    explicit MeasuredLoops(const QList<QPolygonF> &drawn) : loops(drawn), area(drawn.size()), rect(drawn.size())
+    {
+        for (qsizetype i = 0; i < drawn.size(); ++i) {
+            area[i] = loopArea(drawn[i]);
+            rect[i] = drawn[i].boundingRect();
         }
     }
-    auto asDrawn = [&] {
-        return loops.isEmpty() ? QList<ImportedPart>{}
-                               : loopsToParts(std::move(loops), partBounds, CrossingLoops::Join, points);
-    };
-    if (opens.isEmpty())
-        return asDrawn();
-    const qsizetype n = loops.size();
-    QList<double> area(n);
-    QList<QRectF> rect(n);
-    for (qsizetype i = 0; i < n; ++i) {
-        area[i] = loopArea(loops[i]);
-        rect[i] = loops[i].boundingRect();
+    bool holdsFace(qsizetype i, const FaceGroup &group, qsizetype f) const
+    {
+        return holds(loops[i], area[i], rect[i], group.faces[f], group.areas[f], group.boxes[f]);
     }
-    const QList<QList<qsizetype>> sets = meetingSets(loops, area, rect, opens);
-    if (sets.isEmpty())
-        return asDrawn();
+    bool heldBy(const QPolygonF &outer, double outerArea, const QRectF &outerBox, qsizetype i) const
+    {
+        return holds(outer, outerArea, outerBox, loops[i], area[i], rect[i]);
+    }
+};
 
-    // Each set's faces; the loops and lines that made them are replaced by them.
-    QList<bool> inArrangement(n, false);
-    QList<bool> lineBounds(opens.size(), false);
+// The open lines of `skipped` that have their points, and where each record is.
+struct OpenLines {
+    QList<QPolygonF> lines;
+    QList<qsizetype> records;
+};
+
+OpenLines openLinesOf(const QList<SkippedOutline> &skipped)
+{
+    OpenLines open;
+    for (qsizetype k = 0; k < skipped.size(); ++k) {
+        if (skipped[k].kind == SkippedOutline::OpenPath && skipped[k].outline.size() >= 2) {
+            open.records.append(k);
+            open.lines.append(skipped[k].outline);
+        }
+    }
+    return open;
+}
+
+// The faces of every set's arrangement, with the loops that made them and the open lines that
+// bound one.
+struct Arrangements {
     QList<FaceGroup> groups;
+    QList<bool> inArrangement; // per loop
+    QList<bool> lineBounds;    // per open line
+};
+
+// The faces an arrangement found as the import keeps loops: simple (a face touching itself at a
+// vertex is the simple loops it encloses), tiny ones dropped, slivers recorded in `skipped`.
+FaceGroup keptFaces(const QList<QPolygonF> &faces, QList<SkippedOutline> &skipped)
+{
+    QList<QPolygonF> simple;
+    for (const QPolygonF &face : faces) {
+        bool repaired = false;
+        for (const QPolygonF &piece : simpleLoopsOf(face, repaired)) {
+            if (!repaired || loopIsCounterClockwise(piece))
+                simple.append(piece);
+        }
+    }
+    FaceGroup group;
+    for (const QPolygonF &face : std::as_const(simple)) {
+        const double a = loopArea(face), perimeter = loopPerimeter(face);
+        const QRectF box = face.boundingRect();
+        if (box.width() < kMinLoopSizeMm && box.height() < kMinLoopSizeMm)
+            continue;
+        if (!(perimeter > 0.0) || 2.0 * a / perimeter < kMinSliverWidthMm) {
+            skipped.append({SkippedOutline::Sliver, box});
+            continue;
+        }
+        group.faces.append(face);
+        group.boxes.append(box);
+        group.areas.append(a);
+    }
+    return group;
+}
+
+// Each set's arrangement; nothing when the import is cancelled.
+std::optional<Arrangements> arrangementsOf(const QList<QList<qsizetype>> &sets, const QList<QPolygonF> &loops,
+                                           const QList<QPolygonF> &lines, QList<SkippedOutline> &skipped)
+{
+    Arrangements made{{}, QList<bool>(loops.size(), false), QList<bool>(lines.size(), false)};
     for (const QList<qsizetype> &set : sets) {
         if (ImportCancel::requested())
-            return {};
+            return std::nullopt;
         QList<QPolygonF> strokes;
         QList<bool> open;
         for (const qsizetype k : set) {
-            strokes.append(k >= 0 ? loops[k] : opens[~k]);
+            strokes.append(k >= 0 ? loops[k] : lines[~k]);
             open.append(k < 0);
         }
         const ArrangementFaces found = arrangementFaces(strokes, open);
         if (!found.complete || found.faces.isEmpty())
             continue;
-        // A face whose outline touches itself at a vertex is cut as the simple loops it encloses.
-        QList<QPolygonF> simple;
-        for (const QPolygonF &face : found.faces) {
-            bool repaired = false;
-            for (const QPolygonF &piece : simpleLoopsOf(face, repaired)) {
-                if (!repaired || loopIsCounterClockwise(piece))
-                    simple.append(piece);
-            }
-        }
-        FaceGroup group;
-        for (const QPolygonF &face : std::as_const(simple)) {
-            const double a = loopArea(face), perimeter = loopPerimeter(face);
-            const QRectF box = face.boundingRect();
-            if (box.width() < kMinLoopSizeMm && box.height() < kMinLoopSizeMm)
-                continue;
-            if (!(perimeter > 0.0) || 2.0 * a / perimeter < kMinSliverWidthMm) {
-                skipped.append({SkippedOutline::Sliver, box});
-                continue;
-            }
-            group.faces.append(face);
-            group.boxes.append(box);
-            group.areas.append(a);
-        }
         for (qsizetype s = 0; s < set.size(); ++s) {
             if (set[s] >= 0)
-                inArrangement[set[s]] = true;
+                made.inArrangement[set[s]] = true;
             else if (found.bounds[s])
-                lineBounds[~set[s]] = true;
+                made.lineBounds[~set[s]] = true;
         }
-        groups.append(std::move(group));
+        made.groups.append(keptFaces(found.faces, skipped));
     }
-    if (groups.isEmpty())
-        return asDrawn();
+    return made;
+}
 
-    // The other loops. A group inside one of them is loops of it like any other; the loops inside
-    // a face of a group that lies in none go to that face.
-    QList<qsizetype> others;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (!inArrangement[i])
-            others.append(i);
+// The group without the faces that lie inside another of its faces (an outline joined to another
+// by a line only): those are loops of that face. Its outline is worked out.
+FaceGroup topFaces(const FaceGroup &group)
+{
+    QList<bool> nested(group.faces.size(), false);
+    QList<QList<QPolygonF>> inside(group.faces.size());
+    for (qsizetype f = 0; f < group.faces.size(); ++f) {
+        const QPointF p = pointInside(group.faces[f]);
+        qsizetype container = -1;
+        for (qsizetype g = 0; g < group.faces.size(); ++g) {
+            if (g != f && group.areas[g] > group.areas[f] && group.boxes[g].contains(group.boxes[f])
+                && group.faces[g].containsPoint(p, Qt::OddEvenFill)
+                && (container < 0 || group.areas[g] < group.areas[container]))
+                container = g;
+        }
+        if (container >= 0) {
+            nested[f] = true;
+            inside[container].append(group.faces[f]);
+        }
     }
-    QList<QPolygonF> leftOver;
+    FaceGroup top;
+    for (qsizetype f = 0; f < group.faces.size(); ++f) {
+        if (nested[f])
+            continue;
+        top.faces.append(group.faces[f]);
+        top.boxes.append(group.boxes[f]);
+        top.areas.append(group.areas[f]);
+        top.inside.append(inside[f]);
+    }
+    top.outline = unitedRegion({RegionPiece{top.faces, {}}}, RegionKind::Material);
+    for (qsizetype k = top.outline.size() - 1; k >= 0; --k) {
+        if (!loopIsCounterClockwise(top.outline[k]))
+            top.outline.removeAt(k);
+    }
+    return top;
+}
+
+// The groups that lie in no other loop of the drawing, their faces each a part; the faces of a
+// group inside one of them go to `leftOver`, to nest like any other loop.
+QList<FaceGroup *> standingGroups(QList<FaceGroup> &groups, const QList<qsizetype> &others,
+                                  const MeasuredLoops &drawn, QList<QPolygonF> &leftOver)
+{
     QList<FaceGroup *> standing;
     for (FaceGroup &group : groups) {
         bool held = false;
         for (qsizetype f = 0; f < group.faces.size() && !held; ++f) {
-            for (const qsizetype i : std::as_const(others)) {
-                if (holds(loops[i], area[i], rect[i], group.faces[f], group.areas[f], group.boxes[f])) {
+            for (const qsizetype i : others) {
+                if (drawn.holdsFace(i, group, f)) {
                     held = true;
                     break;
                 }
@@ -745,105 +804,85 @@ QList<ImportedPart> cutLinesToParts(QList<QPolygonF> &&loops, QList<SkippedOutli
             leftOver.append(group.faces);
             continue;
         }
-        // Faces of the group inside another of its faces (an outline joined to another by a line
-        // only) are loops of that face.
-        QList<bool> nested(group.faces.size(), false);
-        group.inside.resize(group.faces.size());
-        for (qsizetype f = 0; f < group.faces.size(); ++f) {
-            const QPointF p = pointInside(group.faces[f]);
-            qsizetype container = -1;
-            for (qsizetype g = 0; g < group.faces.size(); ++g) {
-                if (g != f && group.areas[g] > group.areas[f] && group.boxes[g].contains(group.boxes[f])
-                    && group.faces[g].containsPoint(p, Qt::OddEvenFill)
-                    && (container < 0 || group.areas[g] < group.areas[container]))
-                    container = g;
-            }
-            if (container >= 0) {
-                nested[f] = true;
-                group.inside[container].append(group.faces[f]);
-            }
-        }
-        FaceGroup top;
-        for (qsizetype f = 0; f < group.faces.size(); ++f) {
-            if (nested[f])
-                continue;
-            top.faces.append(group.faces[f]);
-            top.boxes.append(group.boxes[f]);
-            top.areas.append(group.areas[f]);
-            top.inside.append(group.inside[f]);
-        }
-        top.outline = unitedRegion({RegionPiece{top.faces, {}}}, RegionKind::Material);
-        for (qsizetype k = top.outline.size() - 1; k >= 0; --k) {
-            if (!loopIsCounterClockwise(top.outline[k]))
-                top.outline.removeAt(k);
-        }
-        group = std::move(top);
+        group = topFaces(group);
         standing.append(&group);
     }
+    return standing;
+}
 
-    // Each other loop goes to the smallest face that holds it; else, when the faces of a group
-    // hold it together, it is cut whole from them; else it meets the face its box overlaps most
-    // as loopsToParts meets loops (a notch, a lug, a part joined); else it is a loop of its own.
-    for (const qsizetype i : std::as_const(others)) {
+// Each other loop goes to the smallest face that holds it; else, when the faces of a group hold
+// it together, it is cut whole from them; else it meets the face its box overlaps most as
+// loopsToParts meets loops (a notch, a lug, a part joined); else it is a loop of its own.
+void placeOtherLoops(const QList<qsizetype> &others, const QList<FaceGroup *> &standing,
+                     const MeasuredLoops &drawn, QList<QPolygonF> &leftOver)
+{
+    for (const qsizetype i : others) {
+        const QPolygonF &loop = drawn.loops[i];
         FaceGroup *into = nullptr;
         qsizetype face = -1;
-        for (FaceGroup *group : std::as_const(standing)) {
+        for (FaceGroup *group : standing) {
             for (qsizetype f = 0; f < group->faces.size(); ++f) {
                 if ((!into || group->areas[f] < into->areas[face])
-                    && holds(group->faces[f], group->areas[f], group->boxes[f], loops[i], area[i], rect[i]))
+                    && drawn.heldBy(group->faces[f], group->areas[f], group->boxes[f], i))
                     into = group, face = f;
             }
         }
         if (into) {
-            into->inside[face].append(loops[i]);
+            into->inside[face].append(loop);
             continue;
         }
-        for (FaceGroup *group : std::as_const(standing)) {
+        for (FaceGroup *group : standing) {
             for (const QPolygonF &outer : std::as_const(group->outline)) {
-                if (!into && holds(outer, loopArea(outer), outer.boundingRect(), loops[i], area[i], rect[i]))
+                if (!into && drawn.heldBy(outer, loopArea(outer), outer.boundingRect(), i))
                     into = group;
             }
         }
         if (into) {
-            into->cutWhole.append(loops[i]);
+            into->cutWhole.append(loop);
             continue;
         }
         double overlap = 0.0;
-        for (FaceGroup *group : std::as_const(standing)) {
+        for (FaceGroup *group : standing) {
             for (qsizetype f = 0; f < group->faces.size(); ++f) {
-                if (const double o = boxOverlap(group->boxes[f], rect[i]); o > overlap)
+                if (const double o = boxOverlap(group->boxes[f], drawn.rect[i]); o > overlap)
                     into = group, face = f, overlap = o;
             }
         }
         if (into)
-            into->inside[face].append(loops[i]);
+            into->inside[face].append(loop);
         else
-            leftOver.append(loops[i]);
+            leftOver.append(loop);
     }
+}
 
-    QList<ImportedPart> parts;
-    QList<QRectF> bounds;
-    for (const FaceGroup *group : std::as_const(standing)) {
+// The parts of every standing face, the loops cut whole taken from it, then those of the loops
+// left over; false when a repair was refused or the import cancelled.
+bool partsOfFaces(const QList<FaceGroup *> &standing, QList<QPolygonF> &&leftOver, QList<ImportedPart> &parts,
+                  QList<QRectF> &bounds, DrawingPoints *points)
+{
+    for (const FaceGroup *group : standing) {
         for (qsizetype f = 0; f < group->faces.size(); ++f) {
             if (ImportCancel::requested())
-                return {};
+                return false;
             QList<QPolygonF> taking;
             for (const QPolygonF &hole : group->cutWhole) {
                 if (hole.boundingRect().intersects(group->boxes[f]))
                     taking.append(hole);
             }
-            QList<QPolygonF> faceLoops = taking.isEmpty()
-                                             ? QList<QPolygonF>{group->faces[f]}
-                                             : unitedRegion({RegionPiece{{group->faces[f]}, taking}}, RegionKind::Material);
+            QList<QPolygonF> faceLoops =
+                taking.isEmpty() ? QList<QPolygonF>{group->faces[f]}
+                                 : unitedRegion({RegionPiece{{group->faces[f]}, taking}}, RegionKind::Material);
             faceLoops.append(group->inside[f]);
             if (!appendParts(std::move(faceLoops), parts, bounds, points))
-                return {};
+                return false;
         }
     }
-    if (!appendParts(std::move(leftOver), parts, bounds, points))
-        return {};
+    return appendParts(std::move(leftOver), parts, bounds, points);
+}
 
-    // Largest contour first, as loopsToParts gives them.
+// The parts largest contour first, as loopsToParts gives them, their bounds with them.
+void sortLargestFirst(QList<ImportedPart> &parts, QList<QRectF> &bounds)
+{
     std::vector<qsizetype> order(size_t(parts.size()));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
@@ -854,11 +893,50 @@ QList<ImportedPart> cutLinesToParts(QList<QPolygonF> &&loops, QList<SkippedOutli
         sorted.append(std::move(parts[k]));
         sortedBounds.append(bounds[k]);
     }
-    if (partBounds)
-        *partBounds = sortedBounds;
-    for (qsizetype k = openRecords.size() - 1; k >= 0; --k) {
-        if (lineBounds[k])
-            skipped.removeAt(openRecords[k]);
+    parts = std::move(sorted);
+    bounds = std::move(sortedBounds);
+}
+
+} // namespace
+
+QList<ImportedPart> cutLinesToParts(QList<QPolygonF> &&loops, QList<SkippedOutline> &skipped,
+                                    QList<QRectF> *partBounds, DrawingPoints *points)
+{
+    auto asDrawn = [&] {
+        return loops.isEmpty() ? QList<ImportedPart>{}
+                               : loopsToParts(std::move(loops), partBounds, CrossingLoops::Join, points);
+    };
+    const OpenLines open = openLinesOf(skipped);
+    if (open.lines.isEmpty())
+        return asDrawn();
+    const MeasuredLoops drawn(loops);
+    const QList<QList<qsizetype>> sets = meetingSets(loops, drawn.area, drawn.rect, open.lines);
+    if (sets.isEmpty())
+        return asDrawn();
+    std::optional<Arrangements> made = arrangementsOf(sets, loops, open.lines, skipped);
+    if (!made)
+        return {};
+    if (made->groups.isEmpty())
+        return asDrawn();
+
+    QList<qsizetype> others;
+    for (qsizetype i = 0; i < loops.size(); ++i) {
+        if (!made->inArrangement[i])
+            others.append(i);
     }
-    return sorted;
+    QList<QPolygonF> leftOver;
+    const QList<FaceGroup *> standing = standingGroups(made->groups, others, drawn, leftOver);
+    placeOtherLoops(others, standing, drawn, leftOver);
+    QList<ImportedPart> parts;
+    QList<QRectF> bounds;
+    if (!partsOfFaces(standing, std::move(leftOver), parts, bounds, points))
+        return {};
+    sortLargestFirst(parts, bounds);
+    if (partBounds)
+        *partBounds = bounds;
+    for (qsizetype k = open.records.size() - 1; k >= 0; --k) {
+        if (made->lineBounds[k])
+            skipped.removeAt(open.records[k]);
+    }
+    return parts;
 }

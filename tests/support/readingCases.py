@@ -288,9 +288,9 @@ def face_cases():
         # A closed square and an open U on its edge; a triangle closed on the other's diagonal.
         "square_open_u": [rect(0, 0, 30, 30), ([(30, 0), (60, 0), (60, 30), (30, 30)], "open")],
         "triangle_on_diagonal": [([(0, 0), (40, 0), (40, 40)], "closed"), ([(0, 0), (0, 40), (40, 40)], "open")],
-        # Three panels in a row, only the first closed.
+        # Three panels in a row, only the first closed; the last one's hole is a hole of it.
         "three_panels": [rect(0, 0, 30, 30), ([(30, 0), (60, 0), (60, 30), (30, 30)], "open"),
-                         ([(60, 0), (90, 0), (90, 30), (60, 30)], "open")],
+                         ([(60, 0), (90, 0), (90, 30), (60, 30)], "open"), ([(75, 15, 5)], "circle")],
         # A 14 x 14 notch of three lines from the plate's edge, and one in its corner whose third
         # line runs along the plate's edge.
         "u_notch": [frame(100, 50), ([(43, 50), (43, 36), (57, 36), (57, 50)], "lines")],
