@@ -122,7 +122,6 @@ TEST_F(InstanceLockTest, whatAnotherInstanceWroteWhileTheLockWasGoneIsKept)
     QSignalSpy notices(controller.get(), &NestingController::noticeReported);
     ASSERT_TRUE(QFile::remove(lockPath()));
     QString made;
-    QString ownMade;
     {
         std::unique_ptr<QLockFile> file = acquireInstanceLock(dataFolder());
         ASSERT_TRUE(file);
@@ -135,9 +134,12 @@ TEST_F(InstanceLockTest, whatAnotherInstanceWroteWhileTheLockWasGoneIsKept)
         other->renameSavedJobById(clip, "Clip C");
         other->deleteSavedJobById(spare);
 
-        // While the other runs, this one writes nothing and says so each time.
-        ASSERT_EQ(controller->createSavedJob("Nest Job 3"), "Nest Job 3");
-        ownMade = idOfName("Nest Job 3");
+        // While the other runs, this one writes nothing, not even a new job's parts file, and
+        // says so each time.
+        const QStringList files = QDir(jobsFolder()).entryList(QDir::Files);
+        EXPECT_TRUE(controller->createSavedJob("Nest Job 3").isEmpty());
+        EXPECT_EQ(QDir(jobsFolder()).entryList(QDir::Files), files);
+        EXPECT_TRUE(idOfName("Nest Job 3").isEmpty());
         controller->renameSavedJobById(clip, "Clip D");
         EXPECT_EQ(errors.count(), 2);
         other.reset();
@@ -156,10 +158,8 @@ TEST_F(InstanceLockTest, whatAnotherInstanceWroteWhileTheLockWasGoneIsKept)
     ASSERT_EQ(notices.count(), 1);
     EXPECT_EQ(notices.first().first().toString(),
               "Another Orbelant used the data folder while the lock of this one was gone; the "
-              "job list keeps what it wrote: new \"Nest Job 3 (2)\"; changed \"Bracket B\"; "
+              "job list keeps what it wrote: new \"Nest Job 3\"; changed \"Bracket B\"; "
               "removed \"Spare\".");
-    expected.insert(made, "Nest Job 3 (2)");
-    expected.insert(ownMade, "Nest Job 3");
     expected.insert(clip, "Clip D");
     expected.insert(hinge, "Hinge leaf");
     EXPECT_EQ(listed(QJsonArray::fromVariantList(controller->savedJobs())), expected);

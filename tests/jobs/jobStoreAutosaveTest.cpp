@@ -384,6 +384,10 @@ TEST_F(AutosaveTest, aPartRenamedInAJobMadeSinceTheStartForksItLikeAListedJob)
     const QString id = controller->currentJobId();
     ASSERT_FALSE(id.isEmpty());
     controller->setJobStatus(id, "exported");
+    // The parts file takes the new status on the save thread; a save queued after it has
+    // ended once the state reads "saved".
+    controller->saveNow();
+    ASSERT_TRUE(waitForState("saved"));
     const QByteArray exportedParts = readBytes(partsFile(id));
 
     QSignalSpy forks(controller.get(), &NestingController::jobForked);
