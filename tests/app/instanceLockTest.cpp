@@ -300,6 +300,39 @@ TEST_F(InstanceLockTest, anInstanceThatLostTheLockWritesNoPartsFileAndIsNotSaved
     EXPECT_EQ(QDir(jobsFolder()).entryList(QDir::Files).size(), 1);
 }
 
+// Regression: an id the other process's list held twice was settled by list order, while a start
+// settles it by the name the job's parts file records; the two gave the job different names.
+TEST_F(InstanceLockTest, anIdListedTwiceThereIsSettledByItsJobFile)
+{
+    startLocked();
+    controller->seedDemoParts();
+    const QString hinge = controller->ensureCurrentJob("Hinge");
+    ASSERT_FALSE(hinge.isEmpty());
+    ASSERT_TRUE(QFile::remove(lockPath()));
+    // What another instance left: a job of its own, listed twice, its file naming the second.
+    QJsonArray written = QJsonDocument::fromJson(readBytes(catalogue())).array();
+    const QJsonObject entry{{"jobId", kIdB}, {"name", "Bracket old"}, {"status", "draft"},
+                            {"createdAt", "2020-01-01T00:00:00Z"},
+                            {"modifiedAt", "2020-01-01T00:00:00Z"}};
+    QJsonObject renamed = entry;
+    renamed.insert("name", "Bracket");
+    written.prepend(renamed);
+    written.prepend(entry);
+    writeCatalogue(written);
+    writeJson(partsFile(kIdB),
+              QJsonDocument(QJsonObject{{"name", "Bracket"},
+                                        {"status", "draft"},
+                                        {"parts", QJsonArray{}},
+                                        {"sheets", QJsonArray{}}}));
+
+    controller->renameSavedJobById(hinge, "Hinge leaf");
+    EXPECT_EQ(controller->jobById(kIdB).value("name").toString(), "Bracket");
+    controller.reset();
+    lock.reset();
+    startLocked();
+    EXPECT_EQ(controller->jobById(kIdB).value("name").toString(), "Bracket");
+}
+
 // The rules of taking in what another process wrote, one entry at a time; ids "a" to "e".
 TEST(CatalogueMerge, eachEntryIsTakenFromWhereItChanged)
 {
