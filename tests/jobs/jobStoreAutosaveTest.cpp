@@ -384,11 +384,13 @@ TEST_F(AutosaveTest, aPartRenamedInAJobMadeSinceTheStartForksItLikeAListedJob)
     const QString id = controller->currentJobId();
     ASSERT_FALSE(id.isEmpty());
     controller->setJobStatus(id, "exported");
-    // The parts file takes the new status on the save thread; a save queued after it has
-    // ended once the state reads "saved".
-    controller->saveNow();
-    ASSERT_TRUE(waitForState("saved"));
+    // The status reaches the job's own file through the save thread: take the file once it has.
+    QElapsedTimer clock;
+    clock.start();
+    while (!readBytes(partsFile(id)).contains("\"status\":\"exported\"") && clock.elapsed() < kEventuallyMs)
+        QTest::qWait(20);
     const QByteArray exportedParts = readBytes(partsFile(id));
+    ASSERT_TRUE(exportedParts.contains("\"status\":\"exported\""));
 
     QSignalSpy forks(controller.get(), &NestingController::jobForked);
     QSignalSpy questions(controller.get(), &NestingController::forkDecisionRequested);
