@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTimer>
 
 #include <cmath>
@@ -209,7 +208,10 @@ void NestingController::saveLoosePartsAsJob(const QVariantMap &marks)
 void NestingController::reportSaveFailure(const QString &error, bool said)
 {
     // A retry that fails as the last one did says nothing new; the state still says it.
-    if (!said && !(m_saveRetrying && m_saveState == kStateFailed && m_saveError == error))
+    const bool repeated = m_saveRetrying && error == m_lastSaveFailure;
+    m_saveRetrying = false;
+    m_lastSaveFailure = error;
+    if (!said && !repeated)
         emit errorReported(QStringLiteral("Autosave failed: %1").arg(error));
     setSaveState(kStateFailed, error);
     // The edit is kept and tried again until it is written (or another save takes it up).
@@ -225,7 +227,6 @@ void NestingController::reportSaveFailure(const QString &error, bool said)
                 return;
             }
             m_saveRetrying = true;
-            const auto done = qScopeGuard([this] { m_saveRetrying = false; });
             autosaveCurrentJob();
         });
     }
@@ -280,6 +281,8 @@ void NestingController::onAutosaveFinished(const QString &jobId, const QString &
         }
         return;
     }
+    m_saveRetrying = false;
+    m_lastSaveFailure.clear();
     const int index = savedJobIndex(jobId);
     if (index < 0) {
         // The job was deleted while this write was on its way: no orphan file stays behind,
@@ -300,6 +303,8 @@ void NestingController::onAutosaveFinished(const QString &jobId, const QString &
 
 void NestingController::saveNow()
 {
+    // Asked for: a failure is said again, also when it is the one the last try met.
+    m_saveRetrying = false;
     if (m_autosaveTimer)
         m_autosaveTimer->stop();
     autosaveCurrentJob();

@@ -947,7 +947,9 @@ private:
     // The catalogue figures of each write on the save thread, by its sequence number.
     QHash<quint64, QVariantMap> m_saveSummaries;
     QTimer *m_saveRetryTimer = nullptr;
+    // Set while a save the retry timer started is on its way; the text of the last failure.
     bool m_saveRetrying = false;
+    QString m_lastSaveFailure;
     QSet<QString> m_baselinePartKeys;
     bool m_baselineValid = false;
     bool m_forkDecisionPending = false;
