@@ -149,12 +149,16 @@ void NestingController::autosaveCurrentJob()
             reportSaveFailure(lockProblem);
             return;
         }
+        // Confirming the lock may have taken in another process's list, which moves rows.
+        const int row = savedJobIndex(m_currentJobId);
+        if (row < 0)
+            return;
         m_editAwaitingSave = false;
         m_storedNestCurrent = shownNestCurrentForJob();
         setSaveState(kStateSaving, QString());
         // The file's text is made here: the save thread gets bytes of its own, never lists it
         // would share with the job model (see SaveThread).
-        const QJsonObject record = JobStoreRecord::fromEntry(m_savedJobs.at(index).toMap());
+        const QJsonObject record = JobStoreRecord::fromEntry(m_savedJobs.at(row).toMap());
         m_recordedJobs.insert(m_currentJobId, record);
         QJsonObject job = jobToJson(m_parts, m_sheets, m_spacing, m_machineQuantity,
                                     currentEdgeMargins());

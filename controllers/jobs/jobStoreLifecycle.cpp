@@ -326,7 +326,10 @@ void NestingController::deleteSavedJobById(const QString &jobId)
         // The edit that was waiting went with the job: nothing is left to save.
         setSaveState(QStringLiteral("saved"), QString());
     }
-    m_savedJobs.removeAt(index);
+    // Confirming the lock may have taken in another process's list: the row is looked up anew.
+    const int row = savedJobIndex(jobId);
+    if (row >= 0)
+        m_savedJobs.removeAt(row);
     saveJobsCatalogue();
     emit savedJobsChanged();
 }

@@ -131,7 +131,10 @@ bool NestingController::openSavedJob(const QString &jobId, const QString &name)
     // the job opened without its parts would be); the job's layout is still shown.
     QString partsNotice;
     if (!read.damage.isEmpty()) {
-        const QString keptAs = JobStoreRecovery::setAside(partsPath, QStringLiteral("damaged"));
+        QString lockProblem;
+        const QString keptAs = holdsDataFolder(&lockProblem)
+            ? JobStoreRecovery::setAside(partsPath, QStringLiteral("damaged"))
+            : QString();
         const QString where = keptAs.isEmpty()
             ? QStringLiteral("it could not be moved aside")
             : QStringLiteral("it was kept as %1").arg(QDir::toNativeSeparators(keptAs));
