@@ -179,6 +179,9 @@ void importLimitDrawing(benchmark::State &state, const QByteArray &content, qsiz
         int holes = 0;
         for (const ImportedPart &part : parts)
             holes += part.holeCount;
+        // A refusal's reason shows beside the figures.
+        if (!reason.isEmpty())
+            state.SetLabel(reason.left(100).toStdString());
         state.counters["parts"] = double(parts.size());
         state.counters["holes"] = double(holes);
         benchmark::DoNotOptimize(parts);
@@ -314,6 +317,38 @@ void BM_latticeCrossings(benchmark::State &state)
     importLimitDrawing(state, latticePolyline(int(state.range(0))), -1, "");
 }
 BENCHMARK(BM_latticeCrossings)->ArgName("lines")->Arg(45)->Arg(65)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One closed polyline of 3,000 to 7,999 vertices at (i mod 7, i mod 5): crossing itself at shared
+// points thousands of times over.
+void BM_modCrossingPolyline(benchmark::State &state)
+{
+    importLimitDrawing(state, modCrossingPolyline(int(state.range(0))), -1, "");
+}
+BENCHMARK(BM_modCrossingPolyline)->ArgName("vertices")->Arg(3000)->Arg(4000)->Arg(6000)->Arg(7999)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 10,000 separate pairs of crossing circles, and 10,000 separate figure-8 outlines: many small
+// groups, each cheap to repair.
+void BM_crossingCirclePairs(benchmark::State &state)
+{
+    importLimitDrawing(state, crossingCirclePairs(int(state.range(0))), -1, "");
+}
+BENCHMARK(BM_crossingCirclePairs)->ArgName("pairs")->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_figureEights(benchmark::State &state)
+{
+    importLimitDrawing(state, figureEights(int(state.range(0))), -1, "");
+}
+BENCHMARK(BM_figureEights)->ArgName("parts")->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A plate with 1,000 to 10,000 holes that all cross one another.
+void BM_mutuallyCrossingHoles(benchmark::State &state)
+{
+    importLimitDrawing(state, mutuallyCrossingHoles(int(state.range(0))), -1, "");
+}
+BENCHMARK(BM_mutuallyCrossingHoles)->ArgName("holes")->Arg(1000)->Arg(3000)->Arg(10000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -120,6 +120,9 @@ void importBoundsDrawing(benchmark::State &state, const QByteArray &content, qsi
             state.SkipWithError(qPrintable(QStringLiteral("unexpected outcome: %1 part(s), %2").arg(parts.size()).arg(reason)));
             return;
         }
+        // A refusal's reason shows beside the figures.
+        if (!reason.isEmpty())
+            state.SetLabel(reason.left(100).toStdString());
         state.counters["parts"] = double(parts.size());
         benchmark::DoNotOptimize(parts);
     }
@@ -172,6 +175,22 @@ void BM_doubledSelfCrossingPath(benchmark::State &state)
     importBoundsDrawing(state, svgDoubledLattice(20, 8), -1, "");
 }
 BENCHMARK(BM_doubledSelfCrossingPath)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A round path of 100 arcs drawn 2^14 times by doubling uses, each copy a little beside the last.
+void BM_doubledArcPath(benchmark::State &state)
+{
+    importBoundsDrawing(state, svgDoubledArcs(100, 14), -1, "");
+}
+BENCHMARK(BM_doubledArcPath)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A path of 61 or 62 open strokes drawn 2^14 times by doubling uses: just under and just over a
+// million open lines.
+void BM_doubledOpenLines(benchmark::State &state)
+{
+    importBoundsDrawing(state, svgDoubledOpenLines(int(state.range(0)), 14), -1, "");
+}
+BENCHMARK(BM_doubledOpenLines)->ArgName("segments")->Arg(61)->Arg(62)->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The parts library's DXF reader: one drawing file to named parts with holes and measures; also
 // the drawing read and the reference-frame rule that the nesting controller's own import shares.
 #include "dxfImport.h"
+#include "cutLineFaces.h"
 #include "drawingImportReport.h"
 #include "importRefusal.h"
 #include "partImportController.h"
@@ -84,7 +85,11 @@ QList<ImportedPart> cleanedPathsToParts(QList<QPainterPath> &paths, DrawingPoint
     for (QList<QPolygonF> &polygons : flattened) {
         if (ImportCancel::requested())
             return {};
-        polygonsToClosedLoops(std::exchange(polygons, {}), loops, skipped);
+        polygonsToClosedLoops(std::exchange(polygons, {}), loops, skipped, points);
+        if (points.exceeded()) {
+            *refusal = points.refusal();
+            return {};
+        }
     }
     *refusal = tooDetailedOutlineReason(skipped);
     if (!refusal->isEmpty()) {
@@ -101,8 +106,8 @@ QList<ImportedPart> cleanedPathsToParts(QList<QPainterPath> &paths, DrawingPoint
     loops = std::move(kept);
     QList<QRectF> partBounds;
     QList<ImportedPart> parts;
-    if (!loops.isEmpty()) {
-        parts = loopsToParts(std::move(loops), &partBounds, CrossingLoops::Join, &points);
+    if (!loops.isEmpty() || !skipped.isEmpty()) {
+        parts = cutLinesToParts(std::move(loops), skipped, &partBounds, &points);
         if (points.exceeded()) {
             *refusal = points.refusal();
             return {};
@@ -177,16 +182,8 @@ QList<ImportedPart> partsOfSharedCopies(const QList<DxfBlockCopy> &copies, Drawi
         }
         if (!refusal->isEmpty())
             return {};
-        const qsizetype from = parts.size();
+        // What the repair changed is placed in each part's own frame: the copies' parts share it.
         parts.append(it->second.parts);
-        for (qsizetype i = from; i < parts.size(); ++i) {
-            // What the repair changed lies where this copy puts it. Most parts changed nothing:
-            // their lists stay shared with the block's.
-            if (parts[i].repairs.isEmpty())
-                continue;
-            for (OutlineRepair &repair : parts[i].repairs)
-                repair.box.translate(t.dx(), t.dy());
-        }
         const LeftOut &copyLeftOut = it->second.leftOut;
         leftOut.add(copyLeftOut.unclosed, {copyLeftOut.openLinesOutside, copyLeftOut.drawn}, QPointF(t.dx(), t.dy()));
     }
@@ -260,12 +257,6 @@ QString missingBlocksNote(const DU_DXF_Reader &receiver)
                                             "Block \"%1\" is inserted but never defined \u2014 its copies were left out"),
                           QT_TRANSLATE_NOOP("PartImportController", "(and %n more block(s) never defined)")));
     return notes.join(QStringLiteral(" \u00B7 "));
-}
-
-// Appends `note` to the part's status note.
-void appendNote(ImportedPart &part, const QString &note)
-{
-    part.statusNote = part.statusNote.isEmpty() ? note : part.statusNote + QStringLiteral(" \u00B7 ") + note;
 }
 
 } // namespace
@@ -519,10 +510,10 @@ QList<ImportedPart> importDxfFile(PartImportController *, const QString &path, Q
             QCoreApplication::translate("PartImportController", "%n text(s) cut as outlines", nullptr, receiver.textsCut));
     if (!blocksNote.isEmpty())
         notes.append(blocksNote);
+    // Said of the drawing, not of each part: one text shared by every row of the file.
     const QString note = notes.join(QStringLiteral(" \u00B7 "));
     for (ImportedPart &part : result) {
-        if (!note.isEmpty())
-            appendNote(part, note);
+        part.fileNote = note;
         if (!blocksNote.isEmpty())
             part.status = PartIssues;
     }

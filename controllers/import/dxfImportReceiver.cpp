@@ -77,18 +77,12 @@ void DU_DXF_Reader::addHeader(const DRW_Header &header)
         extMax = xy(c);
     const double width = std::fabs(extMax.x() - extMin.x());
     const double height = std::fabs(extMax.y() - extMin.y());
+    // Only $INSUNITS names the drawing's unit; 0 is "unitless". $MEASUREMENT chooses the hatch
+    // patterns and line types a drawing starts with, not its unit: unitless millimetre drawings
+    // commonly carry $MEASUREMENT 0. Nor can the extents tell inches from small millimetre parts.
     std::int64_t code = 0;
-    unitStated = true;
-    if (header.getInteger("$INSUNITS", &code) && code >= 1 && code <= 20) {
-        unitToMm = millimetresPerUnitCode(static_cast<int>(code));
-    } else if (header.getInteger("$MEASUREMENT", &code)) {
-        unitToMm = code == 0 ? 25.4 : 1.0;
-    } else {
-        // The extents cannot tell inches from small millimetre parts: a guess from them would
-        // make every part under 100 mm 25.4 times larger.
-        unitToMm = 1.0;
-        unitStated = false;
-    }
+    unitStated = header.getInteger("$INSUNITS", &code) && code >= 1 && code <= 20;
+    unitToMm = unitStated ? millimetresPerUnitCode(static_cast<int>(code)) : 1.0;
     drawingSizeMm = QSizeF(width * unitToMm, height * unitToMm);
 }
 

@@ -220,21 +220,148 @@ SweepAnswer sweepAnswer(const QPolygonF &loop)
 
 } // namespace
 
+namespace {
+
+// Inversions of `order` (pairs i < j with order[i] > order[j]), counted by merge sort; `order` is
+// left sorted. Stops counting, and answers more than `limit`, once more than `limit` are found.
+qsizetype inversions(std::vector<double> &order, std::vector<double> &scratch, qsizetype limit)
+{
+    qsizetype count = 0;
+    const size_t n = order.size();
+    scratch.resize(n);
+    for (size_t width = 1; width < n && count <= limit; width *= 2) {
+        for (size_t lo = 0; lo < n; lo += 2 * width) {
+            const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+            size_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi) {
+                if (order[j] < order[i]) {
+                    count += qsizetype(mid - i);
+                    scratch[k++] = order[j++];
+                } else {
+                    scratch[k++] = order[i++];
+                }
+            }
+            while (i < mid)
+                scratch[k++] = order[i++];
+            while (j < hi)
+                scratch[k++] = order[j++];
+        }
+        order.swap(scratch);
+    }
+    return count;
+}
+
+} // namespace
+
+qsizetype selfRepairWork(const QPolygonF &loop, qsizetype limit)
+{
+    const QPolygonF points = distinctVertices(loop);
+    const qsizetype n = points.size();
+    qsizetype work = kRepairPointWork * n;
+    if (n < 3 || work > limit)
+        return work;
+    // Clipper sweeps the loop in bands between the heights of its vertices: in each it walks the
+    // edges that span the band, sorts them by where they leave it, one swap per crossing, and
+    // then orders those crossings, a search each among those still to come.
+    std::vector<double> heights(static_cast<size_t>(n));
+    for (qsizetype i = 0; i < n; ++i)
+        heights[size_t(i)] = points[i].y();
+    std::sort(heights.begin(), heights.end());
+    heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+    const qsizetype bands = qsizetype(heights.size()) - 1;
+    if (bands < 1)
+        return work;
+    auto bandOf = [&heights](double y) {
+        return qsizetype(std::lower_bound(heights.cbegin(), heights.cend(), y) - heights.cbegin());
+    };
+    struct Span {
+        qsizetype first, last; // the bands the edge spans
+        QPointF low, high;
+    };
+    std::vector<Span> spans;
+    spans.reserve(size_t(n));
+    qsizetype spanned = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        QPointF a = points[i], b = points[(i + 1) % n];
+        if (a.y() == b.y())
+            continue;
+        if (a.y() > b.y())
+            std::swap(a, b);
+        const qsizetype first = bandOf(a.y()), last = bandOf(b.y()) - 1;
+        spanned += last - first + 1;
+        spans.push_back({first, last, a, b});
+    }
+    work += kRepairBandEdgeWork * spanned;
+    if (work > limit)
+        return work;
+    std::sort(spans.begin(), spans.end(), [](const Span &s, const Span &t) { return s.first < t.first; });
+    std::vector<const Span *> active;
+    std::vector<std::pair<double, double>> ends;
+    std::vector<double> order, scratch;
+    size_t next = 0;
+    auto xAt = [](const Span &s, double y) {
+        return s.low.x() + (s.high.x() - s.low.x()) * (y - s.low.y()) / (s.high.y() - s.low.y());
+    };
+    for (qsizetype band = 0; band < bands; ++band) {
+        active.erase(std::remove_if(active.begin(), active.end(), [band](const Span *s) { return s->last < band; }),
+                     active.end());
+        while (next < spans.size() && spans[next].first == band)
+            active.push_back(&spans[next++]);
+        if (active.size() < 2)
+            continue;
+        const double y0 = heights[size_t(band)], y1 = heights[size_t(band) + 1];
+        ends.clear();
+        for (const Span *s : active)
+            ends.push_back({xAt(*s, y0), xAt(*s, y1)});
+        std::sort(ends.begin(), ends.end());
+        order.clear();
+        for (const auto &end : ends)
+            order.push_back(end.second);
+        const qsizetype left = (limit - work) / kRepairCrossingWork;
+        const qsizetype crossings = inversions(order, scratch, left);
+        work += kRepairCrossingWork * crossings;
+        // Ordering the crossings of one band may search among all of them for each.
+        if (crossings > 1)
+            work += crossings > (limit - std::min(work, limit)) / crossings ? limit + 1 : crossings * crossings;
+        if (work > limit)
+            return work;
+    }
+    return work;
+}
+
 bool loopIsSimple(const QPolygonF &loop)
 {
     const SweepAnswer answer = sweepAnswer(loop);
     if (answer != SweepAnswer::TooCostly)
         return answer == SweepAnswer::Simple;
+    // An outline too costly to read is taken as not simple: the repair that follows weighs it.
+    if (selfRepairWork(loop, kOutlineRepairWork) > kOutlineRepairWork)
+        return false;
     return regionIsTheLoop(loop, nonZeroLoops(loop));
 }
 
 QList<QPolygonF> simpleLoopsOf(const QPolygonF &loop, bool &repaired)
 {
+    qsizetype work = kOutlineRepairWork;
+    bool refused = false;
+    return simpleLoopsOf(loop, repaired, work, refused);
+}
+
+QList<QPolygonF> simpleLoopsOf(const QPolygonF &loop, bool &repaired, qsizetype &work, bool &refused)
+{
+    refused = false;
     const SweepAnswer answer = sweepAnswer(loop);
     if (answer == SweepAnswer::Simple) {
         repaired = false;
         return {loop};
     }
+    const qsizetype cost = selfRepairWork(loop, std::min(work, kOutlineRepairWork));
+    if (cost > work || cost > kOutlineRepairWork) {
+        refused = true;
+        repaired = false;
+        return {};
+    }
+    work -= cost;
     QList<QPolygonF> region = nonZeroLoops(loop);
     repaired = answer == SweepAnswer::NotSimple || !regionIsTheLoop(loop, region);
     return repaired ? region : QList<QPolygonF>{loop};

@@ -30,6 +30,9 @@ constexpr double kLugShare = 0.2;
 // A loop inside another all but this share of its area does not poke out of it: the rounding of
 // the two outlines to the repair grid leaves no more.
 constexpr double kPokeShare = 1e-6;
+// Outlines that share less than a kerf's width (2 × area / perimeter of what they share, the
+// width of a long strip) touch: they stay two parts, each told where it touched the other.
+constexpr double kKerfMm = 0.3;
 // What the steps of the repair cost, in units of about a nanosecond (measured on a busy machine;
 // a quiet one takes half that): a comparison of two boxes, the comparison of two small convex
 // loops, and per point of the loops concerned, the scan of a contact test, an edge it sorts, the
@@ -172,31 +175,76 @@ public:
           m_material(loops.size()), m_role(loops.size()), m_flipped(loops.size(), false),
           m_joinedHole(loops.size(), false), m_joinedOutline(loops.size(), false),
           m_onEdge(loops.size(), false), m_grouped(loops.size(), false), m_convex(loops),
-          m_records(loops.size())
+          m_records(loops.size()), m_touches(loops.size()), m_groupWork(size_t(loops.size()), 0)
     {
         for (qsizetype i = 0; i < loops.size(); ++i)
             m_role[i] = m_material[i] = nesting.depth[i] % 2 == 0;
     }
 
-    // False when the work ran out.
+    // False when the work ran out, for the drawing or for one group (see overGroup).
     bool decide();
+    // Whether the drawing's work, or one group's, ran out.
+    bool ranOut() const { return spent(); }
+    // Whether the loops of a group all follow one another's outline, within the outline
+    // tolerance all round: one outline drawn several times a hair apart.
+    bool tracedAgain(const QList<qsizetype> &members);
+    // Writes into the work what ran out: the group past its limit (or the loops heaped on one
+    // another) by its box, loops and points; nothing more for the drawing's allowance.
+    void tellWhatRanOut();
     // The loops and notes of the answer; false when no loops met.
     bool regions(QList<QPolygonF> &loops, QList<LoopNotes> &notes);
+    // Adds to loop i's notes where it touched other loops, each place once over the rounds.
+    void noteTouches(qsizetype i, LoopNotes &to) const
+    {
+        for (const OutlineRepair &touch : m_touches[i]) {
+            if (std::none_of(to.repairs.cbegin(), to.repairs.cend(), [&](const OutlineRepair &r) {
+                    return r.kind == touch.kind && r.box == touch.box;
+                }))
+                to.repairs.append(touch);
+        }
+    }
 
 private:
     qsizetype points(qsizetype a, qsizetype b) const { return m_loops[a].size() + m_loops[b].size(); }
+    // Work is taken from the drawing's allowance and charged to the group of the loop being
+    // decided on (`m_charged`, none when -1); false once either has run out.
+    bool spend(qsizetype work)
+    {
+        m_work.spend(work);
+        if (m_charged >= 0) {
+            qsizetype &group = m_groupWork[size_t(m_sets.find(m_charged))];
+            group += work;
+            if (group > kOutlineRepairWork && m_over < 0)
+                m_over = m_sets.find(m_charged);
+        }
+        return !spent();
+    }
+    bool spent() const { return m_work.spent() || m_over >= 0; }
+    // Two loops that meet become one group, whose work is what both groups had spent.
+    void join(qsizetype a, qsizetype b)
+    {
+        const qsizetype ra = m_sets.find(a), rb = m_sets.find(b);
+        if (ra == rb)
+            return;
+        const qsizetype work = m_groupWork[size_t(ra)] + m_groupWork[size_t(rb)];
+        m_sets.join(a, b);
+        const qsizetype root = m_sets.find(a);
+        m_groupWork[size_t(root)] = work;
+        if (work > kOutlineRepairWork && m_over < 0)
+            m_over = root;
+    }
     // loopContact, its work spent; Apart when the work ran out.
     LoopContact contact(qsizetype a, qsizetype b)
     {
         qsizetype swept = 0;
         const LoopContact met = loopContact(m_loops[a], m_loops[b], &swept);
-        m_work.spend(kScanWork * points(a, b) + kSortWork * swept);
-        return m_work.spent() ? LoopContact::Apart : met;
+        spend(kScanWork * points(a, b) + kSortWork * swept);
+        return spent() ? LoopContact::Apart : met;
     }
     // loopOverlap, its work spent.
     LoopOverlap overlap(qsizetype a, qsizetype b)
     {
-        m_work.spend(kClipperWork * points(a, b));
+        spend(kClipperWork * points(a, b));
         return loopOverlap(m_loops[a], m_loops[b]);
     }
     bool childAndHolder(qsizetype i, qsizetype p);
@@ -229,21 +277,31 @@ private:
     // Loops cut from a loop other than their holder: (the loop cut, the loop it is cut from).
     QList<std::pair<qsizetype, qsizetype>> m_cuts;
     QList<QList<OutlineRepair>> m_records;
+    // Where each loop touched another by less than a kerf: told, never joined.
+    QList<QList<OutlineRepair>> m_touches;
     bool m_met = false;
+    // Per group (by its root in m_sets), the work spent on its loops; the loop being decided on,
+    // whose group pays; the group that went past its limit, or -1.
+    std::vector<qsizetype> m_groupWork;
+    qsizetype m_charged = -1;
+    qsizetype m_over = -1;
+    // The loops of one holder whose boxes lie heaped on one another past what their comparison
+    // may take, when that is what stopped the round.
+    QList<qsizetype> m_heaped;
 };
 
 bool RepairRoundWork::enclosuresMeet(qsizetype a, qsizetype b, LoopContact contact)
 {
     if (contact == LoopContact::Cross)
         return true;
-    if (!m_work.spend(kInsidesWork * points(a, b)))
+    if (!spend(kInsidesWork * points(a, b)))
         return false;
     return insidesOverlap(m_loops[a], m_loops[b]);
 }
 
 int RepairRoundWork::convexMeeting(qsizetype a, qsizetype b)
 {
-    m_work.spend(kConvexWork + m_loops[a].size() * m_loops[b].size());
+    spend(kConvexWork + m_loops[a].size() * m_loops[b].size());
     const double apart = m_convex.separation(a, m_loops[a], b, m_loops[b], 2.0 * kLoopTouchMm);
     return apart > kLoopTouchMm ? -1 : apart < -kLoopTouchMm ? 1 : 0;
 }
@@ -260,9 +318,9 @@ bool RepairRoundWork::sharedRegion(qsizetype a, qsizetype b, std::optional<LoopO
 {
     shared.reset();
     if (!insidesMeet(a, b))
-        return !m_work.spent();
+        return !spent();
     const LoopOverlap overlapping = overlap(a, b);
-    if (m_work.spent())
+    if (spent())
         return false;
     if (!overlapping.slight())
         shared = overlapping;
@@ -270,19 +328,26 @@ bool RepairRoundWork::sharedRegion(qsizetype a, qsizetype b, std::optional<LoopO
 }
 
 // A loop and its holder. A loop more than half inside is cut from it, a notch where it pokes
-// out; one at most half inside becomes what its holder is, a lug. An island that crosses the
-// outline of its hole keeps the material between the two.
+// out; one at most half inside becomes what its holder is, a lug. A loop held by a hole that
+// pokes out of it, by however little, is no island but a hole of the same part: the two are one
+// opening. An island that only touches the outline of its hole keeps the material between the
+// two.
 bool RepairRoundWork::childAndHolder(qsizetype i, qsizetype p)
 {
+    m_charged = i;
     if (contact(i, p) == LoopContact::Apart)
-        return !m_work.spent();
+        return !spent();
     const double shared = overlap(i, p).area;
-    if (m_work.spent())
+    if (spent())
         return false;
     const double area = m_nesting.area[i];
-    m_sets.join(i, p);
+    join(i, p);
     m_met = true;
-    if (m_material[i]) {
+    if (m_material[i] && !m_material[p] && area - shared > kPokeShare * area) {
+        m_role[i] = false;
+        m_flipped[i] = true;
+        m_joinedHole[i] = m_joinedHole[p] = true;
+    } else if (m_material[i]) {
         record(i, OutlineRepair::Lug);
     } else if (shared > kCutShare * area) {
         if (area - shared > kPokeShare * area)
@@ -302,16 +367,17 @@ bool RepairRoundWork::childAndHolder(qsizetype i, qsizetype p)
 // round) is cut from it; otherwise the two are joined.
 bool RepairRoundWork::siblings(qsizetype a, qsizetype b)
 {
+    m_charged = a;
     const QList<double> &area = m_nesting.area;
     if (!m_material[a]) {
         if (m_sets.same(a, b))
             return true;
         const int convex = m_convex.has(a) && m_convex.has(b) ? convexMeeting(a, b) : 0;
         if (convex < 0)
-            return !m_work.spent();
+            return !spent();
         if (convex == 0 && contact(a, b) == LoopContact::Apart)
-            return !m_work.spent();
-        m_sets.join(a, b);
+            return !spent();
+        join(a, b);
         m_joinedHole[a] = m_joinedHole[b] = true;
         m_met = true;
         return true;
@@ -327,7 +393,13 @@ bool RepairRoundWork::siblings(qsizetype a, qsizetype b)
         return false;
     if (!shared)
         return true;
-    m_sets.join(a, b);
+    if (2.0 * shared->area / shared->perimeter < kKerfMm) {
+        const QRectF where = m_nesting.rect[a].intersected(m_nesting.rect[b]);
+        m_touches[a].append({OutlineRepair::Touched, where, 1});
+        m_touches[b].append({OutlineRepair::Touched, where, 1});
+        return true;
+    }
+    join(a, b);
     m_met = true;
     if (shared->area > kCutShare * area[x] && shared->area <= kCutShare * area[y]) {
         m_role[x] = false;
@@ -348,18 +420,60 @@ bool RepairRoundWork::siblings(qsizetype a, qsizetype b)
 // strokes).
 bool RepairRoundWork::besideHolder(qsizetype g, qsizetype u)
 {
+    m_charged = g;
     std::optional<LoopOverlap> shared;
     if (!sharedRegion(g, u, shared))
         return false;
     if (!shared)
         return true;
-    m_sets.join(g, u);
+    join(g, u);
     m_met = true;
     if (shared->area > kCutShare * m_nesting.area[g]) {
         m_cuts.append({g, u});
         record(g, OutlineRepair::Notch);
     }
     return true;
+}
+
+bool RepairRoundWork::tracedAgain(const QList<qsizetype> &members)
+{
+    if (members.size() < 2)
+        return false;
+    qsizetype largest = members.first();
+    for (const qsizetype i : members) {
+        if (m_nesting.area[i] > m_nesting.area[largest])
+            largest = i;
+    }
+    const LoopRegion outline(m_loops[largest]);
+    for (const qsizetype i : members) {
+        if (i == largest)
+            continue;
+        m_charged = i;
+        if (!spend(kScanWork * points(i, largest)) || !outline.follows(m_loops[i], kOutlineToleranceMm)
+            || !LoopRegion(m_loops[i]).follows(m_loops[largest], kOutlineToleranceMm))
+            return false;
+    }
+    return true;
+}
+
+void RepairRoundWork::tellWhatRanOut()
+{
+    QList<qsizetype> members = m_heaped;
+    if (members.isEmpty() && m_over >= 0) {
+        for (qsizetype i = 0; i < m_loops.size(); ++i) {
+            if (m_sets.find(i) == m_sets.find(m_over))
+                members.append(i);
+        }
+    }
+    if (members.isEmpty())
+        return;
+    RepairWork::Exceeded &exceeded = m_work.exceeded;
+    exceeded = {};
+    for (const qsizetype i : std::as_const(members)) {
+        exceeded.box = unitedBox(exceeded.box, m_nesting.rect[i]);
+        exceeded.points += m_loops[i].size();
+    }
+    exceeded.loops = members.size();
 }
 
 bool RepairRoundWork::decide()
@@ -391,9 +505,11 @@ bool RepairRoundWork::decide()
             boxes[k] = m_nesting.rect[who[k]];
         const MeetingBoxes meeting(boxes, kLoopTouchMm / 2.0);
         // Boxes heaped on one another (thousands of discs over each other) are refused before
-        // their pairs are walked.
-        const qsizetype allowed = std::max<qsizetype>(m_work.left(), 0) / kBoxWork;
+        // their pairs are walked: the drawing's work, or one holder's share of it, would not do.
+        m_charged = -1;
+        const qsizetype allowed = std::min(std::max<qsizetype>(m_work.left(), 0), kOutlineRepairWork) / kBoxWork;
         if (meeting.comparisonsAtLeast() > allowed) {
+            m_heaped = who;
             m_work.spend(m_work.left() + 1);
             return false;
         }
@@ -409,8 +525,11 @@ bool RepairRoundWork::decide()
                 return parent[g] == u || besideHolder(g, u);
             },
             &used);
+        m_charged = -1;
         m_work.spend(kBoxWork * used);
-        if (!compared || m_work.spent())
+        if (!compared && !spent())
+            m_heaped = who;
+        if (!compared || spent())
             return false;
     }
     return true;
@@ -459,6 +578,7 @@ bool RepairRoundWork::regions(QList<QPolygonF> &loops, QList<LoopNotes> &notes)
     for (qsizetype i = 0; i < n; ++i) {
         if (!m_grouped[i] && absorbedInto[i] < 0) {
             out.append(m_loops[i]);
+            noteTouches(i, notes[i]);
             outNotes.append(std::move(notes[i]));
         }
     }
@@ -508,7 +628,8 @@ bool RepairRoundWork::regions(QList<QPolygonF> &loops, QList<LoopNotes> &notes)
         int dropped = 0;
         QList<QPolygonF> region =
             unitedRegion(pieces, base ? RegionKind::Material : RegionKind::Openings, &united, &dropped);
-        m_work.spend(kClipperWork * united);
+        m_charged = root;
+        spend(kClipperWork * united);
         // What the group did, and where, goes with the first loop of its region.
         LoopNotes merged;
         merged.slivers = dropped;
@@ -521,6 +642,7 @@ bool RepairRoundWork::regions(QList<QPolygonF> &loops, QList<LoopNotes> &notes)
         QRectF holesBox, outlinesBox;
         bool onEdge = false;
         for (const qsizetype i : members) {
+            noteTouches(i, notes[i]);
             take(std::move(notes[i]));
             merged.repairs.append(m_records[i]);
             if (m_joinedHole[i]) {
@@ -536,6 +658,16 @@ bool RepairRoundWork::regions(QList<QPolygonF> &loops, QList<LoopNotes> &notes)
         for (const qsizetype j : absorbed.value(root)) {
             take(std::move(notes[j]));
             merged.repairs.append({OutlineRepair::Enclosed, m_nesting.rect[j], 1});
+        }
+        // Loops that follow one another's outline all round are one outline drawn again a hair
+        // off (a slot traced twice): cut once, and said as such rather than as holes or parts
+        // joined.
+        if (tracedAgain(members)) {
+            QRectF box;
+            for (const qsizetype i : members)
+                box = unitedBox(box, m_nesting.rect[i]);
+            merged.repairs.append({OutlineRepair::TracedTwice, box, int(members.size() - 1)});
+            holesJoined = outlinesJoined = 0;
         }
         // Openings of the region: its holes when it is material, its outer loops when it is made
         // of openings.
@@ -572,11 +704,20 @@ RepairRound repairMeetingLoops(QList<QPolygonF> &loops, QList<LoopNotes> &notes,
                                RepairWork &work)
 {
     RepairRoundWork round(loops, nesting, work);
-    if (!round.decide())
+    if (!round.decide()) {
+        round.tellWhatRanOut();
         return RepairRound::OutOfWork;
+    }
     QList<QPolygonF> repaired;
-    if (!round.regions(repaired, notes))
+    if (!round.regions(repaired, notes)) {
+        for (qsizetype i = 0; i < notes.size(); ++i)
+            round.noteTouches(i, notes[i]);
         return RepairRound::Unchanged;
+    }
+    if (round.ranOut()) {
+        round.tellWhatRanOut();
+        return RepairRound::OutOfWork;
+    }
     loops = std::move(repaired);
-    return work.spent() ? RepairRound::OutOfWork : RepairRound::Changed;
+    return RepairRound::Changed;
 }

@@ -264,14 +264,34 @@ QList<UnclosedOutline> attributeSkippedOutlines(const QList<SkippedOutline> &ski
     }
     const HolderCandidates search(grown, &kept);
     std::vector<qsizetype> found;
+    // Each loop of a part prepared once, in drawing mm, when an open path is first held to it.
+    QHash<std::pair<qsizetype, qsizetype>, std::shared_ptr<LoopRegion>> partLoopRegions;
+    // Whether the open path follows one of the part's loops all along: the same outline traced a
+    // second time (a slot drawn twice a hair apart), which the loop cuts already.
+    auto tracesPartLoop = [&](qsizetype i, const SkippedOutline &record) {
+        const QList<QPolygonF> &loops = (*parts)[i].loops;
+        const QPointF at = partBounds[i].topLeft();
+        for (qsizetype k = 0; k < loops.size(); ++k) {
+            const QRectF reach = loops[k].boundingRect().translated(at).adjusted(-t, -t, t, t);
+            if (!reach.contains(record.box.topLeft()) || !reach.contains(record.box.bottomRight()))
+                continue;
+            std::shared_ptr<LoopRegion> &region = partLoopRegions[{i, k}];
+            if (!region)
+                region = std::make_shared<LoopRegion>(loops[k].translated(at));
+            if (region->follows(record.outline, kOutlineToleranceMm))
+                return true;
+        }
+        return false;
+    };
     for (qsizetype r = 0; r < skipped.size(); ++r) {
         const SkippedOutline &record = skipped[r];
         if (record.kind == SkippedOutline::TooDetailed || told[r])
             continue;
         const QPointF centre = record.box.center();
-        // A simplified or repaired outline is one of the part's own loops, so its part holds all of
-        // it; the centre alone could fall on a smaller part lying in a notch of its box.
-        const bool whole = record.kind == SkippedOutline::Simplified || record.kind == SkippedOutline::Repaired;
+        // A simplified, repaired or closed outline is one of the part's own loops, so its part holds
+        // all of it; the centre alone could fall on a smaller part lying in a notch of its box.
+        const bool whole = record.kind == SkippedOutline::Simplified || record.kind == SkippedOutline::Repaired
+                           || record.kind == SkippedOutline::GapClosed;
         found.clear();
         if (!kept.isEmpty())
             search.candidates(whole ? record.box : QRectF(centre, centre), found);
@@ -281,7 +301,10 @@ QList<UnclosedOutline> attributeSkippedOutlines(const QList<SkippedOutline> &ski
         for (const qsizetype i : found) {
             const QRectF &b = partBounds[i];
             const double size = b.width() * b.height();
-            const bool holds = whole ? grown[i].contains(record.box) : grown[i].contains(centre);
+            // A box of no width (a gap closed along an axis) is held by its corners: QRectF holds no
+        // empty rectangle.
+        const bool holds = whole ? grown[i].contains(record.box.topLeft()) && grown[i].contains(record.box.bottomRight())
+                                 : grown[i].contains(centre);
             if (holds && (winner < 0 || size < winnerSize)) {
                 winner = i;
                 winnerSize = size;
@@ -293,14 +316,19 @@ QList<UnclosedOutline> attributeSkippedOutlines(const QList<SkippedOutline> &ski
             continue;
         }
         ImportedPart &part = (*parts)[winner];
-        if (record.kind == SkippedOutline::OpenPath)
+        if (record.kind == SkippedOutline::OpenPath && !record.outline.isEmpty() && tracesPartLoop(winner, record))
+            part.repairs.append({OutlineRepair::TracedTwice, record.box.translated(-partBounds[winner].topLeft()), 1});
+        else if (record.kind == SkippedOutline::OpenPath)
             ++part.openPathsSkipped;
         else if (record.kind == SkippedOutline::Sliver)
             ++part.sliversSkipped;
         else if (record.kind == SkippedOutline::Simplified)
             ++part.outlinesSimplified;
         else if (record.kind == SkippedOutline::Repaired)
-            part.repairs.append({OutlineRepair::SelfCrossing, record.box, 1});
+            part.repairs.append({OutlineRepair::SelfCrossing, record.box.translated(-partBounds[winner].topLeft()), 1});
+        else if (record.kind == SkippedOutline::GapClosed)
+            part.repairs.append(
+                {OutlineRepair::GapClosed, record.box.translated(-partBounds[winner].topLeft()), 1, record.gap});
     }
 
     QList<UnclosedOutline> unclosed;
@@ -335,9 +363,5 @@ void tellWhatIsNotCut(QList<ImportedPart> &parts, QList<UnclosedOutline> &unclos
     for (ImportedPart &part : parts) {
         part.unclosedOutlines = unclosed;
         part.openLinesOutside = openLinesOutside;
-        if (part.repairs.isEmpty() || origin.isNull())
-            continue;
-        for (OutlineRepair &repair : part.repairs)
-            repair.box.translate(-origin);
     }
 }

@@ -119,6 +119,18 @@ QString repairNote(const OutlineRepair &repair)
     case OutlineRepair::Enclosed:
         return PartImportController::tr("Outline at %1 inside another that was cut out or joined to the part left out")
             .arg(where);
+    case OutlineRepair::GapClosed:
+        return PartImportController::tr("Outline closed across a gap of %1 mm at %2").arg(millimetres(repair.gap), where);
+    case OutlineRepair::TracedTwice:
+        if (repair.count > 1)
+            return PartImportController::tr("Outline drawn %1 times at %2 \u2014 cut once, the other tracings left out")
+                .arg(repair.count + 1)
+                .arg(where);
+        return PartImportController::tr("Outline drawn twice at %1 \u2014 cut once, the second tracing left out")
+            .arg(where);
+    case OutlineRepair::Touched:
+        return PartImportController::tr("Touches another part at %1 by less than a kerf (0.3 mm) — kept apart")
+            .arg(where);
     default:
         return PartImportController::tr("Outline crossing itself at %1 cut as the region it encloses").arg(where);
     }
@@ -143,6 +155,12 @@ QString moreRepairsNote(int kind, int count)
     case OutlineRepair::Enclosed:
         return PartImportController::tr("%n more outline(s) inside others that were cut out or joined left out",
                                         nullptr, count);
+    case OutlineRepair::GapClosed:
+        return PartImportController::tr("%n more outline(s) closed across a gap of up to 0.5 mm", nullptr, count);
+    case OutlineRepair::TracedTwice:
+        return PartImportController::tr("%n more outline(s) drawn twice cut once", nullptr, count);
+    case OutlineRepair::Touched:
+        return PartImportController::tr("%n more place(s) touching another part by less than a kerf", nullptr, count);
     default:
         return PartImportController::tr("%n more outline(s) crossing themselves cut as the regions they enclose",
                                         nullptr, count);
@@ -174,23 +192,34 @@ bool repairIsAnIssue(const OutlineRepair &repair)
            || repair.kind == OutlineRepair::Enclosed;
 }
 
-// Status notes for the outlines a part lost: the outlines of the drawing that did not close, the
-// open lines inside it and those of the drawing outside every part, slivers; then those it keeps
-// in another form; after what the reader already noted.
-void noteSkippedOutlines(ImportedPart &part, const QString &unclosed)
+// What the drawing as a whole lost, the same for each of its parts: its outlines that did not
+// close and its open lines outside every part.
+QString drawingLossNote(const QString &unclosed, int openLinesOutside)
 {
     QStringList notes;
     if (!unclosed.isEmpty())
         notes.append(unclosed);
+    if (openLinesOutside > 0)
+        notes.append(PartImportController::tr("%n open cut line(s) outside the parts are not cut", nullptr,
+                                              openLinesOutside));
+    return notes.join(QStringLiteral(" \u00B7 "));
+}
+
+// Status notes for the outlines a part lost: the open lines inside it, slivers; then those it
+// keeps in another form; after what the reader already noted of it. `drawingLoss` (see
+// drawingLossNote) goes to the drawing's note, after what the reader noted of the drawing.
+void noteSkippedOutlines(ImportedPart &part, const QString &drawingLoss)
+{
+    QStringList notes;
     if (part.openPathsSkipped > 0)
         notes.append(PartImportController::tr("%n open cut line(s) inside this part are not cut", nullptr,
                                               part.openPathsSkipped));
-    if (part.openLinesOutside > 0)
-        notes.append(PartImportController::tr("%n open cut line(s) outside the parts are not cut", nullptr,
-                                              part.openLinesOutside));
     if (part.sliversSkipped > 0)
         notes.append(PartImportController::tr("%n sliver(s) removed", nullptr, part.sliversSkipped));
-    if (!notes.isEmpty() || std::any_of(part.repairs.cbegin(), part.repairs.cend(), repairIsAnIssue))
+    // A drawing that lost outlines may lack a part, or a part a hole: each of its rows is worth a
+    // look, though the row says only what is its own.
+    if (!drawingLoss.isEmpty() || !notes.isEmpty()
+        || std::any_of(part.repairs.cbegin(), part.repairs.cend(), repairIsAnIssue))
         part.status = PartIssues;
     // A simplified outline is still the drawn one within the tolerance, a repaired one the boundary
     // of what was drawn, and an outline drawn many times over is cut once: worth a note, not an
@@ -206,6 +235,8 @@ void noteSkippedOutlines(ImportedPart &part, const QString &unclosed)
         notes.prepend(part.statusNote);
     if (!notes.isEmpty())
         part.statusNote = notes.join(QStringLiteral(" \u00B7 "));
+    if (!drawingLoss.isEmpty())
+        part.fileNote = part.fileNote.isEmpty() ? drawingLoss : part.fileNote + QStringLiteral(" \u00B7 ") + drawingLoss;
 }
 
 // What an import cancelled before its last file says: the file the reader gave up, when it
@@ -217,6 +248,15 @@ QString cancelledImportNotice(const QString &stoppedFile, int notImported)
     return PartImportController::tr("Import cancelled while reading %1 \u2014 %n file(s) not imported.", nullptr,
                                     notImported)
         .arg(stoppedFile);
+}
+
+// What the import says of one drawing as a whole, said once for the file where its rows are
+// listed: empty when its rows carry no drawing note (a failed file says why on its row).
+QString drawingNotesNotice(const FileImportResult &result)
+{
+    if (result.failed || result.fileParts.isEmpty() || result.fileParts.first().fileNote.isEmpty())
+        return {};
+    return PartImportController::tr("Notes on %1: %2.").arg(result.fileName, result.fileParts.first().fileNote);
 }
 
 } // namespace
@@ -244,8 +284,8 @@ QString tooDetailedOutlineReason(const QList<SkippedOutline> &skipped)
 
 QString unclosedOutlinesNote(const QList<UnclosedOutline> &outlines)
 {
-    // Every part of the drawing carries the note: naming thousands of outlines on each of
-    // thousands of parts would take the square of the drawing in text.
+    // A drawing of thousands of outlines that did not close would otherwise carry a note of
+    // thousands of places.
     constexpr qsizetype kNamed = 5;
     QStringList notes;
     for (const UnclosedOutline &outline : outlines.first(std::min(outlines.size(), kNamed))) {
@@ -303,16 +343,31 @@ QString nameQuantityNote(const QString &baseName)
 
 void noteWhatPartsLeftOut(QList<ImportedPart> &parts)
 {
-    // The parts of one drawing share the list of its outlines that did not close: its note is
-    // written once.
+    // The parts of one drawing share the list of its outlines that did not close, and the note of
+    // the drawing: that note is written once and shared by all its rows.
     QList<UnclosedOutline> notedOutlines;
-    QString unclosedNote;
+    int notedOutside = 0;
+    QString lossNote;
+    bool lossKnown = false;
+    QString readerNote, drawingNote;
+    bool drawingKnown = false;
     for (ImportedPart &part : parts) {
-        if (!part.unclosedOutlines.isSharedWith(notedOutlines)) {
+        if (!lossKnown || !part.unclosedOutlines.isSharedWith(notedOutlines) || part.openLinesOutside != notedOutside) {
             notedOutlines = part.unclosedOutlines;
-            unclosedNote = unclosedOutlinesNote(notedOutlines);
+            notedOutside = part.openLinesOutside;
+            lossNote = drawingLossNote(unclosedOutlinesNote(notedOutlines), notedOutside);
+            lossKnown = true;
+            drawingKnown = false;
         }
-        noteSkippedOutlines(part, unclosedNote);
+        const QString reader = part.fileNote;
+        noteSkippedOutlines(part, lossNote);
+        if (drawingKnown && reader == readerNote) {
+            part.fileNote = drawingNote;
+        } else {
+            readerNote = reader;
+            drawingNote = part.fileNote;
+            drawingKnown = true;
+        }
     }
 }
 
@@ -347,8 +402,18 @@ FileImportResult importOneFile(PartImportController *controller, const QString &
         if (part.name.isEmpty())
             part.name = baseName;
         part.qty = qty;
-        if (!qtyNote.isEmpty())
-            part.statusNote = part.statusNote.isEmpty() ? qtyNote : part.statusNote + QStringLiteral(" \u00B7 ") + qtyNote;
+    }
+    if (!qtyNote.isEmpty()) {
+        // The file name sets every row's quantity: said with the drawing's notes, one text shared.
+        QString before, after;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            ImportedPart &part = parts[i];
+            if (i == 0 || part.fileNote != before) {
+                before = part.fileNote;
+                after = before.isEmpty() ? qtyNote : before + QStringLiteral(" \u00B7 ") + qtyNote;
+            }
+            part.fileNote = after;
+        }
     }
     FileImportResult result;
     result.fileParts = std::move(parts);
@@ -422,6 +487,8 @@ int PartImportController::importFile(const QString &fileUrl)
     markLibraryChanged();
     if (result.failed)
         emit importFailed(result.fileName, result.reason);
+    if (const QString notes = drawingNotesNotice(result); !notes.isEmpty())
+        emit noticeReported(notes);
     if (cut.rows > 0)
         emit noticeReported(machineQuantityCutNotice(cut));
     if (!repeated.isEmpty())
@@ -530,6 +597,8 @@ void PartImportController::mergeImportResults(const QList<FileImportResult> &res
     for (const FileImportResult &result : results) {
         if (result.failed)
             emit importFailed(result.fileName, result.reason);
+        else if (const QString notes = drawingNotesNotice(result); !notes.isEmpty())
+            emit noticeReported(notes);
     }
     emit importProgressChanged();
     emit importFinished(added, failed);

@@ -233,6 +233,7 @@ QVariantMap PartImportController::rowMap(qsizetype r) const
         {QStringLiteral("filePath"), p.filePath},
         {QStringLiteral("partStatus"), statusText(p.status)},
         {QStringLiteral("statusNote"), p.statusNote},
+        {QStringLiteral("fileNote"), p.fileNote},
         {QStringLiteral("material"), p.material},
         {QStringLiteral("thickness"), thicknessText(p.thickness)},
         {QStringLiteral("widthMm"), p.bounds.width()},

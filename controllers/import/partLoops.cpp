@@ -157,11 +157,21 @@ QList<QPolygonF> flattenInRuns(const QPainterPath &path, DrawingPoints &points)
 }
 
 // The loop as it is when it is simple, else the simple loops of what it encloses, with a record of
-// each outer loop the repair gave; one that encloses nothing worth keeping is a sliver.
-void appendSimpleLoops(const QPolygonF &loop, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped)
+// each outer loop the repair gave; one that encloses nothing worth keeping is a sliver. A repair
+// that would cost more than is left refuses the drawing instead.
+void appendSimpleLoops(const QPolygonF &loop, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped,
+                       DrawingPoints &points)
 {
     bool repaired = false;
-    const QList<QPolygonF> pieces = simpleLoopsOf(loop, repaired);
+    bool refused = false;
+    const qsizetype allowed = std::max<qsizetype>(points.repairWorkLeft(), 0);
+    qsizetype work = allowed;
+    const QList<QPolygonF> pieces = simpleLoopsOf(loop, repaired, work, refused);
+    points.spendRepair(allowed - work);
+    if (refused) {
+        points.refuseRepair(loop.boundingRect(), 1, loopVertices(loop));
+        return;
+    }
     if (repaired && pieces.isEmpty())
         skipped.append({SkippedOutline::Sliver, loop.boundingRect()});
     for (const QPolygonF &piece : pieces) {
@@ -179,13 +189,36 @@ bool DrawingPoints::add(qsizetype points)
     return !exceeded();
 }
 
+void DrawingPoints::refuseRepair(const QRectF &box, qsizetype outlines, qsizetype points)
+{
+    m_repair = outlines == 1 ? Repair::OutlineOver : Repair::GroupOver;
+    m_overBox = box;
+    m_overOutlines = outlines;
+    m_overPoints = points;
+}
+
 QString DrawingPoints::refusal() const
 {
-    if (m_repairRefused && m_count <= kMaxDrawingPoints) {
-        return importRefusal(QCoreApplication::translate("PartImportController", "Drawing too large to import"),
-                             QCoreApplication::translate("PartImportController", "outlines over one another"),
-                             QCoreApplication::translate("PartImportController", "%1 points meet too often to resolve")
-                                 .arg(m_count));
+    const auto tr = [](const char *text) { return QCoreApplication::translate("PartImportController", text); };
+    const QString size = tr("%1 \u00D7 %2 mm")
+                             .arg(QString::number(m_overBox.width(), 'g', 4), QString::number(m_overBox.height(), 'g', 4));
+    const QString headline = tr("Drawing too large to import");
+    if (m_count <= kMaxDrawingPoints) {
+        switch (m_repair) {
+        case Repair::OutlineOver:
+            return importRefusal(headline, tr("outline crossing itself, %1").arg(size),
+                                 tr("%1 points cross too often to resolve").arg(m_overPoints));
+        case Repair::GroupOver:
+            return importRefusal(headline, tr("outlines over one another, %1").arg(size),
+                                 tr("%1 outlines of %2 points meet too often to resolve")
+                                     .arg(m_overOutlines)
+                                     .arg(m_overPoints));
+        case Repair::DrawingOver:
+            return importRefusal(headline, tr("outlines over one another"),
+                                 tr("%1 points need more repair than a drawing of their size is given").arg(m_count));
+        case Repair::Allowed:
+            break;
+        }
     }
     return importRefusal(QCoreApplication::translate("PartImportController", "Drawing too large to import"),
                          QCoreApplication::translate("PartImportController", "outlines"),
@@ -275,16 +308,26 @@ void pathToClosedLoops(const QPainterPath &path, QList<QPolygonF> &loops, QList<
     const QList<QPolygonF> polygons = flattenOutline(path, points);
     if (points.exceeded())
         return;
-    polygonsToClosedLoops(polygons, loops, skipped);
+    polygonsToClosedLoops(polygons, loops, skipped, points);
 }
 
-void polygonsToClosedLoops(const QList<QPolygonF> &polygons, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped)
+void polygonsToClosedLoops(const QList<QPolygonF> &polygons, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped,
+                           DrawingPoints &points)
 {
+    // A gap the closing bridges, wider than the clean-up's own joins, is a change to the drawing.
+    const auto noteGap = [&skipped](const QPolygonF &polygon) {
+        const double gap = QLineF(polygon.first(), polygon.last()).length();
+        if (gap > kJoinedEndsMm)
+            skipped.append({SkippedOutline::GapClosed, QRectF(polygon.first(), polygon.last()).normalized(), 0, {}, gap});
+    };
     for (const QPolygonF &polygon : polygons) {
+        if (points.exceeded())
+            return;
         QPolygonF loop;
         switch (checkLoop(polygon, loop)) {
         case LoopCheck::Kept:
-            appendSimpleLoops(loop, loops, skipped);
+            noteGap(polygon);
+            appendSimpleLoops(loop, loops, skipped, points);
             break;
         case LoopCheck::Open:
             skipped.append({SkippedOutline::OpenPath, polygon.boundingRect(), 0, polygon,
@@ -294,8 +337,9 @@ void polygonsToClosedLoops(const QList<QPolygonF> &polygons, QList<QPolygonF> &l
             skipped.append({SkippedOutline::Sliver, loop.boundingRect()});
             break;
         case LoopCheck::Simplified:
+            noteGap(polygon);
             skipped.append({SkippedOutline::Simplified, loop.boundingRect(), loopVertices(loop)});
-            appendSimpleLoops(loop, loops, skipped);
+            appendSimpleLoops(loop, loops, skipped, points);
             break;
         case LoopCheck::TooDetailed:
             skipped.append({SkippedOutline::TooDetailed, loop.boundingRect(), loopVertices(loop)});

@@ -66,10 +66,33 @@ bool loopInsideLoop(const QPainterPath &outerPath, const QPolygonF &outer, const
 
 namespace {
 
+// A point just inside an explicitly closed loop: off the middle of its longest edge, towards its
+// inside, by far less than any loop the import keeps is wide.
+QPointF pointJustInside(const QPolygonF &loop)
+{
+    qsizetype longest = 0;
+    double best = -1.0, twice = 0.0;
+    for (qsizetype i = 0; i + 1 < loop.size(); ++i) {
+        const QPointF d = loop[i + 1] - loop[i];
+        if (const double l = QPointF::dotProduct(d, d); l > best)
+            best = l, longest = i;
+        twice += loop[i].x() * loop[i + 1].y() - loop[i + 1].x() * loop[i].y();
+    }
+    if (!(best > 0.0))
+        return loop.value(0);
+    const QPointF a = loop[longest], b = loop[longest + 1];
+    const QPointF d = (b - a) / std::sqrt(best);
+    const QPointF left(-d.y(), d.x());
+    return 0.5 * (a + b) + (twice >= 0.0 ? 1e-4 : -1e-4) * left;
+}
+
 // The smallest searched loop that holds loop j: strictly larger in area, its bounding rectangle
 // around j's, and j inside its outline; the earlier in ascending order on equal areas. -1 when
-// none. The candidates come smallest first, those no larger than j passed over by bisection, so
-// that among nested or stacked loops the search stops at the first that holds j.
+// none. A loop whose every vertex lies on the other's outline is held only when its inside is
+// the other's too: a panel beside another, its corners all on the other's outline (a square notch
+// beside the plate it was cut from), holds no part of it. The candidates come smallest first,
+// those no larger than j passed over by bisection, so that among nested or stacked loops the
+// search stops at the first that holds j.
 qsizetype smallestHolder(qsizetype j, const HolderCandidates &search, const QList<double> &area,
                          const QList<QRectF> &rect, const QList<QPolygonF> &loops, LazyRegions &regions)
 {
@@ -78,6 +101,9 @@ qsizetype smallestHolder(qsizetype j, const HolderCandidates &search, const QLis
         rect[j], [&](qsizetype c) { return !(area[c] > area[j]); },
         [&](qsizetype c) {
             if (!rect[c].contains(rect[j]) || !regions.at(c).holds(loops[j], rect[j], kOutlineToleranceMm))
+                return false;
+            if (regions.at(c).follows(loops[j], kOutlineToleranceMm)
+                && regions.at(c).where(pointJustInside(loops[j]), 0.0) < 0)
                 return false;
             holder = c;
             return true;
@@ -415,15 +441,14 @@ bool nestedWithoutTracings(QList<QPolygonF> &loops, QList<LoopNotes> &notes, Loo
     return nestLoops(loops, nesting);
 }
 
-// The work the repair of a drawing of these loops may do (see repairMeetingLoops): far more than
-// any drawing's meeting outlines need, about a second of it and 40 ns more per point, so that a
-// drawing of a few hundred kilobytes is repaired or refused in about a second.
+// The work the repair of these loops may do when no drawing's allowance is given (see
+// DrawingPoints::repairWorkLeft): the same allowance for their points.
 qsizetype repairAllowance(const QList<QPolygonF> &loops)
 {
     qsizetype points = 0;
     for (const QPolygonF &loop : loops)
         points += loop.size();
-    return 1'000'000'000 + 40 * points;
+    return kRepairBaseWork + kRepairWorkPerPoint * points;
 }
 
 // The repair of meeting loops (see repairMeetingLoops), round after round until no loops meet,
@@ -511,6 +536,9 @@ QList<ImportedPart> partsOfNestedLoops(QList<QPolygonF> &&loops, const LoopNesti
                 part.sliversSkipped += notes[i].slivers;
                 part.repairs.append(notes[i].repairs);
             }
+            // A row names its places in the part as it shows it: from its own top-left corner.
+            for (OutlineRepair &repair : part.repairs)
+                repair.box.translate(-bounds.x(), -bounds.y());
         }
         part.status = PartLoaded;
         parts.append(std::move(part));
@@ -548,10 +576,20 @@ QList<ImportedPart> loopsToParts(QList<QPolygonF> &&loops, QList<QRectF> *partBo
         notes[i].copiesLeftOut = copies[i];
     if (!nestedWithoutTracings(loops, notes, nesting))
         return {};
-    RepairWork work(repairAllowance(loops));
-    if (!repairedLoops(loops, notes, nesting, work)) {
-        if (points)
-            points->refuseRepair();
+    // The drawing's repairs share one allowance, in proportion to its size, of which this
+    // reading takes what is left.
+    RepairWork work(points ? std::max<qsizetype>(points->repairWorkLeft(), 0) : repairAllowance(loops));
+    const bool repaired = repairedLoops(loops, notes, nesting, work);
+    if (points)
+        points->spendRepair(work.allowed() - work.left());
+    if (!repaired) {
+        if (points) {
+            const RepairWork::Exceeded &over = work.exceeded;
+            if (over.loops > 0)
+                points->refuseRepair(over.box, std::max<qsizetype>(over.loops, 2), over.points);
+            else
+                points->refuseRepair();
+        }
         return {};
     }
     return partsOfNestedLoops(std::move(loops), nesting, notes, partBounds);

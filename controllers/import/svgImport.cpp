@@ -2,6 +2,7 @@
 // group transforms, nested viewports and the open pieces of a drawing joined.
 #include "svgImport.h"
 
+#include "cutLineFaces.h"
 #include "dxfImport.h"
 #include "drawingImportReport.h"
 #include "partImportController.h"
@@ -604,11 +605,11 @@ public:
         m_refusal.clear();
         m_mmPerPx = 25.4 / 96.0;
         m_sizeAssumed = false;
-        m_slicesNotClipped.clear();
-        drawRange(0, m_nodes.size(), State{}, nullptr);
+        refuseWhatUsesWouldMake();
+        if (m_refusal.isEmpty())
+            drawRange(0, m_nodes.size(), State{}, nullptr);
         error.refusal = m_refusal;
         error.sizeAssumed = m_sizeAssumed;
-        error.slicesNotClipped = int(m_slicesNotClipped.size());
     }
 
 private:
@@ -686,6 +687,128 @@ private:
         return attributes;
     }
 
+    // What drawing a range of the document takes: the elements drawn, uses drawing their
+    // targets again, and the subpaths drawn that no close command ends (each at most one open
+    // piece). Counted without drawing anything, each use target once.
+    struct DrawCost {
+        double elements = 0.0;
+        double unclosed = 0.0;
+    };
+
+    // Refuses, before anything is drawn, a document whose uses would draw more elements, or more
+    // subpaths left open, than the import takes: a few kilobytes of doubling uses can ask for
+    // millions, which drawing and then refusing would take seconds and hundreds of megabytes to
+    // find out. Where no use draws anything again the walk itself counts as it goes.
+    void refuseWhatUsesWouldMake()
+    {
+        m_costs.clear();
+        m_costing.clear();
+        const DrawCost cost = costOf(0, m_nodes.size(), false, true);
+        // What the document holds itself is refused as the walk meets it, naming the element.
+        const DrawCost own = costOf(0, m_nodes.size(), false, false);
+        if (own.elements > double(kMaxDrawnElements) || own.unclosed > double(SvgOpenPieces::kMaxPieces))
+            return;
+        if (cost.elements > double(kMaxDrawnElements))
+            m_refusal = tooLargeRefusal(QStringLiteral("use"), cost.elements, double(kMaxDrawnElements),
+                                        PartImportController::tr("elements"));
+        else if (cost.unclosed > double(SvgOpenPieces::kMaxPieces))
+            m_refusal = tooLargeRefusal(QStringLiteral("use"), cost.unclosed, double(SvgOpenPieces::kMaxPieces),
+                                        PartImportController::tr("open subpaths"));
+        m_costs.clear();
+    }
+
+    DrawCost costOf(qsizetype first, qsizetype end, bool asTarget, bool followUses)
+    {
+        DrawCost cost;
+        for (qsizetype i = first; i < end;) {
+            const Node &node = m_nodes[i];
+            const QString &name = m_names[node.name];
+            if (holdsUndrawnContent(name) && !(asTarget && i == first)) {
+                i = node.end;
+                continue;
+            }
+            cost.elements += 1.0;
+            if (name == u"path")
+                cost.unclosed += unclosedSubpaths(storedValue(node, u"d"));
+            else if (name == u"polyline" || name == u"line")
+                cost.unclosed += 1.0;
+            else if (name == u"use" && followUses)
+                cost = add(cost, useCost(node));
+            // Past the limits the count need not go on.
+            if (cost.elements > double(kMaxDrawnElements) || cost.unclosed > double(SvgOpenPieces::kMaxPieces))
+                return cost;
+            ++i;
+        }
+        return cost;
+    }
+
+    static DrawCost add(DrawCost a, const DrawCost &b)
+    {
+        a.elements += b.elements;
+        a.unclosed += b.unclosed;
+        return a;
+    }
+
+    // What a use draws again: its target and what that holds. A target that is missing, refers
+    // back to itself or lies too deep counts nothing here: the walk refuses it.
+    DrawCost useCost(const Node &use)
+    {
+        const QString id = useTarget(attributesOf(use));
+        const auto found = id.isEmpty() ? m_ids.cend() : m_ids.constFind(id);
+        if (found == m_ids.cend())
+            return {};
+        const qsizetype target = *found;
+        if (const auto known = m_costs.constFind(target); known != m_costs.cend())
+            return *known;
+        if (m_costing.contains(target) || m_costing.size() >= kMaxUseDepth)
+            return {};
+        m_costing.insert(target);
+        const DrawCost cost = costOf(target, m_nodes[target].end, true, true);
+        m_costing.remove(target);
+        m_costs.insert(target, cost);
+        return cost;
+    }
+
+    // The value of a node's attribute of that local name without a namespace, empty when it has
+    // none.
+    QStringView storedValue(const Node &node, QStringView name) const
+    {
+        for (qsizetype k = node.firstAttribute; k < node.firstAttribute + node.attributeCount; ++k) {
+            const StoredAttribute &stored = m_attributes[k];
+            const AttributeName &attribute = m_attributeNames[stored.name];
+            if (attribute.namespaceUri.isEmpty() && attribute.qualifiedName == name)
+                return QStringView(m_values).sliced(stored.offset, stored.length);
+        }
+        return {};
+    }
+
+    // The subpaths of path data that no close command ends: a move starts one, a close ends it,
+    // and a drawing command after a close starts another at the same point.
+    static double unclosedSubpaths(QStringView d)
+    {
+        double count = 0.0;
+        bool open = false;
+        for (const QChar c : d) {
+            switch (c.unicode()) {
+            case 'M': case 'm':
+                if (open)
+                    count += 1.0;
+                open = true;
+                break;
+            case 'Z': case 'z':
+                open = false;
+                break;
+            case 'L': case 'l': case 'H': case 'h': case 'V': case 'v': case 'C': case 'c':
+            case 'S': case 's': case 'Q': case 'q': case 'T': case 't': case 'A': case 'a':
+                open = true;
+                break;
+            default:
+                break;
+            }
+        }
+        return open ? count + 1.0 : count;
+    }
+
     // What an element hands down to its children.
     struct State {
         QTransform toDrawing;
@@ -694,6 +817,8 @@ private:
         // units (a side of 0 where unknown).
         bool inSvg = false;
         QSizeF viewport;
+        // The viewports around the element that clip what it draws, in drawing mm, innermost last.
+        QList<QPolygonF> clips;
     };
 
     // What an element's own attributes say about drawing it, read once however many uses draw
@@ -780,8 +905,10 @@ private:
                     i = node.end;
                     continue;
                 }
-                if (viewport.sliceNotClipped)
-                    m_slicesNotClipped.insert(i);
+                // A viewport hides what lies beyond it unless its overflow is visible.
+                const QString overflow = presentationValue(attributes, QLatin1StringView("overflow"), m_styles);
+                if (!viewport.clip.isNull() && overflow != u"visible" && overflow != u"auto")
+                    own.clips.append((ownTransform * viewport.outside * parent.toDrawing).map(QPolygonF(viewport.clip)));
                 own.toDrawing = viewport.inside * ownTransform * viewport.outside * parent.toDrawing;
                 own.inSvg = true;
                 own.viewport = viewport.size;
@@ -804,7 +931,7 @@ private:
             // An element a use draws may be drawn again by another: its place in the document
             // lets the visitor keep what it made of it.
             if (own.visible)
-                (*m_visit)(name, attributes, own.toDrawing, m_useChain.isEmpty() ? -1 : i);
+                (*m_visit)(name, attributes, own.toDrawing, m_useChain.isEmpty() ? -1 : i, own.clips);
             if (name == u"use")
                 drawUse(attributes, own);
             open.append({node.end, own});
@@ -911,12 +1038,14 @@ private:
     SvgStyleSheet m_styles;
     double m_mmPerPx = 25.4 / 96.0;
     bool m_sizeAssumed = false;
-    QSet<qsizetype> m_slicesNotClipped;
     const SvgElementVisitor *m_visit = nullptr;
     qsizetype m_drawn = 0;
     QList<qsizetype> m_useChain;
     std::vector<Facts> m_facts;
     QString m_refusal;
+    // The cost of each use target while the document is weighed, and the targets being weighed.
+    QHash<qsizetype, DrawCost> m_costs;
+    QSet<qsizetype> m_costing;
     // Shared by the walks of the use targets, so that a cancel ends them all.
     ImportCancel::Checkpoint m_checkpoint;
 };
@@ -1184,25 +1313,24 @@ SvgReadError visitSvgElements(QIODevice &device, const SvgElementVisitor &visit)
 
 namespace {
 
-// What the reading of the document did that its parts do not show, on every part: a size taken
-// for granted is worth knowing; content that SVG clips and the import does not may be cut where
-// nothing shows.
-void noteSvgReading(QList<ImportedPart> &parts, const SvgReadError &reading)
+// What the reading of the document did that its parts do not show, as the drawing's note: a size
+// taken for granted is worth knowing, and so are shapes cut to the viewports that show them, as
+// SVG shows them, `clipped` of them.
+void noteSvgReading(QList<ImportedPart> &parts, const SvgReadError &reading, int clipped)
 {
     QStringList notes;
     if (reading.sizeAssumed)
         notes.append(PartImportController::tr("No size in the drawing \u2014 read as millimetres"));
-    if (reading.slicesNotClipped > 0)
-        notes.append(PartImportController::tr("%n viewport(s) fitted by \"slice\" drawn whole, not clipped", nullptr,
-                                              reading.slicesNotClipped));
+    if (clipped > 0)
+        notes.append(PartImportController::tr("%n shape(s) cut to the viewport of their symbol or svg element, "
+                                              "as the drawing shows them",
+                                              nullptr, clipped));
     if (notes.isEmpty())
         return;
+    // Said of the drawing, not of each part: one text shared by every row of the file.
     const QString note = notes.join(QStringLiteral(" \u00B7 "));
-    for (ImportedPart &part : parts) {
-        part.statusNote = note;
-        if (reading.slicesNotClipped > 0)
-            part.status = PartIssues;
-    }
+    for (ImportedPart &part : parts)
+        part.fileNote = note;
 }
 
 } // namespace
@@ -1246,9 +1374,11 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
     };
     constexpr qsizetype kTurnsPerShape = 4;
     QHash<qsizetype, QList<CopiedLoops>> copiedLoops;
+    // Shapes that reach beyond a viewport around them, cut to it.
+    int clippedShapes = 0;
     const SvgReadError error = visitSvgElements(
         file, [&](QStringView element, const QXmlStreamAttributes &attributes, const QTransform &toDrawing,
-                  qsizetype copyKey) {
+                  qsizetype copyKey, const QList<QPolygonF> &clips) {
             // One shape can take long to flatten and simplify.
             if (!refusal.isEmpty() || ImportCancel::requested())
                 return;
@@ -1262,11 +1392,22 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
             }
             if (shape.isEmpty())
                 return;
-            const QPainterPath drawn = toDrawing.map(shape);
+            QPainterPath drawn = toDrawing.map(shape);
             // Coordinates past the engine's range would vanish from the outlines without a word.
             if (const double largest = largestPathCoordinate(drawn); !(largest <= NestGeometry::kMaxCoordinateMm)) {
                 refusal = coordinateRangeRefusal(element.toString(), largest);
                 return;
+            }
+            bool cut = false;
+            for (const QPolygonF &clip : clips)
+                drawn = clippedToViewport(drawn, clip, cut);
+            if (cut) {
+                ++clippedShapes;
+                // A copy cut to its viewport is a shape of its own: the loops of other copies
+                // do not stand for it.
+                copyKey = -1;
+                if (drawn.isEmpty())
+                    return;
             }
             const QPainterPath closed = pieces.take(drawn, element);
             if (!pieces.refusal().isEmpty()) {
@@ -1350,8 +1491,8 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
         report->tellReading(loops, skipped);
     QList<QRectF> partBounds;
     QList<ImportedPart> parts;
-    if (!loops.isEmpty())
-        parts = loopsToParts(std::move(loops), &partBounds, CrossingLoops::Join, &points);
+    if (!loops.isEmpty() || !skipped.isEmpty())
+        parts = cutLinesToParts(std::move(loops), skipped, &partBounds, &points);
     if (ImportCancel::requested())
         return cancelled();
     if (points.exceeded())
@@ -1360,7 +1501,7 @@ QList<ImportedPart> importSvgFile(PartImportController *controller, const QStrin
     QList<UnclosedOutline> unclosed = attributeSkippedOutlines(skipped, partBounds, &parts, &notCut);
     tellWhatIsNotCut(parts, unclosed, notCut.openLinesOutside, notCut.drawn);
     if (!parts.isEmpty()) {
-        noteSvgReading(parts, error);
+        noteSvgReading(parts, error, clippedShapes);
         return parts;
     }
     const bool anyOpen = std::any_of(skipped.cbegin(), skipped.cend(),

@@ -4,7 +4,9 @@
 
 #include "importRefusal.h"
 #include "partImportController.h"
+#include "partLoops.h"
 
+#include <QLineF>
 #include <QRectF>
 #include <QRegularExpression>
 
@@ -308,6 +310,8 @@ SvgViewport nestedSvgViewport(const QXmlStreamAttributes &attributes, const QSiz
             viewport.size.setHeight(side);
         }
         viewport.inside = QTransform::fromTranslate(x, y);
+        if (viewport.size.width() > 0.0 && viewport.size.height() > 0.0)
+            viewport.clip = QRectF(x, y, viewport.size.width(), viewport.size.height());
         return viewport;
     }
     double wide = 0.0, high = 0.0;
@@ -319,7 +323,181 @@ SvgViewport nestedSvgViewport(const QXmlStreamAttributes &attributes, const QSiz
     const Aspect aspect = readAspect(attributes);
     viewport.inside = fitViewBox(viewBox.box, QRectF(x, y, wide, high), aspect);
     viewport.size = viewBox.box.size();
-    const double proportions = (wide / high) / (viewBox.box.width() / viewBox.box.height());
-    viewport.sliceNotClipped = aspect.slice && !aspect.none && std::abs(proportions - 1.0) > 1e-9;
+    viewport.clip = QRectF(x, y, wide, high);
     return viewport;
+}
+
+namespace {
+
+constexpr double kClipToleranceMm = 1e-9;
+
+// A convex polygon's edges, each with the inward side told by `sign` (the winding).
+struct ConvexClip {
+    explicit ConvexClip(const QPolygonF &polygon) : points(polygon)
+    {
+        if (points.size() > 1 && points.first() == points.last())
+            points.removeLast();
+        double twiceArea = 0.0;
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            const QPointF &a = points[i], &b = points[(i + 1) % points.size()];
+            twiceArea += a.x() * b.y() - b.x() * a.y();
+        }
+        sign = twiceArea < 0.0 ? -1.0 : 1.0;
+    }
+    // How far p lies inside edge i (negative: outside), in mm.
+    double inside(qsizetype i, QPointF p) const
+    {
+        const QPointF &a = points[i], &b = points[(i + 1) % points.size()];
+        const double length = QLineF(a, b).length();
+        if (!(length > 0.0))
+            return 0.0;
+        return sign * ((b.x() - a.x()) * (p.y() - a.y()) - (b.y() - a.y()) * (p.x() - a.x())) / length;
+    }
+    bool holds(QPointF p) const
+    {
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            if (inside(i, p) < -kClipToleranceMm)
+                return false;
+        }
+        return true;
+    }
+    // The part of segment a→b inside the polygon as parameters [t0, t1] (Cyrus-Beck); false
+    // when none of it is.
+    bool clipSegment(QPointF a, QPointF b, double &t0, double &t1) const
+    {
+        t0 = 0.0;
+        t1 = 1.0;
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            const double da = inside(i, a), db = inside(i, b);
+            if (da < 0.0 && db < 0.0)
+                return false;
+            if (da < 0.0)
+                t0 = std::max(t0, da / (da - db));
+            else if (db < 0.0)
+                t1 = std::min(t1, da / (da - db));
+            if (t0 > t1)
+                return false;
+        }
+        return true;
+    }
+    QPolygonF points;
+    double sign = 1.0;
+};
+
+// The subpaths of a path, each with whether it ends where it starts.
+void splitSubpaths(const QPainterPath &path, QPainterPath &closed, QPainterPath &open)
+{
+    closed.setFillRule(path.fillRule());
+    QPainterPath current;
+    QPointF start;
+    auto finish = [&] {
+        if (current.elementCount() < 2)
+            return;
+        const QPointF end = current.currentPosition();
+        const bool isClosed = std::abs(end.x() - start.x()) <= kClipToleranceMm
+                              && std::abs(end.y() - start.y()) <= kClipToleranceMm;
+        (isClosed ? closed : open).addPath(current);
+    };
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            finish();
+            current = QPainterPath();
+            start = QPointF(e.x, e.y);
+            current.moveTo(start);
+            break;
+        case QPainterPath::LineToElement:
+            current.lineTo(e.x, e.y);
+            break;
+        case QPainterPath::CurveToElement:
+            if (i + 2 < path.elementCount()) {
+                const QPainterPath::Element c2 = path.elementAt(i + 1), end = path.elementAt(i + 2);
+                current.cubicTo(QPointF(e.x, e.y), QPointF(c2.x, c2.y), QPointF(end.x, end.y));
+                i += 2;
+            }
+            break;
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
+    }
+    finish();
+}
+
+// The path with every subpath closed: the boolean operations of QPainterPath hand back regions
+// whose subpaths end short of their start, closed only as a fill closes them.
+QPainterPath closedSubpaths(const QPainterPath &path)
+{
+    QPainterPath out;
+    out.setFillRule(path.fillRule());
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            if (i > 0)
+                out.closeSubpath();
+            out.moveTo(e.x, e.y);
+            break;
+        case QPainterPath::LineToElement:
+            out.lineTo(e.x, e.y);
+            break;
+        case QPainterPath::CurveToElement:
+            if (i + 2 < path.elementCount()) {
+                const QPainterPath::Element c2 = path.elementAt(i + 1), end = path.elementAt(i + 2);
+                out.cubicTo(QPointF(e.x, e.y), QPointF(c2.x, c2.y), QPointF(end.x, end.y));
+                i += 2;
+            }
+            break;
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
+    }
+    if (path.elementCount() > 0)
+        out.closeSubpath();
+    return out;
+}
+
+} // namespace
+
+QPainterPath clippedToViewport(const QPainterPath &path, const QPolygonF &clip, bool &cut)
+{
+    const ConvexClip convex(clip);
+    if (convex.points.size() < 3)
+        return path;
+    const QRectF bounds = path.controlPointRect();
+    if (convex.holds(bounds.topLeft()) && convex.holds(bounds.topRight()) && convex.holds(bounds.bottomLeft())
+        && convex.holds(bounds.bottomRight()))
+        return path;
+    // The control points may poke out where the curve does not.
+    const QRectF exact = path.boundingRect();
+    if (convex.holds(exact.topLeft()) && convex.holds(exact.topRight()) && convex.holds(exact.bottomLeft())
+        && convex.holds(exact.bottomRight()))
+        return path;
+    cut = true;
+    QPainterPath closed, open;
+    splitSubpaths(path, closed, open);
+    QPainterPath out;
+    if (!closed.isEmpty()) {
+        QPainterPath window;
+        window.addPolygon(convex.points);
+        window.closeSubpath();
+        out = closedSubpaths(closed.intersected(window));
+    }
+    for (const QPolygonF &polyline : flattenOutline(open)) {
+        bool joined = false;
+        for (qsizetype i = 1; i < polyline.size(); ++i) {
+            double t0 = 0.0, t1 = 1.0;
+            const QPointF a = polyline[i - 1], b = polyline[i];
+            if (!convex.clipSegment(a, b, t0, t1)) {
+                joined = false;
+                continue;
+            }
+            const QPointF from = a + t0 * (b - a), to = a + t1 * (b - a);
+            if (!joined || t0 > 0.0)
+                out.moveTo(from);
+            out.lineTo(to);
+            joined = t1 >= 1.0;
+        }
+    }
+    return out;
 }

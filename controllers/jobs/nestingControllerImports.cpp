@@ -131,7 +131,7 @@ int NestingController::addDrawingParts(QList<ImportedPart> parts, const QString 
             ++cut;
         entry.bounds = part.bounds;
         entry.polygons = std::move(part.loops);
-        entry.statusNote = part.statusNote;
+        entry.statusNote = noteWithDrawingNote(part);
         entry.warning = part.status == PartIssues;
         m_parts.append(std::move(entry));
     }

@@ -293,7 +293,8 @@ NestingPartEntry entryFromLibraryRow(const ImportedPart &record)
     part.name = record.name;
     part.fileName = record.fileName;
     part.material = record.material;
-    part.statusNote = record.statusNote;
+    // A job lists its parts without their files: each keeps its drawing's note beside its own.
+    part.statusNote = noteWithDrawingNote(record);
     part.thickness = record.thickness;
     part.bounds = record.bounds;
     part.qty = std::clamp(record.qty, 1, kMaxPartQuantity);

@@ -193,7 +193,10 @@ TEST(DrawnGeometryCases, aDrawingImportsAsDrawnOrIsRefusedWithTheElement)
         const QVariantMap first = rows[0].toMap();
         EXPECT_EQ(first[QStringLiteral("holeCount")].toInt(), c.holes);
         EXPECT_EQ(first[QStringLiteral("partStatus")].toString(), QLatin1StringView(c.status));
-        EXPECT_EQ(first[QStringLiteral("statusNote")].toString(), c.note);
+        // A failed row says why on its own; a loaded one's reading notes are its drawing's.
+        const QString note = first[QStringLiteral("statusNote")].toString();
+        const QString fileNote = first[QStringLiteral("fileNote")].toString();
+        EXPECT_EQ(note.isEmpty() ? fileNote : fileNote.isEmpty() ? note : note + QStringLiteral(" \u00B7 ") + fileNote, c.note);
         if (QByteArray(c.status) == "loaded") {
             for (const QVariant &row : rows) {
                 EXPECT_NEAR(row.toMap()[QStringLiteral("widthMm")].toDouble(), 200.0, 1e-6);

@@ -86,14 +86,16 @@ TEST(DxfFileImport, failureReasons)
     EXPECT_TRUE(importDxfFile(nullptr, QStringLiteral("/nonexistent/x.dxf"), nullptr).isEmpty());
 }
 
-// Copies an insert could not place are missing parts or holes: the rows say so as an issue.
+// Copies an insert could not place are missing parts or holes: the rows say so as an issue, in
+// their drawing's note.
 TEST(DxfFileImport, insertsOfBlocksNeverDefinedAreIssuesOfTheRows)
 {
     const QByteArray ghost = "0\nINSERT\n8\n0\n2\nGHOST\n10\n0\n20\n0\n";
     const Imported got = importDrawing(drawing(rectangle(0, 0, 40, 20) + ghost + ghost));
     ASSERT_EQ(got.parts.size(), 1);
     EXPECT_EQ(got.parts[0].status, PartIssues);
-    EXPECT_EQ(got.parts[0].statusNote,
+    EXPECT_EQ(got.parts[0].statusNote, QString());
+    EXPECT_EQ(got.parts[0].fileNote,
               QStringLiteral("No unit in the drawing \u2014 read as millimetres \u00B7 Block \"GHOST\" is inserted but "
                              "never defined \u2014 its copies were left out"));
 }

@@ -91,12 +91,31 @@ const BoundsCase kCases[] = {
     // points: each group united in a few Clipper calls, a shape that uses draw repaired once, and
     // the repair refused past its work rather than run for minutes.
     {"discs_over_one_another_900", "drawing.dxf", [] { return mutuallyCrossingDiscs(30); }, 1, 0, ""},
+    {"discs_over_one_another_2025", "drawing.dxf", [] { return mutuallyCrossingDiscs(45); }, 1, 0, ""},
     {"discs_over_one_another_10000", "drawing.dxf", [] { return mutuallyCrossingDiscs(100); }, 0, 0,
-     "Drawing too large to import (outlines over one another: 5130000 points meet too often to resolve)"},
+     "Drawing too large to import (outlines over one another, 259 \u00D7 259 mm: 10000 outlines of 5130000 points meet "
+     "too often to resolve)"},
     // The lattices' rows and parts are what shapely reads from the same outline under the non-zero
     // rule: squares that meet only at corners are parts of their own.
     {"lattice_crossing_itself", "drawing.dxf", [] { return latticePolyline(65); }, 2048, 0, ""},
     {"lattice_crossing_itself_in_1024_uses", "drawing.svg", [] { return svgDoubledLattice(20, 10); }, 93184, 36864, ""},
+    // One outline over a few points crossing itself thousands of times at them: its repair is
+    // weighed before Clipper is asked and refused at once; it once held the import for minutes.
+    {"outline_crossing_itself_at_shared_points_3000", "drawing.dxf", [] { return modCrossingPolyline(3000); }, 0, 0,
+     "Drawing too large to import (outline crossing itself, 6 \u00D7 4 mm: 3000 points cross too often to resolve)"},
+    {"outline_crossing_itself_at_shared_points_7999", "drawing.dxf", [] { return modCrossingPolyline(7999); }, 0, 0,
+     "Drawing too large to import (outline crossing itself, 6 \u00D7 4 mm: 7999 points cross too often to resolve)"},
+    // Many small groups, each cheap to repair, within a budget that grows with the drawing: they
+    // were refused by one drawing-wide count.
+    {"crossing_circle_pairs_10000", "drawing.dxf", [] { return crossingCirclePairs(10000); }, 10000, 0, ""},
+    {"figure_eights_10000", "drawing.dxf", [] { return figureEights(10000); }, 20000, 0, ""},
+    // Holes of one plate that all cross one another: one group, refused by what it would take.
+    {"holes_over_one_another_10000", "drawing.dxf", [] { return mutuallyCrossingHoles(10000); }, 0, 0,
+     "Drawing too large to import (outlines over one another, 49.9 \u00D7 49.9 mm: 10000 outlines of 2570000 points "
+     "meet too often to resolve)"},
+    // Uses that would draw a million open lines are refused before they are drawn.
+    {"uses_drawing_a_million_open_lines", "drawing.svg", [] { return svgDoubledOpenLines(62, 14); }, 0, 0,
+     "Drawing too large to import (use: 1015808 open subpaths; at most 1000000)"},
     // Right at the limits on inserted outlines and path elements.
     {"insert_array_at_the_outline_limit", "drawing.dxf", [] { return array(square(0, 0, 8), 447, 447, 10, 10); },
      447 * 447, 0, ""},
@@ -188,9 +207,12 @@ TEST(ImportBoundsNotes, aPartNamesAFewOfTheOutlinesThatDidNotCloseAndCountsTheRe
         seconds = cpu.elapsedSeconds();
     }
     ASSERT_EQ(result.fileParts.size(), 3000) << result.reason.toStdString();
-    for (const ImportedPart &part : std::as_const(result.fileParts))
-        ASSERT_EQ(part.statusNote, result.fileParts.first().statusNote);
-    const QString note = result.fileParts.first().statusNote;
+    // Said of the drawing, once, and the same for every row.
+    for (const ImportedPart &part : std::as_const(result.fileParts)) {
+        ASSERT_EQ(part.fileNote, result.fileParts.first().fileNote);
+        ASSERT_EQ(part.statusNote, QString());
+    }
+    const QString note = result.fileParts.first().fileNote;
     // The drawing names no unit; then five of the frames, as the first of them reads, placed from
     // the drawing's top-left corner, y down.
     EXPECT_TRUE(note.startsWith(QStringLiteral("No unit in the drawing \u2014 read as millimetres \u00B7 Outline not closed "

@@ -335,7 +335,9 @@ TEST(PartImportController, aFileReadAgainIsAddedAndTold)
     const auto drawing = [&dir](const QString &name) {
         QFile file(dir.filePath(name));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"8\" height=\"9\"/></svg>");
+        // Sized, so that the drawing has nothing to say of itself.
+        file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8mm\" height=\"9mm\" viewBox=\"0 0 8 9\">"
+                   "<rect width=\"8\" height=\"9\"/></svg>");
         return file.fileName();
     };
     const QString plate = drawing(QStringLiteral("plate.svg"));

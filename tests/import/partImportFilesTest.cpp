@@ -154,7 +154,9 @@ TEST(PartImportFiles, aQuantityTheFileNameCannotHaveIsNoted)
         ASSERT_EQ(pc.count(), 1) << c.fileName;
         EXPECT_EQ(pc.records()[0].qty, c.qty) << c.fileName;
         EXPECT_EQ(pc.records()[0].status, PartLoaded) << c.fileName;
-        EXPECT_EQ(pc.records()[0].statusNote, c.note) << c.fileName;
+        // The file name sets the quantity of every row of the file: said with the drawing.
+        EXPECT_EQ(pc.records()[0].fileNote, c.note) << c.fileName;
+        EXPECT_EQ(pc.records()[0].statusNote, QString()) << c.fileName;
     }
 }
 
@@ -290,14 +292,15 @@ TEST(PartImportFiles, skippedOutlinesAreNotedOnTheirPart)
         QByteArray extra;
         int status;
         QString note;
+        QString fileNote = {};
     } cases[] = {
         {"open paths and a sliver", millimetres(), openCorners + sliver, PartIssues,
          QStringLiteral("2 open cut line(s) inside this part are not cut \u00B7 1 sliver(s) removed")},
         {"a sliver only", millimetres(), sliver, PartIssues, QStringLiteral("1 sliver(s) removed")},
         {"nothing skipped", millimetres(), {}, PartLoaded, QString()},
-        // The reader's own note comes first and stays.
-        {"a sliver in a drawing that names no unit", {}, sliver, PartIssues,
-         QStringLiteral("No unit in the drawing \u2014 read as millimetres \u00B7 1 sliver(s) removed")},
+        // The reader's note of the drawing stays the drawing's, apart from the part's own.
+        {"a sliver in a drawing that names no unit", {}, sliver, PartIssues, QStringLiteral("1 sliver(s) removed"),
+         QStringLiteral("No unit in the drawing \u2014 read as millimetres")},
     };
     for (const Case &c : cases) {
         QTemporaryDir dir;
@@ -308,6 +311,7 @@ TEST(PartImportFiles, skippedOutlinesAreNotedOnTheirPart)
         ASSERT_EQ(pc.count(), 1) << c.name;
         EXPECT_EQ(pc.records()[0].status, c.status) << c.name;
         EXPECT_EQ(pc.records()[0].statusNote, c.note) << c.name;
+        EXPECT_EQ(pc.records()[0].fileNote, c.fileNote) << c.name;
     }
 }
 
@@ -325,6 +329,69 @@ TEST(PartImportFiles, stackedCopiesAreNotedOnTheirPart)
     ASSERT_EQ(pc.count(), 1);
     EXPECT_EQ(pc.records()[0].status, PartLoaded);
     EXPECT_EQ(pc.records()[0].statusNote, QStringLiteral("2 duplicate outline(s) in the same place left out"));
+}
+
+// What the drawing as a whole says (no unit, open lines outside every part) is said once for
+// its file, apart from its rows, and each row says only what is its own, placed in the part's
+// own frame: a 60 x 40 panel drawn at x 200 as four LINEs with a 0.3 mm gap at its lower left
+// corner names that corner at 0, 39.7 (y down from the panel's top), not at 200-odd.
+TEST(PartImportFiles, aDrawingsNotesAreSaidOnceAndEachPartSaysItsOwnInItsFrame)
+{
+    QTemporaryDir dir;
+    const QByteArray panel = line(200, 0, 260, 0) + line(260, 0, 260, 40) + line(260, 40, 200, 40)
+                             + line(200, 40, 200, 0.3);
+    const QString path = writeDrawing(dir, QStringLiteral("two.dxf"),
+                                      drawing(rectangle(0, 0, 100, 50) + panel + line(0, 300, 50, 300)));
+    PartImportController pc;
+    QSignalSpy notices(&pc, &PartImportController::noticeReported);
+    pc.importFile(path);
+    ASSERT_EQ(pc.count(), 2);
+    const QString drawingNote = QStringLiteral("No unit in the drawing \u2014 read as millimetres \u00B7 "
+                                               "1 open cut line(s) outside the parts are not cut");
+    const ImportedPart &plate = pc.records()[0], &closed = pc.records()[1];
+    ASSERT_EQ(closed.bounds.size(), QSizeF(60, 40));
+    for (const ImportedPart &part : pc.records())
+        EXPECT_EQ(part.fileNote, drawingNote);
+    EXPECT_EQ(plate.statusNote, QString());
+    EXPECT_EQ(closed.statusNote, QStringLiteral("Outline closed across a gap of 0.3 mm at 0, 39.7, 0 \u00D7 0.3 mm"));
+    // Once for the file, however many rows it has.
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices.first().first().toString(), QStringLiteral("Notes on two.dxf: ") + drawingNote + u'.');
+    EXPECT_EQ(pc.parts().first().toMap().value(QStringLiteral("fileNote")).toString(), drawingNote);
+}
+
+// Every closing and join is said as what it is: a slot drawn twice 0.01 mm apart is one slot,
+// cut once, whose second tracing is said as such, not as open cut lines.
+TEST(PartImportFiles, anOutlineDrawnTwiceIsSaidAsDrawnTwice)
+{
+    QTemporaryDir dir;
+    const auto slot = [](double dx) {
+        return line(25 + dx, 20, 65 + dx, 20) + arc(65 + dx, 25, 5, -90, 90) + line(65 + dx, 30, 25 + dx, 30)
+               + arc(25 + dx, 25, 5, 90, 270);
+    };
+    const struct {
+        const char *name;
+        QByteArray twice;
+        QString note;
+    } cases[] = {
+        {"both tracings closed", slot(0) + slot(0.01),
+         QStringLiteral("Outline drawn twice at 20, 20, 50.01 \u00D7 10 mm \u2014 cut once, the second tracing left out")},
+        {"one side traced again", slot(0) + line(25.01, 30, 65.01, 30),
+         QStringLiteral("Outline drawn twice at 25.01, 20, 40 \u00D7 0 mm \u2014 cut once, the second tracing left out")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path =
+            writeDrawing(dir, QStringLiteral("slot.dxf"), millimetres() + drawing(rectangle(0, 0, 100, 50) + c.twice));
+        PartImportController pc;
+        pc.importFile(path);
+        ASSERT_EQ(pc.count(), 1);
+        const ImportedPart &part = pc.records()[0];
+        EXPECT_EQ(part.holeCount, 1);
+        EXPECT_EQ(part.openPathsSkipped, 0);
+        EXPECT_EQ(part.status, PartLoaded);
+        EXPECT_EQ(part.statusNote, c.note);
+    }
 }
 
 namespace {

@@ -95,7 +95,7 @@ TEST(PartImportRows, rowMapCarriesEveryField)
     const QVariantList rows = c.parts();
     ASSERT_EQ(rows.size(), 2);
     const QVariantMap row = rows[0].toMap();
-    EXPECT_EQ(row.keys(), (QStringList{"contourArea", "contourCut", "fileName", "filePath", "heightMm",
+    EXPECT_EQ(row.keys(), (QStringList{"contourArea", "contourCut", "fileName", "fileNote", "filePath", "heightMm",
                                        "holeArea", "holeCount", "holeCut", "loopCount", "material", "name",
                                        "nameTag", "netArea", "openPathsSkipped", "partId", "partStatus", "previewHeight",
                                        "previewPath", "previewWidth", "qty",

@@ -44,7 +44,8 @@ TEST(PartLoops, closingSizeAndSliverRules)
     const LoopCase cases[] = {
         {"two points: an open line", polylinePath({{0, 0}, {10, 0}}), 0, {SkippedOutline::OpenPath}},
         {"one point twice: nothing drawn, no record", polylinePath({{5, 5}, {5, 5}}), 0, {}},
-        {"0.3 mm gap: closed", triangle(0.3), 1, {}},
+        {"0.3 mm gap: closed, and the closing recorded", triangle(0.3), 1, {SkippedOutline::GapClosed}},
+        {"0.04 mm gap: closed as the clean-up joins ends, unrecorded", triangle(0.04), 1, {}},
         {"0.6 mm gap: open path", triangle(0.6), 0, {SkippedOutline::OpenPath}},
         {"0.04 square: too small, no record", rectPath(0.04, 0.04), 0, {}},
         {"10 x 0.04: sliver", rectPath(10, 0.04), 0, {SkippedOutline::Sliver}},
@@ -76,10 +77,15 @@ TEST(PartLoops, bridgesSmallGapWithStraightSegmentAndBoxesOpenPath)
     ASSERT_EQ(loops.size(), 1);
     EXPECT_EQ(loops[0].size(), 5);
     EXPECT_NEAR(loops[0].last().x(), 0.3, 1e-9);
+    // The closing is recorded where the gap lies, with its width.
+    ASSERT_EQ(skipped.size(), 1);
+    EXPECT_EQ(skipped[0].kind, SkippedOutline::GapClosed);
+    EXPECT_NEAR(skipped[0].gap, 0.3, 1e-9);
+    EXPECT_EQ(skipped[0].box, QRectF(0, 0, 0.3, 0));
 
     pathToClosedLoops(polylinePath({{0.6, 0}, {30, 0}, {30, 20}, {0, 0}}), loops, skipped, points);
-    ASSERT_EQ(skipped.size(), 1);
-    const QRectF box = skipped[0].box;
+    ASSERT_EQ(skipped.size(), 2);
+    const QRectF box = skipped[1].box;
     EXPECT_NEAR(box.left(), 0, 1e-9);
     EXPECT_NEAR(box.top(), 0, 1e-9);
     EXPECT_NEAR(box.width(), 30, 1e-9);

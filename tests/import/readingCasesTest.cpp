@@ -1,9 +1,11 @@
 // Real drawings' traps, one small drawing each (tests/support/readingCases.py): outlines with
-// hairline gaps, panels sharing cutting lines with closed outlines, a block per edge, open cuts
-// inside and beside parts, texts, drawings that name no unit or size, symbols placed by uses, a
-// block used before its definition. Every drawing goes through the parts library's per-file
-// import; its rows must be the parts an independent reading finds (ezdxf's paths, shapely's faces),
-// and every outline, line or text that is not cut as drawn must be said on the rows.
+// hairline gaps, panels sharing cutting lines with closed outlines, lines meeting as common lines
+// do (crossing, four to a point, an edge of another path, notches of open lines, a slot across a
+// stray closing line), a block per edge, open cuts inside and beside parts, texts, drawings that
+// name no unit or size, symbols placed by uses, a block used before its definition. Every drawing
+// goes through the parts library's per-file import; its rows must be the parts an independent
+// reading finds (ezdxf's paths, shapely's faces), and every outline, line or text that is not cut
+// as drawn must be said on the rows.
 #include "nestingControllerFixture.h"
 #include "partImportController.h"
 #include "partMeasures.h"
@@ -64,6 +66,27 @@ QList<ReadingCase> readingCases()
     cases.append({QStringLiteral("symbol_use.svg"), "loaded", {}});
     cases.append({QStringLiteral("block_before_definition.dxf"), "failed",
                   {QStringLiteral("Block \"PLATE\" is inserted before it is defined")}});
+    // Cut lines that meet as common lines do, as drawn and turned (some also mirrored): every face
+    // they enclose is a part, whichever path an edge belongs to and however the lines meet; a slot
+    // across a stray closing line is cut whole; holes poking out of one another by a hair or
+    // touching along part of an edge are one opening, turned or not.
+    for (const char *name : {"plus_lines", "plus_pieces", "x_diagonals", "grid_5x3", "square_open_u",
+                             "triangle_on_diagonal", "three_panels", "u_notch", "corner_notch", "stray_diagonal",
+                             "poking_disc", "poking_rectangle", "three_holes"}) {
+        QStringList variants{QString()};
+        if (QLatin1String(name) != QLatin1String("three_holes"))
+            variants.append(QStringLiteral("_turned"));
+        if (QLatin1String(name) == QLatin1String("u_notch") || QLatin1String(name) == QLatin1String("three_panels"))
+            variants.append(QStringLiteral("_mirrored"));
+        const QStringList notes = QLatin1String(name).startsWith(QLatin1String("poking"))
+                                          || QLatin1String(name) == QLatin1String("three_holes")
+                                      ? QStringList{QStringLiteral(" cut as one opening")}
+                                      : QStringList{};
+        for (const QString &variant : variants) {
+            for (const char *suffix : {".dxf", ".svg"})
+                cases.append({QLatin1String(name) + variant + QLatin1String(suffix), "loaded", notes});
+        }
+    }
     return cases;
 }
 
@@ -140,14 +163,32 @@ void expectRowsOfReading(const ReadingCase &c, const QString &folder, const QJso
     }
     const QJsonObject reading = all.value(file).toObject();
     ASSERT_FALSE(reading.isEmpty()) << "no reading of " << file.toStdString();
-    const QJsonArray parts = reading.value("parts").toArray();
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const ImportedPart &a, const ImportedPart &b) { return a.netArea > b.netArea; });
+    // Rows and parts in one order: by net area, largest first, then by width (panels of one area).
+    auto byArea = [](double areaA, double widthA, double areaB, double widthB) {
+        const qint64 a = qRound64(areaA * 10.0), b = qRound64(areaB * 10.0);
+        return a != b ? a > b : qRound64(widthA * 10.0) > qRound64(widthB * 10.0);
+    };
+    QJsonArray parts;
+    {
+        QList<QJsonObject> listed;
+        for (const QJsonValue &part : reading.value("parts").toArray())
+            listed.append(part.toObject());
+        std::stable_sort(listed.begin(), listed.end(), [&](const QJsonObject &a, const QJsonObject &b) {
+            return byArea(a.value("netArea").toDouble(), a.value("width").toDouble(), b.value("netArea").toDouble(),
+                          b.value("width").toDouble());
+        });
+        for (const QJsonObject &part : std::as_const(listed))
+            parts.append(part);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](const ImportedPart &a, const ImportedPart &b) {
+        return byArea(a.netArea, a.bounds.width(), b.netArea, b.bounds.width());
+    });
     if (c.textRows) {
         // The letters are rows of their own, and each says the texts were cut.
         EXPECT_GT(rows.size(), parts.size());
         for (const ImportedPart &row : rows)
-            EXPECT_TRUE(row.statusNote.contains(countedNotes(reading, 0).value(0))) << row.statusNote.toStdString();
+            EXPECT_TRUE(noteWithDrawingNote(row).contains(countedNotes(reading, 0).value(0)))
+                << noteWithDrawingNote(row).toStdString();
     } else {
         ASSERT_EQ(rows.size(), parts.size());
     }
@@ -160,11 +201,12 @@ void expectRowsOfReading(const ReadingCase &c, const QString &folder, const QJso
         expectNear(row.bounds.width(), want.value("width").toDouble(), part + " width");
         expectNear(row.bounds.height(), want.value("height").toDouble(), part + " height");
         const QStringList notes = c.notes + countedNotes(reading, want.value("openLines").toInt());
+        // What the part says and what its drawing says, together.
+        const QString said = noteWithDrawingNote(row);
         for (const QString &note : notes)
-            EXPECT_TRUE(row.statusNote.contains(note)) << part << ": " << row.statusNote.toStdString()
-                                                       << "\n  lacks: " << note.toStdString();
+            EXPECT_TRUE(said.contains(note)) << part << ": " << said.toStdString() << "\n  lacks: " << note.toStdString();
         if (notes.isEmpty()) {
-            EXPECT_EQ(row.statusNote, QString()) << part;
+            EXPECT_EQ(said, QString()) << part;
         }
     }
 }
@@ -205,14 +247,14 @@ TEST_F(ReadingCases, controllerImportsGiveThePartsTheLibraryGives)
             computePartMeasures(measured);
             EXPECT_EQ(measured.holeCount, row.holeCount) << "part " << i;
             expectNear(measured.netArea, row.netArea, "part " + std::to_string(i) + " net area");
-            EXPECT_EQ(entry.statusNote.toStdString(), row.statusNote.toStdString()) << "part " << i;
+            EXPECT_EQ(entry.statusNote.toStdString(), noteWithDrawingNote(row).toStdString()) << "part " << i;
             EXPECT_EQ(entry.warning, row.status == PartIssues) << "part " << i;
         }
     }
 }
 
 // Every place a row names is where the part shows it, whatever the note: a cut-out drawn over the
-// lower edge of a 100 mm plate (y up in the drawing) is named from the drawing's top-left corner,
+// lower edge of a 100 mm plate (y up in the drawing) is named from the part's top-left corner,
 // y down, as the row's picture shows the notch.
 TEST(ReadingPlaces, aRepairIsNamedWhereThePartShowsIt)
 {

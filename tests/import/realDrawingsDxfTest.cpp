@@ -298,10 +298,26 @@ TEST_F(RealDrawingsDxfTest, eachDrawingImportsAtItsSizeWithTheGeometryItShows)
         {"$INSUNITS 4 is millimetres", header(integerVariable("$INSUNITS", 4)) + smallPlate, {smallPlateIn(1)}},
         {"$INSUNITS 5 is centimetres", header(integerVariable("$INSUNITS", 5)) + smallPlate, {smallPlateIn(10)}},
         {"$INSUNITS 6 is metres", header(integerVariable("$INSUNITS", 6)) + smallPlate, {smallPlateIn(1000)}},
-        {"$MEASUREMENT 0 alone is inches", header(integerVariable("$MEASUREMENT", 0)) + smallPlate,
+        // Only $INSUNITS states a unit: $MEASUREMENT chooses hatch patterns and line types, and
+        // unitless millimetre drawings often carry $MEASUREMENT 0.
+        {"$INSUNITS 1 with $MEASUREMENT 0 is inches",
+         header(integerVariable("$INSUNITS", 1) + integerVariable("$MEASUREMENT", 0)) + smallPlate,
          {smallPlateIn(25.4)}},
-        {"$MEASUREMENT 1 alone is millimetres", header(integerVariable("$MEASUREMENT", 1)) + smallPlate,
+        {"$INSUNITS 4 with $MEASUREMENT 0 is millimetres",
+         header(integerVariable("$INSUNITS", 4) + integerVariable("$MEASUREMENT", 0)) + smallPlate,
          {smallPlateIn(1)}},
+        {"$INSUNITS 0 with $MEASUREMENT 0: millimetres, and the row says so",
+         header(integerVariable("$INSUNITS", 0) + integerVariable("$MEASUREMENT", 0)) + smallPlate,
+         {smallPlateIn(1)}, true},
+        {"$INSUNITS 0 with $MEASUREMENT 1: millimetres, and the row says so",
+         header(integerVariable("$INSUNITS", 0) + integerVariable("$MEASUREMENT", 1)) + smallPlate,
+         {smallPlateIn(1)}, true},
+        {"$MEASUREMENT 0 alone: millimetres, and the row says so", header(integerVariable("$MEASUREMENT", 0)) + smallPlate,
+         {smallPlateIn(1)}, true},
+        {"$MEASUREMENT 1 alone: millimetres, and the row says so", header(integerVariable("$MEASUREMENT", 1)) + smallPlate,
+         {smallPlateIn(1)}, true},
+        {"a header naming neither: millimetres, and the row says so", header(extents({0, 0}, {40, 20})) + smallPlate,
+         {smallPlateIn(1)}, true},
         {"no header: millimetres, and the row says so", smallPlate, {smallPlateIn(1)}, true},
         {"$INSUNITS 0: millimetres, and the row says so", header(integerVariable("$INSUNITS", 0)) + smallPlate,
          {smallPlateIn(1)}, true},
@@ -368,7 +384,9 @@ TEST_F(RealDrawingsDxfTest, eachDrawingImportsAtItsSizeWithTheGeometryItShows)
                 EXPECT_EQ(part.statusNote, c.reason);
                 continue;
             }
-            EXPECT_EQ(part.statusNote, c.noUnitNote ? kNoUnitNote : QString());
+            // The library says it of the drawing, once for its rows; the part says nothing.
+            EXPECT_EQ(part.fileNote, c.noUnitNote ? kNoUnitNote : QString());
+            EXPECT_EQ(part.statusNote, QString());
             libraryFigures.append({part.bounds.width(), part.bounds.height(), part.holeCount, part.netArea});
         }
         expectFigures(libraryFigures, c.parts, "parts library");

@@ -87,7 +87,8 @@ void expectCase(const QString &folder, const char *name)
         if (!status.isEmpty()) {
             EXPECT_EQ(statusName(part.status), status) << part.statusNote.toStdString();
         }
-        EXPECT_TRUE(part.statusNote.contains(note)) << part.statusNote.toStdString();
+        // The note may be the part's own or its drawing's.
+        EXPECT_TRUE(noteWithDrawingNote(part).contains(note)) << noteWithDrawingNote(part).toStdString();
     }
 }
 
@@ -150,12 +151,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Holes that cross or touch are one opening.
         "holes_two_circles.dxf", "holes_two_circles.svg", "holes_one_path.svg", "slot_rectangle_and_circles.dxf",
         "keyhole.dxf", "slot_crossed_by_circle.dxf", "touching_square_holes.dxf", "many_crossing_hole_pairs.dxf",
-        // Outlines joined keep the holes inside them.
-        "hole_in_overlap.dxf",
+        // Outlines joined keep the holes inside them, also one lying mostly over the other outline.
+        "hole_in_overlap.dxf", "hole_over_the_plate_beside.dxf",
         // More than half inside: a notch; at most half: a lug, or one part.
         "cut_out_over_straight_edge.dxf", "cut_out_over_round_rim.dxf", "disc_on_edge.dxf", "disc_on_corner.dxf",
+        "rectangle_across_a_mouth.dxf",
         "rectangles_on_one_baseline.dxf", "block_copies_closer_than_their_width.dxf",
         "parts_overlapping_0.5mm.dxf", "parts_overlapping_0.05mm.dxf",
+        // Overlapping by less than a kerf: they touch, apart, each row saying where.
+        "parts_overlapping_0.2mm.dxf",
         // Regions that touch at a point or along an edge share no area: separate parts.
         "squares_touching_at_corners.dxf", "outlines_touching_apart.dxf",
         // One outline drawn twice is cut once; a letter traced out and back keeps its counter.

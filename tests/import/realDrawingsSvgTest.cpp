@@ -355,35 +355,51 @@ TEST_F(RealSvgDrawings, viewportValuesThatDoNotReadRefuseTheDrawing)
     }
 }
 
-// How a document was read shows on its rows where the drawing leaves it open: no size (user
-// units read as millimetres), or a viewport fitted by slice into other proportions, which SVG
-// clips and the import does not.
+// How a document was read shows in its drawing's note where the drawing leaves it open (no size:
+// user units read as millimetres) or where its viewports hide some of a shape: what lies beyond a
+// nested svg element's or a symbol's viewport is cut away, as SVG shows it, and said.
 TEST_F(RealSvgDrawings, rowsSayHowTheDocumentWasRead)
 {
     const QString noSize = QStringLiteral("No size in the drawing \u2014 read as millimetres");
-    const QString slice = QStringLiteral("1 viewport(s) fitted by \"slice\" drawn whole, not clipped");
+    const QString clipped = QStringLiteral("1 shape(s) cut to the viewport of their symbol or svg element, as the "
+                                           "drawing shows them");
     const QByteArray sized("width=\"200mm\" height=\"100mm\" viewBox=\"0 0 200 100\"");
     const QByteArray sliced("<svg width=\"40\" height=\"20\" viewBox=\"0 0 10 10\" preserveAspectRatio=\"xMidYMid slice\">"
                             "<rect width=\"10\" height=\"10\"/></svg>");
+    const QByteArray wideSymbol("<symbol id=\"s\" viewBox=\"0 0 100 100\"><rect width=\"200\" height=\"100\"/></symbol>");
     const struct {
         const char *name;
         QByteArray svg;
         int status;
         QString note;
+        QSizeF size = {}; // of the one part, when given
     } cases[] = {
         {"viewBox without a size", document("width=\"100%\" viewBox=\"0 0 200 100\"", plate(200, 100, 20)),
          PartLoaded, noSize},
         {"neither size nor viewBox", document({}, plate(200, 100, 20)), PartLoaded, noSize},
         {"a size in millimetres", document(sized, plate(200, 100, 20)), PartLoaded, QString()},
-        {"nested viewport sliced", document(sized, sliced), PartIssues, slice},
+        {"nested viewport sliced", document(sized, sliced), PartLoaded, clipped, {40, 20}},
         {"nested viewport sliced to its own proportions",
          document(sized, "<svg width=\"40\" height=\"40\" viewBox=\"0 0 10 10\" preserveAspectRatio=\"xMidYMid "
                          "slice\"><rect width=\"10\" height=\"10\"/></svg>"),
-         PartLoaded, QString()},
+         PartLoaded, QString(), {40, 40}},
         {"symbol sliced by the use that draws it",
          document(sized, "<symbol id=\"s\" viewBox=\"0 0 10 10\" preserveAspectRatio=\"xMinYMin slice\">"
                          "<rect width=\"10\" height=\"10\"/></symbol><use href=\"#s\" width=\"40\" height=\"20\"/>"),
-         PartIssues, slice},
+         PartLoaded, clipped, {40, 20}},
+        // A 100 x 100 use of a symbol holding a rectangle twice as wide as its viewBox.
+        {"symbol overflowing its viewBox", document(sized, wideSymbol + "<use href=\"#s\" width=\"100\" height=\"100\"/>"),
+         PartLoaded, clipped, {100, 100}},
+        {"nested svg overflowing its viewport",
+         document(sized, "<svg width=\"50\" height=\"50\"><circle cx=\"50\" cy=\"25\" r=\"20\"/></svg>"), PartLoaded,
+         clipped, {20, 40}},
+        {"an overflow that is visible clips nothing",
+         document(sized, "<svg width=\"50\" height=\"50\" overflow=\"visible\"><circle cx=\"50\" cy=\"25\" r=\"20\"/>"
+                         "</svg>"),
+         PartLoaded, QString(), {40, 40}},
+        {"a shape inside its viewport is left as drawn",
+         document(sized, "<svg width=\"50\" height=\"50\"><circle cx=\"25\" cy=\"25\" r=\"20\"/></svg>"), PartLoaded,
+         QString(), {40, 40}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,9 +408,33 @@ TEST_F(RealSvgDrawings, rowsSayHowTheDocumentWasRead)
         ASSERT_FALSE(parts.isEmpty()) << reason.toStdString();
         for (const ImportedPart &part : parts) {
             EXPECT_EQ(part.status, c.status);
-            EXPECT_EQ(part.statusNote.toStdString(), c.note.toStdString());
+            EXPECT_EQ(part.statusNote.toStdString(), "");
+            EXPECT_EQ(part.fileNote.toStdString(), c.note.toStdString());
+        }
+        if (!c.size.isEmpty()) {
+            ASSERT_EQ(parts.size(), 1);
+            EXPECT_NEAR(parts[0].bounds.width(), c.size.width(), 1e-3);
+            EXPECT_NEAR(parts[0].bounds.height(), c.size.height(), 1e-3);
         }
     }
+}
+
+// Open strokes are cut to the viewport that shows them as SVG shows them: a stroke across it
+// keeps the piece inside, one wholly outside goes, and the closed part beside them is unchanged.
+TEST_F(RealSvgDrawings, openStrokesAreCutToTheirViewport)
+{
+    const QByteArray svg = document("width=\"200mm\" height=\"100mm\" viewBox=\"0 0 200 100\"",
+                                    "<svg width=\"50\" height=\"50\"><rect x=\"5\" y=\"5\" width=\"30\" height=\"30\"/>"
+                                    "<path d=\"M10 40 L80 40\"/><path d=\"M60 10 L90 10\"/></svg>");
+    QString reason;
+    const QList<ImportedPart> parts = importSvgFile(nullptr, write(svg), &reason);
+    ASSERT_EQ(parts.size(), 1) << reason.toStdString();
+    EXPECT_NEAR(parts[0].bounds.width(), 30, 1e-6);
+    // The stroke from x 10 to 80 is cut at the viewport's edge (x 50): it lies below the square
+    // and in none of it, so it is an open line outside the parts; the one beyond the edge is gone.
+    // Both strokes are said to be cut.
+    EXPECT_EQ(parts[0].openLinesOutside, 1);
+    EXPECT_NE(parts[0].fileNote.indexOf(QStringLiteral("2 shape(s) cut to the viewport")), -1);
 }
 
 // A few megabytes of path data can hold millions of open pieces, each held until the drawing is

@@ -277,7 +277,17 @@ TestCase {
             { tag: "issues without note", part: row({ partStatus: "issues", statusNote: "" }),
               notice: "Issues", note: "", fg: "statusDraftFg", bg: "statusDraftBg" },
             { tag: "failed", part: failedRow(), notice: "Failed", note: "No closed contours found",
-              fg: "statusErrorFg", bg: "statusErrorBg", failed: true }
+              fg: "statusErrorFg", bg: "statusErrorBg", failed: true },
+            // The drawing's own note is said apart from the part's, naming the file.
+            { tag: "loaded with a drawing note only",
+              part: row({ fileNote: "No unit in the drawing — read as millimetres" }),
+              notice: "Loaded", note: "", fg: "statusExportFg", bg: "statusExportBg", info: true,
+              fileNote: "Drawing 4x bracket.dxf: No unit in the drawing — read as millimetres" },
+            { tag: "issues with both notes",
+              part: row({ partStatus: "issues", statusNote: "1 sliver(s) removed",
+                          fileNote: "2 open cut line(s) outside the parts are not cut" }),
+              notice: "Issues", note: "1 sliver(s) removed", fg: "statusDraftFg", bg: "statusDraftBg",
+              fileNote: "Drawing 4x bracket.dxf: 2 open cut line(s) outside the parts are not cut" }
         ]
     }
 
@@ -293,6 +303,9 @@ TestCase {
             compare(item(panel, "noticeNote").visible, data.note !== "")
             if (data.note !== "")
                 compare(item(panel, "noticeNote").text, data.note)
+            compare(item(panel, "noticeFileNote").visible, data.fileNote !== undefined, "drawing note")
+            if (data.fileNote !== undefined)
+                compare(item(panel, "noticeFileNote").text, data.fileNote)
             compare(item(panel, "noticeMark").visible, data.info === true, "information mark")
             compare(item(panel, "noticeAlert").visible, data.info !== true, "alert sign")
         }

@@ -205,6 +205,59 @@ inline QByteArray highDegreeSpline(int degree)
     return drawing(out);
 }
 
+// A closed LWPOLYLINE of `n` vertices, vertex i at (i mod 7, i mod 5) mm: its edges cross one
+// another again and again at shared points.
+inline QByteArray modCrossingPolyline(int n)
+{
+    QByteArray out = "0\nLWPOLYLINE\n8\n0\n90\n" + QByteArray::number(n) + "\n70\n1\n";
+    for (int i = 0; i < n; ++i)
+        out += "10\n" + QByteArray::number(i % 7) + "\n20\n" + QByteArray::number(i % 5) + "\n";
+    return drawing(out);
+}
+
+// `count` pairs of circles of 4 mm radius, 4 mm apart so that the two of a pair cross, the pairs
+// 20 mm apart on a square grid: many small groups of outlines over one another.
+inline QByteArray crossingCirclePairs(int count)
+{
+    const int columns = int(std::ceil(std::sqrt(double(count))));
+    QByteArray out;
+    out.reserve(qsizetype(count) * 120);
+    for (int k = 0; k < count; ++k) {
+        const double x = 20.0 * (k % columns), y = 20.0 * (k / columns);
+        out += circle(x, y, 4) + circle(x + 4, y, 4);
+    }
+    return drawing(out);
+}
+
+// `count` closed bow ties of 8 mm (a figure 8 drawn as one outline crossing itself once), 12 mm
+// apart on a square grid.
+inline QByteArray figureEights(int count)
+{
+    const int columns = int(std::ceil(std::sqrt(double(count))));
+    QByteArray out;
+    out.reserve(qsizetype(count) * 120);
+    for (int k = 0; k < count; ++k) {
+        const double x = 12.0 * (k % columns), y = 12.0 * (k / columns);
+        out += "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n" + number(x) + "\n20\n" + number(y) + "\n10\n"
+               + number(x + 8) + "\n20\n" + number(y + 8) + "\n10\n" + number(x + 8) + "\n20\n" + number(y)
+               + "\n10\n" + number(x) + "\n20\n" + number(y + 8) + "\n";
+    }
+    return drawing(out);
+}
+
+// A plate of 100 mm with `count` round holes of 20 mm radius whose centres lie on a grid inside
+// a square of 10 mm around the plate's middle: every hole crosses every other.
+inline QByteArray mutuallyCrossingHoles(int count)
+{
+    const int columns = int(std::ceil(std::sqrt(double(count))));
+    const double pitch = 10.0 / columns;
+    QByteArray out = square(0, 0, 100);
+    out.reserve(qsizetype(count) * 60);
+    for (int k = 0; k < count; ++k)
+        out += circle(45 + pitch * (k % columns), 45 + pitch * (k / columns), 20);
+    return drawing(out);
+}
+
 // An SVG rectangle inside a group whose transform list holds `items` translations.
 inline QByteArray longTransformList(int items)
 {
@@ -390,6 +443,35 @@ inline QByteArray svgDoubledLattice(int lines, int levels)
     const double size = 3.0 * lines + 10.0;
     return svgDoublingUses(shape, levels, [size](int level) {
         const QByteArray offset = number(size * std::pow(2.0, (level - 1) / 2));
+        return (level % 2 ? "x=\"" : "y=\"") + offset + "\"";
+    });
+}
+
+// A round outline of `arcs` arc commands (radius 50) drawn 2^levels times by doubling uses, each
+// second use shifted a little: thousands of copies over one another.
+inline QByteArray svgDoubledArcs(int arcs, int levels)
+{
+    QByteArray d = "M100 50";
+    for (int i = 1; i <= arcs; ++i) {
+        const double t = 2.0 * std::numbers::pi * i / arcs;
+        d += " A50 50 0 0 1 " + number(50 + 50 * std::cos(t)) + " " + number(50 + 50 * std::sin(t));
+    }
+    const QByteArray shape = "<path id=\"u0\" d=\"" + d + " z\"/>\n";
+    return svgDoublingUses(shape, levels, [](int level) {
+        return "transform=\"translate(" + number(0.3 * level) + "," + number(0.2 * level) + ")\"";
+    });
+}
+
+// A path of `segments` open strokes of 10 mm drawn 2^levels times by doubling uses, each second
+// use beside the first: `segments` × 2^levels open lines.
+inline QByteArray svgDoubledOpenLines(int segments, int levels)
+{
+    QByteArray d;
+    for (int i = 0; i < segments; ++i)
+        d += "M0 " + QByteArray::number(2 * i) + " L10 " + QByteArray::number(2 * i) + " ";
+    const QByteArray shape = "<path id=\"u0\" d=\"" + d + "\"/>\n";
+    return svgDoublingUses(shape, levels, [segments](int level) {
+        const QByteArray offset = number((level % 2 ? 12.0 : 2.0 * segments + 2) * std::pow(2.0, (level - 1) / 2));
         return (level % 2 ? "x=\"" : "y=\"") + offset + "\"";
     });
 }

@@ -13,7 +13,9 @@ usage: readingCases.py <folder>   writes <case>.dxf or <case>.svg for every case
 
 The rules read here are the import's as a shop states them, not its code: pieces whose ends lie
 within 0.05 mm are one outline; the faces the lines enclose are the parts (a face inside a face
-is a hole, inside that an island); open lines whose ends come within 0.5 mm of each other are one
+is a hole, inside that an island), whichever path an edge belongs to; a closed outline that
+crosses other lines and lies inside what they enclose is a hole, cut whole from the faces it lies
+in; open lines whose ends come within 0.5 mm of each other are one
 outline, and an open outline whose ends lie no more than a quarter of its length apart is a part
 that did not close: the faces inside it go with it.
 """
@@ -256,6 +258,124 @@ def block_used_before_defined(folder):
     return ["block_before_definition.dxf"]
 
 
+# --- faces of cut lines that meet ---------------------------------------------------------------
+#
+# Each case is a list of strokes (points, how drawn): "closed" a closed polyline (SVG: a path with
+# Z), "open" an open polyline (a path without Z), "lines" one LINE (SVG: one <line>) per segment,
+# "circle" a circle of centre and radius (x, y, r).
+# Every case is written as DXF and SVG, as drawn and turned by 35.7 degrees about the origin; the
+# U notch and the three panels also mirrored.
+
+def frame(w, h, x=0.0, y=0.0):
+    return ([(x, y), (x + w, y), (x + w, y + h), (x, y + h)], "closed")
+
+
+def rect(x, y, w, h, how="closed"):
+    return ([(x, y), (x + w, y), (x + w, y + h), (x, y + h)], how)
+
+
+def face_cases():
+    grid = [frame(100, 60)]
+    grid += [([(x, 0), (x, 60)], "lines") for x in (20, 40, 60, 80)]
+    grid += [([(0, y), (100, y)], "lines") for y in (20, 40)]
+    slots = [rect(x, 10, 5, 180) for x in (20, 45, 70)]
+    return {
+        # Two whole lines crossing at the frame's centre, four pieces meeting there, the diagonals.
+        "plus_lines": [frame(40, 40), ([(20, 0), (20, 40)], "lines"), ([(0, 20), (40, 20)], "lines")],
+        "plus_pieces": [frame(40, 40)] + [([(20, 20), p], "lines") for p in ((20, 0), (40, 20), (20, 40), (0, 20))],
+        "x_diagonals": [frame(40, 40), ([(0, 0), (40, 40)], "lines"), ([(40, 0), (0, 40)], "lines")],
+        "grid_5x3": grid,
+        # A closed square and an open U on its edge; a triangle closed on the other's diagonal.
+        "square_open_u": [rect(0, 0, 30, 30), ([(30, 0), (60, 0), (60, 30), (30, 30)], "open")],
+        "triangle_on_diagonal": [([(0, 0), (40, 0), (40, 40)], "closed"), ([(0, 0), (0, 40), (40, 40)], "open")],
+        # Three panels in a row, only the first closed; the last one's hole is a hole of it.
+        "three_panels": [rect(0, 0, 30, 30), ([(30, 0), (60, 0), (60, 30), (30, 30)], "open"),
+                         ([(60, 0), (90, 0), (90, 30), (60, 30)], "open"), ([(75, 15, 5)], "circle")],
+        # A 14 x 14 notch of three lines from the plate's edge, and one in its corner whose third
+        # line runs along the plate's edge.
+        "u_notch": [frame(100, 50), ([(43, 50), (43, 36), (57, 36), (57, 50)], "lines")],
+        "corner_notch": [frame(100, 50), ([(86, 50), (86, 36), (100, 36), (100, 50)], "lines")],
+        # A plate whose closed polyline closes by a diagonal across three slots, its true sides an
+        # open line.
+        "stray_diagonal": [([(0, 0), (100, 0), (100, 200)], "closed"), ([(100, 200), (0, 200), (0, 0)], "open")]
+        + slots,
+        # Holes of one plate poking out of one another by a hair, or touching along part of an edge:
+        # one opening each time. A 6 mm disc 7.1 mm from a 20 mm one's centre pokes 0.1 mm out of
+        # it; a 10 x 5 rectangle's corner pokes 0.11 mm out of a 20 mm disc; of three rectangles,
+        # two cross and the third touches one of them along part of its edge.
+        "poking_disc": [frame(100, 60), ([(30, 30, 10)], "circle"), ([(37.1, 30, 3)], "circle")],
+        "poking_rectangle": [frame(100, 60), ([(30, 30, 10)], "circle"), rect(29.15, 29.3, 10, 5)],
+        "three_holes": [frame(100, 60), rect(10, 20, 20, 10), rect(25, 22, 15, 18), rect(12, 15, 8, 5)],
+    }
+
+
+def placed(strokes, turn=0.0, mirror=False):
+    c, s = math.cos(math.radians(turn)), math.sin(math.radians(turn))
+    out = []
+    for points, how in strokes:
+        moved = []
+        for point in points:
+            x, y = point[0], point[1]
+            if mirror:
+                x = -x
+            moved.append((c * x - s * y, s * x + c * y) + tuple(point[2:]))
+        out.append((moved, how))
+    return out
+
+
+def write_strokes_dxf(path, strokes):
+    doc, msp = new_doc()
+    for points, how in strokes:
+        if how == "circle":
+            msp.add_circle(points[0][:2], points[0][2])
+        elif how == "lines":
+            for a, b in zip(points, points[1:]):
+                msp.add_line(a, b)
+        else:
+            msp.add_lwpolyline(points, close=how == "closed")
+    doc.saveas(path)
+
+
+def write_strokes_svg(path, strokes):
+    xs = [p[0] for points, _ in strokes for p in points]
+    ys = [p[1] for points, _ in strokes for p in points]
+    x0, y0 = min(xs) - 1, min(ys) - 1
+    w, h = max(xs) + 1 - x0, max(ys) + 1 - y0
+    shapes = []
+    for points, how in strokes:
+        if how == "circle":
+            (x, y, r), = points
+            shapes.append(f'<circle cx="{x:.6f}" cy="{y:.6f}" r="{r:.6f}"/>')
+        elif how == "lines":
+            for a, b in zip(points, points[1:]):
+                shapes.append(f'<line x1="{a[0]:.6f}" y1="{a[1]:.6f}" x2="{b[0]:.6f}" y2="{b[1]:.6f}"/>')
+        else:
+            d = "M " + " L ".join(f"{x:.6f} {y:.6f}" for x, y in points) + (" Z" if how == "closed" else "")
+            shapes.append(f'<path d="{d}"/>')
+    with open(path, "w") as f:
+        f.write(f'<svg xmlns="http://www.w3.org/2000/svg" width="{w:.6f}mm" height="{h:.6f}mm" '
+                f'viewBox="{x0:.6f} {y0:.6f} {w:.6f} {h:.6f}">{"".join(shapes)}</svg>\n')
+
+
+def faces_of_cut_lines(folder):
+    written = []
+    for name, strokes in face_cases().items():
+        # Edges that touch along their length part by a rounding error once turned, in shapely's
+        # reading as well: the three holes are read as drawn only.
+        variants = [("", placed(strokes))]
+        if name != "three_holes":
+            variants.append(("_turned", placed(strokes, 35.7)))
+        if name in ("u_notch", "three_panels"):
+            variants.append(("_mirrored", placed(strokes, 0.0, True)))
+        for suffix, drawn in variants:
+            base = os.path.join(folder, name + suffix)
+            write_strokes_dxf(base + ".dxf", drawn)
+            write_strokes_dxf(base + ".twin.dxf", drawn)
+            write_strokes_svg(base + ".svg", drawn)
+            written += [name + suffix + ".dxf", name + suffix + ".svg"]
+    return written
+
+
 # --- the independent reading -------------------------------------------------------------------
 
 def entity_polylines(entity, texts):
@@ -349,8 +469,20 @@ def read_drawing(path):
     for c in joined:
         pts = c["points"] + ([c["points"][0]] if c["closed"] else [])
         lines.append(LineString(pts))
+    # A closed outline that crosses other lines and lies inside what they enclose is a hole, cut
+    # whole from the faces it lies in: no line crossing it clips it.
+    holes = []
+    for c in closed:
+        ring = LineString(c)
+        others = [l for l in lines if not l.equals(ring)]
+        if not others or not ring.crosses(unary_union(others)):
+            continue
+        around = unary_union(list(polygonize(unary_union(others))))
+        if not around.is_empty and Polygon(c).within(around.buffer(TOLERANCE)):
+            holes.append(Polygon(c))
+    lines = [l for l in lines if not any(l.equals(h.exterior) for h in holes)]
     faces = list(polygonize(unary_union(lines))) if lines else []
-    boundaries = unary_union([f.boundary for f in faces]) if faces else None
+    boundaries = unary_union([f.boundary for f in faces] + [h.exterior for h in holes]) if faces else None
     # Chains that bound no face are open: joined again within the near distance.
     loose = []
     for c in joined:
@@ -382,7 +514,15 @@ def read_drawing(path):
         depth = sum(1 for j, s in enumerate(shells) if j != i and s.contains(inside)
                     and s.area > shells[i].area)
         if depth % 2 == 0:
-            parts.append(f)
+            cut = f.difference(unary_union(holes)) if holes else f
+            parts += list(cut.geoms) if hasattr(cut, "geoms") else [cut]
+    # Lines along one another part by a rounding error once turned: the needles that leaves on a
+    # face's outline are no material.
+    opened = []
+    for p in parts:
+        o = p.buffer(-1e-6, join_style=2).buffer(1e-6, join_style=2)
+        opened += list(o.geoms) if hasattr(o, "geoms") else [o]
+    parts = [p for p in opened if not p.is_empty]
     parts.sort(key=lambda p: -p.area)
     measured = []
     for p in parts:
@@ -403,6 +543,7 @@ def main():
     for make in (front_panel, baffle, common_line_panels, block_per_edge, hinge_panel, near_closed_squares,
                  no_unit, two_text_lines, viewbox_only, symbol_use, block_used_before_defined):
         written += make(folder)
+    written += faces_of_cut_lines(folder)
     expected = {}
     for name in written:
         if name == "block_before_definition.dxf":

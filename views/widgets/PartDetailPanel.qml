@@ -574,7 +574,12 @@ Rectangle {
                 readonly property string note: panel.hasPart && panel.part.statusNote !== undefined
                                                && panel.part.statusNote !== null
                                                ? String(panel.part.statusNote) : ""
-                readonly property bool info: panel.hasPart && panel.part.partStatus === "loaded" && note !== ""
+                // What the import says of the drawing as a whole, shared by the rows of its file.
+                readonly property string fileNote: panel.hasPart && panel.part.fileNote !== undefined
+                                                   && panel.part.fileNote !== null
+                                                   ? String(panel.part.fileNote) : ""
+                readonly property bool info: panel.hasPart && panel.part.partStatus === "loaded"
+                                             && (note !== "" || fileNote !== "")
                 readonly property var st: !panel.hasPart ? null
                                           : info ? { label: Theme.partStatusStyle("loaded").label,
                                                      fg: Theme.statusExportFg, bg: Theme.statusExportBg }
@@ -634,6 +639,20 @@ Rectangle {
                             Layout.fillWidth: true
                             visible: notice.note !== ""
                             text: notice.note
+                            textFormat: Text.PlainText
+                            font.preferShaping: false
+                            color: Theme.muted
+                            font.family: Theme.fontUi
+                            font.pixelSize: Theme.fontMicro
+                            wrapMode: Text.WordWrap
+                        }
+                        Text {
+                            objectName: "noticeFileNote"
+                            Layout.fillWidth: true
+                            visible: notice.fileNote !== ""
+                            text: qsTr("Drawing %1: %2").arg(panel.part && panel.part.fileName
+                                                             ? String(panel.part.fileName) : "")
+                                                        .arg(notice.fileNote)
                             textFormat: Text.PlainText
                             font.preferShaping: false
                             color: Theme.muted

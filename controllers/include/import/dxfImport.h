@@ -189,12 +189,13 @@ public:
     DxfBlock *currentBlock = nullptr;
     QPainterPath currentPath;
 
-    // Header values. The extents are not used to guess a unit: a drawing that names none is
-    // taken in millimetres and `unitStated` stays false.
+    // Header values. Only $INSUNITS 1 to 20 states a unit; a drawing that states none ($INSUNITS
+    // 0 or absent, whatever $MEASUREMENT says) is taken in millimetres and `unitStated` stays
+    // false. The extents are not used to guess one.
     QPointF extMin;
     QPointF extMax;
     double unitToMm = 1.0;   // millimetres per drawing unit
-    bool unitStated = false; // from $INSUNITS 1 to 20, else from $MEASUREMENT
+    bool unitStated = false; // $INSUNITS 1 to 20
     QSizeF drawingSizeMm;
 
     // Layers that are switched off or frozen, by case-folded name (DXF layer names ignore case).

@@ -23,8 +23,9 @@ struct UnclosedOutline {
 };
 
 // One change the import made to what a drawing's outlines enclose, so that the part is cut as it
-// can be: `box` is the outline concerned (or the outlines together) in drawing mm, as the reader
-// hands them on (y as the sheet shows it), `count` how many outlines it took.
+// can be: `box` is the outline concerned (or the outlines together) in mm in the frame of the part
+// it went to, from the top-left corner of the part's bounds (x right, y as the sheet shows it),
+// `count` how many outlines it took.
 struct OutlineRepair {
     enum Kind : int {
         SelfCrossing,   // an outline crossing or touching itself, cut as the region it encloses
@@ -34,10 +35,15 @@ struct OutlineRepair {
         Lug,            // an outline at most half inside the part's, over its edge, joined to it
         CopyLeftOut,    // an outline within the outline tolerance of another all round: cut once
         Enclosed,       // an outline inside one cut out of the part or joined to it, left out with it
+        GapClosed,      // an outline whose ends did not meet, closed across the gap (`box`, `gap` mm wide)
+        TracedTwice,    // an outline traced again within the outline tolerance all round (`count` more
+                        // tracings, or open lines along it): cut once
+        Touched,        // another part's outline overlapping this one's by less than a kerf: kept apart
     };
     int kind = SelfCrossing;
     QRectF box;
     int count = 1;
+    double gap = 0.0;
 };
 
 // One row of the parts library. Lengths in mm, areas in mm². A new record is a failed row
@@ -51,7 +57,14 @@ struct ImportedPart {
     // Absolute path of the source file; empty for restored and demo parts.
     QString filePath;
     int status = PartFailed;
+    // What the import says of this part itself: what it changed or left out of its outlines,
+    // places in the part's own frame. Empty when nothing.
     QString statusNote;
+    // What the import says of the drawing the part came from, the same on every row of the file
+    // and said once where the file's rows are listed: a unit or size taken for granted, texts cut,
+    // copies not placed, outlines that did not close, open lines outside every part, a quantity
+    // the file name asked that a row cannot hold. Empty when nothing.
+    QString fileNote;
     // Closed outlines, explicitly closed: the first is the outer contour, the others holes.
     QList<QPolygonF> loops;
     // (0, 0, width, height) of the union of the loops' bounding boxes.
@@ -85,3 +98,14 @@ struct ImportedPart {
     // 0 means not set.
     double thickness = 0.0;
 };
+
+// The part's own note and its drawing's, as one text for a list that has no place for a file's
+// notes (a job's parts): " \u00B7 " between them.
+inline QString noteWithDrawingNote(const ImportedPart &part)
+{
+    if (part.fileNote.isEmpty())
+        return part.statusNote;
+    if (part.statusNote.isEmpty())
+        return part.fileNote;
+    return part.statusNote + QStringLiteral(" \u00B7 ") + part.fileNote;
+}

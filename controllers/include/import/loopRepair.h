@@ -15,14 +15,36 @@ inline constexpr double kLoopTouchMm = 1e-9;
 // and the outline never turns straight back on itself. Repeated consecutive points are ignored.
 // A star-shaped loop (every circle, rectangle and convex outline) is accepted in one pass over its
 // points; any other is swept edge by edge. When the sweep would cost far more than the loop's size
-// warrants, Clipper decides instead. Thread-safe.
+// warrants, Clipper decides instead, unless its reading would cost more than kOutlineRepairWork
+// (selfRepairWork): such a loop is not simple. Thread-safe.
 bool loopIsSimple(const QPolygonF &loop);
+
+// Work, in units of about a nanosecond as the repair counts it (RepairWork): per point of a loop
+// handed to Clipper; per edge and band Clipper's sweep walks; per crossing it finds.
+inline constexpr qsizetype kRepairPointWork = 200;
+inline constexpr qsizetype kRepairBandEdgeWork = 10;
+inline constexpr qsizetype kRepairCrossingWork = 40;
+// The most work the repair of one outline, or of one group of outlines that meet, may take:
+// about a second.
+inline constexpr qsizetype kOutlineRepairWork = 1'000'000'000;
+
+// What Clipper's reading of the explicitly closed loop (nonZeroLoops) will cost, counted before
+// it is done: per point, per edge in each band between the heights of its vertices, per crossing
+// within a band, and the ordering of each band's crossings (their square, at worst). An outline
+// drawn over itself many times, or whose edges cross at shared points again and again, costs far
+// more than its size. The count stops once it is past `limit` and answers something above it.
+// Thread-safe.
+qsizetype selfRepairWork(const QPolygonF &loop, qsizetype limit);
 
 // The explicitly closed loop made simple: the loop itself when loopIsSimple takes it, with
 // `repaired` false; else, with `repaired` true, what it encloses under the non-zero rule
 // (nonZeroLoops), empty when that is nothing. Where loopIsSimple leaves the answer to Clipper,
-// the region worked out for it is the one given. Thread-safe.
+// the region worked out for it is the one given. The repair is weighed first (selfRepairWork):
+// with `work`, it is taken from that allowance and from no more than kOutlineRepairWork, and an
+// outline that would cost more is not repaired: `refused` is set and nothing is returned.
+// Without, an outline past kOutlineRepairWork is refused so. Thread-safe.
 QList<QPolygonF> simpleLoopsOf(const QPolygonF &loop, bool &repaired);
+QList<QPolygonF> simpleLoopsOf(const QPolygonF &loop, bool &repaired, qsizetype &work, bool &refused);
 
 // How the outlines of two explicitly closed loops meet.
 enum class LoopContact {

@@ -47,6 +47,16 @@ public:
     qsizetype left() const { return m_left; }
     qsizetype allowed() const { return m_allowed; }
 
+    // What ran out, for the refusal to say: one group of loops that meet, whose work went past
+    // kOutlineRepairWork, or loops of one holder heaped on one another past what comparing them
+    // may take; `loops` is 0 when it was the drawing's allowance as a whole. Drawing mm.
+    struct Exceeded {
+        QRectF box;
+        qsizetype loops = 0;
+        qsizetype points = 0;
+    };
+    Exceeded exceeded;
+
 private:
     qsizetype m_allowed;
     qsizetype m_left;
@@ -59,7 +69,9 @@ enum class RepairRound {
 };
 
 // One round of the repair over loops (drawing mm, simple, explicitly closed) nested as `nesting`
-// says. Loops meet where their outlines cross or touch, through shared vertices and along edges
+// says. The work of each group of loops that meet (and of the loops of one holder compared for
+// it) is bounded by kOutlineRepairWork besides the drawing's allowance in `work`; what ran out is
+// written to `work.exceeded`. Loops meet where their outlines cross or touch, through shared vertices and along edges
 // alike, and what they enclose overlaps: a loop and its holder, two loops of one holder, a loop
 // and a loop beside its holder. What a meeting makes is decided by area:
 // - holes of one holder that cross or touch are one opening, the region they cover together;

@@ -27,8 +27,10 @@ struct OutlinesNotCut {
 // paths it took along; every part left lists them all in `unclosedOutlines`.
 // Then every other open path and every sliver is charged to the smallest part whose drawing
 // bounds, grown by 0.25 mm, contain the outline's centre (the earlier part on a tie), and every
-// simplified or repaired outline to the smallest part whose grown bounds contain all of it; entry
-// i of `partBounds` belongs to part i. An open path near no part is counted in
+// simplified, repaired or closed outline to the smallest part whose grown bounds contain all of
+// it; entry i of `partBounds` belongs to part i. An open path that follows one of its part's
+// loops all along (within 0.25 mm) is that outline traced a second time, which the part cuts
+// once: it is recorded as such (OutlineRepair::TracedTwice), not as an open line. An open path near no part is counted in
 // `notCut->openLinesOutside`; slivers near no part and outlines refused as too detailed are
 // counted nowhere. `parts` may be null or empty: the outlines that did not close are answered all
 // the same. The chaining of open paths is bounded by their count (64 looks per path): past that,
@@ -39,9 +41,9 @@ QList<UnclosedOutline> attributeSkippedOutlines(const QList<SkippedOutline> &ski
 
 // Tells every part of one drawing what the drawing does not cut: the outlines that did not close
 // (`unclosedOutlines`, one list shared by all) and the open lines lying in no part
-// (`openLinesOutside`). The outlines are first placed as the parts are shown: from the top-left
-// corner of `drawn` (everything the drawing holds, in the same drawing mm), x right and y down;
-// `unclosed` keeps them so placed. The places of what the repair changed in each part are moved
-// the same way, so that every place a row names is in one frame.
+// (`openLinesOutside`). The outlines are first placed in the drawing's own frame: from the
+// top-left corner of `drawn` (everything the drawing holds, in the same drawing mm), x right and
+// y down; `unclosed` keeps them so placed. What the repair changed in a part is placed in that
+// part's frame already (see OutlineRepair).
 void tellWhatIsNotCut(QList<ImportedPart> &parts, QList<UnclosedOutline> &unclosed, int openLinesOutside,
                       const QRectF &drawn);

@@ -262,10 +262,12 @@ qsizetype tooDetailedVertices(const QList<SkippedOutline> &skipped);
 // others, joined by " · "; empty for none. Thread-safe.
 QString unclosedOutlinesNote(const QList<UnclosedOutline> &outlines);
 
-// Writes into the status of each part a drawing reader gave what the part and its drawing left
-// out (the outlines that did not close, open lines, slivers) and keep in another form
-// (simplified, repaired, duplicate outlines), after what the reader noted: the notes of a library
-// row. A part that lost anything has status issues. Thread-safe.
+// Writes into the status note of each part a drawing reader gave what the part left out (open
+// lines inside it, slivers) and keeps in another form (simplified, repaired, duplicate outlines),
+// after what the reader noted of it; and into its drawing's note (`fileNote`) what the drawing
+// left out (the outlines that did not close, open lines outside every part), after what the reader
+// noted of the drawing, one text shared by the drawing's parts. A part that lost anything, or whose
+// drawing did, has status issues. Thread-safe.
 void noteWhatPartsLeftOut(QList<ImportedPart> &parts);
 
 // Why a drawing gave no part: the outlines that did not close when they took every part along,

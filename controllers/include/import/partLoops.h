@@ -10,12 +10,14 @@
 // An outline that was not kept as drawn: an open path (ends more than 0.5 mm apart), a sliver
 // (2 × area / perimeter below 0.1 mm), one with more vertices than the engine can take even
 // when simplified, one that was simplified to bring it within that limit, or one that crossed or
-// touched itself and was made simple (one record per outer loop it became). `box` is its bounding
-// rectangle in drawing mm; `vertices` is, for the too detailed and simplified kinds, the number of
+// touched itself and was made simple (one record per outer loop it became), or one whose ends lay
+// further apart than the clean-up joins (kJoinedEndsMm) and that was closed across that gap by a
+// straight line. `box` is its bounding rectangle in drawing mm (for a closed gap, the rectangle of
+// the gap's two ends); `vertices` is, for the too detailed and simplified kinds, the number of
 // vertices it has after simplifying. An open path also keeps its flattened points and the gap
-// between its ends, so that what it would have enclosed can be told.
+// between its ends, so that what it would have enclosed can be told; a closed gap keeps its width.
 struct SkippedOutline {
-    enum Kind : int { OpenPath = 0, Sliver = 1, TooDetailed = 2, Simplified = 3, Repaired = 4 };
+    enum Kind : int { OpenPath = 0, Sliver = 1, TooDetailed = 2, Simplified = 3, Repaired = 4, GapClosed = 5 };
     int kind = OpenPath;
     QRectF box;
     qsizetype vertices = 0;
@@ -25,6 +27,10 @@ struct SkippedOutline {
 
 // Ends further apart than this leave an outline open.
 inline constexpr double kMaxClosingGapMm = 0.5;
+
+// Ends this close are one point to the clean-up, which joins pieces across such gaps unsaid; an
+// outline closed across a wider gap (up to kMaxClosingGapMm) is said.
+inline constexpr double kJoinedEndsMm = 0.05;
 
 // The most vertices one outline may bring to the nesting engine. Each engine call prepares the
 // outline again, at about 70 µs per vertex for a part 400 mm across and three times that at
@@ -52,26 +58,50 @@ inline constexpr double kSimplifyToleranceMm = 0.05;
 // each; a perforated plate of 100,000 round holes flattens to 13 million.
 inline constexpr qsizetype kMaxDrawingPoints = 20'000'000;
 
-// The points one drawing's outlines have flattened to so far, against kMaxDrawingPoints.
+// The work the repairs of one drawing's outlines may do together (in the units of RepairWork,
+// about a nanosecond): a second's worth, and this much more per point flattened, so that a drawing
+// of many small groups of outlines that cross (each repaired within kOutlineRepairWork) is
+// repaired in time in proportion to its size.
+inline constexpr qsizetype kRepairBaseWork = 1'000'000'000;
+inline constexpr qsizetype kRepairWorkPerPoint = 1000;
+
+// The points one drawing's outlines have flattened to so far, against kMaxDrawingPoints, and the
+// work their repair has taken, against what the drawing's size allows.
 class DrawingPoints
 {
 public:
     // Counts `points` more; false once the count is past the limit.
     bool add(qsizetype points);
-    bool exceeded() const { return m_count > kMaxDrawingPoints || m_repairRefused; }
+    bool exceeded() const { return m_count > kMaxDrawingPoints || m_repair != Repair::Allowed; }
     qsizetype count() const { return m_count; }
-    // Marks the drawing past the limit because the repair of its outlines that meet needed more
-    // work than its points allow (see loopsToParts).
-    void refuseRepair() { m_repairRefused = true; }
-    // The refusal of a drawing past the limit: "Drawing too large to import (outlines: at least
-    // <count> points; at most <limit>)". The flattening stops there, so the count is what was
-    // flattened by then, not the whole drawing. For the repair, "(outlines over one another:
-    // <count> points meet too often to resolve)". Translated in the importer's context.
+    // What the repairs may still spend: kRepairBaseWork and kRepairWorkPerPoint per point counted
+    // so far, less what they spent (spendRepair); below 0 once overspent.
+    qsizetype repairWorkLeft() const { return kRepairBaseWork + kRepairWorkPerPoint * m_count - m_repairSpent; }
+    void spendRepair(qsizetype work) { m_repairSpent += work; }
+    // Marks the drawing refused because the repair of its outlines needed more work than the
+    // drawing's size allows in all (see loopsToParts).
+    void refuseRepair() { m_repair = Repair::DrawingOver; }
+    // Marks the drawing refused because the repair of one outline crossing itself, or of one
+    // group of outlines over one another, would take more than kOutlineRepairWork: its size
+    // (`box`, drawing mm), its outlines (1 for an outline crossing itself) and points.
+    void refuseRepair(const QRectF &box, qsizetype outlines, qsizetype points);
+    // The refusal of a drawing past a limit, translated in the importer's context:
+    // "Drawing too large to import (outlines: at least <count> points; at most <limit>)" for the
+    // points (the flattening stops there, so the count is what was flattened by then), "(outline
+    // crossing itself, <w> × <h> mm: <points> points cross too often to resolve)" for one
+    // outline, "(outlines over one another, <w> × <h> mm: <n> outlines of <points> points meet
+    // too often to resolve)" for one group, "(outlines over one another: <count> points need more
+    // repair than a drawing of their size is given)" for the drawing as a whole.
     QString refusal() const;
 
 private:
+    enum class Repair { Allowed, DrawingOver, OutlineOver, GroupOver };
     qsizetype m_count = 0;
-    bool m_repairRefused = false;
+    qsizetype m_repairSpent = 0;
+    Repair m_repair = Repair::Allowed;
+    QRectF m_overBox;
+    qsizetype m_overOutlines = 0;
+    qsizetype m_overPoints = 0;
 };
 
 // What the loop rules make of one flattened outline.
@@ -127,7 +157,12 @@ void pathToClosedLoops(const QPainterPath &path, QList<QPolygonF> &loops, QList<
 
 // The same in two steps, for a drawing whose paths are all flattened, and counted against the
 // limit, before any loop is checked: `flattenOutline(path, points)`, then this with its polygons.
-void polygonsToClosedLoops(const QList<QPolygonF> &polygons, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped);
+// The repair of a loop crossing itself is weighed before it is done (selfRepairWork) and taken
+// from the drawing's repair work in `points`; one that would cost more than kOutlineRepairWork,
+// or than the drawing has left, refuses the drawing (`points.exceeded()`) and nothing more is
+// appended.
+void polygonsToClosedLoops(const QList<QPolygonF> &polygons, QList<QPolygonF> &loops, QList<SkippedOutline> &skipped,
+                           DrawingPoints &points);
 
 // Unsigned enclosed area in mm², either winding, open or explicitly closed; 0 below 3 points.
 double loopArea(const QPolygonF &loop);

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QString>
 #include <QTransform>
 #include <QXmlStreamAttributes>
@@ -74,16 +75,12 @@ SvgPathToken nextSvgPathToken(QStringView d, qsizetype from);
 // to itself or that lies deeper in a chain of uses than the import follows, or more elements
 // (read, or drawn by uses) than the import takes; empty when it was drawn whole.
 // What a walk says of how it read the document: the outermost svg element gave no size, so its
-// user units were read as millimetres (`sizeAssumed`), and how many nested viewports (svg
-// elements, and symbols and svg elements that uses draw) fit their content by
-// preserveAspectRatio "slice" into a viewport of other proportions, which SVG clips and the
-// import draws whole (`slicesNotClipped`, each element once).
+// user units were read as millimetres (`sizeAssumed`).
 struct SvgReadError {
     QString text;
     qint64 line = 0;
     QString refusal;
     bool sizeAssumed = false;
-    int slicesNotClipped = 0;
     bool isEmpty() const { return text.isEmpty(); }
 };
 
@@ -101,7 +98,9 @@ struct SvgReadError {
 // transforms, with the use's visibility as inherited; its target may lie in undrawn content. A
 // symbol or svg element that a use draws is a viewport of the use's width and height (its own,
 // or 100 %, where the use gives none) that its viewBox is fitted into, as a nested svg element
-// is; a symbol drawn where it stands is never drawn. A
+// is; a symbol drawn where it stands is never drawn. `clips` lists the nested viewports around
+// the element that hide what lies beyond them (those whose overflow is not visible or auto), each
+// as its rectangle in drawing mm, innermost last; the outermost svg element clips nothing. A
 // clip path does not cut what it clips. Each element's own attributes (display, visibility,
 // transform) are read once, however many uses draw it; an element that a use draws is handed
 // over with `copyKey`, its place in the document, the same each time it is drawn (and -1 for an
@@ -114,7 +113,8 @@ struct SvgReadError {
 // that what was visited is only part of the drawing. Any thread.
 using SvgElementVisitor = std::function<void(QStringView element,
                                              const QXmlStreamAttributes &attributes,
-                                             const QTransform &toDrawing, qsizetype copyKey)>;
+                                             const QTransform &toDrawing, qsizetype copyKey,
+                                             const QList<QPolygonF> &clips)>;
 SvgReadError visitSvgElements(QIODevice &device, const SvgElementVisitor &visit);
 
 // The corner radii of an SVG rect of width `w` and height `h` from its rx and ry (none when left

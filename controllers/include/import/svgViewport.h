@@ -2,6 +2,9 @@
 // and the placing of a nested svg element's content.
 #pragma once
 
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QTransform>
@@ -31,9 +34,10 @@ struct SvgViewport {
     QString refusal;
     // The outermost element gives no size: a user unit is taken for a millimetre.
     bool sizeAssumed = false;
-    // A nested viewport fits its viewBox by "slice" into other proportions: SVG would clip the
-    // content that spills over the viewport, the import does not.
-    bool sliceNotClipped = false;
+    // What SVG shows of a nested viewport's content: the viewport's rectangle in the coordinates
+    // `inside` maps the content to. Null for the outermost element (a part drawn beside the page
+    // is still a part) and where a side of the viewport is not known.
+    QRectF clip;
 };
 
 // The outermost svg element of a document whose px is `mmPerPx` millimetres. Its width and
@@ -50,6 +54,14 @@ SvgViewport outermostSvgViewport(const QXmlStreamAttributes &attributes, double 
 // (absolute units at the document's px, percentages of `parentSize`; width and height default
 // to 100 %), and its viewBox is fitted into that rectangle by preserveAspectRatio. A
 // percentage of an unknown viewport side refuses the drawing where the placing needs it, as
-// does a value that does not read. The content is not clipped to the viewport; a viewBox fitted
-// by "slice" into a viewport of other proportions says so (`sliceNotClipped`). Thread-safe.
+// does a value that does not read. The content is not clipped here: `clip` is the viewport's
+// rectangle, for the caller to clip to (clippedToViewport). Thread-safe.
 SvgViewport nestedSvgViewport(const QXmlStreamAttributes &attributes, const QSizeF &parentSize, double mmPerPx);
+
+// `path` (drawing mm) cut to the convex polygon `clip` (drawing mm, either way round, explicitly
+// closed), as SVG shows it through a viewport: a closed outline becomes the outline of the region
+// it shares with the polygon (the path's fill rule), an open one the pieces of it that lie inside.
+// The path comes back as it is, with `cut` left false, when it lies inside the polygon within
+// 1e-9 mm; otherwise `cut` is set, and an empty path means nothing of it shows. Curves of an open
+// outline that is cut are flattened. Thread-safe.
+QPainterPath clippedToViewport(const QPainterPath &path, const QPolygonF &clip, bool &cut);

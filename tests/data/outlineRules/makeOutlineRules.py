@@ -157,9 +157,34 @@ def discs_on_the_edge():
         record(name, unary_union([box(0, 0, 100, 100), disc(cx, cy, 10)]), LUG)
 
 
+def hole_over_the_plate_beside():
+    """Two plates overlapping, joined into one part, and a hole of the first lying mostly over
+    the second: the hole is cut from both, so the joined part keeps all of it."""
+    doc, msp = new_doc()
+    msp.add_lwpolyline(rect_points(0, 0, 100, 100), close=True)
+    msp.add_lwpolyline(rect_points(60, 20, 160, 80), close=True)
+    msp.add_circle((62, 50), 10)
+    save(doc, "hole_over_the_plate_beside.dxf")
+    plates = unary_union([box(0, 0, 100, 100), box(60, 20, 160, 80)])
+    record("hole_over_the_plate_beside.dxf", plates.difference(disc(62, 50, 10)), "2 outlines that overlapped")
+
+
+def rectangle_across_a_mouth():
+    """A rectangle across the mouth of a C-shaped plate, its corners in the plate's two arms: the
+    plate holds it by its vertices, yet less than half of it lies on the plate, so it is a lug
+    that closes the mouth, not a cut-out."""
+    c = [(0, 0), (100, 0), (100, 40), (30, 40), (30, 60), (100, 60), (100, 100), (0, 100)]
+    doc, msp = new_doc()
+    msp.add_lwpolyline(c, close=True)
+    msp.add_lwpolyline(rect_points(80, 32, 95, 68), close=True)
+    save(doc, "rectangle_across_a_mouth.dxf")
+    record("rectangle_across_a_mouth.dxf", unary_union([Polygon(c), box(80, 32, 95, 68)]), LUG)
+
+
 def overlapping_parts():
     """Outlines that overlap along a shared baseline, block copies closer than their width, and
-    two parts overlapping by 0.5 mm are joined into one part; by 0.05 mm they stay apart."""
+    two parts overlapping by 0.5 mm are joined into one part; by 0.05 mm they stay apart, and by
+    0.2 mm (less than a kerf) they touch: apart, each row saying where."""
     doc, msp = new_doc()
     msp.add_lwpolyline(rect_points(0, 0, 100, 50), close=True)
     msp.add_lwpolyline(rect_points(60, 0, 160, 50), close=True)
@@ -173,7 +198,8 @@ def overlapping_parts():
     save(doc, "block_copies_closer_than_their_width.dxf")
     record("block_copies_closer_than_their_width.dxf", box(0, 0, 34, 10), "4 outlines that overlapped")
 
-    for name, x in (("parts_overlapping_0.5mm.dxf", 49.5), ("parts_overlapping_0.05mm.dxf", 49.95)):
+    for name, x in (("parts_overlapping_0.5mm.dxf", 49.5), ("parts_overlapping_0.05mm.dxf", 49.95),
+                    ("parts_overlapping_0.2mm.dxf", 49.8)):
         doc, msp = new_doc()
         msp.add_lwpolyline(rect_points(0, 0, 50, 30), close=True)
         msp.add_lwpolyline(rect_points(x, 5, x + 50, 25), close=True)
@@ -182,8 +208,8 @@ def overlapping_parts():
             record(name, unary_union([box(0, 0, 50, 30), box(x, 5, x + 50, 25)]), "2 outlines that overlapped",
                    "issues")
         else:
-            cases[name] = {"parts": measures(box(0, 0, 50, 30)) + measures(box(x, 5, x + 50, 25)), "note": "",
-                           "status": "loaded"}
+            cases[name] = {"parts": measures(box(0, 0, 50, 30)) + measures(box(x, 5, x + 50, 25)),
+                           "note": "by less than a kerf" if x == 49.8 else "", "status": "loaded"}
 
 
 def rounded_rect_path(x, y, w, h, r):
@@ -296,7 +322,8 @@ def parts_touching_without_overlap():
                                             "status": "loaded"}
 
 
-for make in (crossing_holes, many_crossing_hole_pairs, hole_in_overlap, cut_outs_over_the_edge, discs_on_the_edge, overlapping_parts,
+for make in (crossing_holes, many_crossing_hole_pairs, hole_in_overlap, cut_outs_over_the_edge, discs_on_the_edge,
+             hole_over_the_plate_beside, rectangle_across_a_mouth, overlapping_parts,
              stroke_to_path_ring, splines_out_and_back, window_near_the_rim, parts_touching_without_overlap):
     make()
 with open(os.path.join(HERE, "cases.json"), "w") as f:

@@ -58,7 +58,7 @@ Rectangle {
 
     readonly property var sampleRows: [
         { partId: "a1", name: "Mounting bracket", fileName: "12x mounting-bracket.dxf",
-          partStatus: "loaded", statusNote: "No unit in the drawing \u2014 read as millimetres", qty: 12, material: "Mild Steel", thickness: "2 mm", widthMm: 120,
+          partStatus: "loaded", fileNote: "No unit in the drawing \u2014 read as millimetres", qty: 12, material: "Mild Steel", thickness: "2 mm", widthMm: 120,
           heightMm: 80, selected: true,
           loops: [[{ x: 0, y: 0 }, { x: 120, y: 0 }, { x: 120, y: 25 }, { x: 30, y: 25 },
                    { x: 30, y: 80 }, { x: 0, y: 80 }], ring(15, 12, 5, 16), ring(100, 12, 5, 16)] },
@@ -68,7 +68,8 @@ Rectangle {
           loops: [ring(100, 100, 100, 48), ring(100, 100, 45, 32), ring(100, 25, 8, 16),
                   ring(175, 100, 8, 16), ring(100, 175, 8, 16), ring(25, 100, 8, 16)] },
         { partId: "a3", name: "Gusset", fileName: "gusset.svg", partStatus: "issues",
-          statusNote: "2 open cut line(s) inside this part are not cut", qty: 6, material: "Mild Steel", thickness: "2 mm",
+          statusNote: "2 open cut line(s) inside this part are not cut",
+          fileNote: "Outline not closed at 212, 40, 60 \u00D7 30 mm (ends 0.8 mm apart) \u2014 left out", qty: 6, material: "Mild Steel", thickness: "2 mm",
           widthMm: 90, heightMm: 90, selected: false,
           loops: [[{ x: 0, y: 0 }, { x: 90, y: 0 }, { x: 0, y: 90 }]] },
         { partId: "a4", name: "Cover plate", fileName: "2x cover-plate-rev-c.dxf",
