@@ -2,8 +2,8 @@
 // preliminary result (the checked layout, stored at once so that a crash keeps it) and the
 // handler of the final result, each taking the same layout of 8 sheets of 150 parts with
 // 240-point outlines; and, for the same job, one autosave of an edit (parts file and catalogue)
-// and opening the job with its stored layout. The worker is a stand-in; each iteration of the
-// first two is one run.
+// and opening the job with its stored layout; also opening layouts of 10,000 and 100,000 small
+// copies on one sheet. The worker is a stand-in; each iteration of the first two is one run.
 #include "nestingController.h"
 #include "nestingWorker.h"
 
@@ -214,6 +214,93 @@ void BM_openStoredJob(benchmark::State &state)
     }
 }
 BENCHMARK(BM_openStoredJob)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Opening a job whose stored layout holds the given number of 10 mm squares on one sheet, 5 mm
+// apart, in rows: the read-back checks of a large nest at the job's own limits. The layout is
+// stored once by a stand-in run; each iteration opens the job again.
+struct OneSheetLayout {
+    static constexpr int kPerPart = 5000;
+    static constexpr double kSide = 10.0;
+    static constexpr double kPitch = 15.0;
+
+    QTemporaryDir home;
+    std::unique_ptr<NestingController> controller;
+    QPointer<QThread> thread;
+    QPointer<NestingWorker> worker;
+    QString jobId;
+
+    explicit OneSheetLayout(int copies)
+    {
+        qputenv("APPIMAGE", home.filePath(QStringLiteral("Orbelant.AppImage")).toLocal8Bit());
+        QStandardPaths::setTestModeEnabled(true);
+        controller = std::make_unique<NestingController>();
+        controller->setWorkerStarter([this](QThread &t, NestingWorker &w) {
+            QObject::disconnect(&t, &QThread::started, &w, &NestingWorker::run);
+            thread = &t;
+            worker = &w;
+            t.start();
+        });
+        const int columns = int(std::ceil(std::sqrt(double(copies))));
+        const double side = columns * kPitch + kSide;
+        QJsonArray parts;
+        for (int made = 0; made < copies; made += kPerPart) {
+            parts.append(QJsonObject{
+                {QStringLiteral("name"), QStringLiteral("Square %1").arg(parts.size() + 1)},
+                {QStringLiteral("qty"), std::min(kPerPart, copies - made)},
+                {QStringLiteral("polygons"),
+                 QJsonArray{QJsonArray{0, 0, kSide, 0, kSide, kSide, 0, kSide}}}});
+        }
+        const QJsonObject job{
+            {QStringLiteral("parts"), parts},
+            {QStringLiteral("sheets"),
+             QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Bench")},
+                                    {QStringLiteral("width"), side},
+                                    {QStringLiteral("height"), side},
+                                    {QStringLiteral("isDefault"), true}}}},
+            {QStringLiteral("spacing"), 5.0}};
+        const QString document = home.filePath(QStringLiteral("bench-job.json"));
+        QFile file(document);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(job).toJson()) <= 0)
+            qFatal("the job document could not be written");
+        file.close();
+        if (!controller->loadJob(document) || controller->ensureJobForLoadedParts().isEmpty())
+            qFatal("no job for the parts");
+        jobId = controller->currentJobId();
+        controller->setSheetEnabled(0, true);
+        controller->runNest();
+        if (!worker)
+            qFatal("the stand-in nest run did not start");
+        SheetNestResult sheet;
+        sheet.name = QStringLiteral("Bench");
+        sheet.width = side;
+        sheet.height = side;
+        for (int id = 0; id < copies; ++id) {
+            const double x = (id % columns) * kPitch;
+            const double y = (id / columns) * kPitch;
+            sheet.groups.append({QPolygonF(QRectF(x, y, kSide, kSide)),
+                                 {},
+                                 QStringLiteral("Square %1").arg(id / kPerPart + 1),
+                                 id});
+        }
+        sheet.placedCopies = copies;
+        rebuildFlatLists(sheet);
+        emit worker->finished({sheet}, copies, copies);
+        while (thread)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+};
+
+void BM_openOneSheetLayout(benchmark::State &state)
+{
+    OneSheetLayout job(int(state.range(0)));
+    for (auto _ : state) {
+        if (!job.controller->loadSavedJobById(job.jobId)
+            || job.controller->nestResultSheets().size() != 1)
+            qFatal("the stored layout did not open");
+    }
+    state.counters["copies"] = double(state.range(0));
+}
+BENCHMARK(BM_openOneSheetLayout)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -92,13 +92,61 @@ void rebuildFlatLists(SheetNestResult &sheet)
     sheet.placedCopies = int(sheet.groups.size());
 }
 
+namespace {
+
+// Copies in storage of their own, shared with nothing the worker keeps.
+QString ownText(const QString &text)
+{
+    return QString(text.constData(), text.size());
+}
+
+QPolygonF ownRing(const QPolygonF &ring)
+{
+    return QPolygonF(QList<QPointF>(ring.constBegin(), ring.constEnd()));
+}
+
+QList<QPolygonF> ownRings(const QList<QPolygonF> &rings)
+{
+    QList<QPolygonF> copies;
+    copies.reserve(rings.size());
+    for (const QPolygonF &ring : rings)
+        copies.append(ownRing(ring));
+    return copies;
+}
+
+} // namespace
+
 QList<SheetNestResult> stripWorkerLists(const QList<SheetNestResult> &sheets)
 {
-    QList<SheetNestResult> stripped = sheets;
-    for (SheetNestResult &sheet : stripped) {
-        sheet.sourcePolygons.clear();
-        sheet.sourceNames.clear();
-        sheet.sourceIds.clear();
+    // The list leaves for the GUI thread while the worker goes on changing its own: sharing
+    // the storage of a single ring would tie the two together through a reference count the
+    // two threads change, which ThreadSanitizer cannot see ordered (Qt's own code drops the
+    // references it holds in the posted call). Everything is copied out instead.
+    QList<SheetNestResult> stripped;
+    stripped.reserve(sheets.size());
+    for (const SheetNestResult &sheet : sheets) {
+        // Plain values as they are; each text and ring then made anew.
+        SheetNestResult copy = sheet;
+        copy.sourcePolygons.clear();
+        copy.sourceNames.clear();
+        copy.sourceIds.clear();
+        copy.name = ownText(sheet.name);
+        copy.material = ownText(sheet.material);
+        copy.flatPolygons = ownRings(sheet.flatPolygons);
+        copy.flatNames.clear();
+        for (const QString &name : sheet.flatNames)
+            copy.flatNames.append(ownText(name));
+        copy.groups.clear();
+        copy.groups.reserve(sheet.groups.size());
+        for (const PlacedGroup &group : sheet.groups) {
+            PlacedGroup own;
+            own.contour = ownRing(group.contour);
+            own.holes = ownRings(group.holes);
+            own.name = ownText(group.name);
+            own.sourceItemId = group.sourceItemId;
+            copy.groups.append(std::move(own));
+        }
+        stripped.append(std::move(copy));
     }
     return stripped;
 }

@@ -183,8 +183,21 @@ bool NestingController::writeDataFileAtomically(const QString &path,
     return writeJsonAtomically(path, document, error, format);
 }
 
+bool NestingController::writeDataBytesAtomically(const QString &path, const QByteArray &text,
+                                                  QString *error)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return writeTextAtomically(path, text, error);
+}
+
 bool NestingController::writeJsonAtomically(const QString &path, const QJsonDocument &document,
                                              QString *error, QJsonDocument::JsonFormat format)
+{
+    return writeTextAtomically(path, document.toJson(format), error);
+}
+
+bool NestingController::writeTextAtomically(const QString &path, const QByteArray &text,
+                                             QString *error)
 {
     const auto fail = [error](const QString &text) {
         if (error)
@@ -204,7 +217,6 @@ bool NestingController::writeJsonAtomically(const QString &path, const QJsonDocu
                         + QStringLiteral("XXXXXX"));
     if (!file.open())
         return fail(file.errorString());
-    const QByteArray text = document.toJson(format);
     // A short write (a full disk, a file size limit) shows in the count or in the flush; the
     // temporary file then goes and the old file stays.
     if (file.write(text) != text.size() || !file.flush())
@@ -255,21 +267,54 @@ bool NestingController::catalogueMayBeWritten()
     return false;
 }
 
+bool NestingController::holdsDataFolder(QString *problem)
+{
+    if (!m_instanceLock)
+        return true;
+    QString lockProblem;
+    switch (m_instanceLock->confirm(&lockProblem)) {
+    case InstanceLock::Confirmed::Held:
+        m_lockLossReported = false;
+        return true;
+    case InstanceLock::Confirmed::WrittenAgain:
+        m_lockLossReported = false;
+        // With the lock gone, another process may have started on the folder, written the
+        // catalogue and ended: what it wrote is taken in first, never written over.
+        takeInCatalogueWrittenMeanwhile();
+        return true;
+    case InstanceLock::Confirmed::Lost:
+        break;
+    }
+    if (problem)
+        *problem = lockProblem;
+    if (!m_lockLossReported) {
+        m_lockLossReported = true;
+        qWarning().noquote() << QStringLiteral("Nothing more is written into the data folder: %1")
+                                    .arg(lockProblem);
+    }
+    return false;
+}
+
+bool NestingController::insideDataFolder(const QString &path) const
+{
+    const QString folder = QFileInfo(QFileInfo(dataDirectory()).absolutePath()).canonicalFilePath();
+    QFileInfo info(path);
+    // The file may not exist yet; its folder decides.
+    QString where = info.exists() ? info.canonicalFilePath()
+                                  : QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty() || where.isEmpty())
+        return false;
+    return where == folder || where.startsWith(folder + QLatin1Char('/'));
+}
+
 void NestingController::saveJobsCatalogue()
 {
     // Another process that now holds the lock of the data folder writes the same files: this
     // one writes nothing more, not even a job's record.
     QString lockProblem;
-    if (m_instanceLock) {
-        const InstanceLock::Confirmed lock = m_instanceLock->confirm(&lockProblem);
-        if (lock == InstanceLock::Confirmed::Lost) {
-            reportCatalogueWriteFailure(lockProblem);
-            return;
-        }
-        // With the lock gone, another process may have started on the folder, written the
-        // catalogue and ended: what it wrote is taken in first, never written over.
-        if (lock == InstanceLock::Confirmed::WrittenAgain)
-            takeInCatalogueWrittenMeanwhile();
+    if (!holdsDataFolder(&lockProblem)) {
+        reportCatalogueWriteFailure(lockProblem);
+        return;
     }
     syncJobRecords();
     if (!catalogueMayBeWritten())
@@ -304,8 +349,11 @@ void NestingController::takeInCatalogueWrittenMeanwhile()
                                                    .arg(QDir::toNativeSeparators(keptAs)));
         return;
     }
+    // An id the other process listed twice is settled as a start settles it, by the job file.
+    const QJsonArray theirs = JobStoreRecovery::withoutRepeatedIds(
+        document.array(), QFileInfo(path).absolutePath() + QStringLiteral("/jobs"));
     JobStoreMerge::Merged merged =
-        JobStoreMerge::merge(m_savedJobs, m_catalogueBase, document.array(), m_currentJobId);
+        JobStoreMerge::merge(m_savedJobs, m_catalogueBase, theirs, m_currentJobId);
     if (merged.added.isEmpty() && merged.changed.isEmpty() && merged.removed.isEmpty())
         return;
     m_savedJobs = merged.entries;
@@ -375,20 +423,23 @@ void NestingController::syncJobRecords()
         if (known != m_recordedJobs.cend() && *known == record)
             continue;
         m_recordedJobs.insert(jobId, record);
-        // On the save thread, after every write of the job queued before it.
-        m_savePool.start([path = jobFilePath(jobId), record] {
-            updateJobRecord(path, record);
+        // On the save thread, after every write of the job queued before it. The record goes
+        // as text made for the write alone, never as a copy of the object kept here.
+        m_savePool.start([path = ownedCopy(jobFilePath(jobId)),
+                          text = QJsonDocument(record).toJson(QJsonDocument::Compact)] {
+            updateJobRecord(path, text);
         });
     }
 }
 
-void NestingController::updateJobRecord(const QString &path, const QJsonObject &record)
+void NestingController::updateJobRecord(const QString &path, const QByteArray &recordText)
 {
     const PartsFileRead read = readPartsFile(path);
     // A file that is not a job's (damaged, or gone) is left as it is: the record goes with the
     // parts, never in place of them.
     if (!read.isObject)
         return;
+    const QJsonObject record = QJsonDocument::fromJson(recordText).object();
     QJsonObject job = read.job;
     if (JobStoreRecord::fromPartsFile(job) == record)
         return;

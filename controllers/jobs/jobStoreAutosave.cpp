@@ -33,21 +33,8 @@ qint64 hundredths(double mm)
     return std::isfinite(scaled) ? std::llround(scaled) : 0;
 }
 
-// Everything a background write needs, copied on the GUI thread. The lists share their
-// storage with the controller's until either side changes them.
-struct SaveRequest {
-    QPointer<NestingController> controller;
-    QString jobId;
-    QString path;
-    QList<NestingPartEntry> parts;
-    QList<StockSheet> sheets;
-    double spacing = 0.0;
-    QMarginsF edgeMargins;
-    int machineQty = 1;
-    quint64 sequence = 0;
-    // What the parts file records of the job's catalogue entry.
-    QJsonObject record;
-};
+// A failed save is tried again this long after it failed, for as long as it fails.
+constexpr int kSaveRetryDelayMs = 5000;
 
 } // namespace
 
@@ -155,41 +142,46 @@ void NestingController::autosaveCurrentJob()
     }
 
     if (index >= 0) {
+        // Nothing is written into a folder another process holds; the edit stays unsaved.
+        QString lockProblem;
+        if (!holdsDataFolder(&lockProblem)) {
+            m_editAwaitingSave = true;
+            reportSaveFailure(lockProblem);
+            return;
+        }
+        // Confirming the lock may have taken in another process's list, which moves rows.
+        const int row = savedJobIndex(m_currentJobId);
+        if (row < 0)
+            return;
         m_editAwaitingSave = false;
         m_storedNestCurrent = shownNestCurrentForJob();
         setSaveState(kStateSaving, QString());
-        SaveRequest request;
-        request.controller = this;
-        request.jobId = m_currentJobId;
-        request.path = jobFilePath(m_currentJobId);
-        request.parts = m_parts;
-        request.sheets = m_sheets;
-        request.spacing = m_spacing;
-        request.edgeMargins = currentEdgeMargins();
-        request.machineQty = m_machineQuantity;
-        request.sequence = ++m_saveSequence;
-        request.record = JobStoreRecord::fromEntry(m_savedJobs.at(index).toMap());
-        m_recordedJobs.insert(m_currentJobId, request.record);
-        m_savePool.start([request = std::move(request)] {
-            QJsonObject job =
-                jobToJson(request.parts, request.sheets, request.spacing, request.machineQty,
-                          request.edgeMargins);
-            JobStoreRecord::applyTo(job, request.record);
+        // The file's text is made here: the save thread gets bytes of its own, never lists it
+        // would share with the job model (see SaveThread).
+        const QJsonObject record = JobStoreRecord::fromEntry(m_savedJobs.at(row).toMap());
+        m_recordedJobs.insert(m_currentJobId, record);
+        QJsonObject job = jobToJson(m_parts, m_sheets, m_spacing, m_machineQuantity,
+                                    currentEdgeMargins());
+        JobStoreRecord::applyTo(job, record);
+        QVariantMap summary = jobEntryFigures(m_parts, job);
+        summary.insert(QStringLiteral("spacing"), m_spacing);
+        summary.insert(QStringLiteral("machineQty"), m_machineQuantity);
+        const quint64 sequence = ++m_saveSequence;
+        m_saveSummaries.insert(sequence, summary);
+        m_savePool.start([controller = QPointer<NestingController>(this),
+                          jobId = ownedCopy(m_currentJobId),
+                          path = ownedCopy(jobFilePath(m_currentJobId)), sequence,
+                          text = QJsonDocument(job).toJson(QJsonDocument::Compact)] {
             QString error;
-            const bool ok = writeDataFileAtomically(request.path, QJsonDocument(job), &error,
-                                                QJsonDocument::Compact);
-            QVariantMap summary = jobEntryFigures(request.parts, job);
-            summary.insert(QStringLiteral("spacing"), request.spacing);
-            summary.insert(QStringLiteral("machineQty"), request.machineQty);
+            const bool ok = writeDataBytesAtomically(path, text, &error);
             QCoreApplication *app = QCoreApplication::instance();
             if (!app)
                 return;
             QMetaObject::invokeMethod(
                 app,
-                [controller = request.controller, jobId = request.jobId, path = request.path,
-                 sequence = request.sequence, ok, error, summary] {
+                [controller, jobId, path, sequence, ok, error] {
                     if (controller)
-                        controller->onAutosaveFinished(jobId, path, sequence, ok, error, summary);
+                        controller->onAutosaveFinished(jobId, path, sequence, ok, error);
                 },
                 Qt::QueuedConnection);
         });
@@ -201,30 +193,100 @@ void NestingController::autosaveCurrentJob()
 
 void NestingController::saveLoosePartsAsJob(const QVariantMap &marks)
 {
-    if (m_parts.isEmpty())
+    // No parts and no job: nothing is left to save.
+    if (m_parts.isEmpty()) {
+        m_editAwaitingSave = false;
         return;
+    }
     // Loose parts: a new job is made for them and its parts file written right here. Rows
     // without outlines make no job; nothing is then left to write.
     m_editAwaitingSave = false;
     QString error;
-    if (ensureJobForLoadedPartsWithError(&error, marks).isEmpty() && !error.isEmpty())
-        setSaveState(kStateFailed, error);
-    else
+    if (ensureJobForLoadedPartsWithError(&error, marks).isEmpty() && !error.isEmpty()) {
+        m_editAwaitingSave = true;
+        reportSaveFailure(error, true);
+    } else
         setSaveState(kStateSaved, QString());
 }
 
+void NestingController::reportSaveFailure(const QString &error, bool said)
+{
+    // A retry that fails as the last one did says nothing new; the state still says it.
+    const bool repeated = m_saveRetrying && error == m_lastSaveFailure;
+    m_saveRetrying = false;
+    m_lastSaveFailure = error;
+    if (!said && !repeated)
+        emit errorReported(QStringLiteral("Autosave failed: %1").arg(error));
+    setSaveState(kStateFailed, error);
+    // The edit is kept and tried again until it is written (or another save takes it up).
+    if (!m_saveRetryTimer) {
+        m_saveRetryTimer = new QTimer(this);
+        m_saveRetryTimer->setSingleShot(true);
+        m_saveRetryTimer->setInterval(kSaveRetryDelayMs);
+        connect(m_saveRetryTimer, &QTimer::timeout, this, [this] {
+            if (m_saveState != kStateFailed || m_destroying)
+                return;
+            if (m_isRunning || m_isConsolidating) {
+                m_saveRetryTimer->start();
+                return;
+            }
+            m_saveRetrying = true;
+            autosaveCurrentJob();
+        });
+    }
+    m_saveRetryTimer->start();
+}
+
+bool NestingController::editLeftUnsaved() const
+{
+    return m_editAwaitingSave || m_saveState == kStateFailed || m_forkDecisionPending
+        || (m_autosaveTimer && m_autosaveTimer->isActive());
+}
+
+bool NestingController::saveAndWait()
+{
+    if (m_forkDecisionPending) {
+        // Nobody answers a question about a job that is no longer shown; while it stood open no
+        // autosave wrote, so the draft is kept in place as "keep editing" would.
+        m_forkDecisionPending = false;
+        setBaselineToCurrentParts();
+        autosaveCurrentJob();
+    } else if (editLeftUnsaved()) {
+        autosaveCurrentJob();
+    }
+    m_savePool.waitForDone();
+    // The save reports back through the event queue: its outcome is known once it is delivered.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
+    return !editLeftUnsaved();
+}
+
+bool NestingController::saveBeforeClose()
+{
+    if (m_isRunning)
+        return true;
+    return saveAndWait();
+}
+
 void NestingController::onAutosaveFinished(const QString &jobId, const QString &path,
-                                           quint64 sequence, bool ok, const QString &error,
-                                           const QVariantMap &summary)
+                                           quint64 sequence, bool ok, const QString &error)
 {
     const bool latest = sequence == m_saveSequence;
     const bool newerEditWaiting = m_autosaveTimer && m_autosaveTimer->isActive();
+    const QVariantMap summary = m_saveSummaries.take(sequence);
     if (!ok) {
-        emit errorReported(QStringLiteral("Autosave failed: %1").arg(error));
-        if (latest)
-            setSaveState(kStateFailed, error);
+        if (latest) {
+            // What this write held is still to be written: the job is the one shown.
+            if (jobId == m_currentJobId)
+                m_editAwaitingSave = true;
+            reportSaveFailure(error);
+        } else {
+            emit errorReported(QStringLiteral("Autosave failed: %1").arg(error));
+        }
         return;
     }
+    m_saveRetrying = false;
+    m_lastSaveFailure.clear();
     const int index = savedJobIndex(jobId);
     if (index < 0) {
         // The job was deleted while this write was on its way: no orphan file stays behind,
@@ -245,6 +307,8 @@ void NestingController::onAutosaveFinished(const QString &jobId, const QString &
 
 void NestingController::saveNow()
 {
+    // Asked for: a failure is said again, also when it is the one the last try met.
+    m_saveRetrying = false;
     if (m_autosaveTimer)
         m_autosaveTimer->stop();
     autosaveCurrentJob();
@@ -284,12 +348,13 @@ void NestingController::forkCurrentJob()
         candidate = QStringLiteral("%1 Edited %2").arg(base).arg(n);
 
     QString error;
-    if (createSavedJobWithError(candidate, &error).isEmpty()) {
-        setSaveState(kStateFailed, error);
+    const QString newId = createSavedJobWithError(candidate, &error);
+    if (newId.isEmpty()) {
+        m_editAwaitingSave = true;
+        reportSaveFailure(error, true);
         return;
     }
-    const QVariantMap created = m_savedJobs.first().toMap();
-    const QString newId = created.value(kKeyJobId).toString();
+    const QVariantMap created = jobById(newId);
     // The job left keeps what its parts file holds, the edit that forked it left out: its nest
     // is as current as it was for that file, but for what its sheet preset may have changed since.
     const bool keptCurrent = m_storedNestCurrent;

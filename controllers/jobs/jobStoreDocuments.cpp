@@ -117,6 +117,12 @@ bool NestingController::saveJob(const QString &fileUrl)
         emit errorReported(QStringLiteral("Could not write: %1 — %2.").arg(path, problem));
         return false;
     }
+    // A document kept in the data folder is written only while this process holds it.
+    QString lockProblem;
+    if (!path.isEmpty() && insideDataFolder(path) && !holdsDataFolder(&lockProblem)) {
+        emit errorReported(QStringLiteral("Could not write: %1 — %2").arg(path, lockProblem));
+        return false;
+    }
     // Through a save file: a failed write leaves an existing document as it was.
     QString error;
     if (path.isEmpty()
@@ -175,8 +181,14 @@ bool NestingController::loadJob(const QString &fileUrl)
     }
 
     // The loaded parts belong to no saved job: the job being left is saved as it stands and
-    // no later autosave may write the document's parts into it.
-    settleJobBeingLeft();
+    // no later autosave may write the document's parts into it. One whose edit cannot be
+    // written stays open with it.
+    if (!settleJobBeingLeft()) {
+        emit errorReported(QStringLiteral("The last changes to \"%1\" could not be saved (%2) — "
+                                          "it stays open with them; %3 opens once they are saved.")
+                               .arg(jobDisplayName(m_currentJobId), m_saveError, path));
+        return false;
+    }
     dropBaseline();
     if (!m_currentJobId.isEmpty()) {
         m_currentJobId.clear();

@@ -144,6 +144,39 @@ QString sheetText(const SheetNestResult &sheet)
     return text;
 }
 
+// Why the copies of `sheets` are not each one copy of the run once, as a clause; empty when
+// they are. A layout without a copy table (written by hand or by an older build) is held to
+// the first rule only.
+QString repeatedCopy(const QList<SheetNestResult> &sheets, const QHash<int, QString> &copyPartIds)
+{
+    QSet<int> seen;
+    qsizetype copies = 0;
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        for (const PlacedGroup &group : sheets.at(i).groups) {
+            ++copies;
+            if (group.sourceItemId < 0) {
+                return QStringLiteral("a part on sheet %1 (\"%2\") names no copy of its run")
+                    .arg(i + 1)
+                    .arg(group.name);
+            }
+            if (seen.contains(group.sourceItemId)) {
+                return QStringLiteral("copy %1 of \"%2\" is placed more than once (again on "
+                                      "sheet %3)")
+                    .arg(group.sourceItemId)
+                    .arg(group.name)
+                    .arg(i + 1);
+            }
+            seen.insert(group.sourceItemId);
+        }
+    }
+    if (!copyPartIds.isEmpty() && copies > copyPartIds.size()) {
+        return QStringLiteral("it places %1 copies, but its run had %2")
+            .arg(copies)
+            .arg(copyPartIds.size());
+    }
+    return {};
+}
+
 } // namespace
 
 int unplacedCopies(const QList<SheetNestResult> &sheets, const QHash<int, QString> &copyPartIds)
@@ -184,6 +217,11 @@ QString fault(const QList<SheetNestResult> &sheets, const QHash<int, QString> &c
         }
         copies += sheet.groups.size();
     }
+    // Each copy once, and no more copies than the run had: decided before any outline is
+    // compared, since every later check gathers the outlines by copy, and one copy stored a
+    // thousand times would be compared a thousand times with a thousand outlines.
+    if (const QString repeated = repeatedCopy(sheets, copyPartIds); !repeated.isEmpty())
+        return repeated;
     const SummaryCounts counted = summaryCounts(summary);
     if (counted.parts >= 0 && (counted.parts != copies || counted.sheets != sheets.size())) {
         return QStringLiteral("its summary counts %1 parts on %2 sheets, but it holds %3 on %4")

@@ -53,7 +53,8 @@ QString NestingController::uniqueJobName(const QString &base, int except) const
 
 QString NestingController::createSavedJob(const QString &requestedName)
 {
-    return createSavedJobWithError(requestedName, nullptr);
+    const QString jobId = createSavedJobWithError(requestedName, nullptr);
+    return jobId.isEmpty() ? QString() : jobById(jobId).value(kKeyName).toString();
 }
 
 QString NestingController::createSavedJobWithError(const QString &requestedName, QString *error,
@@ -64,6 +65,15 @@ QString NestingController::createSavedJobWithError(const QString &requestedName,
         if (error)
             *error = message;
         emit errorReported(message);
+        return {};
+    }
+    // Nothing goes into a folder another process holds; what one wrote while the lock was gone
+    // is taken in first, so that the new job's name is chosen among its jobs too.
+    QString lockProblem;
+    if (!holdsDataFolder(&lockProblem)) {
+        if (error)
+            *error = lockProblem;
+        emit errorReported(QStringLiteral("Could not save job geometry: %1").arg(lockProblem));
         return {};
     }
     const QString trimmed = requestedName.trimmed();
@@ -104,7 +114,7 @@ QString NestingController::createSavedJobWithError(const QString &requestedName,
     m_savedJobs.prepend(entry);
     saveJobsCatalogue();
     emit savedJobsChanged();
-    return name;
+    return jobId;
 }
 
 QString NestingController::createSavedJob()
@@ -122,11 +132,12 @@ QString NestingController::ensureCurrentJobWithError(const QString &preferredNam
 {
     if (savedJobIndex(m_currentJobId) >= 0)
         return m_currentJobId;
-    if (createSavedJobWithError(preferredName, error, marks).isEmpty())
+    // The job is the one just made, wherever the list puts it: what another process wrote may
+    // have been taken in before it.
+    const QString jobId = createSavedJobWithError(preferredName, error, marks);
+    if (jobId.isEmpty())
         return {};
-    m_currentJobId = m_savedJobs.isEmpty()
-                         ? QString()
-                         : m_savedJobs.first().toMap().value(kKeyJobId).toString();
+    m_currentJobId = jobId;
     emit currentJobChanged();
     // The job holds the parts it was made of: later edits are judged against them by the rule
     // every job follows, however it became current.
@@ -178,10 +189,10 @@ QString NestingController::adoptJobNamed(const QString &name)
         return jobId;
     }
 
-    if (createSavedJob(trimmed).isEmpty())
+    const QString jobId = createSavedJobWithError(trimmed, nullptr);
+    if (jobId.isEmpty())
         return {};
-    const QString jobId = m_savedJobs.first().toMap().value(kKeyJobId).toString();
-    if (!jobId.isEmpty() && jobId != m_currentJobId) {
+    if (jobId != m_currentJobId) {
         m_currentJobId = jobId;
         emit currentJobChanged();
     }
@@ -217,9 +228,9 @@ QString NestingController::adoptDemoJob(const QVariantMap &demo, const QDateTime
     QVariantMap marks{{kKeyDemo, true}};
     if (madeAt.isValid())
         marks.insert(QStringLiteral("modifiedAt"), madeAt.toUTC().toString(Qt::ISODate));
-    if (createSavedJobWithError(name, nullptr, marks).isEmpty())
+    const QString jobId = createSavedJobWithError(name, nullptr, marks);
+    if (jobId.isEmpty())
         return {};
-    const QString jobId = m_savedJobs.first().toMap().value(kKeyJobId).toString();
     if (jobId != m_currentJobId) {
         m_currentJobId = jobId;
         emit currentJobChanged();
@@ -270,6 +281,13 @@ void NestingController::deleteSavedJobById(const QString &jobId)
     const bool deletingOpenJob = jobId == m_currentJobId;
     if (deletingOpenJob && m_workerThread)
         cancelRun(CancelReason::DeletingJob);
+    QString lockProblem;
+    if (!holdsDataFolder(&lockProblem)) {
+        emit errorReported(
+            QStringLiteral("Could not delete the job's files: %1 — the job stays in the list.")
+                .arg(lockProblem));
+        return;
+    }
     // No queued autosave may land after the files are gone.
     m_savePool.waitForDone();
     // The files go before the entry: the start lists every parts file that no entry names, so
@@ -308,7 +326,10 @@ void NestingController::deleteSavedJobById(const QString &jobId)
         // The edit that was waiting went with the job: nothing is left to save.
         setSaveState(QStringLiteral("saved"), QString());
     }
-    m_savedJobs.removeAt(index);
+    // Confirming the lock may have taken in another process's list: the row is looked up anew.
+    const int row = savedJobIndex(jobId);
+    if (row >= 0)
+        m_savedJobs.removeAt(row);
     saveJobsCatalogue();
     emit savedJobsChanged();
 }
@@ -342,6 +363,11 @@ QString NestingController::duplicateSavedJob(const QString &jobId)
     const QString newId = JobStoreText::newJobId();
     const QString now = JobStoreText::utcNow();
     const QString sourceParts = jobFilePath(jobId);
+    QString lockProblem;
+    if (!holdsDataFolder(&lockProblem)) {
+        emit errorReported(QStringLiteral("Could not copy the job's parts: %1").arg(lockProblem));
+        return {};
+    }
     if (!QFileInfo::exists(sourceParts)) {
         emit errorReported(QStringLiteral("This job's parts are not saved yet, so it cannot be "
                                           "copied. Open it once, then try again."));

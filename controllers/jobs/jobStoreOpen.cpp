@@ -61,19 +61,9 @@ bool NestingController::refuseOpenDuringRun()
     return true;
 }
 
-void NestingController::settleJobBeingLeft()
+bool NestingController::settleJobBeingLeft()
 {
-    if (m_forkDecisionPending) {
-        // Nobody answers a question about a job that is no longer shown; while it stood open no
-        // autosave wrote, so the draft is kept in place as "keep editing" would.
-        m_forkDecisionPending = false;
-        setBaselineToCurrentParts();
-        autosaveCurrentJob();
-    } else if (m_autosaveTimer && m_autosaveTimer->isActive()) {
-        m_autosaveTimer->stop();
-        autosaveCurrentJob();
-    }
-    m_savePool.waitForDone();
+    return saveAndWait();
 }
 
 void NestingController::readEdgeMarginsOfJob(const QJsonObject &job)
@@ -121,7 +111,15 @@ bool NestingController::openSavedJob(const QString &jobId, const QString &name)
         return false;
 
     OpenSteps steps;
-    settleJobBeingLeft();
+    // The job being left is written first; one whose edit cannot be written stays open with
+    // the edit, which opening another job would drop.
+    if (!settleJobBeingLeft()) {
+        emit errorReported(
+            QStringLiteral("The last changes to \"%1\" could not be saved (%2) — it stays open "
+                           "with them; \"%3\" opens once they are saved.")
+                .arg(jobDisplayName(m_currentJobId), m_saveError, name));
+        return false;
+    }
     steps.step(QStringLiteral("flush previous job's pending save"));
 
     const QString partsPath = jobFilePath(jobId);
@@ -133,7 +131,10 @@ bool NestingController::openSavedJob(const QString &jobId, const QString &name)
     // the job opened without its parts would be); the job's layout is still shown.
     QString partsNotice;
     if (!read.damage.isEmpty()) {
-        const QString keptAs = JobStoreRecovery::setAside(partsPath, QStringLiteral("damaged"));
+        QString lockProblem;
+        const QString keptAs = holdsDataFolder(&lockProblem)
+            ? JobStoreRecovery::setAside(partsPath, QStringLiteral("damaged"))
+            : QString();
         const QString where = keptAs.isEmpty()
             ? QStringLiteral("it could not be moved aside")
             : QStringLiteral("it was kept as %1").arg(QDir::toNativeSeparators(keptAs));

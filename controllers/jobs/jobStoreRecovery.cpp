@@ -366,6 +366,21 @@ void pairOrphans(const QList<QJsonObject> &orphans, QList<RebuiltJob> &jobs)
 
 } // namespace
 
+QJsonArray withoutRepeatedIds(const QJsonArray &elements, const QString &jobsFolder)
+{
+    const QHash<QString, qsizetype> keep = entriesToKeep(elements, jobsFolder);
+    if (keep.isEmpty())
+        return elements;
+    QJsonArray kept;
+    for (qsizetype index = 0; index < elements.size(); ++index) {
+        const QJsonValue id = elements.at(index).toObject().value(kKeyJobId);
+        const auto chosen = keep.constFind(id.toString());
+        if (chosen == keep.cend() || *chosen == index)
+            kept.append(elements.at(index));
+    }
+    return kept;
+}
+
 Triage triageEntries(const QJsonArray &elements, const QString &jobsFolder)
 {
     QSet<QString> named;

@@ -5,6 +5,7 @@
 #include "boundedFileRead.h"
 #include "jobStoreKeys.h"
 #include "jobStoreLayoutCheck.h"
+#include "jobStorePartsFile.h"
 #include "jobStoreRecovery.h"
 #include "jobStoreText.h"
 #include "nestingIdentity.h"
@@ -368,8 +369,9 @@ bool NestingController::storeNestResult()
     if (m_resultPartial)
         stored.insert(kKeyStoppedBeforeFinish, true);
     QString error;
-    if (!writeDataFileAtomically(resultFilePath(m_runJobId), QJsonDocument(stored), &error,
-                             QJsonDocument::Compact)) {
+    if (!holdsDataFolder(&error)
+        || !writeDataFileAtomically(resultFilePath(m_runJobId), QJsonDocument(stored), &error,
+                                    QJsonDocument::Compact)) {
         emit errorReported(QStringLiteral("Could not save the nest layout: %1").arg(error));
         return false;
     }
@@ -504,15 +506,21 @@ bool NestingController::restoreStoredResult(const QString &jobId)
                 && unplacedNumber == std::floor(unplacedNumber)
             ? int(unplacedNumber)
             : std::numeric_limits<int>::max();
-    // The sheets are held against the stock the file records; a layout of an earlier build
-    // records none, and the job's stock of today is no record of what it was nested from.
-    const QList<StockSheet> nestedStock = stored.value(QStringLiteral("nestedSheets")).isArray()
-        ? m_resultBasis.stock
-        : QList<StockSheet>();
+    // The sheets are held against the stock the file records. A layout of an earlier build
+    // records none: it is held against the job's own stock, which it was nested from unless
+    // its job file is damaged too (the record written below keeps a later edit of the stock
+    // from reading as damage).
+    const bool basisRecorded = stored.value(QStringLiteral("nestedSheets")).isArray();
+    const JobBasis job = jobBasis(jobId);
+    // Clearances are held to the smaller of the spacing the layout records and the job's: a
+    // spacing the user changed since makes the layout out of date, never damaged, and a gap
+    // below both is damage.
+    const double checkedSpacing = std::min(m_resultBasis.spacing, job.spacing);
     const QString fault = !readProblem.isEmpty()
         ? readProblem
-        : StoredLayoutCheck::fault(m_nestResults, m_copyPartIds, m_parts, nestedStock,
-                                   m_resultBasis.spacing, m_resultSummary, unplaced);
+        : StoredLayoutCheck::fault(m_nestResults, m_copyPartIds, m_parts,
+                                   basisRecorded ? m_resultBasis.stock : job.stock,
+                                   checkedSpacing, m_resultSummary, unplaced);
     if (!fault.isEmpty()) {
         const bool noSheet = m_nestResults.isEmpty();
         clearShownResult(0.0, 0.0);
@@ -524,6 +532,9 @@ bool NestingController::restoreStoredResult(const QString &jobId)
                                  : QStringLiteral("is damaged (%1)").arg(fault));
         return false;
     }
+
+    if (!basisRecorded && jobId == m_currentJobId && !m_sheets.isEmpty())
+        recordBasisOfEarlierLayout(jobId, stored);
 
     m_resultSheetW = stored.value(QStringLiteral("sheetW")).toDouble(0.0);
     m_resultSheetH = stored.value(QStringLiteral("sheetH")).toDouble(0.0);
@@ -549,6 +560,40 @@ bool NestingController::restoreStoredResult(const QString &jobId)
     return true;
 }
 
+NestingController::JobBasis NestingController::jobBasis(const QString &jobId) const
+{
+    if (jobId == m_currentJobId)
+        return {m_sheets, m_spacing};
+    // Another job's, as its parts file holds them (a layout is also restored for a job that is
+    // not open, when the interface repairs one).
+    const QJsonObject job = readPartsFile(jobFilePath(jobId)).job;
+    JobBasis basis;
+    for (const QJsonValue &sheet : job.value(QStringLiteral("sheets")).toArray())
+        basis.stock.append(sheetFromJson(sheet.toObject()));
+    pruneBuiltInSheets(basis.stock);
+    const QJsonValue spacing = job.value(QStringLiteral("spacing"));
+    basis.spacing = spacing.isDouble() ? std::max(spacing.toDouble(), 0.0) : m_resultBasis.spacing;
+    return basis;
+}
+
+void NestingController::recordBasisOfEarlierLayout(const QString &jobId, QJsonObject stored)
+{
+    // The job's stock, spacing and margins, which the layout was just found to fit, become its
+    // record: an edit of them from now on puts the layout out of date, as for any layout this
+    // build stores. Nothing else of the file changes.
+    const QJsonObject basis = resultBasisJson();
+    for (auto it = basis.constBegin(); it != basis.constEnd(); ++it)
+        stored.insert(it.key(), it.value());
+    QString error;
+    if (!holdsDataFolder(&error)
+        || !writeDataFileAtomically(resultFilePath(jobId), QJsonDocument(stored), &error,
+                                    QJsonDocument::Compact)) {
+        qWarning().noquote() << QStringLiteral("The stored layout of \"%1\" could not record the "
+                                               "stock it was found to fit: %2")
+                                    .arg(jobDisplayName(jobId), error);
+    }
+}
+
 QString NestingController::jobDisplayName(const QString &jobId) const
 {
     const QString name = jobById(jobId).value(QStringLiteral("name")).toString();
@@ -559,7 +604,10 @@ void NestingController::setStoredLayoutAside(const QString &jobId, const QString
                                              const QString &what)
 {
     const QString path = resultFilePath(jobId);
-    const QString keptAs = JobStoreRecovery::setAside(path, kind);
+    // A folder another process holds is left as it is: the layout is not shown, but stays.
+    QString lockProblem;
+    const QString keptAs =
+        holdsDataFolder(&lockProblem) ? JobStoreRecovery::setAside(path, kind) : QString();
     const QString name = jobDisplayName(jobId);
     qWarning().noquote() << QStringLiteral("The stored layout %1 %2; %3")
                                 .arg(QDir::toNativeSeparators(path), what,
@@ -589,6 +637,11 @@ void NestingController::setStoredLayoutAside(const QString &jobId, const QString
 
 void NestingController::discardJobResult(const QString &jobId)
 {
+    QString lockProblem;
+    if (!holdsDataFolder(&lockProblem)) {
+        emit errorReported(QStringLiteral("Could not discard the nest layout: %1").arg(lockProblem));
+        return;
+    }
     const QString path = resultFilePath(jobId);
     if (!path.isEmpty())
         QFile::remove(path);

@@ -52,8 +52,6 @@ NestingController::NestingController(QObject *parent)
     defaultSheet.isDefault = true;
     m_sheets.append(defaultSheet);
 
-    m_savePool.setMaxThreadCount(1);
-
     m_startingUp = true;
     loadSavedJobsFromDisk();
     backfillJobSummaries();

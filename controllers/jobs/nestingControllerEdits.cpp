@@ -64,6 +64,15 @@ void roundAsStored(PlacedGroup &group)
         hole = rounded(hole);
 }
 
+// A length as the layout stores it: to 0.001 mm.
+double storedCoordinate(double mm)
+{
+    return NestingController::readFlatOutline(
+               NestingController::flatOutlineArray(QPolygonF({QPointF(mm, 0.0)})))
+        .first()
+        .x();
+}
+
 using NestingRefinement::PlacementFault;
 
 // Why an edit that fails the layout check is refused, in the words of a turn or of a move.
@@ -136,11 +145,15 @@ bool NestingController::applyResultEdit(int sourceSheet, int sourceGroupIndex, i
     if (angle >= 360.0)
         angle = 0.0;
     const bool rotation = angle > kRotationThreshold;
-    if (rotation)
+    if (rotation) {
         rotateGroup(moved, angle, QPointF(dx, dy));
-    else
-        translateGroup(moved, QPointF(dx, dy));
-
+    } else {
+        // The move itself is rounded to the stored 0.001 mm, once: the copy's points, as the
+        // layout stores them, then move as one onto the same grid, and the copy keeps its
+        // shape to the last digit. Rounding each moved point on its own instead let the copy
+        // drift out of shape, a little with every small move, until the reader set it aside.
+        translateGroup(moved, QPointF(storedCoordinate(dx), storedCoordinate(dy)));
+    }
     roundAsStored(moved);
 
     const SheetNestResult &target = results[targetSheet];

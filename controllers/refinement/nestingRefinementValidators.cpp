@@ -2,9 +2,13 @@
 // post-optimisation passes take as the ground truth of a legal layout.
 #include "nestingRefinementKernel.h"
 
+#include <QHash>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
+#include <vector>
 
 namespace NestingRefinement {
 
@@ -34,6 +38,109 @@ bool boundsWithinHole(const QRectF &part, const QRectF &hole)
         && part.top() + part.height() <= hole.top() + hole.height() + kHoleBoundsSlack;
 }
 
+// The parts of a placement list already accepted, found by where their bounds lie: a uniform
+// grid of square cells over the sheet, each cell listing the parts whose bounds reach into it.
+// A part is compared only with the parts near it, so that checking a list is near-linear in its
+// length instead of comparing every pair. Far parts need no comparison: `shapeClearance` passes
+// every pair whose bounds are farther apart than the clearance it checks, and `near` returns
+// every part whose bounds come within `reach` of the box asked about.
+class AcceptedIndex
+{
+public:
+    AcceptedIndex(const QList<PolygonGroup> &parts, const QSizeF &sheet, double reach)
+        : m_reach(std::max(reach, 0.0) + 1e-6)
+    {
+        // Cells about the size of a typical part: each part reaches into a few cells, and each
+        // cell holds a few parts, however many the list has.
+        double extent = 0.0;
+        qsizetype measured = 0;
+        for (const PolygonGroup &group : parts) {
+            const QRectF box = group.contour.boundingRect();
+            if (std::isfinite(box.width()) && std::isfinite(box.height())) {
+                extent += std::max(box.width(), box.height());
+                ++measured;
+            }
+        }
+        const double longest = std::max(sheet.width(), sheet.height());
+        const double typical = measured > 0 ? extent / double(measured) : longest;
+        // At most about 4,096 cells a side, whatever the parts claim.
+        m_cell = std::max({typical + m_reach, longest / 4096.0, 1e-3});
+        m_columns = std::max(1, int(std::ceil(sheet.width() / m_cell)) + 1);
+        m_rows = std::max(1, int(std::ceil(sheet.height() / m_cell)) + 1);
+    }
+
+    void add(qsizetype index, const QRectF &bounds)
+    {
+        const CellRange range = cellsOf(bounds, 0.0);
+        for (int row = range.top; row <= range.bottom; ++row) {
+            for (int column = range.left; column <= range.right; ++column)
+                m_cells[key(column, row)].push_back(index);
+        }
+    }
+
+    // The accepted parts whose bounds may lie within the reach of `bounds`, in ascending order.
+    const std::vector<qsizetype> &near(const QRectF &bounds)
+    {
+        m_found.clear();
+        const CellRange range = cellsOf(bounds, m_reach);
+        for (int row = range.top; row <= range.bottom; ++row) {
+            for (int column = range.left; column <= range.right; ++column) {
+                const auto cell = m_cells.constFind(key(column, row));
+                if (cell != m_cells.cend())
+                    m_found.insert(m_found.end(), cell->cbegin(), cell->cend());
+            }
+        }
+        std::sort(m_found.begin(), m_found.end());
+        m_found.erase(std::unique(m_found.begin(), m_found.end()), m_found.end());
+        return m_found;
+    }
+
+private:
+    struct CellRange {
+        int left, top, right, bottom;
+    };
+
+    int clampedCell(double value, int count) const
+    {
+        // Bounds beyond the sheet (a part that failed there never gets here; the search box
+        // grown by the reach may) land in the edge cells, which then cover them.
+        const double cell = std::floor(value / m_cell);
+        if (!(cell > 0.0))
+            return 0;
+        return cell >= double(count - 1) ? count - 1 : int(cell);
+    }
+
+    CellRange cellsOf(const QRectF &bounds, double grow) const
+    {
+        return {clampedCell(bounds.left() - grow, m_columns),
+                clampedCell(bounds.top() - grow, m_rows),
+                clampedCell(bounds.right() + grow, m_columns),
+                clampedCell(bounds.bottom() + grow, m_rows)};
+    }
+
+    quint64 key(int column, int row) const { return quint64(row) * quint64(m_columns) + quint64(column); }
+
+    double m_reach;
+    double m_cell = 1.0;
+    int m_columns = 1;
+    int m_rows = 1;
+    QHash<quint64, std::vector<qsizetype>> m_cells;
+    std::vector<qsizetype> m_found;
+};
+
+// `checkPlacement` of a part against the accepted parts near it.
+bool clearOfNearParts(const Prepared &shape, const QList<Prepared> &accepted, AcceptedIndex &index,
+                      const QSizeF &sheet, double spacing, const StopPredicate &stop)
+{
+    if (!boundsInsideSheet(shape.bounds, sheet) || stopRequested(stop))
+        return false;
+    for (qsizetype k : index.near(shape.bounds)) {
+        if (!shapeClearance(shape, accepted[k], spacing, stop, kPlacementListTolerance))
+            return false;
+    }
+    return !stopRequested(stop);
+}
+
 bool sheetPlacementsLegal(const PolygonGroup &part, const QList<PolygonGroup> &placed, const QSizeF &sheet,
                           double spacing, const StopPredicate &stop)
 {
@@ -57,12 +164,14 @@ bool placementListLegal(const QList<PolygonGroup> &parts, const QSizeF &sheet, d
 {
     QList<Prepared> accepted;
     accepted.reserve(parts.size());
+    AcceptedIndex index(parts, sheet, spacing - kPlacementListTolerance);
     for (const PolygonGroup &group : parts) {
         Prepared shape;
         if (!prepareShape(group, shape, stop))
             return false;
-        if (!checkPlacement(shape, accepted, sheet, spacing, stop, kPlacementListTolerance))
+        if (!clearOfNearParts(shape, accepted, index, sheet, spacing, stop))
             return false;
+        index.add(accepted.size(), shape.bounds);
         accepted.append(std::move(shape));
     }
     return !stopRequested(stop);
@@ -164,6 +273,7 @@ QList<std::pair<int, PlacementFault>> placementListFaults(const QList<PolygonGro
         return rejectFrom(0);
     QList<Prepared> accepted;
     accepted.reserve(parts.size());
+    AcceptedIndex index(parts, sheet, spacing - kPlacementListTolerance);
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (stopRequested(stop))
             return rejectFrom(i);
@@ -173,7 +283,8 @@ QList<std::pair<int, PlacementFault>> placementListFaults(const QList<PolygonGro
             if (prepareShape(parts[i], shape, stop)) {
                 if (!boundsInsideSheet(shape.bounds, sheet)) {
                     fault = PlacementFault::OutsideSheet;
-                } else if (checkPlacement(shape, accepted, sheet, spacing, stop, kPlacementListTolerance)) {
+                } else if (clearOfNearParts(shape, accepted, index, sheet, spacing, stop)) {
+                    index.add(accepted.size(), shape.bounds);
                     accepted.append(std::move(shape));
                     continue;
                 } else {

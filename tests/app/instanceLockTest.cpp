@@ -6,8 +6,11 @@
 #include "jobStoreMerge.h"
 #include "jobStoreFixture.h"
 #include "otherUser.h"
+#include "standInRun.h"
 
 #include <QLockFile>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSysInfo>
@@ -122,7 +125,6 @@ TEST_F(InstanceLockTest, whatAnotherInstanceWroteWhileTheLockWasGoneIsKept)
     QSignalSpy notices(controller.get(), &NestingController::noticeReported);
     ASSERT_TRUE(QFile::remove(lockPath()));
     QString made;
-    QString ownMade;
     {
         std::unique_ptr<QLockFile> file = acquireInstanceLock(dataFolder());
         ASSERT_TRUE(file);
@@ -135,9 +137,12 @@ TEST_F(InstanceLockTest, whatAnotherInstanceWroteWhileTheLockWasGoneIsKept)
         other->renameSavedJobById(clip, "Clip C");
         other->deleteSavedJobById(spare);
 
-        // While the other runs, this one writes nothing and says so each time.
-        ASSERT_EQ(controller->createSavedJob("Nest Job 3"), "Nest Job 3");
-        ownMade = idOfName("Nest Job 3");
+        // While the other runs, this one writes nothing, not even a new job's parts file, and
+        // says so each time.
+        const QStringList files = QDir(jobsFolder()).entryList(QDir::Files);
+        EXPECT_TRUE(controller->createSavedJob("Nest Job 3").isEmpty());
+        EXPECT_EQ(QDir(jobsFolder()).entryList(QDir::Files), files);
+        EXPECT_TRUE(idOfName("Nest Job 3").isEmpty());
         controller->renameSavedJobById(clip, "Clip D");
         EXPECT_EQ(errors.count(), 2);
         other.reset();
@@ -156,10 +161,8 @@ TEST_F(InstanceLockTest, whatAnotherInstanceWroteWhileTheLockWasGoneIsKept)
     ASSERT_EQ(notices.count(), 1);
     EXPECT_EQ(notices.first().first().toString(),
               "Another Orbelant used the data folder while the lock of this one was gone; the "
-              "job list keeps what it wrote: new \"Nest Job 3 (2)\"; changed \"Bracket B\"; "
+              "job list keeps what it wrote: new \"Nest Job 3\"; changed \"Bracket B\"; "
               "removed \"Spare\".");
-    expected.insert(made, "Nest Job 3 (2)");
-    expected.insert(ownMade, "Nest Job 3");
     expected.insert(clip, "Clip D");
     expected.insert(hinge, "Hinge leaf");
     EXPECT_EQ(listed(QJsonArray::fromVariantList(controller->savedJobs())), expected);
@@ -169,6 +172,165 @@ TEST_F(InstanceLockTest, whatAnotherInstanceWroteWhileTheLockWasGoneIsKept)
     startLocked();
     EXPECT_EQ(listed(QJsonArray::fromVariantList(controller->savedJobs())), expected);
     EXPECT_TRUE(controller->takeStartupNotices().isEmpty());
+}
+
+class TwoInstancesTest : public WithStandInRun<InstanceLockTest>
+{
+protected:
+    // The copies a stored layout places, by copy id.
+    QList<int> storedCopies(const QString &id) const
+    {
+        QList<int> copies;
+        const QJsonObject layout = QJsonDocument::fromJson(readBytes(resultFile(id))).object();
+        for (const QJsonValue &sheet : layout.value("sheets").toArray()) {
+            for (const QJsonValue &group : sheet.toObject().value("groups").toArray())
+                copies.append(group.toObject().value("sourceItemId").toInt(-1));
+        }
+        return copies;
+    }
+
+    // One sheet of the first stock row holding copies `first` … `last` of `nester`'s run in a row.
+    static QList<SheetNestResult> rowOfCopies(const NestingController &nester, int first, int last)
+    {
+        QList<PlacedGroup> groups;
+        double x = 0.0;
+        for (int copy = first; copy <= last; ++copy) {
+            groups.append(placedCopy(nester, copy, x, 0));
+            x += groups.last().contour.boundingRect().width() + 10.0;
+        }
+        return {stockSheetOf(nester, groups)};
+    }
+};
+
+// Regression: with the lock removed under a running nest, a second instance nested and stored
+// a job; the first then made the job for its own run's layout taking the id of the first row of
+// its list, which the merge of the other's list had given to the other's new job: its layout
+// went into the other's job, and the other's nest was lost.
+TEST_F(TwoInstancesTest, eachInstanceStoresItsLayoutInTheJobItMade)
+{
+    startLocked();
+    installStandInWorker();
+    controller->seedDemoParts();
+    controller->setSheetEnabled(0, true);
+    startRun();
+    ASSERT_TRUE(QFile::remove(lockPath()));
+
+    QString otherId;
+    {
+        std::unique_ptr<QLockFile> file = acquireInstanceLock(dataFolder());
+        ASSERT_TRUE(file);
+        InstanceLock otherLock(std::move(file), lockPath());
+        NestingController other;
+        other.setInstanceLock(&otherLock);
+        QPointer<QThread> otherThread;
+        QPointer<NestingWorker> otherWorker;
+        other.setWorkerStarter([&](QThread &thread, NestingWorker &worker) {
+            QObject::disconnect(&thread, &QThread::started, &worker, &NestingWorker::run);
+            otherThread = &thread;
+            otherWorker = &worker;
+            thread.start();
+        });
+        other.seedDemoParts();
+        other.setSheetEnabled(0, true);
+        other.runNest();
+        ASSERT_TRUE(otherWorker);
+        // Its placement ends: the run's job is made for the layout, then the run finishes.
+        emit otherWorker->preliminaryResult(rowOfCopies(other, 0, 5), 40, 6);
+        emit otherWorker->finished(rowOfCopies(other, 0, 5), 40, 6);
+        QSignalSpy gone(otherThread.data(), &QObject::destroyed);
+        ASSERT_TRUE(gone.wait(kEventuallyMs));
+        otherId = other.currentJobId();
+        ASSERT_FALSE(otherId.isEmpty());
+        ASSERT_EQ(storedCopies(otherId), QList<int>({0, 1, 2, 3, 4, 5}));
+    }
+
+    emit worker->preliminaryResult(rowOfCopies(*controller, 0, 2), 40, 3);
+    emit worker->finished(rowOfCopies(*controller, 0, 2), 40, 3);
+    waitForThreadEnd();
+    const QString ownId = controller->currentJobId();
+    ASSERT_FALSE(ownId.isEmpty());
+    EXPECT_NE(ownId, otherId);
+    EXPECT_EQ(storedCopies(ownId), QList<int>({0, 1, 2}));
+    EXPECT_EQ(storedCopies(otherId), QList<int>({0, 1, 2, 3, 4, 5}));
+    // Each entry keeps the name its instance gave it: the new job's name was chosen once the
+    // other's list was taken in.
+    EXPECT_EQ(controller->jobById(otherId).value("name").toString(), "Nest Job 1");
+    EXPECT_EQ(controller->jobById(ownId).value("name").toString(), "Nest Job 2");
+    EXPECT_EQ(controller->jobById(ownId).value("status").toString(), "nested");
+    const QJsonArray onDisk = QJsonDocument::fromJson(readBytes(catalogue())).array();
+    EXPECT_EQ(onDisk.size(), 2);
+}
+
+// Regression: an instance whose lock another one had taken refused only the catalogue write: it
+// still wrote the open job's parts file and read "saved".
+TEST_F(InstanceLockTest, anInstanceThatLostTheLockWritesNoPartsFileAndIsNotSaved)
+{
+    startLocked();
+    controller->seedDemoParts();
+    const QString id = controller->ensureCurrentJob("Hinge");
+    ASSERT_FALSE(id.isEmpty());
+    const QByteArray parts = readBytes(partsFile(id));
+    ASSERT_FALSE(parts.isEmpty());
+
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(other.waitForStarted());
+    const auto ended = qScopeGuard([&other] {
+        other.kill();
+        other.waitForFinished();
+    });
+    ASSERT_TRUE(QFile::remove(lockPath()));
+    writeBytes(lockPath(), lockOf(other.processId()));
+
+    QSignalSpy errors(controller.get(), &NestingController::errorReported);
+    controller->setSheetQuantity(0, 7);
+    controller->saveNow();
+    EXPECT_FALSE(controller->saveBeforeClose());
+    EXPECT_EQ(readBytes(partsFile(id)), parts);
+    EXPECT_EQ(controller->saveState(), "failed");
+    const QString held = QStringLiteral("another Orbelant (process %1) now holds the lock of the "
+                                        "data folder — close one of the two, then start the "
+                                        "other again.")
+                             .arg(other.processId());
+    EXPECT_EQ(controller->saveError(), held);
+    ASSERT_GE(errors.count(), 1);
+    EXPECT_EQ(errors.first().first().toString(), "Autosave failed: " + held);
+    // Nor does a new job get files.
+    EXPECT_TRUE(controller->createSavedJob("Spare").isEmpty());
+    EXPECT_EQ(QDir(jobsFolder()).entryList(QDir::Files).size(), 1);
+}
+
+// Regression: an id the other process's list held twice was settled by list order, while a start
+// settles it by the name the job's parts file records; the two gave the job different names.
+TEST_F(InstanceLockTest, anIdListedTwiceThereIsSettledByItsJobFile)
+{
+    startLocked();
+    controller->seedDemoParts();
+    const QString hinge = controller->ensureCurrentJob("Hinge");
+    ASSERT_FALSE(hinge.isEmpty());
+    ASSERT_TRUE(QFile::remove(lockPath()));
+    // What another instance left: a job of its own, listed twice, its file naming the second.
+    QJsonArray written = QJsonDocument::fromJson(readBytes(catalogue())).array();
+    const QJsonObject entry{{"jobId", kIdB}, {"name", "Bracket old"}, {"status", "draft"},
+                            {"createdAt", "2020-01-01T00:00:00Z"},
+                            {"modifiedAt", "2020-01-01T00:00:00Z"}};
+    QJsonObject renamed = entry;
+    renamed.insert("name", "Bracket");
+    written.prepend(renamed);
+    written.prepend(entry);
+    writeCatalogue(written);
+    writeJson(partsFile(kIdB),
+              QJsonDocument(QJsonObject{{"name", "Bracket"},
+                                        {"status", "draft"},
+                                        {"parts", QJsonArray{}},
+                                        {"sheets", QJsonArray{}}}));
+
+    controller->renameSavedJobById(hinge, "Hinge leaf");
+    EXPECT_EQ(controller->jobById(kIdB).value("name").toString(), "Bracket");
+    controller.reset();
+    lock.reset();
+    startLocked();
+    EXPECT_EQ(controller->jobById(kIdB).value("name").toString(), "Bracket");
 }
 
 // The rules of taking in what another process wrote, one entry at a time; ids "a" to "e".

@@ -485,3 +485,48 @@ TEST_F(AutosaveTest, partsWithoutOutlinesMakeNoJobAndEndSaved)
     EXPECT_TRUE(controller->savedJobs().isEmpty());
     EXPECT_TRUE(controller->currentJobId().isEmpty());
 }
+
+// Regression: with the jobs folder unwritable for a few seconds, the failed save was forgotten:
+// once the folder could be written again, opening another job read "saved" and dropped the
+// edit, and closing the window lost it without a word.
+TEST_F(AutosaveTest, aFailedSaveIsTriedAgainAndNeitherASwitchNorACloseDropsIt)
+{
+    writeCatalogue(QJsonArray{QJsonObject{{"jobId", kIdA}, {"name", "Cover"}, {"status", "draft"}},
+                              QJsonObject{{"jobId", kIdB}, {"name", "Lid"}, {"status", "draft"}}});
+    writePartsFile(kIdA);
+    writePartsFile(kIdB);
+    start();
+    ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+    // A plain file where the jobs folder was: nothing can be written into it.
+    const QString away = jobsFolder() + ".away";
+    ASSERT_TRUE(QDir().rename(jobsFolder(), away));
+    writeBytes(jobsFolder(), "not a folder");
+
+    QSignalSpy errors(controller.get(), &NestingController::errorReported);
+    controller->setMachineQuantity(3);
+    controller->saveNow();
+    ASSERT_TRUE(waitForState("failed"));
+    ASSERT_GE(errors.count(), 1);
+    EXPECT_EQ(errors.first().first().toString(), "Autosave failed: " + controller->saveError());
+
+    // Another job does not open over the edit, and a close is told it is not written.
+    EXPECT_FALSE(controller->loadSavedJobById(kIdB));
+    EXPECT_EQ(controller->currentJobId(), kIdA);
+    EXPECT_EQ(controller->saveState(), "failed");
+    EXPECT_EQ(errors.last().first().toString(),
+              QStringLiteral("The last changes to \"Cover\" could not be saved (%1) — it stays "
+                             "open with them; \"Lid\" opens once they are saved.")
+                  .arg(controller->saveError()));
+    EXPECT_FALSE(controller->saveBeforeClose());
+    EXPECT_EQ(controller->saveState(), "failed");
+
+    // The folder back: the edit is written by the next try, unasked and said once.
+    const qsizetype said = errors.count();
+    ASSERT_TRUE(QFile::remove(jobsFolder()));
+    ASSERT_TRUE(QDir().rename(away, jobsFolder()));
+    ASSERT_TRUE(waitForState("saved"));
+    EXPECT_EQ(errors.count(), said);
+    EXPECT_EQ(storedJob(kIdA)["machineQty"].toInt(), 3);
+    EXPECT_TRUE(controller->saveBeforeClose());
+    EXPECT_TRUE(controller->loadSavedJobById(kIdB));
+}

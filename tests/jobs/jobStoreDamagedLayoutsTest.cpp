@@ -22,6 +22,46 @@ QJsonObject plateJob()
             {"machineQty", 1}};
 }
 
+// `layout` as builds before the stock was recorded with it stored it: version 1, each copy with
+// its own points, no record of the stock, spacing and margins it was nested with nor of the
+// copies it leaves out; its first sheet then changed through `change`.
+QJsonObject earlierForm(QJsonObject layout, const std::function<void(QJsonObject &sheet)> &change)
+{
+    for (const char *key : {"nestedSheets", "nestedSpacing", "nestedMargins", "unplacedCopies"})
+        layout.remove(key);
+    layout.insert("version", 1);
+    QJsonArray sheets = layout.value("sheets").toArray();
+    for (qsizetype s = 0; s < sheets.size(); ++s) {
+        QJsonObject sheet = sheets.at(s).toObject();
+        QJsonArray groups = sheet.value("groups").toArray();
+        QList<QJsonArray> own;
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            QJsonObject group = groups.at(g).toObject();
+            if (group.contains("like")) {
+                const QJsonArray pattern = own.at(group.value("like").toInt());
+                const QJsonArray move = group.value("move").toArray();
+                QJsonArray contour;
+                for (qsizetype i = 0; i + 1 < pattern.size(); i += 2) {
+                    contour.append(pattern.at(i).toDouble() + move.at(0).toDouble());
+                    contour.append(pattern.at(i + 1).toDouble() + move.at(1).toDouble());
+                }
+                group.remove("like");
+                group.remove("move");
+                group.insert("contour", contour);
+            } else {
+                own.append(group.value("contour").toArray());
+            }
+            groups[g] = group;
+        }
+        sheet.insert("groups", groups);
+        if (s == 0)
+            change(sheet);
+        sheets[s] = sheet;
+    }
+    layout.insert("sheets", sheets);
+    return layout;
+}
+
 } // namespace
 
 class DamagedLayoutTest : public OpenJobTest
@@ -103,6 +143,22 @@ TEST_F(DamagedLayoutTest, aLayoutThatIsNoNestOfItsJobIsNeverShownAndIsKept)
         group.insert("contour", contour);
         groups[index] = group;
         sheet.insert("groups", groups);
+    };
+
+    // The layout in the form of earlier builds, changed through `change` on its first sheet.
+    const auto earlier = [&](const std::function<void(QJsonObject &sheet)> &change) {
+        return QJsonDocument(earlierForm(intact, change)).toJson(QJsonDocument::Compact);
+    };
+    // One copy stored `count` times over, the counts agreeing, as a write gone wrong leaves it.
+    const auto oneCopyRepeated = [&](int count) {
+        return edited([count](QJsonObject &sheet) {
+            const QJsonObject first = sheet.value("groups").toArray().first().toObject();
+            QJsonArray groups;
+            for (int i = 0; i < count; ++i)
+                groups.append(first);
+            sheet.insert("groups", groups);
+            sheet.insert("placedCopies", count);
+        });
     };
 
     struct Case {
@@ -211,6 +267,24 @@ TEST_F(DamagedLayoutTest, aLayoutThatIsNoNestOfItsJobIsNeverShownAndIsKept)
          "was written by a newer version", "newer"},
         {"no sheet", QJsonDocument(noSheet).toJson(QJsonDocument::Compact), "cannot be read (",
          "damaged"},
+        // Regression: a layout stored before the stock was recorded with it skipped the check of
+        // its sheets, so a flipped bit opened as the job's nest on a sheet of no stock.
+        {"earlier form, a flipped bit in the width",
+         earlier([](QJsonObject &sheet) { sheet.insert("width", 200 + 512); }), "is damaged (",
+         "damaged"},
+        {"earlier form, a flipped bit in the height",
+         earlier([](QJsonObject &sheet) { sheet.insert("height", 100 + 128); }), "is damaged (",
+         "damaged"},
+        {"earlier form, another material",
+         earlier([](QJsonObject &sheet) { sheet.insert("material", "Stainless 304"); }),
+         "is damaged (", "damaged"},
+        {"earlier form, another thickness",
+         earlier([](QJsonObject &sheet) { sheet.insert("thickness", 12); }), "is damaged (",
+         "damaged"},
+        // Regression: each record of one copy was compared with every outline gathered under
+        // that copy, so a layout of many took minutes; it is refused before any comparison.
+        {"one copy in 50 records", oneCopyRepeated(50),
+         "is damaged (copy 0 of \"Square\" is placed more than once", "damaged"},
     };
     ASSERT_NE(withNan, m_layout);
     for (const Case &c : cases) {
@@ -446,4 +520,90 @@ TEST_F(DamagedLayoutTest, aLayoutSetAsideBeforeItsEntryWasWrittenReadsDraftAtThe
         EXPECT_TRUE(controller->takeStartupNotices().isEmpty());
         EXPECT_EQ(job(kIdA).value("status").toString(), "draft");
     }
+}
+
+// Regression: a layout of an earlier build was judged against the job as it opened each time, so
+// after the job's stock or spacing was changed the untouched nest read current on sheets the
+// job no longer has, or "damaged" at the new spacing. Held once against the job's own stock, it
+// records it, and an edit from then on makes it out of date, also when it is opened again.
+TEST_F(DamagedLayoutTest, aLayoutOfAnEarlierBuildIsHeldAgainstTheJobAndThenKeepsItsRecord)
+{
+    nestPlate();
+    const QJsonObject intact = QJsonDocument::fromJson(m_layout).object();
+    const QByteArray earlier =
+        QJsonDocument(earlierForm(intact, [](QJsonObject &) {})).toJson(QJsonDocument::Compact);
+    struct Edit {
+        const char *name;
+        std::function<void(NestingController &)> change;
+    };
+    const Edit edits[] = {
+        {"the stock's sheet made smaller", [](NestingController &c) { c.setSheetSize(0, 150, 80); }},
+        {"another material", [](NestingController &c) { c.setSheetMaterial(0, "Alu"); }},
+        {"the spacing raised past the gaps", [](NestingController &c) { c.setSpacing(12); }},
+    };
+    for (const Edit &edit : edits) {
+        SCOPED_TRACE(edit.name);
+        controller.reset();
+        layOut(earlier);
+        startWithStandInWorker();
+        QSignalSpy errors(controller.get(), &NestingController::errorReported);
+        ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+        ASSERT_EQ(controller->resultSheets().size(), 1);
+        EXPECT_FALSE(controller->resultOutOfDate());
+        EXPECT_EQ(job(kIdA).value("status").toString(), "nested");
+        // The file now records what it was found to fit; its copies are as they were.
+        const QJsonObject recorded = QJsonDocument::fromJson(readBytes(resultFile(kIdA))).object();
+        EXPECT_EQ(recorded.value("nestedSpacing").toDouble(), 2.0);
+        ASSERT_EQ(recorded.value("nestedSheets").toArray().size(), 1);
+        EXPECT_EQ(recorded.value("nestedSheets").toArray().first().toObject().value("width"), 200);
+        EXPECT_EQ(recorded.value("sheets"), QJsonDocument::fromJson(earlier).object().value("sheets"));
+
+        edit.change(*controller);
+        EXPECT_TRUE(controller->resultOutOfDate());
+        ASSERT_TRUE(saveAndSettle());
+        for (int open = 1; open <= 2; ++open) {
+            SCOPED_TRACE(open);
+            controller.reset();
+            startWithStandInWorker();
+            QSignalSpy later(controller.get(), &NestingController::errorReported);
+            ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+            EXPECT_EQ(later.count(), 0);
+            EXPECT_EQ(controller->resultSheets().size(), 1);
+            EXPECT_TRUE(controller->resultOutOfDate());
+            EXPECT_TRUE(filesAside().isEmpty());
+        }
+        EXPECT_EQ(errors.count(), 0);
+    }
+}
+
+// Regression: the records of one copy, many times over, were each compared with every outline
+// gathered under that copy: a layout of 3,000 took minutes to open, 100,000 ran out of memory.
+// They are refused before any outline is compared; the CPU time is a guard, far above the work.
+TEST_F(DamagedLayoutTest, aCopyStoredManyTimesOverIsRefusedBeforeAnyOutlineIsCompared)
+{
+    nestPlate();
+    QJsonObject layout = QJsonDocument::fromJson(m_layout).object();
+    QJsonArray sheets = layout.value("sheets").toArray();
+    QJsonObject sheet = sheets.first().toObject();
+    const QJsonObject first = sheet.value("groups").toArray().first().toObject();
+    QJsonArray groups;
+    for (int i = 0; i < 20000; ++i)
+        groups.append(first);
+    sheet.insert("groups", groups);
+    sheet.insert("placedCopies", int(groups.size()));
+    sheets[0] = sheet;
+    layout.insert("sheets", sheets);
+    layout.insert("summary", "");
+    layOut(QJsonDocument(layout).toJson(QJsonDocument::Compact));
+    startWithStandInWorker();
+    QSignalSpy errors(controller.get(), &NestingController::errorReported);
+    const CpuStopwatch cpu;
+    ASSERT_TRUE(controller->loadSavedJobById(kIdA));
+    EXPECT_LT(cpu.elapsedSeconds(), 20.0);
+    EXPECT_TRUE(controller->resultSheets().isEmpty());
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_TRUE(errors.first().first().toString().contains(
+        "is damaged (copy 0 of \"Square\" is placed more than once (again on sheet 1))"))
+        << errors.first().first().toString().toStdString();
+    EXPECT_EQ(filesAside().size(), 1);
 }

@@ -2,6 +2,7 @@
 // and their defaults, leaving the current job, and failed writes that keep the old file.
 #include "jobStoreOpenFixture.h"
 
+#include "addressSpaceLimit.h"
 #include "fileSizeLimit.h"
 
 #include <QRegularExpression>
@@ -403,13 +404,9 @@ TEST_F(JobDocumentTest, aFailedWriteReportsAndKeepsTheOldFile)
 // Regression: a document of 1.7 GB was read whole and grew past 8 GB while it was parsed.
 TEST_F(JobDocumentTest, aDocumentFarLargerThanAnyJobIsRefusedUnread)
 {
-    // A lost bound then fails this test instead of taking the machine's memory.
-    rlimit before{};
-    getrlimit(RLIMIT_AS, &before);
-    rlimit limited = before;
-    limited.rlim_cur = rlim_t(6) * 1024 * 1024 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
-    const auto restore = qScopeGuard([&before] { setrlimit(RLIMIT_AS, &before); });
+    // A lost bound then fails this test instead of taking the machine's memory. Not under a
+    // sanitizer, whose shadow memory needs far more address space (it bounds memory itself).
+    const AddressSpaceLimit limit(std::size_t(6) << 30);
 
     // Sparse: it takes no room on the disk.
     QFile big(documentPath());

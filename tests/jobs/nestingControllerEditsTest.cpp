@@ -313,3 +313,69 @@ TEST_F(ResultEditTest, acceptedRandomEditsKeepTheLayoutValid)
     }
     EXPECT_GT(accepted, 20);
 }
+
+// A frame with a hole and a tab small enough for it, nested apart; then the tab moved by hand.
+// Regression (planted last time): a check blind to holes refuses the move into the hole, or
+// lets the tab onto the frame's bar. And many small moves, each rounded point by point, bent
+// the tab out of shape until its layout was set aside at the next open.
+TEST_F(ResultEditTest, aTabMovedIntoAFramesHoleStaysThereAndOntoItsBarIsRefused)
+{
+    controller.reset();
+    const QJsonArray frame{QJsonArray{0, 0, 200, 0, 200, 200, 0, 200},
+                           QJsonArray{20, 20, 180, 20, 180, 180, 20, 180}};
+    const QJsonObject job{
+        {"parts", QJsonArray{QJsonObject{{"name", "Frame"}, {"qty", 1}, {"polygons", frame}},
+                             QJsonObject{{"name", "Tab"},
+                                         {"qty", 1},
+                                         {"polygons", QJsonArray{QJsonArray{0, 0, 40, 0, 40, 40,
+                                                                            0, 40}}}}}},
+        {"sheets", QJsonArray{QJsonObject{{"name", "S"}, {"width", 1000}, {"height", 500}}}},
+        {"spacing", 5}};
+    writeJson(partsFile(kIdB), QJsonDocument(job));
+    writeCatalogue({savedEntry(kIdB, "Frames", "draft")});
+    startWithStandInWorker();
+    ASSERT_TRUE(controller->loadSavedJobById(kIdB));
+    controller->setSheetEnabled(0, true);
+    startRun();
+    int frameCopy = -1;
+    int tabCopy = -1;
+    for (auto it = controller->resultCopyPartIds().cbegin();
+         it != controller->resultCopyPartIds().cend(); ++it) {
+        const QString name = controller->resultPartIdNames().value(it.value());
+        (name == "Frame" ? frameCopy : tabCopy) = it.key();
+    }
+    ASSERT_GE(frameCopy, 0);
+    ASSERT_GE(tabCopy, 0);
+    emit worker->finished({looseSheet("S", 1000, 500,
+                                      {placedCopy(*controller, frameCopy, 0, 0),
+                                       placedCopy(*controller, tabCopy, 300, 0)})},
+                          2, 2);
+    waitForThreadEnd();
+    ASSERT_EQ(controller->nestResultSheets().size(), 1);
+    ASSERT_EQ(boxOf(0, 1), QRectF(300, 0, 40, 40));
+
+    // Onto the bar (x 0 to 20) and half into the hole; then right across the frame.
+    EXPECT_FALSE(edit(move(0, 1, 0, -300, 80)).returned);
+    EXPECT_FALSE(edit(move(0, 1, 0, -320, 80)).returned);
+    EXPECT_EQ(boxOf(0, 1), QRectF(300, 0, 40, 40));
+    // Into the hole, 5 mm clear of its edges and more.
+    ASSERT_TRUE(edit(move(0, 1, 0, -204.5, 80)).returned);
+    ASSERT_EQ(boxOf(0, 1), QRectF(95.5, 80, 40, 40));
+    // Small moves, each half the stored 0.001 mm: rounded point by point, the moved coordinates
+    // of the tab's two sides fell on either side of the rounding's halfway mark.
+    for (int i = 0; i < 400; ++i)
+        ASSERT_TRUE(edit(move(0, 1, 0, 0.0005, 0.0005)).returned) << i;
+    const QPolygonF tab = controller->nestResultSheets().first().groups.at(1).contour;
+    const QRectF box = tab.boundingRect();
+    EXPECT_NEAR(box.width(), 40.0, 1e-9);
+    EXPECT_NEAR(box.height(), 40.0, 1e-9);
+
+    controller.reset();
+    startWithStandInWorker();
+    QSignalSpy errors(controller.get(), &NestingController::errorReported);
+    ASSERT_TRUE(controller->loadSavedJobById(kIdB));
+    EXPECT_EQ(errors.count(), 0);
+    ASSERT_EQ(controller->nestResultSheets().size(), 1);
+    EXPECT_EQ(controller->nestResultSheets().first().groups.at(1).contour, tab);
+    EXPECT_FALSE(controller->resultOutOfDate());
+}

@@ -427,6 +427,24 @@ TestCase {
         compare(nester.callCount("forkIntoNewJob"), 0)
     }
 
+    // Regression: the window closed over an edit whose save had failed, and it was lost without
+    // a word. The first close says so and stays open; the next one closes.
+    function test_aCloseOverAnUnsavedEditSaysSoOnce() {
+        nester.currentJobId = "job-open"
+        nester.saveError = "Permission denied"
+        nester.returns = { saveBeforeClose: false }
+        win.showWorkspace()
+        win.close()
+        verify(win.visible)
+        compare(nester.callCount("saveBeforeClose"), 1)
+        compare(messages(), ["Your last changes could not be saved (Permission denied). They stay "
+                             + "open here; close again to close without them./" + Toast.Error])
+        win.close()
+        tryVerify(function () { return !win.visible })
+        compare(messages().length, 1)
+        nester.saveError = ""
+    }
+
     // The held autosave would otherwise take the added parts with it.
     function test_closingAnswersAnOpenForkQuestionWithANewJob() {
         nester.currentJobId = "job-open"

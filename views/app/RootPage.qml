@@ -407,9 +407,19 @@ ApplicationWindow {
         MockBackend.lastAction = "Part " + partId + ": " + action
     }
 
-    onClosing: {
+    // Set once a close was held back because the last changes could not be written: the next
+    // close goes ahead without them.
+    property bool _closeWithoutUnsavedChanges: false
+    onClosing: function (close) {
         win._answerOpenForkQuestion()
         win.saveWorkInProgress()
+        const n = _nester()
+        if (n === null || _closeWithoutUnsavedChanges || n.saveBeforeClose() !== false)
+            return
+        close.accepted = false
+        _closeWithoutUnsavedChanges = true
+        notify(qsTr("Your last changes could not be saved (%1). They stay open here; close again "
+                    + "to close without them.").arg(_text(n.saveError)), Toast.Error)
     }
 
     Connections {

@@ -100,7 +100,7 @@ void turnBack(PlacedGroup &group, double height);
 void rebuildFlatLists(SheetNestResult &sheet);
 
 // A copy of the list with the worker-only source lists emptied on every sheet: the form in which
-// a list leaves the worker.
+// a list leaves the worker. The copy shares no storage with `sheets`.
 QList<SheetNestResult> stripWorkerLists(const QList<SheetNestResult> &sheets);
 
 // Registers "SheetNestResult" and the list aliases "QVector<QPolygonF>", "QVector<QString>" and

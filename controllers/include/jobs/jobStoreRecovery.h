@@ -42,6 +42,11 @@ struct Triage {
 };
 Triage triageEntries(const QJsonArray &elements, const QString &jobsFolder);
 
+// `elements` with one entry of each id that several share, chosen as `triageEntries` chooses
+// it (the one whose name the job's parts file records, else the first); order is kept. For a
+// catalogue another process wrote, so that its repeated ids are settled by the start-up's rule.
+QJsonArray withoutRepeatedIds(const QJsonArray &elements, const QString &jobsFolder);
+
 // Reads the damaged catalogue text element by element. A text that is not a list at all gives
 // nothing; a list cut short gives what came before the cut, and the cut element counts as one
 // that does not parse. Pure, any thread.

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QThreadPool>
+#include "saveThread.h"
 #include <QVariant>
 
 #include <functional>
@@ -236,6 +237,12 @@ public:
     static bool writeDataFileAtomically(const QString &path, const QJsonDocument &document,
                                         QString *error = nullptr,
                                         QJsonDocument::JsonFormat format = QJsonDocument::Indented);
+    // `writeJsonAtomically` for text already made.
+    static bool writeTextAtomically(const QString &path, const QByteArray &text,
+                                    QString *error = nullptr);
+    // The same for text already made, for a write that must own what it writes.
+    static bool writeDataBytesAtomically(const QString &path, const QByteArray &text,
+                                         QString *error = nullptr);
     // Writes `savedJobs` to the catalogue; a failure is reported through `errorReported`.
     // Does not announce the change.
     void saveJobsCatalogue();
@@ -445,6 +452,10 @@ public:
     Q_INVOKABLE QString ensureCurrentJob();
     Q_INVOKABLE void autosaveCurrentJob();
     Q_INVOKABLE void saveNow();
+    // Before the window closes: answers an open fork question as leaving the job does, writes
+    // what is left unsaved and waits for it. False when an edit could still not be written
+    // (`saveError` says why); the edit is then kept, unsaved, while the controller lives.
+    Q_INVOKABLE bool saveBeforeClose();
     Q_INVOKABLE void keepEditingCurrentJob();
     Q_INVOKABLE void forkIntoNewJob();
     Q_INVOKABLE void setRunTimeLimitMinutes(int minutes);
@@ -563,7 +574,7 @@ private:
     void syncJobRecords();
     // Writes `record` into the parts file at `path` when it is a job's object and records
     // something else; anything else there is left alone. Save thread.
-    static void updateJobRecord(const QString &path, const QJsonObject &record);
+    static void updateJobRecord(const QString &path, const QByteArray &recordText);
     // Gives every entry left with a run in progress the status "interrupted".
     void markInterruptedRuns();
     // Whether an id from the interface may name a job's files; logs a warning for one that
@@ -767,7 +778,9 @@ private:
     // `createSavedJob`, `ensureCurrentJob` and `ensureJobForLoadedParts` that also hand back
     // the error text when a job could not be made (left untouched otherwise). `marks` go into
     // the new job's entry from its first catalogue write on (the run marks of a run that makes
-    // the job).
+    // the job). `createSavedJobWithError` returns the new job's id (empty when none was made):
+    // a job is known by the id its creation gave it, never by its row in the list, which a
+    // merge of another process's list may reorder.
     QString createSavedJobWithError(const QString &requestedName, QString *error,
                                     const QVariantMap &marks = {});
     QString ensureCurrentJobWithError(const QString &preferredName, QString *error,
@@ -778,15 +791,25 @@ private:
     void dropBaseline();
     // The save thread's report, delivered on the GUI thread.
     void onAutosaveFinished(const QString &jobId, const QString &path, quint64 sequence,
-                            bool ok, const QString &error, const QVariantMap &summary);
+                            bool ok, const QString &error);
+    // A save that did not write: "failed" with `error`, said in the window unless `said` (the
+    // step that failed said it; a retry that fails the same way again says nothing new either),
+    // and tried again on a timer.
+    void reportSaveFailure(const QString &error, bool said = false);
+    // Whether an edit of the shown job is not on disk: waiting for its delay, deferred, failed,
+    // or held by the fork question.
+    bool editLeftUnsaved() const;
+    // Writes what is left unsaved and waits for the write's outcome; true when nothing is left
+    // unsaved then.
+    bool saveAndWait();
     QVariantList buildPartsView() const;
 
     // Opening another job. `refuseOpenDuringRun` reports and returns true while a run's thread
     // exists. `settleJobBeingLeft` saves the job being left: an unanswered fork question is
     // answered by keeping the draft in place, a pending edit is written, and the save thread
-    // is drained. `openSavedJob` turns the controller into the job of a catalogue entry.
+    // is drained; false when an edit of it could not be written. `openSavedJob` turns the controller into the job of a catalogue entry.
     bool refuseOpenDuringRun();
-    void settleJobBeingLeft();
+    bool settleJobBeingLeft();
     bool openSavedJob(const QString &jobId, const QString &name);
     // The edge margins a parts file keeps; a file without them gets the default preset's (it
     // was nested with the margins of the preset in use), or keeps the controller's. Announces
@@ -800,6 +823,27 @@ private:
     // The catalogue on disk could not be kept aside at start-up and must not be written over.
     bool m_catalogueNotKeptAside = false;
     InstanceLock *m_instanceLock = nullptr;
+    // Whether this process holds the data folder's lock now, confirmed on disk: every write
+    // into the folder (catalogue, parts files, layouts, new jobs, documents kept there) asks
+    // first. A lock written again after it was gone first takes in what another process wrote
+    // meanwhile. False, with `problem` set to the end of a sentence saying why, when another
+    // process holds the folder; the window is told once per loss. True without a lock (tests,
+    // tools). GUI thread.
+    bool holdsDataFolder(QString *problem);
+    // Whether `path` lies inside the data folder.
+    bool insideDataFolder(const QString &path) const;
+    bool m_lockLossReported = false;
+    // Writes the shown basis (the job's stock, spacing and margins) into the stored layout of
+    // `jobId`, whose text is `stored`: for a layout of an earlier build, which records none,
+    // once it has passed the check against them.
+    void recordBasisOfEarlierLayout(const QString &jobId, QJsonObject stored);
+    // The stock and spacing of job `jobId` now: the controller's for the open job, else what
+    // its parts file holds (no stock when it holds none).
+    struct JobBasis {
+        QList<StockSheet> stock;
+        double spacing = 0.0;
+    };
+    JobBasis jobBasis(const QString &jobId) const;
     // The record each job's parts file was last given, by job id.
     QHash<QString, QJsonObject> m_recordedJobs;
     // Each entry as this process last read the catalogue or wrote it, by job id.
@@ -900,6 +944,12 @@ private:
     QString m_lastSavedAt;
     QTimer *m_autosaveTimer = nullptr;
     quint64 m_saveSequence = 0;
+    // The catalogue figures of each write on the save thread, by its sequence number.
+    QHash<quint64, QVariantMap> m_saveSummaries;
+    QTimer *m_saveRetryTimer = nullptr;
+    // Set while a save the retry timer started is on its way; the text of the last failure.
+    bool m_saveRetrying = false;
+    QString m_lastSaveFailure;
     QSet<QString> m_baselinePartKeys;
     bool m_baselineValid = false;
     bool m_forkDecisionPending = false;
@@ -910,7 +960,7 @@ private:
     QString m_runJobId;
     bool m_runMarksSet = false;
     QString m_runStartedAt;
-    QThreadPool m_savePool;
+    SaveThread m_savePool;
     std::thread m_summaryBackfill;
     QPointer<PartImportController> m_importController;
     // Set first thing in the destructor, so late background results are dropped.

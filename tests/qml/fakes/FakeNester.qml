@@ -147,6 +147,7 @@ CallLog {
     function ensureCurrentJob(preferredName) { return record("ensureCurrentJob", arguments, "") }
     function autosaveCurrentJob() { return record("autosaveCurrentJob", arguments, undefined) }
     function saveNow() { return record("saveNow", arguments, undefined) }
+    function saveBeforeClose() { return record("saveBeforeClose", arguments, true) }
     function keepEditingCurrentJob() { return record("keepEditingCurrentJob", arguments, undefined) }
     function forkIntoNewJob() { return record("forkIntoNewJob", arguments, undefined) }
     function setRunTimeLimitMinutes(minutes) { return record("setRunTimeLimitMinutes", arguments, undefined) }
