@@ -65,6 +65,23 @@ QList<SheetNestResult> layout(double shift)
     return sheets;
 }
 
+// A controller on a portable data folder in `home` whose runs start their thread without the
+// real worker, so that the bench hands it the results a run would end with.
+std::unique_ptr<NestingController> standInController(const QTemporaryDir &home, QPointer<QThread> &thread,
+                                                     QPointer<NestingWorker> &worker)
+{
+    qputenv("APPIMAGE", home.filePath(QStringLiteral("Orbelant.AppImage")).toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+    auto controller = std::make_unique<NestingController>();
+    controller->setWorkerStarter([&thread, &worker](QThread &t, NestingWorker &w) {
+        QObject::disconnect(&t, &QThread::started, &w, &NestingWorker::run);
+        thread = &t;
+        worker = &w;
+        t.start();
+    });
+    return controller;
+}
+
 struct StoredRun {
     QTemporaryDir home;
     std::unique_ptr<NestingController> controller;
@@ -77,15 +94,7 @@ struct StoredRun {
 
     StoredRun()
     {
-        qputenv("APPIMAGE", home.filePath(QStringLiteral("Orbelant.AppImage")).toLocal8Bit());
-        QStandardPaths::setTestModeEnabled(true);
-        controller = std::make_unique<NestingController>();
-        controller->setWorkerStarter([this](QThread &t, NestingWorker &w) {
-            QObject::disconnect(&t, &QThread::started, &w, &NestingWorker::run);
-            thread = &t;
-            worker = &w;
-            t.start();
-        });
+        controller = standInController(home, thread, worker);
         // The layout's copies are copies of this part, so that the stored layout is the job's.
         QJsonArray outline;
         for (const QPointF &point : ring(0.0, 0.0))
@@ -231,15 +240,7 @@ struct OneSheetLayout {
 
     explicit OneSheetLayout(int copies)
     {
-        qputenv("APPIMAGE", home.filePath(QStringLiteral("Orbelant.AppImage")).toLocal8Bit());
-        QStandardPaths::setTestModeEnabled(true);
-        controller = std::make_unique<NestingController>();
-        controller->setWorkerStarter([this](QThread &t, NestingWorker &w) {
-            QObject::disconnect(&t, &QThread::started, &w, &NestingWorker::run);
-            thread = &t;
-            worker = &w;
-            t.start();
-        });
+        controller = standInController(home, thread, worker);
         const int columns = int(std::ceil(std::sqrt(double(copies))));
         const double side = columns * kPitch + kSide;
         QJsonArray parts;
