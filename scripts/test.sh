@@ -14,8 +14,10 @@ case "$mode" in
     export BUILD_DIR=build-tsan
     # Only the programs this run starts: a build of everything under the sanitizer takes hours.
     BUILD_TARGETS=orbelant_thread_tests bash scripts/build.sh -DORBELANT_SANITIZE=thread -DORBELANT_BUILD_BENCH=OFF
-    # The options reach the tests only, not the tools the build runs.
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/qtHandOver.tsan.supp" \
+    # The options reach the tests only, not the tools the build runs. QProcess starts a child by
+    # vfork: the sanitizer's note that the process forked lands in the parent's own memory, and
+    # without die_after_fork=0 the test that ran the child would die at its next thread.
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$PWD/tests/qtHandOver.tsan.supp" \
       ctest --test-dir build-tsan --output-on-failure -j "${BUILD_JOBS:-$(nproc)}" -L threads
     ;;
   --asan)
