@@ -82,6 +82,20 @@ std::unique_ptr<NestingController> standInController(const QTemporaryDir &home, 
     return controller;
 }
 
+// Writes `job` as a job document in `home`, loads it and makes the controller's job of it.
+void openJobDocument(NestingController &controller, const QTemporaryDir &home, const QJsonObject &job)
+{
+    const QString document = home.filePath(QStringLiteral("bench-job.json"));
+    QFile file(document);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(job).toJson()) <= 0)
+        qFatal("the job document could not be written");
+    file.close();
+    if (!controller.loadJob(document))
+        qFatal("the job document did not load");
+    if (controller.ensureJobForLoadedParts().isEmpty())
+        qFatal("no job for the parts");
+}
+
 struct StoredRun {
     QTemporaryDir home;
     std::unique_ptr<NestingController> controller;
@@ -110,15 +124,7 @@ struct StoredRun {
                                     {QStringLiteral("height"), 1500},
                                     {QStringLiteral("isDefault"), true}}}},
             {QStringLiteral("spacing"), 5.0}};
-        const QString document = home.filePath(QStringLiteral("bench-job.json"));
-        QFile file(document);
-        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(job).toJson()) <= 0)
-            qFatal("the job document could not be written");
-        file.close();
-        if (!controller->loadJob(document))
-            qFatal("the job document did not load");
-        if (controller->ensureJobForLoadedParts().isEmpty())
-            qFatal("no job for the parts");
+        openJobDocument(*controller, home, job);
         jobId = controller->currentJobId();
     }
 
@@ -259,13 +265,7 @@ struct OneSheetLayout {
                                     {QStringLiteral("height"), side},
                                     {QStringLiteral("isDefault"), true}}}},
             {QStringLiteral("spacing"), 5.0}};
-        const QString document = home.filePath(QStringLiteral("bench-job.json"));
-        QFile file(document);
-        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(job).toJson()) <= 0)
-            qFatal("the job document could not be written");
-        file.close();
-        if (!controller->loadJob(document) || controller->ensureJobForLoadedParts().isEmpty())
-            qFatal("no job for the parts");
+        openJobDocument(*controller, home, job);
         jobId = controller->currentJobId();
         controller->setSheetEnabled(0, true);
         controller->runNest();
